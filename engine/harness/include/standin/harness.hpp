@@ -1,0 +1,94 @@
+#pragma once
+
+// Test and host facilities of the stand-in engine. The game library never includes this.
+
+#include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/window.hpp>
+
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct EngineVersion {
+	int major = 4;
+	int minor = 3;
+	int patch = 0;
+};
+
+// The version the host announces through the extension interface's version query.
+void set_engine_version(const EngineVersion &p_version);
+EngineVersion get_engine_version();
+
+// Starts the engine's own class database and singletons (idempotent).
+void initialize_engine();
+
+struct ExtensionLoadResult {
+	bool ok = false;
+	std::string library_path;
+	std::string error;
+};
+
+// Reads <project_dir>/*.gdextension, opens the library for this platform and build, resolves the entry
+// symbol and runs the initialization levels in the engine's order. Loaded once per process; later calls
+// return the first result.
+ExtensionLoadResult load_game_extension(const std::string &p_project_dir);
+// Runs the deinitialization levels of the loaded extension (newest classes withdrawn first).
+void unload_game_extension();
+// Names and base classes registered by the extension, in registration order.
+std::vector<std::pair<std::string, std::string>> extension_classes();
+
+// The folder the game's project lives in (res://) and the user data folder (user://).
+void set_res_root(const std::string &p_path);
+std::string get_res_root();
+void set_user_root(const std::string &p_path);
+std::string get_user_root();
+
+void set_editor_hint(bool p_enabled);
+
+struct Warning {
+	std::string text;
+	std::string function;
+};
+
+// Output capture: while active, stdout and stderr lines of the engine are kept instead of printed.
+void begin_capture();
+struct Captured {
+	std::string out;
+	std::string err;
+	std::vector<Warning> warnings;
+};
+Captured end_capture();
+// Warnings pushed since the last clear (kept whether or not a capture runs).
+const std::vector<Warning> &warnings();
+void clear_warnings();
+
+// How often a class's binding function has run in this process.
+int bind_count(const std::string &p_class);
+
+// Clears process-wide stand-in state between tests: resource cache, node-name counter, warnings.
+void reset_process_state();
+
+// A scene tree with its root window, for one test or one host run.
+class TestTree {
+public:
+	TestTree();
+	~TestTree();
+	TestTree(const TestTree &) = delete;
+	TestTree &operator=(const TestTree &) = delete;
+
+	godot::SceneTree *tree() const { return _tree; }
+	godot::Window *root() const;
+	// Adds a node under the root window (entering the tree, READY).
+	godot::Node *add(godot::Node *p_node);
+	// Runs frames: input, physics ticks of 1/60 s as the accumulated time allows (exactly one per frame with
+	// p_one_tick), process with p_delta, deferred calls and the delete queue.
+	void step(int p_frames, double p_delta = 1.0 / 60.0, bool p_one_tick = true);
+
+private:
+	godot::SceneTree *_tree = nullptr;
+	double _accumulated = 0.0;
+};
+
+} // namespace standin

@@ -1,0 +1,89 @@
+#include <godot_cpp/classes/ref_counted.hpp>
+#include <godot_cpp/classes/window.hpp>
+#include <godot_cpp/core/class_db.hpp>
+#include <standin/harness.hpp>
+
+#include "classes/register_engine_classes.hpp"
+#include "core/engine_state.hpp"
+#include "core/message_queue.hpp"
+#include "core/resource_formats.hpp"
+
+namespace godot {
+int _standin_bind_count(const StringName &p_class);
+void _standin_reset_node_name_counter();
+} // namespace godot
+
+namespace standin {
+
+void initialize_engine() {
+	static bool initialized = false;
+	if (initialized) {
+		return;
+	}
+	initialized = true;
+	godot::ClassDB::_set_current_api(godot::ClassDB::API_CORE, -1);
+	godot::ClassDB::register_class<godot::Object>();
+	godot::ClassDB::register_class<godot::RefCounted>();
+	register_resource_classes();
+	register_scene_classes();
+	register_scene_loader_classes();
+}
+
+int bind_count(const std::string &p_class) {
+	return godot::_standin_bind_count(godot::StringName(p_class.c_str()));
+}
+
+void set_editor_hint(bool p_enabled) {
+	set_editor_hint_flag(p_enabled);
+}
+
+void reset_process_state() {
+	reset_resource_cache();
+	godot::_standin_reset_node_name_counter();
+	MessageQueue::get().clear();
+	clear_warnings();
+	clear_shell_open_log();
+	set_editor_hint_flag(false);
+	set_debug_build(true);
+}
+
+TestTree::TestTree() {
+	initialize_engine();
+	_tree = memnew(godot::SceneTree);
+}
+
+TestTree::~TestTree() {
+	godot::memdelete(_tree);
+}
+
+godot::Window *TestTree::root() const {
+	return _tree->get_root();
+}
+
+godot::Node *TestTree::add(godot::Node *p_node) {
+	_tree->get_root()->add_child(p_node);
+	return p_node;
+}
+
+void TestTree::step(int p_frames, double p_delta, bool p_one_tick) {
+	const double tick = 1.0 / 60.0;
+	for (int i = 0; i < p_frames; i++) {
+		if (p_one_tick) {
+			_tree->_standin_physics_tick(tick);
+		} else {
+			_accumulated += p_delta;
+			int ticks = 0;
+			while (_accumulated + 1e-9 >= tick && ticks < 8) {
+				_tree->_standin_physics_tick(tick);
+				_accumulated -= tick;
+				ticks++;
+			}
+			if (ticks == 8) {
+				_accumulated = 0.0;
+			}
+		}
+		_tree->_standin_process(p_delta);
+	}
+}
+
+} // namespace standin

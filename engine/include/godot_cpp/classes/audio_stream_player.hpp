@@ -1,0 +1,67 @@
+#pragma once
+
+#include <godot_cpp/classes/audio_stream.hpp>
+#include <godot_cpp/classes/node.hpp>
+
+namespace godot {
+
+// Playback state shared by the 2D-less and the positional players: a clock, no mixing.
+struct AudioPlaybackClock {
+	bool playing = false;
+	bool stream_paused = false;
+	bool paused_by_tree = false;
+	double position = 0.0;
+};
+
+class AudioStreamPlayer : public Node {
+	GDCLASS(AudioStreamPlayer, Node)
+
+public:
+	enum MixTarget {
+		MIX_TARGET_STEREO,
+		MIX_TARGET_SURROUND,
+		MIX_TARGET_CENTER,
+	};
+
+private:
+	Ref<AudioStream> _stream;
+	float _volume_db = 0.0f;
+	float _pitch_scale = 1.0f;
+	bool _autoplay = false;
+	StringName _bus = StringName("Master");
+	int32_t _max_polyphony = 1;
+	MixTarget _mix_target = MIX_TARGET_STEREO;
+	AudioPlaybackClock _clock;
+
+protected:
+	static void _bind_methods();
+	void _notification(int p_what);
+
+public:
+	void set_stream(const Ref<AudioStream> &p_stream);
+	Ref<AudioStream> get_stream() const { return _stream; }
+	void set_volume_db(float p_volume_db) { _volume_db = p_volume_db; }
+	float get_volume_db() const { return _volume_db; }
+	void set_pitch_scale(float p_pitch_scale);
+	float get_pitch_scale() const { return _pitch_scale; }
+	void set_autoplay(bool p_enable) { _autoplay = p_enable; }
+	bool is_autoplay_enabled() const { return _autoplay; }
+	void set_bus(const StringName &p_bus) { _bus = p_bus; }
+	StringName get_bus() const { return _bus; }
+	void set_max_polyphony(int32_t p_max) { _max_polyphony = p_max; }
+	int32_t get_max_polyphony() const { return _max_polyphony; }
+	void set_mix_target(MixTarget p_target) { _mix_target = p_target; }
+	MixTarget get_mix_target() const { return _mix_target; }
+	void set_stream_paused(bool p_pause) { _clock.stream_paused = p_pause; }
+	bool get_stream_paused() const { return _clock.stream_paused; }
+	void play(float p_from_position = 0.0f);
+	void seek(float p_to_position);
+	void stop();
+	bool is_playing() const { return _clock.playing; }
+	float get_playback_position();
+	void set_playing(bool p_enable);
+};
+
+} // namespace godot
+
+VARIANT_ENUM_CAST(godot::AudioStreamPlayer::MixTarget);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/variant/rid.hpp>
+
+namespace godot {
+
+class CollisionObject3D : public Node3D {
+	GDCLASS(CollisionObject3D, Node3D)
+
+	uint32_t _collision_layer = 1;
+	uint32_t _collision_mask = 1;
+	real_t _collision_priority = 1.0;
+	RID _rid;
+
+protected:
+	static void _bind_methods();
+
+public:
+	CollisionObject3D();
+
+	void set_collision_layer(uint32_t p_layer) { _collision_layer = p_layer; }
+	uint32_t get_collision_layer() const { return _collision_layer; }
+	void set_collision_mask(uint32_t p_mask) { _collision_mask = p_mask; }
+	uint32_t get_collision_mask() const { return _collision_mask; }
+	void set_collision_layer_value(int32_t p_layer_number, bool p_value);
+	bool get_collision_layer_value(int32_t p_layer_number) const;
+	void set_collision_mask_value(int32_t p_layer_number, bool p_value);
+	bool get_collision_mask_value(int32_t p_layer_number) const;
+	void set_collision_priority(real_t p_priority) { _collision_priority = p_priority; }
+	real_t get_collision_priority() const { return _collision_priority; }
+	RID get_rid() const { return _rid; }
+};
+
+class PhysicsBody3D : public CollisionObject3D {
+	GDCLASS(PhysicsBody3D, CollisionObject3D)
+
+protected:
+	static void _bind_methods() {}
+};
+
+} // namespace godot

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/variant/transform3d.hpp>
+
+namespace godot {
+
+class World3D;
+
+class Node3D : public Node {
+	GDCLASS(Node3D, Node)
+
+public:
+	enum RotationEditMode {
+		ROTATION_EDIT_MODE_EULER,
+		ROTATION_EDIT_MODE_QUATERNION,
+		ROTATION_EDIT_MODE_BASIS,
+	};
+
+	static constexpr int NOTIFICATION_TRANSFORM_CHANGED = 2000;
+	static constexpr int NOTIFICATION_ENTER_WORLD = 41;
+	static constexpr int NOTIFICATION_EXIT_WORLD = 42;
+	static constexpr int NOTIFICATION_VISIBILITY_CHANGED = 43;
+	static constexpr int NOTIFICATION_LOCAL_TRANSFORM_CHANGED = 44;
+
+private:
+	Transform3D _local;
+	// The Euler angles and scale last given, kept until the basis is set another way.
+	mutable Vector3 _rotation;
+	mutable Vector3 _scale = Vector3(1, 1, 1);
+	mutable bool _rotation_valid = true;
+	EulerOrder _rotation_order = EULER_ORDER_YXZ;
+	bool _top_level = false;
+	bool _visible = true;
+	bool _notify_transform = false;
+	bool _notify_local_transform = false;
+
+	void _update_cache() const;
+	void _transform_changed();
+	void _propagate_transform_changed();
+	void _propagate_visibility_changed();
+
+protected:
+	static void _bind_methods();
+	void _notification(int p_what);
+
+public:
+	void set_transform(const Transform3D &p_transform);
+	Transform3D get_transform() const { return _local; }
+	void set_position(const Vector3 &p_position);
+	Vector3 get_position() const { return _local.origin; }
+	void set_rotation(const Vector3 &p_euler_radians);
+	Vector3 get_rotation() const;
+	void set_rotation_degrees(const Vector3 &p_euler_degrees);
+	Vector3 get_rotation_degrees() const;
+	void set_rotation_order(EulerOrder p_order);
+	EulerOrder get_rotation_order() const { return _rotation_order; }
+	void set_scale(const Vector3 &p_scale);
+	Vector3 get_scale() const;
+	void set_basis(const Basis &p_basis);
+	Basis get_basis() const { return _local.basis; }
+	void set_quaternion(const Quaternion &p_quaternion);
+	Quaternion get_quaternion() const;
+
+	void set_global_transform(const Transform3D &p_transform);
+	Transform3D get_global_transform() const;
+	void set_global_position(const Vector3 &p_position);
+	Vector3 get_global_position() const;
+	void set_global_rotation(const Vector3 &p_euler_radians);
+	Vector3 get_global_rotation() const;
+	void set_global_basis(const Basis &p_basis);
+	Basis get_global_basis() const;
+
+	Node3D *get_parent_node_3d() const;
+	void set_as_top_level(bool p_enabled);
+	bool is_set_as_top_level() const { return _top_level; }
+	void set_visible(bool p_visible);
+	bool is_visible() const { return _visible; }
+	bool is_visible_in_tree() const;
+	void show() { set_visible(true); }
+	void hide() { set_visible(false); }
+	void set_notify_transform(bool p_enabled) { _notify_transform = p_enabled; }
+	bool is_transform_notification_enabled() const { return _notify_transform; }
+	void set_notify_local_transform(bool p_enabled) { _notify_local_transform = p_enabled; }
+	bool is_local_transform_notification_enabled() const { return _notify_local_transform; }
+
+	void rotate(const Vector3 &p_axis, float p_angle);
+	void rotate_x(float p_angle);
+	void rotate_y(float p_angle);
+	void rotate_z(float p_angle);
+	void rotate_object_local(const Vector3 &p_axis, float p_angle);
+	void scale_object_local(const Vector3 &p_scale);
+	void translate(const Vector3 &p_offset);
+	void translate_object_local(const Vector3 &p_offset);
+	void global_translate(const Vector3 &p_offset);
+	void global_rotate(const Vector3 &p_axis, float p_angle);
+	void look_at(const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false);
+	void look_at_from_position(const Vector3 &p_position, const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false);
+	Vector3 to_local(const Vector3 &p_global_point) const;
+	Vector3 to_global(const Vector3 &p_local_point) const;
+	void orthonormalize();
+	void set_identity();
+};
+
+} // namespace godot
+
+VARIANT_ENUM_CAST(godot::Node3D::RotationEditMode);

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <godot_cpp/core/defs.hpp>
+#include <godot_cpp/core/error_macros.hpp>
+#include <godot_cpp/core/memory.hpp>
+#include <godot_cpp/variant/typed_array.hpp>
+#include <godot_cpp/variant/variant.hpp>
+
+#include <map>
+#include <vector>
+
+namespace godot {
+
+class ClassDB;
+class Object;
+
+// Looks up live objects by their instance id; a freed object is gone from it at once.
+class ObjectDB {
+public:
+	static Object *get_instance(uint64_t p_object_id);
+};
+
+class Object {
+	friend class ClassDB;
+	friend void _standin_post_initialize(Object *);
+	friend void _standin_pre_delete(Object *);
+
+public:
+	enum ConnectFlags {
+		CONNECT_DEFERRED = 1,
+		CONNECT_PERSIST = 2,
+		CONNECT_ONE_SHOT = 4,
+		CONNECT_REFERENCE_COUNTED = 8,
+	};
+
+	static constexpr int NOTIFICATION_POSTINITIALIZE = 0;
+	static constexpr int NOTIFICATION_PREDELETE = 1;
+	static constexpr int NOTIFICATION_EXTENSION_RELOADED = 2;
+
+private:
+	struct Connection {
+		Callable callable;
+		uint32_t flags = 0;
+		int reference_count = 1;
+	};
+	uint64_t _instance_id = 0;
+	std::map<StringName, std::vector<Connection>> _connections;
+	Dictionary _meta;
+	bool _predeleted = false;
+
+public:
+	typedef Object self_type;
+	static const StringName &get_class_static();
+	static const StringName &get_parent_class_static();
+	virtual const StringName &_get_class_namev() const { return get_class_static(); }
+	static void initialize_class();
+	static void _register_virtuals() {}
+
+protected:
+	static void _bind_methods() {}
+	void _notification(int) {}
+	static void (*_get_bind_methods())() { return &Object::_bind_methods; }
+	static void (Object::*_get_notification())(int) { return &Object::_notification; }
+	virtual void _notificationv(int, bool) {}
+
+public:
+	Object();
+	virtual ~Object();
+	Object(const Object &) = delete;
+	Object &operator=(const Object &) = delete;
+
+	String get_class() const;
+	bool is_class(const String &p_class) const;
+	uint64_t get_instance_id() const { return _instance_id; }
+	virtual String to_string() const;
+
+	void set(const StringName &p_property, const Variant &p_value);
+	Variant get(const StringName &p_property) const;
+	bool has_method(const StringName &p_method) const;
+	bool has_signal(const StringName &p_signal) const;
+
+	Variant callv(const StringName &p_method, const Array &p_args);
+	// Calls a bound method by name; r_ok is false when no method ran.
+	Variant call_with(const StringName &p_method, const Variant **p_args, int p_argcount, bool *r_ok = nullptr);
+	template <class... Args>
+	Variant call(const StringName &p_method, const Args &...p_args) {
+		Variant args[sizeof...(Args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *ptrs[sizeof...(Args) + 1];
+		for (size_t i = 0; i < sizeof...(Args); i++) {
+			ptrs[i] = &args[i];
+		}
+		return call_with(p_method, ptrs, int(sizeof...(Args)));
+	}
+	template <class... Args>
+	Variant call_deferred(const StringName &p_method, const Args &...p_args) {
+		Callable(this, p_method).call_deferred(p_args...);
+		return Variant();
+	}
+
+	Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
+	void disconnect(const StringName &p_signal, const Callable &p_callable);
+	bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
+	TypedArray<Dictionary> get_signal_connection_list(const StringName &p_signal) const;
+	Error emit_signalv(const StringName &p_signal, const Variant **p_args, int p_argcount);
+	template <class... Args>
+	Error emit_signal(const StringName &p_signal, const Args &...p_args) {
+		Variant args[sizeof...(Args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *ptrs[sizeof...(Args) + 1];
+		for (size_t i = 0; i < sizeof...(Args); i++) {
+			ptrs[i] = &args[i];
+		}
+		return emit_signalv(p_signal, ptrs, int(sizeof...(Args)));
+	}
+
+	void notification(int p_what, bool p_reversed = false);
+
+	void set_meta(const StringName &p_name, const Variant &p_value);
+	Variant get_meta(const StringName &p_name, const Variant &p_default = Variant()) const;
+	bool has_meta(const StringName &p_name) const;
+	void remove_meta(const StringName &p_name);
+
+	template <class T>
+	static T *cast_to(Object *p_object) {
+		return dynamic_cast<T *>(p_object);
+	}
+	template <class T>
+	static const T *cast_to(const Object *p_object) {
+		return dynamic_cast<const T *>(p_object);
+	}
+};
+
+} // namespace godot

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/variant/rect2.hpp>
+
+namespace godot {
+
+class Camera3D;
+class World3D;
+
+class Viewport : public Node {
+	GDCLASS(Viewport, Node)
+
+public:
+	enum MSAA {
+		MSAA_DISABLED,
+		MSAA_2X,
+		MSAA_4X,
+		MSAA_8X,
+		MSAA_MAX,
+	};
+	enum Scaling3DMode {
+		SCALING_3D_MODE_BILINEAR,
+		SCALING_3D_MODE_FSR,
+		SCALING_3D_MODE_FSR2,
+		SCALING_3D_MODE_MAX,
+	};
+
+private:
+	bool _input_handled = false;
+	bool _transparent_bg = false;
+	float _scaling_3d_scale = 1.0f;
+	Scaling3DMode _scaling_3d_mode = SCALING_3D_MODE_BILINEAR;
+	MSAA _msaa_3d = MSAA_DISABLED;
+	Camera3D *_camera_3d = nullptr;
+
+protected:
+	static void _bind_methods();
+
+public:
+	virtual Vector2i _standin_size() const { return Vector2i(1152, 648); }
+
+	Rect2 get_visible_rect() const;
+	void set_input_as_handled() { _input_handled = true; }
+	bool is_input_handled() const { return _input_handled; }
+	void _standin_clear_input_handled() { _input_handled = false; }
+	void set_transparent_background(bool p_enable) { _transparent_bg = p_enable; }
+	bool has_transparent_background() const { return _transparent_bg; }
+	void set_scaling_3d_scale(float p_scale) { _scaling_3d_scale = p_scale; }
+	float get_scaling_3d_scale() const { return _scaling_3d_scale; }
+	void set_scaling_3d_mode(Scaling3DMode p_mode) { _scaling_3d_mode = p_mode; }
+	Scaling3DMode get_scaling_3d_mode() const { return _scaling_3d_mode; }
+	void set_msaa_3d(MSAA p_msaa) { _msaa_3d = p_msaa; }
+	MSAA get_msaa_3d() const { return _msaa_3d; }
+	Camera3D *get_camera_3d() const { return _camera_3d; }
+	void _standin_set_camera_3d(Camera3D *p_camera) { _camera_3d = p_camera; }
+};
+
+} // namespace godot
+
+VARIANT_ENUM_CAST(godot::Viewport::MSAA);
+VARIANT_ENUM_CAST(godot::Viewport::Scaling3DMode);

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/core/property_info.hpp>
+
+#include <utility>
+#include <vector>
+
+namespace godot {
+
+template <class R>
+Variant _standin_to_variant(R &&p_value) {
+	using D = std::remove_cv_t<std::remove_reference_t<R>>;
+	if constexpr (std::is_enum_v<D>) {
+		return Variant(int64_t(p_value));
+	} else {
+		return Variant(std::forward<R>(p_value));
+	}
+}
+
+class MethodBind {
+public:
+	StringName name;
+	StringName instance_class;
+	std::vector<StringName> argument_names;
+	std::vector<Variant> default_arguments;
+	std::vector<Variant::Type> argument_types;
+	Variant::Type return_type = Variant::NIL;
+	int argument_count = 0;
+	bool is_const = false;
+	bool is_static = false;
+	bool has_return = false;
+
+	virtual ~MethodBind() = default;
+	// Runs the method with exactly argument_count arguments (defaults already filled in).
+	virtual Variant invoke(Object *p_object, const Variant **p_args, bool &r_ok) const = 0;
+
+	// Fills in defaults, checks the count, then runs.
+	Variant call(Object *p_object, const Variant **p_args, int p_argcount, bool &r_ok) const;
+	MethodInfo get_method_info() const;
+};
+
+template <class T, class M, class R, class... P>
+class MethodBindMember : public MethodBind {
+	M _method;
+
+	template <size_t... Is>
+	Variant _invoke(T *p_object, const Variant **p_args, std::index_sequence<Is...>) const {
+		if constexpr (std::is_void_v<R>) {
+			(p_object->*_method)(VariantCaster<std::decay_t<P>>::cast(*p_args[Is])...);
+			return Variant();
+		} else {
+			return _standin_to_variant((p_object->*_method)(VariantCaster<std::decay_t<P>>::cast(*p_args[Is])...));
+		}
+	}
+
+public:
+	MethodBindMember(M p_method, bool p_const) : _method(p_method) {
+		argument_count = int(sizeof...(P));
+		is_const = p_const;
+		has_return = !std::is_void_v<R>;
+		if constexpr (!std::is_void_v<R>) {
+			return_type = GetTypeInfo<std::decay_t<R>>::VARIANT_TYPE;
+		}
+		argument_types = { GetTypeInfo<std::decay_t<P>>::VARIANT_TYPE... };
+		instance_class = T::get_class_static();
+	}
+	Variant invoke(Object *p_object, const Variant **p_args, bool &r_ok) const override {
+		T *object = dynamic_cast<T *>(p_object);
+		if (!object) {
+			r_ok = false;
+			return Variant();
+		}
+		r_ok = true;
+		return _invoke(object, p_args, std::index_sequence_for<P...>{});
+	}
+};
+
+template <class R, class... P>
+class MethodBindStatic : public MethodBind {
+	R (*_function)(P...);
+
+	template <size_t... Is>
+	Variant _invoke(const Variant **p_args, std::index_sequence<Is...>) const {
+		if constexpr (std::is_void_v<R>) {
+			_function(VariantCaster<std::decay_t<P>>::cast(*p_args[Is])...);
+			return Variant();
+		} else {
+			return _standin_to_variant(_function(VariantCaster<std::decay_t<P>>::cast(*p_args[Is])...));
+		}
+	}
+
+public:
+	explicit MethodBindStatic(R (*p_function)(P...)) : _function(p_function) {
+		argument_count = int(sizeof...(P));
+		is_static = true;
+		has_return = !std::is_void_v<R>;
+		if constexpr (!std::is_void_v<R>) {
+			return_type = GetTypeInfo<std::decay_t<R>>::VARIANT_TYPE;
+		}
+		argument_types = { GetTypeInfo<std::decay_t<P>>::VARIANT_TYPE... };
+	}
+	Variant invoke(Object *, const Variant **p_args, bool &r_ok) const override {
+		r_ok = true;
+		return _invoke(p_args, std::index_sequence_for<P...>{});
+	}
+};
+
+template <class T, class R, class... P>
+MethodBind *create_method_bind(R (T::*p_method)(P...)) {
+	return new MethodBindMember<T, R (T::*)(P...), R, P...>(p_method, false);
+}
+
+template <class T, class R, class... P>
+MethodBind *create_method_bind(R (T::*p_method)(P...) const) {
+	return new MethodBindMember<T, R (T::*)(P...) const, R, P...>(p_method, true);
+}
+
+template <class R, class... P>
+MethodBind *create_static_method_bind(R (*p_function)(P...)) {
+	return new MethodBindStatic<R, P...>(p_function);
+}
+
+} // namespace godot

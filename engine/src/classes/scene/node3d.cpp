@@ -1,0 +1,350 @@
+#include <godot_cpp/classes/node3d.hpp>
+
+#include <godot_cpp/core/math.hpp>
+
+namespace godot {
+
+void Node3D::_update_cache() const {
+	if (_rotation_valid) {
+		return;
+	}
+	_scale = _local.basis.get_scale();
+	_rotation = _local.basis.get_euler_normalized(_rotation_order);
+	_rotation_valid = true;
+}
+
+void Node3D::_transform_changed() {
+	if (_notify_local_transform) {
+		notification(NOTIFICATION_LOCAL_TRANSFORM_CHANGED);
+	}
+	_propagate_transform_changed();
+}
+
+void Node3D::_propagate_transform_changed() {
+	if (!is_inside_tree()) {
+		return;
+	}
+	if (_notify_transform) {
+		notification(NOTIFICATION_TRANSFORM_CHANGED);
+	}
+	for (int32_t i = 0; i < get_child_count(true); i++) {
+		Node3D *child = Object::cast_to<Node3D>(get_child(i, true));
+		if (child && !child->_top_level) {
+			child->_propagate_transform_changed();
+		}
+	}
+}
+
+void Node3D::_propagate_visibility_changed() {
+	notification(NOTIFICATION_VISIBILITY_CHANGED);
+	emit_signal("visibility_changed");
+	for (int32_t i = 0; i < get_child_count(true); i++) {
+		Node3D *child = Object::cast_to<Node3D>(get_child(i, true));
+		if (child && child->_visible) {
+			child->_propagate_visibility_changed();
+		}
+	}
+}
+
+void Node3D::_notification(int p_what) {
+	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			notification(NOTIFICATION_ENTER_WORLD);
+		} break;
+		case NOTIFICATION_EXIT_TREE: {
+			notification(NOTIFICATION_EXIT_WORLD, true);
+		} break;
+		default:
+			break;
+	}
+}
+
+void Node3D::set_transform(const Transform3D &p_transform) {
+	_local = p_transform;
+	_rotation_valid = false;
+	_transform_changed();
+}
+
+void Node3D::set_position(const Vector3 &p_position) {
+	_local.origin = p_position;
+	_transform_changed();
+}
+
+void Node3D::set_rotation(const Vector3 &p_euler_radians) {
+	_update_cache();
+	_rotation = p_euler_radians;
+	_local.basis.set_euler_scale(_rotation, _scale, _rotation_order);
+	_transform_changed();
+}
+
+Vector3 Node3D::get_rotation() const {
+	_update_cache();
+	return _rotation;
+}
+
+void Node3D::set_rotation_degrees(const Vector3 &p_euler_degrees) {
+	set_rotation(Vector3(Math::deg_to_rad(p_euler_degrees.x), Math::deg_to_rad(p_euler_degrees.y), Math::deg_to_rad(p_euler_degrees.z)));
+}
+
+Vector3 Node3D::get_rotation_degrees() const {
+	Vector3 r = get_rotation();
+	return Vector3(Math::rad_to_deg(r.x), Math::rad_to_deg(r.y), Math::rad_to_deg(r.z));
+}
+
+void Node3D::set_rotation_order(EulerOrder p_order) {
+	if (_rotation_order == p_order) {
+		return;
+	}
+	_update_cache();
+	_rotation_order = p_order;
+	_rotation = _local.basis.get_euler_normalized(p_order);
+}
+
+void Node3D::set_scale(const Vector3 &p_scale) {
+	_update_cache();
+	_scale = p_scale;
+	_local.basis.set_euler_scale(_rotation, _scale, _rotation_order);
+	_transform_changed();
+}
+
+Vector3 Node3D::get_scale() const {
+	_update_cache();
+	return _scale;
+}
+
+void Node3D::set_basis(const Basis &p_basis) {
+	_local.basis = p_basis;
+	_rotation_valid = false;
+	_transform_changed();
+}
+
+void Node3D::set_quaternion(const Quaternion &p_quaternion) {
+	Vector3 scale = get_scale();
+	_local.basis = Basis(p_quaternion).scaled_local(scale);
+	_rotation_valid = false;
+	_transform_changed();
+}
+
+Quaternion Node3D::get_quaternion() const {
+	return _local.basis.get_rotation_quaternion();
+}
+
+Node3D *Node3D::get_parent_node_3d() const {
+	if (_top_level) {
+		return nullptr;
+	}
+	return Object::cast_to<Node3D>(get_parent());
+}
+
+Transform3D Node3D::get_global_transform() const {
+	ERR_FAIL_COND_V(!is_inside_tree(), Transform3D());
+	Transform3D global = _local;
+	for (const Node3D *p = get_parent_node_3d(); p; p = p->get_parent_node_3d()) {
+		global = p->_local * global;
+	}
+	return global;
+}
+
+void Node3D::set_global_transform(const Transform3D &p_transform) {
+	ERR_FAIL_COND(!is_inside_tree());
+	Node3D *parent = get_parent_node_3d();
+	Transform3D local = parent ? parent->get_global_transform().affine_inverse() * p_transform : p_transform;
+	set_transform(local);
+}
+
+Vector3 Node3D::get_global_position() const {
+	return get_global_transform().origin;
+}
+
+void Node3D::set_global_position(const Vector3 &p_position) {
+	Transform3D t = get_global_transform();
+	t.origin = p_position;
+	set_global_transform(t);
+}
+
+Vector3 Node3D::get_global_rotation() const {
+	return get_global_transform().basis.get_euler_normalized(_rotation_order);
+}
+
+void Node3D::set_global_rotation(const Vector3 &p_euler_radians) {
+	Transform3D t = get_global_transform();
+	Vector3 scale = t.basis.get_scale();
+	t.basis = Basis::from_euler(p_euler_radians, _rotation_order).scaled_local(scale);
+	set_global_transform(t);
+}
+
+Basis Node3D::get_global_basis() const {
+	return get_global_transform().basis;
+}
+
+void Node3D::set_global_basis(const Basis &p_basis) {
+	Transform3D t = get_global_transform();
+	t.basis = p_basis;
+	set_global_transform(t);
+}
+
+void Node3D::set_as_top_level(bool p_enabled) {
+	if (_top_level == p_enabled) {
+		return;
+	}
+	if (is_inside_tree()) {
+		Transform3D global = get_global_transform();
+		_top_level = p_enabled;
+		set_global_transform(global);
+	} else {
+		_top_level = p_enabled;
+	}
+}
+
+void Node3D::set_visible(bool p_visible) {
+	if (_visible == p_visible) {
+		return;
+	}
+	_visible = p_visible;
+	if (is_inside_tree()) {
+		_propagate_visibility_changed();
+	}
+}
+
+bool Node3D::is_visible_in_tree() const {
+	for (const Node3D *n = this; n; n = Object::cast_to<Node3D>(n->get_parent())) {
+		if (!n->_visible) {
+			return false;
+		}
+	}
+	return true;
+}
+
+void Node3D::rotate(const Vector3 &p_axis, float p_angle) {
+	set_transform(Transform3D(_local.basis.rotated(p_axis, p_angle), _local.origin));
+}
+
+void Node3D::rotate_x(float p_angle) {
+	rotate(Vector3(1, 0, 0), p_angle);
+}
+
+void Node3D::rotate_y(float p_angle) {
+	rotate(Vector3(0, 1, 0), p_angle);
+}
+
+void Node3D::rotate_z(float p_angle) {
+	rotate(Vector3(0, 0, 1), p_angle);
+}
+
+void Node3D::rotate_object_local(const Vector3 &p_axis, float p_angle) {
+	set_transform(Transform3D(_local.basis.rotated_local(p_axis, p_angle), _local.origin));
+}
+
+void Node3D::scale_object_local(const Vector3 &p_scale) {
+	set_transform(Transform3D(_local.basis.scaled_local(p_scale), _local.origin));
+}
+
+void Node3D::translate(const Vector3 &p_offset) {
+	set_position(_local.origin + p_offset);
+}
+
+void Node3D::translate_object_local(const Vector3 &p_offset) {
+	set_position(_local.origin + _local.basis.xform(p_offset));
+}
+
+void Node3D::global_translate(const Vector3 &p_offset) {
+	Transform3D t = get_global_transform();
+	t.origin += p_offset;
+	set_global_transform(t);
+}
+
+void Node3D::global_rotate(const Vector3 &p_axis, float p_angle) {
+	Transform3D t = get_global_transform();
+	t.basis = t.basis.rotated(p_axis, p_angle);
+	set_global_transform(t);
+}
+
+void Node3D::look_at(const Vector3 &p_target, const Vector3 &p_up, bool p_use_model_front) {
+	ERR_FAIL_COND_MSG(!is_inside_tree(), "Node not inside tree. Use look_at_from_position() instead.");
+	Vector3 origin = get_global_position();
+	look_at_from_position(origin, p_target, p_up, p_use_model_front);
+}
+
+void Node3D::look_at_from_position(const Vector3 &p_position, const Vector3 &p_target, const Vector3 &p_up, bool p_use_model_front) {
+	ERR_FAIL_COND_MSG(p_position.is_equal_approx(p_target), "Node origin and target are in the same position, look_at() failed.");
+	ERR_FAIL_COND_MSG(p_up.is_zero_approx(), "The up vector can't be zero, look_at() failed.");
+	ERR_FAIL_COND_MSG(p_up.cross(p_target - p_position).is_zero_approx(), "Up vector and direction between node origin and target are aligned, look_at() failed.");
+	Transform3D t(Basis::looking_at(p_target - p_position, p_up, p_use_model_front), p_position);
+	Vector3 scale = get_scale();
+	t.basis = t.basis.scaled_local(scale);
+	if (is_inside_tree()) {
+		set_global_transform(t);
+	} else {
+		set_transform(t);
+	}
+}
+
+Vector3 Node3D::to_local(const Vector3 &p_global_point) const {
+	return get_global_transform().affine_inverse().xform(p_global_point);
+}
+
+Vector3 Node3D::to_global(const Vector3 &p_local_point) const {
+	return get_global_transform().xform(p_local_point);
+}
+
+void Node3D::orthonormalize() {
+	set_transform(_local.orthonormalized());
+}
+
+void Node3D::set_identity() {
+	set_transform(Transform3D());
+}
+
+void Node3D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_transform", "local"), &Node3D::set_transform);
+	ClassDB::bind_method(D_METHOD("get_transform"), &Node3D::get_transform);
+	ClassDB::bind_method(D_METHOD("set_position", "position"), &Node3D::set_position);
+	ClassDB::bind_method(D_METHOD("get_position"), &Node3D::get_position);
+	ClassDB::bind_method(D_METHOD("set_rotation", "euler_radians"), &Node3D::set_rotation);
+	ClassDB::bind_method(D_METHOD("get_rotation"), &Node3D::get_rotation);
+	ClassDB::bind_method(D_METHOD("set_rotation_degrees", "euler_degrees"), &Node3D::set_rotation_degrees);
+	ClassDB::bind_method(D_METHOD("get_rotation_degrees"), &Node3D::get_rotation_degrees);
+	ClassDB::bind_method(D_METHOD("set_scale", "scale"), &Node3D::set_scale);
+	ClassDB::bind_method(D_METHOD("get_scale"), &Node3D::get_scale);
+	ClassDB::bind_method(D_METHOD("set_basis", "basis"), &Node3D::set_basis);
+	ClassDB::bind_method(D_METHOD("get_basis"), &Node3D::get_basis);
+	ClassDB::bind_method(D_METHOD("set_quaternion", "quaternion"), &Node3D::set_quaternion);
+	ClassDB::bind_method(D_METHOD("get_quaternion"), &Node3D::get_quaternion);
+	ClassDB::bind_method(D_METHOD("set_global_transform", "global"), &Node3D::set_global_transform);
+	ClassDB::bind_method(D_METHOD("get_global_transform"), &Node3D::get_global_transform);
+	ClassDB::bind_method(D_METHOD("set_global_position", "position"), &Node3D::set_global_position);
+	ClassDB::bind_method(D_METHOD("get_global_position"), &Node3D::get_global_position);
+	ClassDB::bind_method(D_METHOD("set_global_rotation", "euler_radians"), &Node3D::set_global_rotation);
+	ClassDB::bind_method(D_METHOD("get_global_rotation"), &Node3D::get_global_rotation);
+	ClassDB::bind_method(D_METHOD("set_global_basis", "basis"), &Node3D::set_global_basis);
+	ClassDB::bind_method(D_METHOD("get_global_basis"), &Node3D::get_global_basis);
+	ClassDB::bind_method(D_METHOD("get_parent_node_3d"), &Node3D::get_parent_node_3d);
+	ClassDB::bind_method(D_METHOD("set_as_top_level", "enable"), &Node3D::set_as_top_level);
+	ClassDB::bind_method(D_METHOD("is_set_as_top_level"), &Node3D::is_set_as_top_level);
+	ClassDB::bind_method(D_METHOD("set_visible", "visible"), &Node3D::set_visible);
+	ClassDB::bind_method(D_METHOD("is_visible"), &Node3D::is_visible);
+	ClassDB::bind_method(D_METHOD("is_visible_in_tree"), &Node3D::is_visible_in_tree);
+	ClassDB::bind_method(D_METHOD("show"), &Node3D::show);
+	ClassDB::bind_method(D_METHOD("hide"), &Node3D::hide);
+	ClassDB::bind_method(D_METHOD("look_at", "target", "up", "use_model_front"), &Node3D::look_at, DEFVAL(Vector3(0, 1, 0)), DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("to_local", "global_point"), &Node3D::to_local);
+	ClassDB::bind_method(D_METHOD("to_global", "local_point"), &Node3D::to_global);
+	ClassDB::bind_method(D_METHOD("rotate_y", "angle"), &Node3D::rotate_y);
+	ClassDB::bind_method(D_METHOD("translate", "offset"), &Node3D::translate);
+
+	ADD_PROPERTY(PropertyInfo(Variant::TRANSFORM3D, "transform"), "set_transform", "get_transform");
+	ADD_PROPERTY(PropertyInfo(Variant::TRANSFORM3D, "global_transform"), "set_global_transform", "get_global_transform");
+	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "position"), "set_position", "get_position");
+	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "rotation"), "set_rotation", "get_rotation");
+	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "rotation_degrees"), "set_rotation_degrees", "get_rotation_degrees");
+	ADD_PROPERTY(PropertyInfo(Variant::QUATERNION, "quaternion"), "set_quaternion", "get_quaternion");
+	ADD_PROPERTY(PropertyInfo(Variant::BASIS, "basis"), "set_basis", "get_basis");
+	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "scale"), "set_scale", "get_scale");
+	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "global_position"), "set_global_position", "get_global_position");
+	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "global_rotation"), "set_global_rotation", "get_global_rotation");
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "top_level"), "set_as_top_level", "is_set_as_top_level");
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "visible"), "set_visible", "is_visible");
+	ADD_SIGNAL(MethodInfo("visibility_changed"));
+}
+
+} // namespace godot

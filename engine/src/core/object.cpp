@@ -1,0 +1,310 @@
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/classes/ref_counted.hpp>
+#include <godot_cpp/core/class_db.hpp>
+
+#include "core/message_queue.hpp"
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+namespace godot {
+
+namespace {
+
+std::mutex object_db_mutex;
+std::unordered_map<uint64_t, Object *> &object_db() {
+	static std::unordered_map<uint64_t, Object *> db;
+	return db;
+}
+std::atomic<uint64_t> next_instance_id{ 0x100000001ull };
+
+String signal_text(const StringName &p_name) {
+	return String(p_name);
+}
+
+} // namespace
+
+Object *ObjectDB::get_instance(uint64_t p_object_id) {
+	if (p_object_id == 0) {
+		return nullptr;
+	}
+	std::lock_guard<std::mutex> lock(object_db_mutex);
+	auto it = object_db().find(p_object_id);
+	return it == object_db().end() ? nullptr : it->second;
+}
+
+const StringName &Object::get_class_static() {
+	static const StringName name("Object");
+	return name;
+}
+
+const StringName &Object::get_parent_class_static() {
+	static const StringName name;
+	return name;
+}
+
+void Object::initialize_class() {
+	static bool initialized = false;
+	if (initialized) {
+		return;
+	}
+	_standin_note_bind_methods(get_class_static());
+	_bind_methods();
+	initialized = true;
+}
+
+Object::Object() {
+	_instance_id = next_instance_id.fetch_add(1);
+	std::lock_guard<std::mutex> lock(object_db_mutex);
+	object_db()[_instance_id] = this;
+}
+
+Object::~Object() {
+	std::lock_guard<std::mutex> lock(object_db_mutex);
+	object_db().erase(_instance_id);
+}
+
+void _standin_post_initialize(Object *p_object) {
+	p_object->notification(Object::NOTIFICATION_POSTINITIALIZE);
+}
+
+void _standin_pre_delete(Object *p_object) {
+	if (p_object->_predeleted) {
+		return;
+	}
+	p_object->_predeleted = true;
+	p_object->notification(Object::NOTIFICATION_PREDELETE, true);
+}
+
+String Object::get_class() const {
+	return String(_get_class_namev());
+}
+
+bool Object::is_class(const String &p_class) const {
+	StringName target(p_class);
+	StringName c = _get_class_namev();
+	while (c != StringName()) {
+		if (c == target) {
+			return true;
+		}
+		c = ClassDB::get_parent_class(c);
+	}
+	return false;
+}
+
+String Object::to_string() const {
+	return String("<") + get_class() + String("#") + itos(int64_t(_instance_id)) + String(">");
+}
+
+void Object::notification(int p_what, bool p_reversed) {
+	_notificationv(p_what, p_reversed);
+}
+
+void Object::set(const StringName &p_property, const Variant &p_value) {
+	StringName setter, getter;
+	int index = -1;
+	if (!ClassDB::get_property_accessors(_get_class_namev(), p_property, setter, getter, &index) || setter == StringName()) {
+		return;
+	}
+	if (index >= 0) {
+		Variant index_value(index);
+		const Variant *args[2] = { &index_value, &p_value };
+		call_with(setter, args, 2);
+		return;
+	}
+	const Variant *args[1] = { &p_value };
+	call_with(setter, args, 1);
+}
+
+Variant Object::get(const StringName &p_property) const {
+	StringName setter, getter;
+	int index = -1;
+	if (!ClassDB::get_property_accessors(_get_class_namev(), p_property, setter, getter, &index) || getter == StringName()) {
+		return Variant();
+	}
+	if (index >= 0) {
+		Variant index_value(index);
+		const Variant *args[1] = { &index_value };
+		return const_cast<Object *>(this)->call_with(getter, args, 1);
+	}
+	return const_cast<Object *>(this)->call_with(getter, nullptr, 0);
+}
+
+bool Object::has_method(const StringName &p_method) const {
+	return ClassDB::get_method(_get_class_namev(), p_method) != nullptr;
+}
+
+bool Object::has_signal(const StringName &p_signal) const {
+	return ClassDB::has_signal(_get_class_namev(), p_signal);
+}
+
+Variant Object::callv(const StringName &p_method, const Array &p_args) {
+	std::vector<const Variant *> ptrs;
+	for (int64_t i = 0; i < p_args.size(); i++) {
+		ptrs.push_back(&p_args[i]);
+	}
+	return call_with(p_method, ptrs.data(), int(ptrs.size()));
+}
+
+Variant Object::call_with(const StringName &p_method, const Variant **p_args, int p_argcount, bool *r_ok) {
+	MethodBind *bind = ClassDB::get_method(_get_class_namev(), p_method);
+	if (!bind) {
+		if (r_ok) {
+			*r_ok = false;
+		}
+		return Variant();
+	}
+	bool ok = false;
+	Variant result = bind->call(this, p_args, p_argcount, ok);
+	if (r_ok) {
+		*r_ok = ok;
+	}
+	return result;
+}
+
+Error Object::connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags) {
+	if (p_callable.is_null()) {
+		ERR_PRINT("Cannot connect to a null callable.");
+		return ERR_INVALID_PARAMETER;
+	}
+	if (!has_signal(p_signal)) {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, String("In Object of type '") + get_class() + "': Attempt to connect nonexistent signal '" + signal_text(p_signal) + "' to callable '" + String(p_callable.get_method()) + "'.");
+		return ERR_INVALID_PARAMETER;
+	}
+	std::vector<Connection> &list = _connections[p_signal];
+	for (Connection &c : list) {
+		if (c.callable == p_callable) {
+			if (p_flags & CONNECT_REFERENCE_COUNTED) {
+				c.reference_count++;
+				return OK;
+			}
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, String("Signal '") + signal_text(p_signal) + "' is already connected to given callable '" + String(p_callable.get_method()) + "' in that object.");
+			return ERR_INVALID_PARAMETER;
+		}
+	}
+	list.push_back(Connection{ p_callable, p_flags, 1 });
+	return OK;
+}
+
+void Object::disconnect(const StringName &p_signal, const Callable &p_callable) {
+	auto it = _connections.find(p_signal);
+	if (it != _connections.end()) {
+		std::vector<Connection> &list = it->second;
+		for (size_t i = 0; i < list.size(); i++) {
+			if (list[i].callable == p_callable) {
+				if ((list[i].flags & CONNECT_REFERENCE_COUNTED) && --list[i].reference_count > 0) {
+					return;
+				}
+				list.erase(list.begin() + i);
+				return;
+			}
+		}
+	}
+	_err_print_error(FUNCTION_STR, __FILE__, __LINE__, String("Attempt to disconnect a nonexistent connection from '") + to_string() + "'. Signal: '" + signal_text(p_signal) + "', callable: '" + String(p_callable.get_method()) + "'.");
+}
+
+bool Object::is_connected(const StringName &p_signal, const Callable &p_callable) const {
+	auto it = _connections.find(p_signal);
+	if (it == _connections.end()) {
+		return false;
+	}
+	for (const Connection &c : it->second) {
+		if (c.callable == p_callable && c.callable.is_valid()) {
+			return true;
+		}
+	}
+	return false;
+}
+
+TypedArray<Dictionary> Object::get_signal_connection_list(const StringName &p_signal) const {
+	TypedArray<Dictionary> result;
+	auto it = _connections.find(p_signal);
+	if (it == _connections.end()) {
+		return result;
+	}
+	for (const Connection &c : it->second) {
+		if (!c.callable.is_valid()) {
+			continue;
+		}
+		Dictionary d;
+		d["signal"] = Signal(const_cast<Object *>(this), p_signal);
+		d["callable"] = c.callable;
+		d["flags"] = int64_t(c.flags);
+		result.push_back(d);
+	}
+	return result;
+}
+
+Error Object::emit_signalv(const StringName &p_signal, const Variant **p_args, int p_argcount) {
+	if (!has_signal(p_signal)) {
+		return ERR_UNAVAILABLE;
+	}
+	auto it = _connections.find(p_signal);
+	if (it == _connections.end() || it->second.empty()) {
+		return ERR_UNAVAILABLE;
+	}
+	// Handlers may connect or disconnect while we emit; work on a copy.
+	std::vector<Connection> list = it->second;
+	uint64_t self_id = _instance_id;
+	for (const Connection &c : list) {
+		if (!c.callable.is_custom() && c.callable.get_object() == nullptr) {
+			continue;
+		}
+		if (c.flags & CONNECT_ONE_SHOT) {
+			Object *self = ObjectDB::get_instance(self_id);
+			if (self && self->is_connected(p_signal, c.callable)) {
+				self->disconnect(p_signal, c.callable);
+			}
+		}
+		if (c.flags & CONNECT_DEFERRED) {
+			Array args;
+			for (int i = 0; i < p_argcount; i++) {
+				args.push_back(*p_args[i]);
+			}
+			standin::MessageQueue::get().push(c.callable, args);
+		} else {
+			c.callable.call_with(p_args, p_argcount);
+		}
+	}
+	// Drop connections whose target is gone.
+	Object *self = ObjectDB::get_instance(self_id);
+	if (self) {
+		auto again = self->_connections.find(p_signal);
+		if (again != self->_connections.end()) {
+			std::vector<Connection> &live = again->second;
+			for (size_t i = live.size(); i-- > 0;) {
+				if (!live[i].callable.is_custom() && live[i].callable.get_object() == nullptr) {
+					live.erase(live.begin() + i);
+				}
+			}
+		}
+	}
+	return OK;
+}
+
+void Object::set_meta(const StringName &p_name, const Variant &p_value) {
+	if (p_value.get_type() == Variant::NIL) {
+		_meta.erase(p_name);
+		return;
+	}
+	_meta[p_name] = p_value;
+}
+
+Variant Object::get_meta(const StringName &p_name, const Variant &p_default) const {
+	return _meta.get(p_name, p_default);
+}
+
+bool Object::has_meta(const StringName &p_name) const {
+	return _meta.has(p_name);
+}
+
+void Object::remove_meta(const StringName &p_name) {
+	_meta.erase(p_name);
+}
+
+void RefCounted::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_reference_count"), &RefCounted::get_reference_count);
+}
+
+} // namespace godot

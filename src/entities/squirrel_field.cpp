@@ -1,0 +1,9 @@
+#include "entities/squirrel_field.h"
+
+#include <godot_cpp/core/class_db.hpp>
+
+namespace godot {
+
+void SquirrelField::_bind_methods() {}
+
+} // namespace godot

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "interactables/interactable.h"
+
+namespace godot {
+
+class CabinDoor : public Interactable {
+	GDCLASS(CabinDoor, Interactable)
+
+protected:
+	static void _bind_methods();
+
+public:
+	void _process(double p_delta) override;
+};
+
+} // namespace godot

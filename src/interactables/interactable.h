@@ -1,0 +1,25 @@
+#pragma once
+
+#include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/variant/string.hpp>
+#include <godot_cpp/variant/vector3.hpp>
+
+namespace godot {
+
+// Base of everything the player can use with the interact key. The player's scan walks the group
+// "interactables"; each subclass joins it at READY and overrides what it needs.
+class Interactable : public Node3D {
+	GDCLASS(Interactable, Node3D)
+
+protected:
+	static void _bind_methods();
+
+public:
+	virtual String get_prompt() const;
+	virtual Vector3 get_interact_pos() const;
+	virtual float get_interact_distance() const;
+	virtual bool requires_line_of_sight() const;
+	virtual void interact(const Vector3 &p_player_pos);
+};
+
+} // namespace godot

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "interactables/interactable.h"
+
+namespace godot {
+
+class HandPump : public Interactable {
+	GDCLASS(HandPump, Interactable)
+
+protected:
+	static void _bind_methods();
+};
+
+} // namespace godot

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "interactables/interactable.h"
+
+namespace godot {
+
+class Millstone : public Interactable {
+	GDCLASS(Millstone, Interactable)
+
+protected:
+	static void _bind_methods();
+};
+
+} // namespace godot

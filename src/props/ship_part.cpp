@@ -1,0 +1,9 @@
+#include "props/ship_part.h"
+
+#include <godot_cpp/core/class_db.hpp>
+
+namespace godot {
+
+void ShipPart::_bind_methods() {}
+
+} // namespace godot

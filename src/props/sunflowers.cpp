@@ -1,0 +1,9 @@
+#include "props/sunflowers.h"
+
+#include <godot_cpp/core/class_db.hpp>
+
+namespace godot {
+
+void Sunflowers::_bind_methods() {}
+
+} // namespace godot

@@ -1,0 +1,113 @@
+#include "sound_clips.h"
+
+#include <godot_cpp/classes/audio_stream_mp3.hpp>
+#include <godot_cpp/classes/resource.hpp>
+#include <godot_cpp/classes/resource_loader.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace godot {
+
+namespace {
+
+// Truncates toward zero into the 16-bit range; NaN becomes silence rather than an undefined conversion.
+int16_t truncate_to_sample(float p_value) {
+	if (std::isnan(p_value)) {
+		return 0;
+	}
+	return static_cast<int16_t>(std::clamp(p_value, -32768.0f, 32767.0f));
+}
+
+} // namespace
+
+int16_t sample_scaled_clamp(float p_x, float p_gain) {
+	return truncate_to_sample(std::clamp(p_x * p_gain, -32000.0f, 32000.0f));
+}
+
+int16_t sample_unit_clamp(float p_x, float p_gain) {
+	if (std::isnan(p_x)) {
+		return 0;
+	}
+	return truncate_to_sample(std::clamp(p_x, -1.0f, 1.0f) * p_gain);
+}
+
+int16_t sample_full_scale(float p_x) {
+	// std::round rounds halves away from zero.
+	return truncate_to_sample(std::round(p_x * 32767.0f));
+}
+
+PackedByteArray make_clip_data(int64_t p_frames) {
+	PackedByteArray data;
+	if (p_frames > 0) {
+		data.resize(p_frames * CLIP_BYTES_PER_FRAME);
+		data.fill(0);
+	}
+	return data;
+}
+
+void write_clip_sample(PackedByteArray &r_data, int64_t p_frame, int16_t p_sample) {
+	if (p_frame < 0 || p_frame >= clip_frame_count(r_data)) {
+		return;
+	}
+	const uint16_t bits = static_cast<uint16_t>(p_sample);
+	uint8_t *bytes = r_data.ptrw();
+	bytes[p_frame * CLIP_BYTES_PER_FRAME] = static_cast<uint8_t>(bits & 0xFFu);
+	bytes[p_frame * CLIP_BYTES_PER_FRAME + 1] = static_cast<uint8_t>(bits >> 8);
+}
+
+int64_t clip_frame_count(const PackedByteArray &p_data) {
+	return p_data.size() / CLIP_BYTES_PER_FRAME;
+}
+
+Ref<AudioStreamWAV> make_clip_stream(const PackedByteArray &p_data, bool p_looping) {
+	Ref<AudioStreamWAV> stream;
+	stream.instantiate();
+	stream->set_format(AudioStreamWAV::FORMAT_16_BITS);
+	stream->set_mix_rate(CLIP_MIX_RATE);
+	stream->set_stereo(false);
+	stream->set_data(p_data);
+	if (p_looping) {
+		stream->set_loop_mode(AudioStreamWAV::LOOP_FORWARD);
+		stream->set_loop_begin(0);
+		stream->set_loop_end(static_cast<int32_t>(clip_frame_count(p_data)));
+	}
+	return stream;
+}
+
+String audio_asset_path(const String &p_file_name) {
+	return String("res://assets/audio/") + p_file_name;
+}
+
+Ref<AudioStream> load_optional_sound(const String &p_path) {
+	ResourceLoader *loader = ResourceLoader::get_singleton();
+	if (loader == nullptr) {
+		return Ref<AudioStream>();
+	}
+	// Asking first keeps a missing file quiet: load would print the loader's error line.
+	if (!loader->exists(p_path, "")) {
+		return Ref<AudioStream>();
+	}
+	Ref<Resource> resource = loader->load(p_path, "", ResourceLoader::CACHE_MODE_REUSE);
+	return Ref<AudioStream>(Object::cast_to<AudioStream>(resource.ptr()));
+}
+
+Ref<AudioStream> load_first_optional_sound(const std::vector<String> &p_paths) {
+	for (const String &path : p_paths) {
+		Ref<AudioStream> stream = load_optional_sound(path);
+		if (stream.is_valid()) {
+			return stream;
+		}
+	}
+	return Ref<AudioStream>();
+}
+
+void enable_stream_looping(const Ref<AudioStream> &p_stream) {
+	if (AudioStreamMP3 *mp3 = Object::cast_to<AudioStreamMP3>(p_stream.ptr())) {
+		mp3->set_loop(true);
+	} else if (AudioStreamWAV *wav = Object::cast_to<AudioStreamWAV>(p_stream.ptr())) {
+		wav->set_loop_mode(AudioStreamWAV::LOOP_FORWARD);
+	}
+}
+
+} // namespace godot

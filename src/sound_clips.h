@@ -1,0 +1,49 @@
+#pragma once
+
+#include <godot_cpp/classes/audio_stream.hpp>
+#include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/string.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace godot {
+
+// Every synthesised clip is 16-bit signed mono PCM at this rate, low byte first.
+constexpr int CLIP_MIX_RATE = 22050;
+constexpr int CLIP_BYTES_PER_FRAME = 2;
+
+// The three ways a computed sample x becomes a 16-bit value. Truncation is toward zero; NaN gives 0.
+// truncate(clamp(x·gain, -32000, 32000))
+int16_t sample_scaled_clamp(float p_x, float p_gain);
+// truncate(clamp(x, -1, 1)·gain)
+int16_t sample_unit_clamp(float p_x, float p_gain);
+// clamp(round(x·32767), -32768, 32767), halves rounded away from zero
+int16_t sample_full_scale(float p_x);
+
+// 2·frames zero bytes, ready for write_clip_sample.
+PackedByteArray make_clip_data(int64_t p_frames);
+// Writes the sample of frame p_frame as two's complement, low byte first; a frame outside the data is ignored.
+void write_clip_sample(PackedByteArray &r_data, int64_t p_frame, int16_t p_sample);
+int64_t clip_frame_count(const PackedByteArray &p_data);
+
+// The stream for a clip: 16-bit, CLIP_MIX_RATE, mono. A looping clip repeats whole (loop forward from
+// frame 0 to its frame count); a one-shot clip keeps the engine's default of no loop.
+Ref<AudioStreamWAV> make_clip_stream(const PackedByteArray &p_data, bool p_looping);
+
+// "res://assets/audio/" + p_file_name. Non-ASCII names must arrive as String::utf8.
+String audio_asset_path(const String &p_file_name);
+
+// The sound file at p_path when it exists and loads as an audio stream (through the resource cache);
+// otherwise null, quietly, so the caller can fall back to its synthesised clip.
+Ref<AudioStream> load_optional_sound(const String &p_path);
+// The first of p_paths that gives an audio stream, in the given order; null when none does.
+Ref<AudioStream> load_first_optional_sound(const std::vector<String> &p_paths);
+
+// Makes a loaded sound file repeat: an MP3 gets its loop flag, a WAV loop mode forward; any other stream
+// is left as it is.
+void enable_stream_looping(const Ref<AudioStream> &p_stream);
+
+} // namespace godot
