@@ -1,3 +1,393 @@
-int main() {
-	return 0;
+// Runs the game headless: loads the extension through the project's .gdextension file, instances the
+// main scene and steps it at 60 frames per second.
+
+#include "host_json.hpp"
+
+#include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/classes/packed_scene.hpp>
+#include <godot_cpp/classes/project_settings.hpp>
+#include <godot_cpp/classes/resource_loader.hpp>
+#include <godot_cpp/core/class_db.hpp>
+#include <standin/harness.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace godot;
+
+namespace {
+
+const char *const USAGE = R"(Usage: mirkel_host [options]
+
+Runs the game headless from its project folder.
+
+Options:
+  --frames N                  frames to run at 60 per second (default 0)
+  --project DIR               the project folder (default: the game folder of this build)
+  --user-dir DIR              the user:// folder (default: the per-user data folder of the game)
+  --engine-version X.Y.Z      the engine version announced to the extension (default 4.3.0)
+  --editor                    run with the editor hint on
+  --classes                   print the extension's classes as "Name Base" in registration order, then exit
+  --get NODEPATH PROPERTY     after the frames, print a property of a node of the main scene
+  --call NODEPATH METHOD [ARG ...]
+                              after the frames, call a method; each ARG is a JSON value
+  --help                      print this text
+
+Queries run in the order given, each printing one JSON line. NODEPATH is relative to the main scene's
+root, e.g. Terrain or Homestead/Chest.
+)";
+
+struct Query {
+	bool is_call = false;
+	std::string node;
+	std::string name;
+	std::vector<std::string> arguments;
+};
+
+struct Options {
+	int frames = 0;
+	std::string project_dir;
+	std::string user_dir;
+	standin::EngineVersion version;
+	bool editor = false;
+	bool classes = false;
+	std::vector<Query> queries;
+};
+
+bool starts_with_dashes(const std::string &p_arg) {
+	return p_arg.size() > 2 && p_arg[0] == '-' && p_arg[1] == '-';
+}
+
+bool parse_int(const std::string &p_text, long &r_value) {
+	if (p_text.empty()) {
+		return false;
+	}
+	errno = 0;
+	char *end = nullptr;
+	long value = strtol(p_text.c_str(), &end, 10);
+	if (errno != 0 || *end != '\0') {
+		return false;
+	}
+	r_value = value;
+	return true;
+}
+
+bool parse_version(const std::string &p_text, standin::EngineVersion &r_version) {
+	long parts[3] = { 0, 0, 0 };
+	size_t start = 0;
+	for (int i = 0; i < 3; i++) {
+		size_t dot = p_text.find('.', start);
+		bool last = i == 2;
+		if ((dot == std::string::npos) != last) {
+			return false;
+		}
+		std::string piece = p_text.substr(start, last ? std::string::npos : dot - start);
+		if (piece.find_first_not_of("0123456789") != std::string::npos || !parse_int(piece, parts[i]) || parts[i] > 1000) {
+			return false;
+		}
+		start = dot + 1;
+	}
+	r_version.major = int(parts[0]);
+	r_version.minor = int(parts[1]);
+	r_version.patch = int(parts[2]);
+	return true;
+}
+
+// Exits with 0 after printing the usage for --help, 2 for a malformed command line; -1 to go on.
+int parse_options(int p_argc, char **p_argv, Options &r_options) {
+	auto fail = [](const std::string &p_message) {
+		fprintf(stderr, "mirkel_host: %s\n%s", p_message.c_str(), USAGE);
+		return 2;
+	};
+	for (int i = 1; i < p_argc; i++) {
+		const std::string arg = p_argv[i];
+		auto value = [&](const char *p_what, std::string &r_value) {
+			if (i + 1 >= p_argc) {
+				return false;
+			}
+			r_value = p_argv[++i];
+			(void)p_what;
+			return true;
+		};
+		std::string v;
+		if (arg == "--help" || arg == "-h") {
+			fputs(USAGE, stdout);
+			return 0;
+		} else if (arg == "--frames") {
+			long frames = 0;
+			if (!value("N", v) || !parse_int(v, frames) || frames < 0 || frames > INT_MAX) {
+				return fail("--frames needs a non-negative whole number");
+			}
+			r_options.frames = int(frames);
+		} else if (arg == "--project") {
+			if (!value("DIR", r_options.project_dir)) {
+				return fail("--project needs a folder");
+			}
+		} else if (arg == "--user-dir") {
+			if (!value("DIR", r_options.user_dir) || r_options.user_dir.empty()) {
+				return fail("--user-dir needs a folder");
+			}
+		} else if (arg == "--engine-version") {
+			if (!value("X.Y.Z", v) || !parse_version(v, r_options.version)) {
+				return fail("--engine-version needs a version such as 4.3.0");
+			}
+		} else if (arg == "--editor") {
+			r_options.editor = true;
+		} else if (arg == "--classes") {
+			r_options.classes = true;
+		} else if (arg == "--get") {
+			Query query;
+			if (!value("NODEPATH", query.node) || !value("PROPERTY", query.name)) {
+				return fail("--get needs a node path and a property name");
+			}
+			r_options.queries.push_back(query);
+		} else if (arg == "--call") {
+			Query query;
+			query.is_call = true;
+			if (!value("NODEPATH", query.node) || !value("METHOD", query.name)) {
+				return fail("--call needs a node path and a method name");
+			}
+			// Arguments run up to the next option; a negative number is an argument, not an option.
+			while (i + 1 < p_argc && !starts_with_dashes(p_argv[i + 1])) {
+				query.arguments.push_back(p_argv[++i]);
+			}
+			r_options.queries.push_back(query);
+		} else {
+			return fail("unknown option " + arg);
+		}
+	}
+	return -1;
+}
+
+bool make_dirs(const std::string &p_path) {
+	if (p_path.empty()) {
+		return false;
+	}
+	std::string partial;
+	size_t start = 0;
+	while (start <= p_path.size()) {
+		size_t slash = p_path.find('/', start);
+		if (slash == std::string::npos) {
+			slash = p_path.size();
+		}
+		partial = p_path.substr(0, slash);
+		if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+			return false;
+		}
+		start = slash + 1;
+	}
+	struct stat info;
+	return stat(p_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string absolute_path(const std::string &p_path) {
+	char resolved[PATH_MAX];
+	if (realpath(p_path.c_str(), resolved)) {
+		return resolved;
+	}
+	return std::string();
+}
+
+// The engine's per-user data folder: $XDG_DATA_HOME (or ~/.local/share)/godot/app_userdata/<name>.
+std::string default_user_dir() {
+	std::string base;
+	const char *xdg = getenv("XDG_DATA_HOME");
+	if (xdg && xdg[0] == '/') {
+		base = xdg;
+	} else {
+		const char *home = getenv("HOME");
+		base = std::string(home && home[0] ? home : "/tmp") + "/.local/share";
+	}
+	String name = ProjectSettings::get_singleton()->get_setting("application/config/name", String());
+	std::string safe = name.strip_edges().utf8().get_data();
+	for (char &c : safe) {
+		if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') {
+			c = '_';
+		}
+	}
+	if (safe.empty() || safe == "." || safe == "..") {
+		safe = "[unnamed project]";
+	}
+	return base + "/godot/app_userdata/" + safe;
+}
+
+std::string to_utf8(const String &p_string) {
+	return std::string(p_string.utf8().get_data());
+}
+
+std::string query_line(const Query &p_query, const std::string &p_result, const std::string &p_error) {
+	std::string line = "{\"node\": " + host::json_quote(p_query.node) + ", \"name\": " + host::json_quote(p_query.name) + ", \"result\": " + p_result;
+	if (!p_error.empty()) {
+		line += ", \"error\": " + host::json_quote(p_error);
+	}
+	return line + "}\n";
+}
+
+// Prints one JSON line; false when the query could not run.
+bool run_query(Node *p_scene, const Query &p_query) {
+	Node *node = p_scene->get_node_or_null(NodePath(String::utf8(p_query.node.c_str())));
+	if (!node) {
+		fputs(query_line(p_query, "null", "node not found").c_str(), stdout);
+		return false;
+	}
+	const StringName name(String::utf8(p_query.name.c_str()));
+	if (!p_query.is_call) {
+		fputs(query_line(p_query, host::to_json(node->get(name)), "").c_str(), stdout);
+		return true;
+	}
+
+	std::vector<Variant> arguments;
+	MethodBind *bind = ClassDB::get_method(node->get_class(), name);
+	for (size_t i = 0; i < p_query.arguments.size(); i++) {
+		Variant value;
+		std::string error;
+		if (!host::parse_json(p_query.arguments[i], value, error)) {
+			fputs(query_line(p_query, "null", "argument " + std::to_string(i + 1) + " is not a JSON value: " + error).c_str(), stdout);
+			return false;
+		}
+		if (bind && i < bind->argument_types.size()) {
+			value = host::adapt_argument(value, bind->argument_types[i]);
+		}
+		arguments.push_back(value);
+	}
+	std::vector<const Variant *> pointers;
+	for (const Variant &v : arguments) {
+		pointers.push_back(&v);
+	}
+	bool ok = false;
+	Variant result = node->call_with(name, pointers.data(), int(pointers.size()), &ok);
+	fputs(query_line(p_query, host::to_json(result), ok ? "" : "call failed").c_str(), stdout);
+	return ok;
+}
+
+class Progress {
+	bool _shown = false;
+	int _total = 0;
+
+public:
+	explicit Progress(int p_total)
+			: _total(p_total) {
+		_shown = p_total > 600 && isatty(STDERR_FILENO);
+	}
+	void update(int p_done) {
+		if (_shown && p_done % 60 == 0) {
+			fprintf(stderr, "\rframe %d/%d (%d%%)", p_done, _total, int(int64_t(p_done) * 100 / _total));
+			fflush(stderr);
+		}
+	}
+	void finish() {
+		if (_shown) {
+			fprintf(stderr, "\r%40s\r", "");
+			fflush(stderr);
+		}
+	}
+};
+
+int run(const Options &p_options) {
+	standin::initialize_engine();
+	standin::set_engine_version(p_options.version);
+	standin::set_editor_hint(p_options.editor);
+
+	const std::string project = absolute_path(p_options.project_dir.empty() ? standin::default_project_dir() : p_options.project_dir);
+	if (project.empty()) {
+		fprintf(stderr, "mirkel_host: the project folder %s does not exist\n", (p_options.project_dir.empty() ? standin::default_project_dir() : p_options.project_dir).c_str());
+		return 1;
+	}
+	if (!standin::load_project_settings(project)) {
+		fprintf(stderr, "mirkel_host: cannot read the project settings of %s\n", project.c_str());
+		return 1;
+	}
+	standin::set_res_root(project);
+	const std::string user_dir = p_options.user_dir.empty() ? default_user_dir() : p_options.user_dir;
+	if (!make_dirs(user_dir)) {
+		fprintf(stderr, "mirkel_host: cannot create the user folder %s\n", user_dir.c_str());
+		return 1;
+	}
+	standin::set_user_root(absolute_path(user_dir));
+
+	standin::ExtensionLoadResult loaded = standin::load_game_extension(project);
+	if (!loaded.ok) {
+		fprintf(stderr, "mirkel_host: the game extension did not load: %s\n", loaded.error.c_str());
+		return 1;
+	}
+
+	if (p_options.classes) {
+		for (const auto &entry : standin::extension_classes()) {
+			printf("%s %s\n", entry.first.c_str(), entry.second.c_str());
+		}
+		fflush(stdout);
+		standin::unload_game_extension();
+		return 0;
+	}
+
+	int exit_code = 0;
+	{
+		standin::TestTree tree;
+		const String main_scene = ProjectSettings::get_singleton()->get_setting("application/run/main_scene", String());
+		if (main_scene.is_empty()) {
+			fprintf(stderr, "mirkel_host: the project names no main scene (application/run/main_scene)\n");
+			return 1;
+		}
+		Ref<PackedScene> packed = ResourceLoader::get_singleton()->load(main_scene);
+		Node *scene = packed.is_valid() ? packed->instantiate() : nullptr;
+		if (!scene) {
+			fprintf(stderr, "mirkel_host: cannot instance the main scene %s\n", to_utf8(main_scene).c_str());
+			return 1;
+		}
+		// The engine makes the main scene current before it enters the tree, so READY already sees it.
+		const uint64_t scene_id = scene->get_instance_id();
+		tree.tree()->set_current_scene(scene);
+		tree.add(scene);
+
+		Progress progress(p_options.frames);
+		int frames = 0;
+		while (frames < p_options.frames && !tree.tree()->is_quit_requested()) {
+			tree.step(1);
+			frames++;
+			progress.update(frames);
+		}
+		progress.finish();
+		if (tree.tree()->is_quit_requested()) {
+			exit_code = tree.tree()->get_exit_code();
+		}
+
+		// The game may have replaced or freed the scene it started with.
+		Node *current = tree.tree()->get_current_scene();
+		if (!current) {
+			current = Object::cast_to<Node>(ObjectDB::get_instance(scene_id));
+		}
+		for (const Query &query : p_options.queries) {
+			if (!current) {
+				fputs(query_line(query, "null", "the main scene is gone").c_str(), stdout);
+				exit_code = exit_code ? exit_code : 1;
+				continue;
+			}
+			if (!run_query(current, query)) {
+				exit_code = exit_code ? exit_code : 1;
+			}
+		}
+		fflush(stdout);
+		printf("frames=%d simulated=%.2fs nodes=%d\n", frames, frames / 60.0, int(tree.tree()->get_node_count()));
+		fflush(stdout);
+	}
+	standin::unload_game_extension();
+	return exit_code;
+}
+
+} // namespace
+
+int main(int p_argc, char **p_argv) {
+	Options options;
+	int code = parse_options(p_argc, p_argv, options);
+	if (code >= 0) {
+		return code;
+	}
+	return run(options);
 }

@@ -5,8 +5,8 @@
 #include "core/output.hpp"
 #include "core/variant_parser.hpp"
 
-#include <godot_cpp/core/class_db.hpp>
 #include <gdextension_interface.h>
+#include <godot_cpp/core/class_db.hpp>
 #include <standin/harness.hpp>
 
 #include <dirent.h>
@@ -325,8 +325,8 @@ EngineVersion get_engine_version() {
 	return engine_version;
 }
 
-void set_editor_hint(bool p_enabled) {
-	set_editor_hint_flag(p_enabled);
+std::string default_project_dir() {
+	return STANDIN_DEFAULT_PROJECT_DIR;
 }
 
 ExtensionLoadResult load_game_extension(const std::string &p_project_dir) {

@@ -1,11 +1,20 @@
 #pragma once
 
-// Each area of the engine registers its classes with ClassDB here; the engine start-up calls them in order.
+// Registration of the engine's own classes, one function per area. Each area adds its
+// register_*_classes function here; the engine's start-up calls them after Object and RefCounted are
+// registered, base classes always before the classes derived from them.
 
 namespace standin {
 
+// Resource and the resource classes (shaders, materials, meshes, textures, images, audio streams,
+// fonts), the ResourceLoader singleton and the resource formats it reads.
 void register_resource_classes();
+
+// Node and the scene classes: the tree, windows, 3D nodes, lights, bodies, players, environment; the
+// Engine, OS and ClassDB singletons.
 void register_scene_classes();
+
+// PackedScene and the .tscn and model formats.
 void register_scene_loader_classes();
 
 } // namespace standin

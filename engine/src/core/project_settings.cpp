@@ -72,10 +72,6 @@ void set_defaults(SettingsStore &r_store) {
 	r_store.set("physics/common/max_physics_steps_per_frame", 8);
 }
 
-std::string to_utf8(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
-
 bool has_scheme(const String &p_path) {
 	int64_t p = p_path.find("://");
 	if (p <= 0) {

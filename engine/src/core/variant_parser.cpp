@@ -93,8 +93,16 @@ int64_t to_int64(const Variant &p_number) {
 	return int64_t(d);
 }
 
+// Out-of-range doubles become infinities rather than undefined conversions.
 real_t to_real(const Variant &p_number) {
-	return real_t(double(p_number));
+	double d = double(p_number);
+	if (d > double(std::numeric_limits<real_t>::max())) {
+		return std::numeric_limits<real_t>::infinity();
+	}
+	if (d < -double(std::numeric_limits<real_t>::max())) {
+		return -std::numeric_limits<real_t>::infinity();
+	}
+	return real_t(d);
 }
 
 } // namespace
@@ -121,8 +129,8 @@ Variant TextTag::get(const std::string &p_field, const Variant &p_default) const
 	return p_default;
 }
 
-VariantTextReader::VariantTextReader(std::string p_text, ResourceResolver p_resolver) :
-		_text(std::move(p_text)), _resolver(std::move(p_resolver)) {
+VariantTextReader::VariantTextReader(std::string p_text, ResourceResolver p_resolver)
+		: _text(std::move(p_text)), _resolver(std::move(p_resolver)) {
 	// A byte order mark at the start is not part of the text.
 	if (_text.size() >= 3 && uint8_t(_text[0]) == 0xEF && uint8_t(_text[1]) == 0xBB && uint8_t(_text[2]) == 0xBF) {
 		_pos = 3;
@@ -425,6 +433,16 @@ bool VariantTextReader::read_value(Variant &r_value, ParseError &r_error) {
 }
 
 bool VariantTextReader::_parse_value(const Token &p_token, Variant &r_value, ParseError &r_error) {
+	if (_depth >= MAX_DEPTH) {
+		return _fail(r_error, "values nested too deeply");
+	}
+	_depth++;
+	bool ok = _parse_value_inner(p_token, r_value, r_error);
+	_depth--;
+	return ok;
+}
+
+bool VariantTextReader::_parse_value_inner(const Token &p_token, Variant &r_value, ParseError &r_error) {
 	switch (p_token.type) {
 		case TK_CURLY_OPEN: {
 			Dictionary d;
@@ -482,27 +500,20 @@ bool VariantTextReader::_parse_value(const Token &p_token, Variant &r_value, Par
 }
 
 bool VariantTextReader::_parse_array(Array &r_array, ParseError &r_error) {
-	if (_depth >= MAX_DEPTH) {
-		return _fail(r_error, "values nested too deeply");
-	}
-	_depth++;
 	bool need_comma = false;
 	while (true) {
 		Token token;
 		if (!_get_token(token, r_error)) {
-			_depth--;
 			return false;
 		}
 		if (token.type == TK_BRACKET_CLOSE) {
 			break;
 		}
 		if (token.type == TK_EOF) {
-			_depth--;
 			return _fail(r_error, "unterminated array");
 		}
 		if (need_comma) {
 			if (token.type != TK_COMMA) {
-				_depth--;
 				return _fail(r_error, "expected ',' or ']' in array");
 			}
 			need_comma = false;
@@ -510,38 +521,29 @@ bool VariantTextReader::_parse_array(Array &r_array, ParseError &r_error) {
 		}
 		Variant value;
 		if (!_parse_value(token, value, r_error)) {
-			_depth--;
 			return false;
 		}
 		r_array.push_back(value);
 		need_comma = true;
 	}
-	_depth--;
 	return true;
 }
 
 bool VariantTextReader::_parse_dictionary(Dictionary &r_dictionary, ParseError &r_error) {
-	if (_depth >= MAX_DEPTH) {
-		return _fail(r_error, "values nested too deeply");
-	}
-	_depth++;
 	bool need_comma = false;
 	while (true) {
 		Token token;
 		if (!_get_token(token, r_error)) {
-			_depth--;
 			return false;
 		}
 		if (token.type == TK_CURLY_CLOSE) {
 			break;
 		}
 		if (token.type == TK_EOF) {
-			_depth--;
 			return _fail(r_error, "unterminated dictionary");
 		}
 		if (need_comma) {
 			if (token.type != TK_COMMA) {
-				_depth--;
 				return _fail(r_error, "expected ',' or '}' in dictionary");
 			}
 			need_comma = false;
@@ -549,27 +551,22 @@ bool VariantTextReader::_parse_dictionary(Dictionary &r_dictionary, ParseError &
 		}
 		Variant key;
 		if (!_parse_value(token, key, r_error)) {
-			_depth--;
 			return false;
 		}
 		Token colon;
 		if (!_get_token(colon, r_error)) {
-			_depth--;
 			return false;
 		}
 		if (colon.type != TK_COLON) {
-			_depth--;
 			return _fail(r_error, "expected ':' after a dictionary key");
 		}
 		Variant value;
 		if (!read_value(value, r_error)) {
-			_depth--;
 			return false;
 		}
 		r_dictionary[key] = value;
 		need_comma = true;
 	}
-	_depth--;
 	return true;
 }
 
@@ -734,7 +731,7 @@ bool VariantTextReader::_parse_constructor(const std::string &p_type, Variant &r
 		if (n.size() != 3 && n.size() != 4) {
 			return _fail(r_error, "Color() takes 3 or 4 numbers, found " + std::to_string(n.size()));
 		}
-		r_value = Color(float(double(n[0])), float(double(n[1])), float(double(n[2])), n.size() == 4 ? float(double(n[3])) : 1.0f);
+		r_value = Color(to_real(n[0]), to_real(n[1]), to_real(n[2]), n.size() == 4 ? to_real(n[3]) : 1.0f);
 		return true;
 	}
 
@@ -890,7 +887,7 @@ bool VariantTextReader::_parse_constructor(const std::string &p_type, Variant &r
 		if (p_type == "PackedFloat32Array") {
 			PackedFloat32Array a;
 			for (const Variant &v : n) {
-				a.push_back(float(double(v)));
+				a.push_back(to_real(v));
 			}
 			r_value = a;
 		} else if (p_type == "PackedFloat64Array") {

@@ -98,6 +98,7 @@ private:
 	bool _fail(ParseError &r_error, const std::string &p_message) const;
 
 	bool _parse_value(const Token &p_token, godot::Variant &r_value, ParseError &r_error);
+	bool _parse_value_inner(const Token &p_token, godot::Variant &r_value, ParseError &r_error);
 	bool _parse_array(godot::Array &r_array, ParseError &r_error);
 	bool _parse_dictionary(godot::Dictionary &r_dictionary, ParseError &r_error);
 	bool _parse_construct(const std::string &p_type, std::vector<godot::Variant> &r_numbers, ParseError &r_error);

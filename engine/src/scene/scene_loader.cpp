@@ -7,6 +7,7 @@
 #include "core/variant_parser.hpp"
 
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/classes/project_settings.hpp>
 #include <godot_cpp/classes/resource.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -117,8 +118,8 @@ class SceneParser {
 	}
 
 public:
-	SceneParser(const std::string &p_text, const String &p_path) :
-			_reader(p_text), _path(p_path) {
+	SceneParser(const std::string &p_text, const String &p_path)
+			: _reader(p_text), _path(p_path) {
 		_reader.set_resolver([this](const std::string &p_kind, const String &p_id, Variant &r_value, std::string &r_error) {
 			return _resolve(p_kind, p_id, r_value, r_error);
 		});
@@ -152,7 +153,7 @@ public:
 
 			if (type == VariantTextReader::ENTRY_ASSIGN) {
 				if (section == SECTION_NONE) {
-					r_error = _where(_reader.get_line()) + "property '" + key + "' outside any section";
+					r_error = _where(_reader.get_line()) + "property '" + key + "' outside a resource or node section";
 					return false;
 				}
 				if (section == SECTION_SUB_RESOURCE && sub_resource) {
@@ -177,7 +178,7 @@ public:
 					return false;
 				}
 				seen_header = true;
-				section = SECTION_IGNORED;
+				section = SECTION_NONE;
 				continue;
 			}
 
@@ -216,6 +217,7 @@ public:
 					_sub_resources[id] = Variant();
 				} else {
 					Ref<Resource> ref(resource);
+					resource->set_scene_unique_id(id);
 					_sub_resources[id] = ref;
 					r_scene.resources.push_back(ref);
 					sub_resource = resource;
@@ -395,17 +397,17 @@ std::shared_ptr<SceneData> parse_scene_file(const std::string &p_absolute_path, 
 	return scene;
 }
 
-Ref<Resource> load_scene_format(const String &p_path) {
+Ref<Resource> load_scene_format(const String &p_path, const std::string &p_absolute_path) {
 	std::string error;
-	Ref<PackedScene> scene = load_scene_file(globalize_path(p_path), p_path, &error);
+	Ref<PackedScene> scene = load_scene_file(p_absolute_path, p_path, &error);
 	if (scene.is_null()) {
 		print_scene_error("Failed loading scene " + to_utf8(p_path) + ": " + error);
 	}
 	return scene;
 }
 
-Ref<Resource> load_model_format(const String &p_path) {
-	std::ifstream file(globalize_path(p_path), std::ios::binary);
+Ref<Resource> load_model_format(const String &p_path, const std::string &p_absolute_path) {
+	std::ifstream file(p_absolute_path, std::ios::binary);
 	if (!file) {
 		return Ref<Resource>();
 	}
@@ -459,6 +461,14 @@ void PackedScene::_bind_methods() {
 	BIND_ENUM_CONSTANT(GEN_EDIT_STATE_MAIN_INHERITED);
 }
 
+void PackedScene::_standin_copy_from(const Resource &p_source, bool p_subresources) {
+	Resource::_standin_copy_from(p_source, p_subresources);
+	const PackedScene *source = Object::cast_to<PackedScene>(&p_source);
+	if (source) {
+		_instancer = source->_instancer;
+	}
+}
+
 Node *PackedScene::instantiate(GenEditState) const {
 	ERR_FAIL_COND_V_MSG(!_instancer, nullptr, "This PackedScene holds no scene.");
 	return _instancer();
@@ -466,10 +476,14 @@ Node *PackedScene::instantiate(GenEditState) const {
 
 } // namespace godot
 
+namespace standin {
+
 void register_scene_loader_classes() {
-	godot::ClassDB::register_class<godot::PackedScene>();
-	godot::ClassDB::register_class<godot::ProjectSettings>();
-	standin::add_resource_format("tscn", &standin::load_scene_format);
-	standin::add_resource_format("glb", &standin::load_model_format);
-	standin::add_resource_format("gltf", &standin::load_model_format);
+	ClassDB::register_class<PackedScene>();
+	ClassDB::register_class<ProjectSettings>();
+	add_builtin_resource_format("tscn", "PackedScene", &load_scene_format);
+	add_builtin_resource_format("glb", "PackedScene", &load_model_format);
+	add_builtin_resource_format("gltf", "PackedScene", &load_model_format);
 }
+
+} // namespace standin

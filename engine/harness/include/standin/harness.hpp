@@ -39,6 +39,12 @@ void unload_game_extension();
 // Names and base classes registered by the extension, in registration order.
 std::vector<std::pair<std::string, std::string>> extension_classes();
 
+// The game folder this build was made for (the host's default project).
+std::string default_project_dir();
+// Resets ProjectSettings to the engine's defaults and reads <p_project_dir>/project.godot over them.
+// False, with an error line, when the file is missing or malformed.
+bool load_project_settings(const std::string &p_project_dir);
+
 // The folder the game's project lives in (res://) and the user data folder (user://).
 void set_res_root(const std::string &p_path);
 std::string get_res_root();

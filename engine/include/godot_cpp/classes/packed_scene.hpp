@@ -26,6 +26,7 @@ private:
 
 protected:
 	static void _bind_methods();
+	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
 	bool can_instantiate() const { return (bool)_instancer; }

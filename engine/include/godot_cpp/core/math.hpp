@@ -16,71 +16,183 @@ namespace Math {
 // Each function has a float and a double overload; the float one calls the C library's float
 // function so that single-precision results match the engine bit for bit.
 
-inline float sin(float p_x) { return ::sinf(p_x); }
-inline double sin(double p_x) { return ::sin(p_x); }
-inline float cos(float p_x) { return ::cosf(p_x); }
-inline double cos(double p_x) { return ::cos(p_x); }
-inline float tan(float p_x) { return ::tanf(p_x); }
-inline double tan(double p_x) { return ::tan(p_x); }
-inline float sinh(float p_x) { return ::sinhf(p_x); }
-inline double sinh(double p_x) { return ::sinh(p_x); }
-inline float cosh(float p_x) { return ::coshf(p_x); }
-inline double cosh(double p_x) { return ::cosh(p_x); }
-inline float tanh(float p_x) { return ::tanhf(p_x); }
-inline double tanh(double p_x) { return ::tanh(p_x); }
+inline float sin(float p_x) {
+	return ::sinf(p_x);
+}
+inline double sin(double p_x) {
+	return ::sin(p_x);
+}
+inline float cos(float p_x) {
+	return ::cosf(p_x);
+}
+inline double cos(double p_x) {
+	return ::cos(p_x);
+}
+inline float tan(float p_x) {
+	return ::tanf(p_x);
+}
+inline double tan(double p_x) {
+	return ::tan(p_x);
+}
+inline float sinh(float p_x) {
+	return ::sinhf(p_x);
+}
+inline double sinh(double p_x) {
+	return ::sinh(p_x);
+}
+inline float cosh(float p_x) {
+	return ::coshf(p_x);
+}
+inline double cosh(double p_x) {
+	return ::cosh(p_x);
+}
+inline float tanh(float p_x) {
+	return ::tanhf(p_x);
+}
+inline double tanh(double p_x) {
+	return ::tanh(p_x);
+}
 
 // Out-of-range input is clamped instead of giving NaN, as the engine does.
-inline float asin(float p_x) { return p_x < -1.0f ? (float)(-Math_PI / 2) : (p_x > 1.0f ? (float)(Math_PI / 2) : ::asinf(p_x)); }
-inline double asin(double p_x) { return p_x < -1.0 ? (-Math_PI / 2) : (p_x > 1.0 ? (Math_PI / 2) : ::asin(p_x)); }
-inline float acos(float p_x) { return p_x < -1.0f ? (float)Math_PI : (p_x > 1.0f ? 0.0f : ::acosf(p_x)); }
-inline double acos(double p_x) { return p_x < -1.0 ? Math_PI : (p_x > 1.0 ? 0.0 : ::acos(p_x)); }
+inline float asin(float p_x) {
+	return p_x < -1.0f ? (float)(-Math_PI / 2) : (p_x > 1.0f ? (float)(Math_PI / 2) : ::asinf(p_x));
+}
+inline double asin(double p_x) {
+	return p_x < -1.0 ? (-Math_PI / 2) : (p_x > 1.0 ? (Math_PI / 2) : ::asin(p_x));
+}
+inline float acos(float p_x) {
+	return p_x < -1.0f ? (float)Math_PI : (p_x > 1.0f ? 0.0f : ::acosf(p_x));
+}
+inline double acos(double p_x) {
+	return p_x < -1.0 ? Math_PI : (p_x > 1.0 ? 0.0 : ::acos(p_x));
+}
 
-inline float atan(float p_x) { return ::atanf(p_x); }
-inline double atan(double p_x) { return ::atan(p_x); }
-inline float atan2(float p_y, float p_x) { return ::atan2f(p_y, p_x); }
-inline double atan2(double p_y, double p_x) { return ::atan2(p_y, p_x); }
-inline float sqrt(float p_x) { return ::sqrtf(p_x); }
-inline double sqrt(double p_x) { return ::sqrt(p_x); }
-inline float pow(float p_x, float p_y) { return ::powf(p_x, p_y); }
-inline double pow(double p_x, double p_y) { return ::pow(p_x, p_y); }
-inline float exp(float p_x) { return ::expf(p_x); }
-inline double exp(double p_x) { return ::exp(p_x); }
-inline float log(float p_x) { return ::logf(p_x); }
-inline double log(double p_x) { return ::log(p_x); }
-inline float log2(float p_x) { return ::log2f(p_x); }
-inline double log2(double p_x) { return ::log2(p_x); }
-inline float floor(float p_x) { return ::floorf(p_x); }
-inline double floor(double p_x) { return ::floor(p_x); }
-inline float ceil(float p_x) { return ::ceilf(p_x); }
-inline double ceil(double p_x) { return ::ceil(p_x); }
-inline float trunc(float p_x) { return ::truncf(p_x); }
-inline double trunc(double p_x) { return ::trunc(p_x); }
+inline float atan(float p_x) {
+	return ::atanf(p_x);
+}
+inline double atan(double p_x) {
+	return ::atan(p_x);
+}
+inline float atan2(float p_y, float p_x) {
+	return ::atan2f(p_y, p_x);
+}
+inline double atan2(double p_y, double p_x) {
+	return ::atan2(p_y, p_x);
+}
+inline float sqrt(float p_x) {
+	return ::sqrtf(p_x);
+}
+inline double sqrt(double p_x) {
+	return ::sqrt(p_x);
+}
+inline float pow(float p_x, float p_y) {
+	return ::powf(p_x, p_y);
+}
+inline double pow(double p_x, double p_y) {
+	return ::pow(p_x, p_y);
+}
+inline float exp(float p_x) {
+	return ::expf(p_x);
+}
+inline double exp(double p_x) {
+	return ::exp(p_x);
+}
+inline float log(float p_x) {
+	return ::logf(p_x);
+}
+inline double log(double p_x) {
+	return ::log(p_x);
+}
+inline float log2(float p_x) {
+	return ::log2f(p_x);
+}
+inline double log2(double p_x) {
+	return ::log2(p_x);
+}
+inline float floor(float p_x) {
+	return ::floorf(p_x);
+}
+inline double floor(double p_x) {
+	return ::floor(p_x);
+}
+inline float ceil(float p_x) {
+	return ::ceilf(p_x);
+}
+inline double ceil(double p_x) {
+	return ::ceil(p_x);
+}
+inline float trunc(float p_x) {
+	return ::truncf(p_x);
+}
+inline double trunc(double p_x) {
+	return ::trunc(p_x);
+}
 // Halves round away from zero: round(-2.5) is -3.
-inline float round(float p_x) { return ::roundf(p_x); }
-inline double round(double p_x) { return ::round(p_x); }
+inline float round(float p_x) {
+	return ::roundf(p_x);
+}
+inline double round(double p_x) {
+	return ::round(p_x);
+}
 // The remainder has the sign of the dividend: fmod(-1, 3) is -1.
-inline float fmod(float p_x, float p_y) { return ::fmodf(p_x, p_y); }
-inline double fmod(double p_x, double p_y) { return ::fmod(p_x, p_y); }
+inline float fmod(float p_x, float p_y) {
+	return ::fmodf(p_x, p_y);
+}
+inline double fmod(double p_x, double p_y) {
+	return ::fmod(p_x, p_y);
+}
 
-inline bool is_nan(float p_x) { return std::isnan(p_x); }
-inline bool is_nan(double p_x) { return std::isnan(p_x); }
-inline bool is_inf(float p_x) { return std::isinf(p_x); }
-inline bool is_inf(double p_x) { return std::isinf(p_x); }
-inline bool is_finite(float p_x) { return std::isfinite(p_x); }
-inline bool is_finite(double p_x) { return std::isfinite(p_x); }
+inline bool is_nan(float p_x) {
+	return std::isnan(p_x);
+}
+inline bool is_nan(double p_x) {
+	return std::isnan(p_x);
+}
+inline bool is_inf(float p_x) {
+	return std::isinf(p_x);
+}
+inline bool is_inf(double p_x) {
+	return std::isinf(p_x);
+}
+inline bool is_finite(float p_x) {
+	return std::isfinite(p_x);
+}
+inline bool is_finite(double p_x) {
+	return std::isfinite(p_x);
+}
 
-inline float absf(float p_x) { return ::fabsf(p_x); }
-inline double absd(double p_x) { return ::fabs(p_x); }
-inline float abs(float p_x) { return ::fabsf(p_x); }
-inline double abs(double p_x) { return ::fabs(p_x); }
-inline int32_t abs(int32_t p_x) { return p_x > 0 ? p_x : -p_x; }
-inline int64_t abs(int64_t p_x) { return p_x > 0 ? p_x : -p_x; }
+inline float absf(float p_x) {
+	return ::fabsf(p_x);
+}
+inline double absd(double p_x) {
+	return ::fabs(p_x);
+}
+inline float abs(float p_x) {
+	return ::fabsf(p_x);
+}
+inline double abs(double p_x) {
+	return ::fabs(p_x);
+}
+inline int32_t abs(int32_t p_x) {
+	return p_x > 0 ? p_x : -p_x;
+}
+inline int64_t abs(int64_t p_x) {
+	return p_x > 0 ? p_x : -p_x;
+}
 
 // Zero for zero, otherwise -1 or +1 (NaN counts as positive, as in the engine).
-inline float sign(float p_x) { return p_x == 0.0f ? 0.0f : (p_x < 0.0f ? -1.0f : 1.0f); }
-inline double sign(double p_x) { return p_x == 0.0 ? 0.0 : (p_x < 0.0 ? -1.0 : 1.0); }
-inline int32_t sign(int32_t p_x) { return p_x == 0 ? 0 : (p_x < 0 ? -1 : 1); }
-inline int64_t sign(int64_t p_x) { return p_x == 0 ? 0 : (p_x < 0 ? -1 : 1); }
+inline float sign(float p_x) {
+	return p_x == 0.0f ? 0.0f : (p_x < 0.0f ? -1.0f : 1.0f);
+}
+inline double sign(double p_x) {
+	return p_x == 0.0 ? 0.0 : (p_x < 0.0 ? -1.0 : 1.0);
+}
+inline int32_t sign(int32_t p_x) {
+	return p_x == 0 ? 0 : (p_x < 0 ? -1 : 1);
+}
+inline int64_t sign(int64_t p_x) {
+	return p_x == 0 ? 0 : (p_x < 0 ? -1 : 1);
+}
 
 template <typename T, typename T2, typename T3>
 constexpr auto clamp(const T p_value, const T2 p_min, const T3 p_max) {
@@ -146,20 +258,36 @@ inline int32_t posmod(int32_t p_x, int32_t p_y) {
 // Mixed integer widths (int64_t with int, unsigned...) go through the 64-bit version instead of
 // being ambiguous between the two overloads above.
 template <typename T1, typename T2,
-		std::enable_if_t<std::is_integral_v<T1> && std::is_integral_v<T2> && !(std::is_same_v<T1, int32_t> && std::is_same_v<T2, int32_t>) && !(std::is_same_v<T1, int64_t> && std::is_same_v<T2, int64_t>), int> = 0>
+		std::enable_if_t<std::is_integral_v<T1> && std::is_integral_v<T2> && !(std::is_same_v<T1, int32_t> && std::is_same_v<T2, int32_t>)&&!(std::is_same_v<T1, int64_t> && std::is_same_v<T2, int64_t>), int> = 0>
 inline int64_t posmod(T1 p_x, T2 p_y) {
 	return posmod((int64_t)p_x, (int64_t)p_y);
 }
 
-inline float deg_to_rad(float p_y) { return p_y * (float)(Math_PI / 180.0); }
-inline double deg_to_rad(double p_y) { return p_y * (Math_PI / 180.0); }
-inline float rad_to_deg(float p_y) { return p_y * (float)(180.0 / Math_PI); }
-inline double rad_to_deg(double p_y) { return p_y * (180.0 / Math_PI); }
+inline float deg_to_rad(float p_y) {
+	return p_y * (float)(Math_PI / 180.0);
+}
+inline double deg_to_rad(double p_y) {
+	return p_y * (Math_PI / 180.0);
+}
+inline float rad_to_deg(float p_y) {
+	return p_y * (float)(180.0 / Math_PI);
+}
+inline double rad_to_deg(double p_y) {
+	return p_y * (180.0 / Math_PI);
+}
 
-inline float lerp(float p_from, float p_to, float p_weight) { return p_from + (p_to - p_from) * p_weight; }
-inline double lerp(double p_from, double p_to, double p_weight) { return p_from + (p_to - p_from) * p_weight; }
-inline float inverse_lerp(float p_from, float p_to, float p_value) { return (p_value - p_from) / (p_to - p_from); }
-inline double inverse_lerp(double p_from, double p_to, double p_value) { return (p_value - p_from) / (p_to - p_from); }
+inline float lerp(float p_from, float p_to, float p_weight) {
+	return p_from + (p_to - p_from) * p_weight;
+}
+inline double lerp(double p_from, double p_to, double p_weight) {
+	return p_from + (p_to - p_from) * p_weight;
+}
+inline float inverse_lerp(float p_from, float p_to, float p_value) {
+	return (p_value - p_from) / (p_to - p_from);
+}
+inline double inverse_lerp(double p_from, double p_to, double p_value) {
+	return (p_value - p_from) / (p_to - p_from);
+}
 inline float remap(float p_value, float p_istart, float p_istop, float p_ostart, float p_ostop) {
 	return Math::lerp(p_ostart, p_ostop, Math::inverse_lerp(p_istart, p_istop, p_value));
 }
@@ -235,8 +363,12 @@ inline bool is_equal_approx(double p_a, double p_b, double p_tolerance) {
 	}
 	return Math::abs(p_a - p_b) < p_tolerance;
 }
-inline bool is_zero_approx(float p_x) { return Math::abs(p_x) < (float)CMP_EPSILON; }
-inline bool is_zero_approx(double p_x) { return Math::abs(p_x) < CMP_EPSILON; }
+inline bool is_zero_approx(float p_x) {
+	return Math::abs(p_x) < (float)CMP_EPSILON;
+}
+inline bool is_zero_approx(double p_x) {
+	return Math::abs(p_x) < CMP_EPSILON;
+}
 
 inline float smoothstep(float p_from, float p_to, float p_s) {
 	if (Math::is_equal_approx(p_from, p_to)) {
@@ -302,8 +434,12 @@ inline int64_t wrapi(int64_t p_value, int64_t p_min, int64_t p_max) {
 	return range == 0 ? p_min : p_min + Math::posmod(p_value - p_min, range);
 }
 
-inline float fract(float p_value) { return p_value - Math::floor(p_value); }
-inline double fract(double p_value) { return p_value - Math::floor(p_value); }
+inline float fract(float p_value) {
+	return p_value - Math::floor(p_value);
+}
+inline double fract(double p_value) {
+	return p_value - Math::floor(p_value);
+}
 inline float pingpong(float p_value, float p_length) {
 	return (p_length != 0.0f) ? Math::abs(Math::fract((p_value - p_length) / (p_length * 2.0f)) * p_length * 2.0f - p_length) : 0.0f;
 }
@@ -331,12 +467,22 @@ inline double ease(double p_x, double p_c) {
 	}
 	return 0.0;
 }
-inline float ease(float p_x, float p_c) { return (float)Math::ease((double)p_x, (double)p_c); }
+inline float ease(float p_x, float p_c) {
+	return (float)Math::ease((double)p_x, (double)p_c);
+}
 
-inline float linear_to_db(float p_linear) { return Math::log(p_linear) * 8.6858896380650365530225783783321f; }
-inline double linear_to_db(double p_linear) { return Math::log(p_linear) * 8.6858896380650365530225783783321; }
-inline float db_to_linear(float p_db) { return Math::exp(p_db * 0.11512925464970228420089957273422f); }
-inline double db_to_linear(double p_db) { return Math::exp(p_db * 0.11512925464970228420089957273422); }
+inline float linear_to_db(float p_linear) {
+	return Math::log(p_linear) * 8.6858896380650365530225783783321f;
+}
+inline double linear_to_db(double p_linear) {
+	return Math::log(p_linear) * 8.6858896380650365530225783783321;
+}
+inline float db_to_linear(float p_db) {
+	return Math::exp(p_db * 0.11512925464970228420089957273422f);
+}
+inline double db_to_linear(double p_db) {
+	return Math::exp(p_db * 0.11512925464970228420089957273422);
+}
 
 } // namespace Math
 } // namespace godot

@@ -167,8 +167,8 @@ struct AABB {
 	_FORCE_INLINE_ void set_end(const Vector3 &p_end) { size = p_end - position; }
 
 	AABB() {}
-	AABB(const Vector3 &p_pos, const Vector3 &p_size) :
-			position(p_pos), size(p_size) {}
+	AABB(const Vector3 &p_pos, const Vector3 &p_size)
+			: position(p_pos), size(p_size) {}
 };
 
 } // namespace godot

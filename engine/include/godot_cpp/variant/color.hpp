@@ -146,6 +146,8 @@ private:
 	}
 };
 
-_FORCE_INLINE_ Color operator*(float p_scalar, const Color &p_color) { return p_color * p_scalar; }
+_FORCE_INLINE_ Color operator*(float p_scalar, const Color &p_color) {
+	return p_color * p_scalar;
+}
 
 } // namespace godot

@@ -58,12 +58,12 @@ struct Plane {
 	bool operator!=(const Plane &p_plane) const { return normal != p_plane.normal || d != p_plane.d; }
 
 	Plane() {}
-	Plane(real_t p_a, real_t p_b, real_t p_c, real_t p_d) :
-			normal(p_a, p_b, p_c), d(p_d) {}
-	Plane(const Vector3 &p_normal, real_t p_d = 0.0) :
-			normal(p_normal), d(p_d) {}
-	Plane(const Vector3 &p_normal, const Vector3 &p_point) :
-			normal(p_normal), d(p_normal.dot(p_point)) {}
+	Plane(real_t p_a, real_t p_b, real_t p_c, real_t p_d)
+			: normal(p_a, p_b, p_c), d(p_d) {}
+	Plane(const Vector3 &p_normal, real_t p_d = 0.0)
+			: normal(p_normal), d(p_d) {}
+	Plane(const Vector3 &p_normal, const Vector3 &p_point)
+			: normal(p_normal), d(p_normal.dot(p_point)) {}
 	// Clockwise: normal = normalise((a - c) × (a - b)), which faces the side from which a, b, c
 	// are seen clockwise (the engine's front faces).
 	Plane(const Vector3 &p_point1, const Vector3 &p_point2, const Vector3 &p_point3, ClockDirection p_dir = CLOCKWISE) {

@@ -121,6 +121,8 @@ struct Quaternion {
 	Quaternion &operator=(const Quaternion &) = default;
 };
 
-_FORCE_INLINE_ Quaternion operator*(real_t p_real, const Quaternion &p_quaternion) { return p_quaternion * p_real; }
+_FORCE_INLINE_ Quaternion operator*(real_t p_real, const Quaternion &p_quaternion) {
+	return p_quaternion * p_real;
+}
 
 } // namespace godot

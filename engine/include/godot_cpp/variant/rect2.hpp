@@ -106,10 +106,10 @@ struct Rect2 {
 	operator Rect2i() const;
 
 	Rect2() {}
-	Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height) :
-			position(Vector2(p_x, p_y)), size(Vector2(p_width, p_height)) {}
-	Rect2(const Vector2 &p_pos, const Vector2 &p_size) :
-			position(p_pos), size(p_size) {}
+	Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height)
+			: position(Vector2(p_x, p_y)), size(Vector2(p_width, p_height)) {}
+	Rect2(const Vector2 &p_pos, const Vector2 &p_size)
+			: position(p_pos), size(p_size) {}
 };
 
 } // namespace godot

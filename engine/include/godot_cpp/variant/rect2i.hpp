@@ -89,10 +89,10 @@ struct Rect2i {
 	operator Rect2() const;
 
 	Rect2i() {}
-	Rect2i(int p_x, int p_y, int p_width, int p_height) :
-			position(Vector2i(p_x, p_y)), size(Vector2i(p_width, p_height)) {}
-	Rect2i(const Vector2i &p_pos, const Vector2i &p_size) :
-			position(p_pos), size(p_size) {}
+	Rect2i(int p_x, int p_y, int p_width, int p_height)
+			: position(Vector2i(p_x, p_y)), size(Vector2i(p_width, p_height)) {}
+	Rect2i(const Vector2i &p_pos, const Vector2i &p_size)
+			: position(p_pos), size(p_size) {}
 };
 
 } // namespace godot

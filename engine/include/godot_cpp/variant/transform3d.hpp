@@ -108,11 +108,11 @@ struct Transform3D {
 	}
 
 	Transform3D() {}
-	Transform3D(const Basis &p_basis, const Vector3 &p_origin = Vector3()) :
-			basis(p_basis), origin(p_origin) {}
+	Transform3D(const Basis &p_basis, const Vector3 &p_origin = Vector3())
+			: basis(p_basis), origin(p_origin) {}
 	// Basis columns, then the origin.
-	Transform3D(const Vector3 &p_x, const Vector3 &p_y, const Vector3 &p_z, const Vector3 &p_origin) :
-			origin(p_origin) {
+	Transform3D(const Vector3 &p_x, const Vector3 &p_y, const Vector3 &p_z, const Vector3 &p_origin)
+			: origin(p_origin) {
 		basis.set_columns(p_x, p_y, p_z);
 	}
 	// Basis rows, then the origin.

@@ -107,8 +107,12 @@ private:
 	static int32_t _mod(int32_t p_a, int32_t p_b) { return (p_b == 0 || p_b == -1) ? 0 : p_a % p_b; }
 };
 
-_FORCE_INLINE_ Vector2i operator*(int32_t p_scalar, const Vector2i &p_vector) { return p_vector * p_scalar; }
-_FORCE_INLINE_ Vector2i operator*(int64_t p_scalar, const Vector2i &p_vector) { return p_vector * (int32_t)p_scalar; }
+_FORCE_INLINE_ Vector2i operator*(int32_t p_scalar, const Vector2i &p_vector) {
+	return p_vector * p_scalar;
+}
+_FORCE_INLINE_ Vector2i operator*(int64_t p_scalar, const Vector2i &p_vector) {
+	return p_vector * (int32_t)p_scalar;
+}
 
 typedef Vector2i Size2i;
 typedef Vector2i Point2i;

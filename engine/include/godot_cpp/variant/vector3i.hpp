@@ -126,7 +126,11 @@ private:
 	static int32_t _mod(int32_t p_a, int32_t p_b) { return (p_b == 0 || p_b == -1) ? 0 : p_a % p_b; }
 };
 
-_FORCE_INLINE_ Vector3i operator*(int32_t p_scalar, const Vector3i &p_vector) { return p_vector * p_scalar; }
-_FORCE_INLINE_ Vector3i operator*(int64_t p_scalar, const Vector3i &p_vector) { return p_vector * (int32_t)p_scalar; }
+_FORCE_INLINE_ Vector3i operator*(int32_t p_scalar, const Vector3i &p_vector) {
+	return p_vector * p_scalar;
+}
+_FORCE_INLINE_ Vector3i operator*(int64_t p_scalar, const Vector3i &p_vector) {
+	return p_vector * (int32_t)p_scalar;
+}
 
 } // namespace godot

@@ -205,9 +205,17 @@ struct Vector4 {
 	}
 };
 
-_FORCE_INLINE_ Vector4 operator*(float p_scalar, const Vector4 &p_vec) { return p_vec * p_scalar; }
-_FORCE_INLINE_ Vector4 operator*(double p_scalar, const Vector4 &p_vec) { return p_vec * (real_t)p_scalar; }
-_FORCE_INLINE_ Vector4 operator*(int32_t p_scalar, const Vector4 &p_vec) { return p_vec * (real_t)p_scalar; }
-_FORCE_INLINE_ Vector4 operator*(int64_t p_scalar, const Vector4 &p_vec) { return p_vec * (real_t)p_scalar; }
+_FORCE_INLINE_ Vector4 operator*(float p_scalar, const Vector4 &p_vec) {
+	return p_vec * p_scalar;
+}
+_FORCE_INLINE_ Vector4 operator*(double p_scalar, const Vector4 &p_vec) {
+	return p_vec * (real_t)p_scalar;
+}
+_FORCE_INLINE_ Vector4 operator*(int32_t p_scalar, const Vector4 &p_vec) {
+	return p_vec * (real_t)p_scalar;
+}
+_FORCE_INLINE_ Vector4 operator*(int64_t p_scalar, const Vector4 &p_vec) {
+	return p_vec * (real_t)p_scalar;
+}
 
 } // namespace godot

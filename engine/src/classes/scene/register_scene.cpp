@@ -1,6 +1,8 @@
 #include <godot_cpp/classes/audio_stream_player.hpp>
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
+#include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
+#include <godot_cpp/classes/class_db_singleton.hpp>
 #include <godot_cpp/classes/character_body3d.hpp>
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/environment.hpp>
@@ -26,6 +28,7 @@ namespace standin {
 using namespace godot;
 
 void register_scene_classes() {
+	ClassDB::register_class<ClassDBSingleton>();
 	ClassDB::register_class<Engine>();
 	ClassDB::register_class<OS>();
 	ClassDB::register_abstract_class<InputEvent>();
@@ -40,6 +43,7 @@ void register_scene_classes() {
 	ClassDB::register_class<VisualInstance3D>();
 	ClassDB::register_class<GeometryInstance3D>();
 	ClassDB::register_class<MeshInstance3D>();
+	ClassDB::register_class<Camera3D>();
 	ClassDB::register_class<Light3D>();
 	ClassDB::register_class<DirectionalLight3D>();
 	ClassDB::register_class<CollisionObject3D>();

@@ -1,0 +1,537 @@
+#include "host_json.hpp"
+
+#include <godot_cpp/classes/object.hpp>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+using namespace godot;
+
+namespace host {
+
+namespace {
+
+constexpr int MAX_DEPTH = 128;
+
+class JsonReader {
+	const std::string &_text;
+	size_t _pos = 0;
+	std::string &_error;
+
+	bool _fail(const std::string &p_message) {
+		_error = p_message + " at offset " + std::to_string(_pos);
+		return false;
+	}
+	void _skip_space() {
+		while (_pos < _text.size() && (_text[_pos] == ' ' || _text[_pos] == '\t' || _text[_pos] == '\n' || _text[_pos] == '\r')) {
+			_pos++;
+		}
+	}
+	bool _literal(const char *p_word) {
+		size_t n = std::char_traits<char>::length(p_word);
+		if (_text.compare(_pos, n, p_word) != 0) {
+			return false;
+		}
+		_pos += n;
+		return true;
+	}
+	static void _append_utf8(std::string &r_out, uint32_t p_code) {
+		if (p_code < 0x80) {
+			r_out += char(p_code);
+		} else if (p_code < 0x800) {
+			r_out += char(0xC0 | (p_code >> 6));
+			r_out += char(0x80 | (p_code & 0x3F));
+		} else if (p_code < 0x10000) {
+			r_out += char(0xE0 | (p_code >> 12));
+			r_out += char(0x80 | ((p_code >> 6) & 0x3F));
+			r_out += char(0x80 | (p_code & 0x3F));
+		} else {
+			r_out += char(0xF0 | (p_code >> 18));
+			r_out += char(0x80 | ((p_code >> 12) & 0x3F));
+			r_out += char(0x80 | ((p_code >> 6) & 0x3F));
+			r_out += char(0x80 | (p_code & 0x3F));
+		}
+	}
+	bool _hex4(uint32_t &r_code) {
+		if (_pos + 4 > _text.size()) {
+			return _fail("truncated \\u escape");
+		}
+		r_code = 0;
+		for (int i = 0; i < 4; i++) {
+			char c = _text[_pos++];
+			int v = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+					: (c >= 'A' && c <= 'F')								  ? c - 'A' + 10
+																			  : -1;
+			if (v < 0) {
+				return _fail("malformed \\u escape");
+			}
+			r_code = (r_code << 4) | uint32_t(v);
+		}
+		return true;
+	}
+	bool _string(std::string &r_utf8) {
+		_pos++; // opening quote
+		while (true) {
+			if (_pos >= _text.size()) {
+				return _fail("unterminated string");
+			}
+			char c = _text[_pos++];
+			if (c == '"') {
+				return true;
+			}
+			if (uint8_t(c) < 0x20) {
+				return _fail("control character in string");
+			}
+			if (c != '\\') {
+				r_utf8 += c;
+				continue;
+			}
+			if (_pos >= _text.size()) {
+				return _fail("unterminated string");
+			}
+			char e = _text[_pos++];
+			switch (e) {
+				case '"':
+				case '\\':
+				case '/':
+					r_utf8 += e;
+					break;
+				case 'b':
+					r_utf8 += '\b';
+					break;
+				case 'f':
+					r_utf8 += '\f';
+					break;
+				case 'n':
+					r_utf8 += '\n';
+					break;
+				case 'r':
+					r_utf8 += '\r';
+					break;
+				case 't':
+					r_utf8 += '\t';
+					break;
+				case 'u': {
+					uint32_t code = 0;
+					if (!_hex4(code)) {
+						return false;
+					}
+					if (code >= 0xD800 && code <= 0xDBFF) {
+						uint32_t low = 0;
+						if (!_literal("\\u") || !_hex4(low) || low < 0xDC00 || low > 0xDFFF) {
+							return _fail("unpaired surrogate");
+						}
+						code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+					} else if (code >= 0xDC00 && code <= 0xDFFF) {
+						return _fail("unpaired surrogate");
+					}
+					_append_utf8(r_utf8, code);
+				} break;
+				default:
+					return _fail("unknown escape");
+			}
+		}
+	}
+	bool _number(Variant &r_value) {
+		size_t start = _pos;
+		if (_text[_pos] == '-') {
+			_pos++;
+		}
+		while (_pos < _text.size() && (std::isdigit(uint8_t(_text[_pos])) || _text[_pos] == '.' || _text[_pos] == 'e' || _text[_pos] == 'E' || _text[_pos] == '+' || _text[_pos] == '-')) {
+			_pos++;
+		}
+		double value = 0;
+		const char *begin = _text.data() + start;
+		const char *end = _text.data() + _pos;
+		auto result = std::from_chars(begin, end, value);
+		if (result.ec != std::errc() || result.ptr != end) {
+			return _fail("malformed number");
+		}
+		r_value = value;
+		return true;
+	}
+
+public:
+	JsonReader(const std::string &p_text, std::string &r_error)
+			: _text(p_text), _error(r_error) {}
+
+	bool value(Variant &r_value, int p_depth) {
+		if (p_depth > MAX_DEPTH) {
+			return _fail("nested too deeply");
+		}
+		_skip_space();
+		if (_pos >= _text.size()) {
+			return _fail("expected a value");
+		}
+		char c = _text[_pos];
+		if (c == '"') {
+			std::string s;
+			if (!_string(s)) {
+				return false;
+			}
+			r_value = String::utf8(s.c_str(), int64_t(s.size()));
+			return true;
+		}
+		if (c == '-' || (c >= '0' && c <= '9')) {
+			return _number(r_value);
+		}
+		if (_literal("true")) {
+			r_value = true;
+			return true;
+		}
+		if (_literal("false")) {
+			r_value = false;
+			return true;
+		}
+		if (_literal("null")) {
+			r_value = Variant();
+			return true;
+		}
+		if (c == '[') {
+			_pos++;
+			Array a;
+			_skip_space();
+			if (_pos < _text.size() && _text[_pos] == ']') {
+				_pos++;
+				r_value = a;
+				return true;
+			}
+			while (true) {
+				Variant element;
+				if (!value(element, p_depth + 1)) {
+					return false;
+				}
+				a.push_back(element);
+				_skip_space();
+				if (_pos < _text.size() && _text[_pos] == ',') {
+					_pos++;
+					continue;
+				}
+				if (_pos < _text.size() && _text[_pos] == ']') {
+					_pos++;
+					r_value = a;
+					return true;
+				}
+				return _fail("expected ',' or ']'");
+			}
+		}
+		if (c == '{') {
+			_pos++;
+			Dictionary d;
+			_skip_space();
+			if (_pos < _text.size() && _text[_pos] == '}') {
+				_pos++;
+				r_value = d;
+				return true;
+			}
+			while (true) {
+				_skip_space();
+				if (_pos >= _text.size() || _text[_pos] != '"') {
+					return _fail("expected a string key");
+				}
+				std::string key;
+				if (!_string(key)) {
+					return false;
+				}
+				_skip_space();
+				if (_pos >= _text.size() || _text[_pos] != ':') {
+					return _fail("expected ':'");
+				}
+				_pos++;
+				Variant element;
+				if (!value(element, p_depth + 1)) {
+					return false;
+				}
+				d[String::utf8(key.c_str(), int64_t(key.size()))] = element;
+				_skip_space();
+				if (_pos < _text.size() && _text[_pos] == ',') {
+					_pos++;
+					continue;
+				}
+				if (_pos < _text.size() && _text[_pos] == '}') {
+					_pos++;
+					r_value = d;
+					return true;
+				}
+				return _fail("expected ',' or '}'");
+			}
+		}
+		return _fail("unexpected character");
+	}
+
+	bool finish() {
+		_skip_space();
+		if (_pos != _text.size()) {
+			return _fail("unexpected text after the value");
+		}
+		return true;
+	}
+};
+
+// The shortest text that reads back as the same number; values that are exactly a float (most of the
+// game's numbers) are written as that float, so 0.8f shows as 0.8.
+std::string number_text(double p_value) {
+	if (!std::isfinite(p_value)) {
+		return "null";
+	}
+	if (p_value == std::floor(p_value) && std::fabs(p_value) < 1e15) {
+		char buffer[32];
+		snprintf(buffer, sizeof(buffer), "%.0f", p_value);
+		return std::string(buffer) == "-0" ? "0" : buffer;
+	}
+	const bool is_float = double(float(p_value)) == p_value;
+	char buffer[40];
+	for (int precision = 1; precision <= 17; precision++) {
+		snprintf(buffer, sizeof(buffer), "%.*g", precision, p_value);
+		if (is_float ? std::strtof(buffer, nullptr) == float(p_value) : std::strtod(buffer, nullptr) == p_value) {
+			break;
+		}
+	}
+	return buffer;
+}
+
+std::string number_list(std::initializer_list<double> p_values) {
+	std::string out = "[";
+	for (double v : p_values) {
+		if (out.size() > 1) {
+			out += ", ";
+		}
+		out += number_text(v);
+	}
+	return out + "]";
+}
+
+std::string to_utf8(const String &p_string) {
+	return std::string(p_string.utf8().get_data());
+}
+
+template <class A, class F>
+std::string packed_list(const A &p_array, F p_element) {
+	std::string out = "[";
+	for (int64_t i = 0; i < p_array.size(); i++) {
+		if (i > 0) {
+			out += ", ";
+		}
+		out += p_element(p_array[i]);
+	}
+	return out + "]";
+}
+
+std::string write(const Variant &p_value, int p_depth) {
+	if (p_depth > MAX_DEPTH) {
+		return "null";
+	}
+	switch (p_value.get_type()) {
+		case Variant::NIL:
+			return "null";
+		case Variant::BOOL:
+			return bool(p_value) ? "true" : "false";
+		case Variant::INT:
+			return std::to_string(int64_t(p_value));
+		case Variant::FLOAT:
+			return number_text(double(p_value));
+		case Variant::STRING:
+		case Variant::STRING_NAME:
+		case Variant::NODE_PATH:
+			return json_quote(to_utf8(String(p_value)));
+		case Variant::VECTOR2: {
+			Vector2 v = p_value;
+			return number_list({ v.x, v.y });
+		}
+		case Variant::VECTOR2I: {
+			Vector2i v = p_value;
+			return number_list({ double(v.x), double(v.y) });
+		}
+		case Variant::VECTOR3: {
+			Vector3 v = p_value;
+			return number_list({ v.x, v.y, v.z });
+		}
+		case Variant::VECTOR3I: {
+			Vector3i v = p_value;
+			return number_list({ double(v.x), double(v.y), double(v.z) });
+		}
+		case Variant::VECTOR4: {
+			Vector4 v = p_value;
+			return number_list({ v.x, v.y, v.z, v.w });
+		}
+		case Variant::VECTOR4I: {
+			Vector4i v = p_value;
+			return number_list({ double(v.x), double(v.y), double(v.z), double(v.w) });
+		}
+		case Variant::COLOR: {
+			Color c = p_value;
+			return number_list({ c.r, c.g, c.b, c.a });
+		}
+		case Variant::QUATERNION: {
+			Quaternion q = p_value;
+			return number_list({ q.x, q.y, q.z, q.w });
+		}
+		case Variant::PLANE: {
+			Plane p = p_value;
+			return number_list({ p.normal.x, p.normal.y, p.normal.z, p.d });
+		}
+		case Variant::RECT2: {
+			Rect2 r = p_value;
+			return number_list({ r.position.x, r.position.y, r.size.x, r.size.y });
+		}
+		case Variant::AABB: {
+			godot::AABB b = p_value;
+			return number_list({ b.position.x, b.position.y, b.position.z, b.size.x, b.size.y, b.size.z });
+		}
+		case Variant::BASIS: {
+			Basis b = p_value;
+			return "[" + number_list({ b.rows[0].x, b.rows[0].y, b.rows[0].z }) + ", " + number_list({ b.rows[1].x, b.rows[1].y, b.rows[1].z }) + ", " + number_list({ b.rows[2].x, b.rows[2].y, b.rows[2].z }) + "]";
+		}
+		case Variant::TRANSFORM3D: {
+			Transform3D t = p_value;
+			return "{\"basis\": " + write(Variant(t.basis), p_depth + 1) + ", \"origin\": " + write(Variant(t.origin), p_depth + 1) + "}";
+		}
+		case Variant::OBJECT: {
+			Object *object = p_value;
+			return object ? json_quote(to_utf8(object->get_class())) : "null";
+		}
+		case Variant::ARRAY: {
+			Array a = p_value;
+			std::string out = "[";
+			for (int64_t i = 0; i < a.size(); i++) {
+				if (i > 0) {
+					out += ", ";
+				}
+				out += write(a[i], p_depth + 1);
+			}
+			return out + "]";
+		}
+		case Variant::DICTIONARY: {
+			Dictionary d = p_value;
+			Array keys = d.keys();
+			std::string out = "{";
+			for (int64_t i = 0; i < keys.size(); i++) {
+				if (i > 0) {
+					out += ", ";
+				}
+				out += json_quote(to_utf8(String(keys[i]))) + ": " + write(d[keys[i]], p_depth + 1);
+			}
+			return out + "}";
+		}
+		case Variant::PACKED_BYTE_ARRAY:
+			return packed_list(PackedByteArray(p_value), [](uint8_t v) { return std::to_string(v); });
+		case Variant::PACKED_INT32_ARRAY:
+			return packed_list(PackedInt32Array(p_value), [](int32_t v) { return std::to_string(v); });
+		case Variant::PACKED_INT64_ARRAY:
+			return packed_list(PackedInt64Array(p_value), [](int64_t v) { return std::to_string(v); });
+		case Variant::PACKED_FLOAT32_ARRAY:
+			return packed_list(PackedFloat32Array(p_value), [](float v) { return number_text(v); });
+		case Variant::PACKED_FLOAT64_ARRAY:
+			return packed_list(PackedFloat64Array(p_value), [](double v) { return number_text(v); });
+		case Variant::PACKED_STRING_ARRAY:
+			return packed_list(PackedStringArray(p_value), [](const String &v) { return json_quote(to_utf8(v)); });
+		case Variant::PACKED_VECTOR2_ARRAY:
+			return packed_list(PackedVector2Array(p_value), [](const Vector2 &v) { return number_list({ v.x, v.y }); });
+		case Variant::PACKED_VECTOR3_ARRAY:
+			return packed_list(PackedVector3Array(p_value), [](const Vector3 &v) { return number_list({ v.x, v.y, v.z }); });
+		case Variant::PACKED_COLOR_ARRAY:
+			return packed_list(PackedColorArray(p_value), [](const Color &v) { return number_list({ v.r, v.g, v.b, v.a }); });
+		default:
+			return json_quote(to_utf8(p_value.stringify()));
+	}
+}
+
+} // namespace
+
+bool parse_json(const std::string &p_text, Variant &r_value, std::string &r_error) {
+	JsonReader reader(p_text, r_error);
+	Variant value;
+	if (!reader.value(value, 0) || !reader.finish()) {
+		return false;
+	}
+	r_value = value;
+	return true;
+}
+
+Variant adapt_argument(const Variant &p_value, Variant::Type p_wanted) {
+	if (p_value.get_type() != Variant::ARRAY) {
+		return p_value;
+	}
+	Array a = p_value;
+	std::vector<real_t> n;
+	for (int64_t i = 0; i < a.size(); i++) {
+		Variant::Type t = a[i].get_type();
+		if (t != Variant::FLOAT && t != Variant::INT) {
+			return p_value;
+		}
+		const double d = double(a[i]);
+		const double limit = double(std::numeric_limits<real_t>::max());
+		n.push_back(d > limit ? std::numeric_limits<real_t>::infinity() : d < -limit ? -std::numeric_limits<real_t>::infinity() : real_t(d));
+	}
+	auto to_int = [](real_t p_v) { return int32_t(std::isfinite(p_v) ? std::fmax(-2147483648.0, std::fmin(2147483647.0, p_v)) : 0); };
+	switch (p_wanted) {
+		case Variant::VECTOR2:
+			return n.size() == 2 ? Variant(Vector2(n[0], n[1])) : p_value;
+		case Variant::VECTOR2I:
+			return n.size() == 2 ? Variant(Vector2i(to_int(n[0]), to_int(n[1]))) : p_value;
+		case Variant::VECTOR3:
+			return n.size() == 3 ? Variant(Vector3(n[0], n[1], n[2])) : p_value;
+		case Variant::VECTOR3I:
+			return n.size() == 3 ? Variant(Vector3i(to_int(n[0]), to_int(n[1]), to_int(n[2]))) : p_value;
+		case Variant::VECTOR4:
+			return n.size() == 4 ? Variant(Vector4(n[0], n[1], n[2], n[3])) : p_value;
+		case Variant::COLOR:
+			if (n.size() == 3) {
+				return Color(n[0], n[1], n[2]);
+			}
+			return n.size() == 4 ? Variant(Color(n[0], n[1], n[2], n[3])) : p_value;
+		case Variant::QUATERNION:
+			return n.size() == 4 ? Variant(Quaternion(n[0], n[1], n[2], n[3])) : p_value;
+		default:
+			return p_value;
+	}
+}
+
+std::string to_json(const Variant &p_value) {
+	return write(p_value, 0);
+}
+
+std::string json_quote(const std::string &p_utf8) {
+	std::string out = "\"";
+	for (char c : p_utf8) {
+		switch (c) {
+			case '"':
+				out += "\\\"";
+				break;
+			case '\\':
+				out += "\\\\";
+				break;
+			case '\n':
+				out += "\\n";
+				break;
+			case '\r':
+				out += "\\r";
+				break;
+			case '\t':
+				out += "\\t";
+				break;
+			case '\b':
+				out += "\\b";
+				break;
+			case '\f':
+				out += "\\f";
+				break;
+			default:
+				if (uint8_t(c) < 0x20) {
+					char buffer[8];
+					snprintf(buffer, sizeof(buffer), "\\u%04x", unsigned(uint8_t(c)));
+					out += buffer;
+				} else {
+					out += c;
+				}
+				break;
+		}
+	}
+	return out + "\"";
+}
+
+} // namespace host

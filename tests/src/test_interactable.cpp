@@ -1,0 +1,90 @@
+#include "interactables/interactable.h"
+#include "test_support.h"
+
+#include <godot_cpp/core/class_db.hpp>
+
+using namespace godot;
+
+namespace godot {
+
+// A use-able object of the tests' own, overriding every operation.
+class TestLantern : public Interactable {
+	GDCLASS(TestLantern, Interactable)
+
+protected:
+	static void _bind_methods() {}
+
+public:
+	Vector3 last_player_pos;
+	int uses = 0;
+
+	String get_prompt() const override { return String::utf8("按 E 点灯"); }
+	float get_interact_distance() const override { return 3.5f; }
+	bool requires_line_of_sight() const override { return false; }
+	void interact(const Vector3 &p_player_pos) override {
+		last_player_pos = p_player_pos;
+		uses++;
+	}
+};
+
+} // namespace godot
+
+class InteractableTest : public GameTest {
+protected:
+	void SetUp() override {
+		GameTest::SetUp();
+		static bool registered = false;
+		if (!registered) {
+			registered = true;
+			ClassDB::register_class<TestLantern>();
+		}
+	}
+};
+
+TEST_F(InteractableTest, BaseDefaultsReachableByName) {
+	// A subclass that overrides nothing answers with the base operations.
+	Node3D *bench = Object::cast_to<Node3D>(ClassDB::instantiate("Bench"));
+	ASSERT_NE(bench, nullptr);
+	bench->set_position(Vector3(4, 1, -2));
+	scene_root()->add_child(bench);
+
+	Variant prompt = bench->call("get_prompt");
+	EXPECT_EQ(prompt.get_type(), Variant::STRING);
+	EXPECT_TRUE(String(prompt).is_empty());
+	Variant distance = bench->call("get_interact_distance");
+	EXPECT_EQ(distance.get_type(), Variant::FLOAT);
+	EXPECT_FLOAT_EQ(float(distance), 2.2f);
+	EXPECT_EQ(Vector3(bench->call("get_interact_pos")), Vector3(4, 1, -2));
+	EXPECT_TRUE(Object::cast_to<Interactable>(bench)->requires_line_of_sight());
+	// The sight test is not offered by name unless a subclass binds it.
+	EXPECT_FALSE(bench->has_method("requires_line_of_sight"));
+	EXPECT_TRUE(bench->has_method("interact"));
+	// The base joins no group by itself.
+	EXPECT_FALSE(bench->is_in_group("interactables"));
+}
+
+TEST_F(InteractableTest, CallsByNameReachTheOverrides) {
+	TestLantern *lantern = memnew(TestLantern);
+	scene_root()->add_child(lantern);
+
+	EXPECT_EQ(String(lantern->call("get_prompt")), String::utf8("按 E 点灯"));
+	EXPECT_FLOAT_EQ(float(lantern->call("get_interact_distance")), 3.5f);
+	lantern->call("interact", Vector3(1, 2, 3));
+	EXPECT_EQ(lantern->uses, 1);
+	EXPECT_EQ(lantern->last_player_pos, Vector3(1, 2, 3));
+
+	MethodBind *interact = ClassDB::get_method("TestLantern", "interact");
+	ASSERT_NE(interact, nullptr);
+	ASSERT_EQ(interact->argument_names.size(), 1u);
+	EXPECT_EQ(String(interact->argument_names[0]), String("player_pos"));
+}
+
+TEST_F(InteractableTest, InteractPositionFollowsTheGlobalTransform) {
+	Node3D *holder = memnew(Node3D);
+	holder->set_position(Vector3(10, 0, 0));
+	scene_root()->add_child(holder);
+	TestLantern *lantern = memnew(TestLantern);
+	lantern->set_position(Vector3(0, 2, 1));
+	holder->add_child(lantern);
+	EXPECT_EQ(lantern->get_interact_pos(), Vector3(10, 2, 1));
+}
