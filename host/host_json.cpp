@@ -465,7 +465,8 @@ Variant adapt_argument(const Variant &p_value, Variant::Type p_wanted) {
 		}
 		const double d = double(a[i]);
 		const double limit = double(std::numeric_limits<real_t>::max());
-		n.push_back(d > limit ? std::numeric_limits<real_t>::infinity() : d < -limit ? -std::numeric_limits<real_t>::infinity() : real_t(d));
+		n.push_back(d > limit ? std::numeric_limits<real_t>::infinity() : d < -limit ? -std::numeric_limits<real_t>::infinity()
+																					 : real_t(d));
 	}
 	auto to_int = [](real_t p_v) { return int32_t(std::isfinite(p_v) ? std::fmax(-2147483648.0, std::fmin(2147483647.0, p_v)) : 0); };
 	switch (p_wanted) {

@@ -385,7 +385,7 @@ TEST(VariantTextReader, MalformedEntriesStopWithTheirLine) {
 		{ "key_without_value\nnext=1\n", 1 },
 		{ "a=1\n=2\n", 2 },
 		{ "a=1\nb=\n", 3 },
-		{ "[section\nname=1]\n", 2 },
+		{ "a=1\n[section\n", 3 },
 		{ "[node name=]\n", 1 },
 		{ "[node name \"x\"]\n", 1 },
 		{ "[]\n", 1 },

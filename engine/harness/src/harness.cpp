@@ -6,6 +6,7 @@
 #include "classes/register_engine_classes.hpp"
 #include "core/engine_state.hpp"
 #include "core/message_queue.hpp"
+#include "core/project_settings_loader.hpp"
 #include "core/resource_formats.hpp"
 
 namespace godot {
@@ -39,6 +40,7 @@ void set_editor_hint(bool p_enabled) {
 
 void reset_process_state() {
 	reset_resource_cache();
+	reset_project_settings();
 	godot::_standin_reset_node_name_counter();
 	MessageQueue::get().clear();
 	clear_warnings();

@@ -25,8 +25,8 @@ public:
 		ModuleInitializationLevel _minimum_level = MODULE_INITIALIZATION_LEVEL_CORE;
 
 	public:
-		InitObject(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization) :
-				_get_proc_address(p_get_proc_address), _library(p_library), _initialization(r_initialization) {}
+		InitObject(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization)
+				: _get_proc_address(p_get_proc_address), _library(p_library), _initialization(r_initialization) {}
 
 		void register_initializer(Callback p_init) { _initializer = p_init; }
 		void register_terminator(Callback p_terminate) { _terminator = p_terminate; }

@@ -14,7 +14,7 @@ void register_resource_classes();
 // Engine, OS and ClassDB singletons.
 void register_scene_classes();
 
-// PackedScene and the .tscn and model formats.
+// PackedScene with the .tscn and model formats, and the ProjectSettings singleton.
 void register_scene_loader_classes();
 
 } // namespace standin

@@ -3,6 +3,7 @@
 #include "core/output.hpp"
 
 #include <map>
+#include <memory>
 #include <set>
 
 namespace godot {
@@ -26,7 +27,7 @@ struct ClassInfo {
 	bool is_runtime = false;
 	ClassDB::APIType api = ClassDB::API_CORE;
 	int level = -1;
-	std::map<StringName, MethodBind *> methods;
+	std::map<StringName, std::unique_ptr<MethodBind>> methods;
 	std::vector<StringName> method_order;
 	std::vector<PropertyRecord> properties;
 	std::map<StringName, MethodInfo> signals;
@@ -91,7 +92,7 @@ bool ClassDB::_register_class(const StringName &p_name, const StringName &p_pare
 	info.is_runtime = p_runtime;
 	info.api = r.current_api;
 	info.level = r.current_level;
-	r.classes[p_name] = info;
+	r.classes[p_name] = std::move(info);
 	r.order.push_back(p_name);
 	return true;
 }
@@ -121,7 +122,7 @@ MethodBind *ClassDB::_bind_method(MethodDefinition p_definition, MethodBind *p_b
 	p_bind->name = p_definition.name;
 	p_bind->argument_names = p_definition.args;
 	p_bind->default_arguments = p_defaults;
-	info->methods[p_definition.name] = p_bind;
+	info->methods[p_definition.name].reset(p_bind);
 	info->method_order.push_back(p_definition.name);
 	return p_bind;
 }
@@ -231,7 +232,7 @@ MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_m
 	while (info) {
 		auto it = info->methods.find(p_method);
 		if (it != info->methods.end()) {
-			return it->second;
+			return it->second.get();
 		}
 		info = find_class(info->parent);
 	}
@@ -375,9 +376,6 @@ void ClassDB::_deinitialize(int p_level) {
 		ClassInfo &info = r.classes[r.order[i]];
 		if (info.api != API_EXTENSION || info.level != p_level) {
 			continue;
-		}
-		for (auto &m : info.methods) {
-			delete m.second;
 		}
 		r.classes.erase(r.order[i]);
 		r.order.erase(r.order.begin() + i);

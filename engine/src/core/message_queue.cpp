@@ -20,7 +20,7 @@ void MessageQueue::flush() {
 		Message message = _messages.front();
 		_messages.pop_front();
 		// A call whose target was freed meanwhile is dropped without a word.
-		if (!message.callable.is_custom() && message.callable.get_object() == nullptr) {
+		if (message.callable.get_object_id() != 0 && message.callable.get_object() == nullptr) {
 			continue;
 		}
 		message.callable.callv(message.args);

@@ -4,6 +4,7 @@
 
 #include "core/message_queue.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -21,6 +22,12 @@ std::atomic<uint64_t> next_instance_id{ 0x100000001ull };
 
 String signal_text(const StringName &p_name) {
 	return String(p_name);
+}
+
+// Bound to an object that no longer exists (custom callables without an object never are).
+bool target_freed(const Callable &p_callable) {
+	uint64_t id = p_callable.get_object_id();
+	return id != 0 && ObjectDB::get_instance(id) == nullptr;
 }
 
 } // namespace
@@ -241,6 +248,11 @@ Error Object::emit_signalv(const StringName &p_signal, const Variant **p_args, i
 		return ERR_UNAVAILABLE;
 	}
 	auto it = _connections.find(p_signal);
+	if (it != _connections.end()) {
+		// The engine drops a connection when its target is freed, so such a signal may have none left.
+		std::vector<Connection> &live = it->second;
+		live.erase(std::remove_if(live.begin(), live.end(), [](const Connection &c) { return target_freed(c.callable); }), live.end());
+	}
 	if (it == _connections.end() || it->second.empty()) {
 		return ERR_UNAVAILABLE;
 	}
@@ -248,7 +260,8 @@ Error Object::emit_signalv(const StringName &p_signal, const Variant **p_args, i
 	std::vector<Connection> list = it->second;
 	uint64_t self_id = _instance_id;
 	for (const Connection &c : list) {
-		if (!c.callable.is_custom() && c.callable.get_object() == nullptr) {
+		// An earlier handler may have freed this one's target.
+		if (target_freed(c.callable)) {
 			continue;
 		}
 		if (c.flags & CONNECT_ONE_SHOT) {
@@ -265,19 +278,6 @@ Error Object::emit_signalv(const StringName &p_signal, const Variant **p_args, i
 			standin::MessageQueue::get().push(c.callable, args);
 		} else {
 			c.callable.call_with(p_args, p_argcount);
-		}
-	}
-	// Drop connections whose target is gone.
-	Object *self = ObjectDB::get_instance(self_id);
-	if (self) {
-		auto again = self->_connections.find(p_signal);
-		if (again != self->_connections.end()) {
-			std::vector<Connection> &live = again->second;
-			for (size_t i = live.size(); i-- > 0;) {
-				if (!live[i].callable.is_custom() && live[i].callable.get_object() == nullptr) {
-					live.erase(live.begin() + i);
-				}
-			}
 		}
 	}
 	return OK;
@@ -301,6 +301,22 @@ bool Object::has_meta(const StringName &p_name) const {
 
 void Object::remove_meta(const StringName &p_name) {
 	_meta.erase(p_name);
+}
+
+void Object::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_class"), &Object::get_class);
+	ClassDB::bind_method(D_METHOD("is_class", "class"), &Object::is_class);
+	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
+	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
+	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
+	ClassDB::bind_method(D_METHOD("set", "property", "value"), &Object::set);
+	ClassDB::bind_method(D_METHOD("get", "property"), &Object::get);
+	ClassDB::bind_method(D_METHOD("set_meta", "name", "value"), &Object::set_meta);
+	ClassDB::bind_method(D_METHOD("get_meta", "name", "default"), &Object::get_meta, DEFVAL(Variant()));
+	ClassDB::bind_method(D_METHOD("has_meta", "name"), &Object::has_meta);
+	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
+	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
+	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, DEFVAL(false));
 }
 
 void RefCounted::_bind_methods() {

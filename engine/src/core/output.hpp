@@ -15,11 +15,11 @@ void report_not_implemented(const char *p_what);
 } // namespace standin
 
 // Marks a feature the stand-in leaves out; prints once per feature.
-#define STANDIN_NOT_IMPLEMENTED(m_what)                          \
-	do {                                                         \
-		static bool standin_reported = false;                    \
-		if (!standin_reported) {                                 \
-			standin_reported = true;                             \
-			::standin::report_not_implemented(m_what);           \
-		}                                                        \
+#define STANDIN_NOT_IMPLEMENTED(m_what)                \
+	do {                                               \
+		static bool standin_reported = false;          \
+		if (!standin_reported) {                       \
+			standin_reported = true;                   \
+			::standin::report_not_implemented(m_what); \
+		}                                              \
 	} while (0)

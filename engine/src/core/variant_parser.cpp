@@ -415,7 +415,7 @@ bool VariantTextReader::_get_token(Token &r_token, ParseError &r_error) {
 		return true;
 	}
 
-	char shown[8];
+	char shown[16];
 	if (c >= 32 && c < 127) {
 		snprintf(shown, sizeof(shown), "'%c'", char(c));
 	} else {

@@ -7,9 +7,11 @@
 
 namespace godot {
 
-Callable::Callable(Object *p_object, const StringName &p_method) : _object_id(p_object ? p_object->get_instance_id() : 0), _method(p_method) {}
+Callable::Callable(Object *p_object, const StringName &p_method)
+		: _object_id(p_object ? p_object->get_instance_id() : 0), _method(p_method) {}
 
-Callable::Callable(const std::shared_ptr<CallableCustom> &p_custom) : _custom(p_custom) {}
+Callable::Callable(const std::shared_ptr<CallableCustom> &p_custom)
+		: _custom(p_custom) {}
 
 Object *Callable::get_object() const {
 	return ObjectDB::get_instance(get_object_id());
@@ -106,7 +108,8 @@ bool Callable::operator==(const Callable &p_other) const {
 	return _object_id == p_other._object_id && _method == p_other._method && same_bound;
 }
 
-Signal::Signal(Object *p_object, const StringName &p_name) : _object_id(p_object ? p_object->get_instance_id() : 0), _name(p_name) {}
+Signal::Signal(Object *p_object, const StringName &p_name)
+		: _object_id(p_object ? p_object->get_instance_id() : 0), _name(p_name) {}
 
 Object *Signal::get_object() const {
 	return ObjectDB::get_instance(_object_id);

@@ -11,7 +11,8 @@ struct Array::Data {
 	std::vector<Variant> items;
 };
 
-Array::Array() : _p(std::make_shared<Data>()) {}
+Array::Array()
+		: _p(std::make_shared<Data>()) {}
 Array::~Array() = default;
 
 int64_t Array::size() const {
@@ -262,7 +263,8 @@ struct Dictionary::Data {
 	}
 };
 
-Dictionary::Dictionary() : _p(std::make_shared<Data>()) {}
+Dictionary::Dictionary()
+		: _p(std::make_shared<Data>()) {}
 Dictionary::~Dictionary() = default;
 
 int64_t Dictionary::size() const {

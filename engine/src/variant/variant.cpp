@@ -6,7 +6,8 @@
 
 namespace godot {
 
-Variant::ObjectData::ObjectData(Object *p_object) : object(p_object) {
+Variant::ObjectData::ObjectData(Object *p_object)
+		: object(p_object) {
 	if (object) {
 		id = object->get_instance_id();
 		RefCounted *rc = dynamic_cast<RefCounted *>(object);
@@ -17,7 +18,8 @@ Variant::ObjectData::ObjectData(Object *p_object) : object(p_object) {
 	}
 }
 
-Variant::ObjectData::ObjectData(const ObjectData &p_other) : object(p_other.object), id(p_other.id), counted(p_other.counted) {
+Variant::ObjectData::ObjectData(const ObjectData &p_other)
+		: object(p_other.object), id(p_other.id), counted(p_other.counted) {
 	if (counted && object) {
 		static_cast<RefCounted *>(object)->reference();
 	}
@@ -183,12 +185,12 @@ Variant::operator NodePath() const {
 	return NodePath();
 }
 
-#define STANDIN_PLAIN_CONVERSION(m_type)                 \
-	Variant::operator m_type() const {                   \
+#define STANDIN_PLAIN_CONVERSION(m_type)                     \
+	Variant::operator m_type() const {                       \
 		if (const m_type *p = std::get_if<m_type>(&_data)) { \
-			return *p;                                   \
-		}                                                \
-		return m_type();                                 \
+			return *p;                                       \
+		}                                                    \
+		return m_type();                                     \
 	}
 
 STANDIN_PLAIN_CONVERSION(Rect2)
@@ -356,15 +358,15 @@ Variant::operator Array() const {
 	}
 }
 
-#define STANDIN_PACKED_CONVERSION(m_type, m_elem)              \
-	Variant::operator m_type() const {                         \
-		if (const m_type *p = std::get_if<m_type>(&_data)) {   \
-			return *p;                                         \
-		}                                                      \
-		if (const Array *a = std::get_if<Array>(&_data)) {     \
-			return array_to_packed<m_type, m_elem>(*a);        \
-		}                                                      \
-		return m_type();                                       \
+#define STANDIN_PACKED_CONVERSION(m_type, m_elem)            \
+	Variant::operator m_type() const {                       \
+		if (const m_type *p = std::get_if<m_type>(&_data)) { \
+			return *p;                                       \
+		}                                                    \
+		if (const Array *a = std::get_if<Array>(&_data)) {   \
+			return array_to_packed<m_type, m_elem>(*a);      \
+		}                                                    \
+		return m_type();                                     \
 	}
 
 STANDIN_PACKED_CONVERSION(PackedByteArray, uint8_t)

@@ -57,7 +57,7 @@ public:
 	static void _register_virtuals() {}
 
 protected:
-	static void _bind_methods() {}
+	static void _bind_methods();
 	void _notification(int) {}
 	static void (*_get_bind_methods())() { return &Object::_bind_methods; }
 	static void (Object::*_get_notification())(int) { return &Object::_notification; }

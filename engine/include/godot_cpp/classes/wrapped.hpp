@@ -10,18 +10,18 @@ namespace godot {
 void _standin_add_virtual_override(const StringName &p_class, const char *p_virtual);
 void _standin_note_bind_methods(const StringName &p_class);
 
-#define STANDIN_VIRTUAL_DETECTOR(m_name)                                                              \
-	template <class T, class = void>                                                                 \
-	struct _standin_has##m_name : std::false_type {};                                                \
-	template <class T>                                                                               \
-	struct _standin_has##m_name<T, std::void_t<decltype(&T::m_name)>> : std::true_type {};          \
-	template <class T, class B>                                                                      \
-	void _standin_check##m_name(const StringName &p_class) {                                         \
-		if constexpr (_standin_has##m_name<T>::value && _standin_has##m_name<B>::value) {            \
-			if constexpr (!std::is_same_v<decltype(&T::m_name), decltype(&B::m_name)>) {            \
-				_standin_add_virtual_override(p_class, #m_name);                                     \
-			}                                                                                        \
-		}                                                                                            \
+#define STANDIN_VIRTUAL_DETECTOR(m_name)                                                   \
+	template <class T, class = void>                                                       \
+	struct _standin_has##m_name : std::false_type {};                                      \
+	template <class T>                                                                     \
+	struct _standin_has##m_name<T, std::void_t<decltype(&T::m_name)>> : std::true_type {}; \
+	template <class T, class B>                                                            \
+	void _standin_check##m_name(const StringName &p_class) {                               \
+		if constexpr (_standin_has##m_name<T>::value && _standin_has##m_name<B>::value) {  \
+			if constexpr (!std::is_same_v<decltype(&T::m_name), decltype(&B::m_name)>) {   \
+				_standin_add_virtual_override(p_class, #m_name);                           \
+			}                                                                              \
+		}                                                                                  \
 	}
 
 STANDIN_VIRTUAL_DETECTOR(_process)
@@ -47,49 +47,57 @@ void _standin_register_virtuals(const StringName &p_class) {
 
 } // namespace godot
 
-#define GDCLASS(m_class, m_inherits)                                                                                 \
-private:                                                                                                             \
-	void operator=(const m_class &) = delete;                                                                        \
-	friend class ::godot::ClassDB;                                                                                   \
-                                                                                                                     \
-public:                                                                                                              \
-	typedef m_class self_type;                                                                                       \
-	typedef m_inherits parent_type;                                                                                  \
-	static const ::godot::StringName &get_class_static() {                                                           \
-		static const ::godot::StringName string_name(#m_class);                                                      \
-		return string_name;                                                                                          \
-	}                                                                                                                \
-	static const ::godot::StringName &get_parent_class_static() { return m_inherits::get_class_static(); }          \
-	const ::godot::StringName &_get_class_namev() const override { return m_class::get_class_static(); }            \
-	static void initialize_class() {                                                                                 \
-		static bool initialized = false;                                                                             \
-		if (initialized) {                                                                                           \
-			return;                                                                                                  \
-		}                                                                                                            \
-		m_inherits::initialize_class();                                                                              \
-		if (m_class::_get_bind_methods() != m_inherits::_get_bind_methods()) {                                       \
-			::godot::_standin_note_bind_methods(m_class::get_class_static());                                        \
-			_bind_methods();                                                                                         \
-		}                                                                                                            \
-		initialized = true;                                                                                          \
-	}                                                                                                                \
-	static void _register_virtuals() { ::godot::_standin_register_virtuals<m_class, m_inherits>(get_class_static()); } \
-                                                                                                                     \
-protected:                                                                                                           \
-	static void (*_get_bind_methods())() { return &m_class::_bind_methods; }                                         \
-	static void (::godot::Object::*_get_notification())(int) {                                                       \
-		return (void (::godot::Object::*)(int)) & m_class::_notification;                                            \
-	}                                                                                                                \
-	void _notificationv(int p_what, bool p_reversed) override {                                                      \
-		if (!p_reversed) {                                                                                           \
-			m_inherits::_notificationv(p_what, p_reversed);                                                          \
-		}                                                                                                            \
-		if (m_class::_get_notification() != m_inherits::_get_notification()) {                                       \
-			_notification(p_what);                                                                                   \
-		}                                                                                                            \
-		if (p_reversed) {                                                                                            \
-			m_inherits::_notificationv(p_what, p_reversed);                                                          \
-		}                                                                                                            \
-	}                                                                                                                \
-                                                                                                                     \
+#define GDCLASS(m_class, m_inherits)                                                  \
+private:                                                                              \
+	void operator=(const m_class &) = delete;                                         \
+	friend class ::godot::ClassDB;                                                    \
+                                                                                      \
+public:                                                                               \
+	typedef m_class self_type;                                                        \
+	typedef m_inherits parent_type;                                                   \
+	static const ::godot::StringName &get_class_static() {                            \
+		static const ::godot::StringName string_name(#m_class);                       \
+		return string_name;                                                           \
+	}                                                                                 \
+	static const ::godot::StringName &get_parent_class_static() {                     \
+		return m_inherits::get_class_static();                                        \
+	}                                                                                 \
+	const ::godot::StringName &_get_class_namev() const override {                    \
+		return m_class::get_class_static();                                           \
+	}                                                                                 \
+	static void initialize_class() {                                                  \
+		static bool initialized = false;                                              \
+		if (initialized) {                                                            \
+			return;                                                                   \
+		}                                                                             \
+		m_inherits::initialize_class();                                               \
+		if (m_class::_get_bind_methods() != m_inherits::_get_bind_methods()) {        \
+			::godot::_standin_note_bind_methods(m_class::get_class_static());         \
+			_bind_methods();                                                          \
+		}                                                                             \
+		initialized = true;                                                           \
+	}                                                                                 \
+	static void _register_virtuals() {                                                \
+		::godot::_standin_register_virtuals<m_class, m_inherits>(get_class_static()); \
+	}                                                                                 \
+                                                                                      \
+protected:                                                                            \
+	static void (*_get_bind_methods())() {                                            \
+		return &m_class::_bind_methods;                                               \
+	}                                                                                 \
+	static void (::godot::Object::*_get_notification())(int) {                        \
+		return (void(::godot::Object::*)(int)) & m_class::_notification;              \
+	}                                                                                 \
+	void _notificationv(int p_what, bool p_reversed) override {                       \
+		if (!p_reversed) {                                                            \
+			m_inherits::_notificationv(p_what, p_reversed);                           \
+		}                                                                             \
+		if (m_class::_get_notification() != m_inherits::_get_notification()) {        \
+			_notification(p_what);                                                    \
+		}                                                                             \
+		if (p_reversed) {                                                             \
+			m_inherits::_notificationv(p_what, p_reversed);                           \
+		}                                                                             \
+	}                                                                                 \
+                                                                                      \
 private:

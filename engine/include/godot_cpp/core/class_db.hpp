@@ -13,8 +13,10 @@ struct MethodDefinition {
 	StringName name;
 	std::vector<StringName> args;
 	MethodDefinition() = default;
-	MethodDefinition(const char *p_name) : name(p_name) {}
-	MethodDefinition(const StringName &p_name) : name(p_name) {}
+	MethodDefinition(const char *p_name)
+			: name(p_name) {}
+	MethodDefinition(const StringName &p_name)
+			: name(p_name) {}
 };
 
 template <class... VarArgs>
@@ -23,7 +25,6 @@ MethodDefinition D_METHOD(const StringName &p_name, const VarArgs &...p_args) {
 	md.args = { StringName(p_args)... };
 	return md;
 }
-
 
 class ClassDB {
 public:

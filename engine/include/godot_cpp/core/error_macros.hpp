@@ -16,133 +16,133 @@ void _err_print_index_error(const char *p_function, const char *p_file, int p_li
 
 } // namespace godot
 
-#define ERR_FAIL_INDEX(m_index, m_size)                                                                              \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                          \
+#define ERR_FAIL_INDEX(m_index, m_size)                                                                                              \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                          \
 		::godot::_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, (int64_t)(m_index), (int64_t)(m_size), #m_index, #m_size); \
-		return;                                                                                                      \
-	} else                                                                                                           \
+		return;                                                                                                                      \
+	} else                                                                                                                           \
 		((void)0)
 
-#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                   \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                          \
+#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                                          \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                                 \
 		::godot::_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, (int64_t)(m_index), (int64_t)(m_size), #m_index, #m_size, m_msg); \
-		return;                                                                                                      \
-	} else                                                                                                           \
+		return;                                                                                                                             \
+	} else                                                                                                                                  \
 		((void)0)
 
-#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                                  \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                          \
+#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                                                  \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                          \
 		::godot::_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, (int64_t)(m_index), (int64_t)(m_size), #m_index, #m_size); \
-		return m_retval;                                                                                             \
-	} else                                                                                                           \
+		return m_retval;                                                                                                             \
+	} else                                                                                                                           \
 		((void)0)
 
-#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                       \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                          \
+#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                                              \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                                 \
 		::godot::_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, (int64_t)(m_index), (int64_t)(m_size), #m_index, #m_size, m_msg); \
-		return m_retval;                                                                                             \
-	} else                                                                                                           \
+		return m_retval;                                                                                                                    \
+	} else                                                                                                                                  \
 		((void)0)
 
-#define ERR_FAIL_NULL(m_param)                                                                                       \
-	if (unlikely(m_param == nullptr)) {                                                                              \
-		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.");          \
-		return;                                                                                                      \
-	} else                                                                                                           \
+#define ERR_FAIL_NULL(m_param)                                                                              \
+	if (unlikely(m_param == nullptr)) {                                                                     \
+		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null."); \
+		return;                                                                                             \
+	} else                                                                                                  \
 		((void)0)
 
-#define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                                            \
-	if (unlikely(m_param == nullptr)) {                                                                              \
-		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg);   \
-		return;                                                                                                      \
-	} else                                                                                                           \
+#define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                                          \
+	if (unlikely(m_param == nullptr)) {                                                                            \
+		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg); \
+		return;                                                                                                    \
+	} else                                                                                                         \
 		((void)0)
 
-#define ERR_FAIL_NULL_V(m_param, m_retval)                                                                           \
-	if (unlikely(m_param == nullptr)) {                                                                              \
-		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.");          \
-		return m_retval;                                                                                             \
-	} else                                                                                                           \
+#define ERR_FAIL_NULL_V(m_param, m_retval)                                                                  \
+	if (unlikely(m_param == nullptr)) {                                                                     \
+		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null."); \
+		return m_retval;                                                                                    \
+	} else                                                                                                  \
 		((void)0)
 
-#define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                                \
-	if (unlikely(m_param == nullptr)) {                                                                              \
-		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg);   \
-		return m_retval;                                                                                             \
-	} else                                                                                                           \
+#define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                              \
+	if (unlikely(m_param == nullptr)) {                                                                            \
+		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg); \
+		return m_retval;                                                                                           \
+	} else                                                                                                         \
 		((void)0)
 
-#define ERR_FAIL_COND(m_cond)                                                                                        \
-	if (unlikely(m_cond)) {                                                                                          \
-		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true.");           \
-		return;                                                                                                      \
-	} else                                                                                                           \
+#define ERR_FAIL_COND(m_cond)                                                                              \
+	if (unlikely(m_cond)) {                                                                                \
+		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true."); \
+		return;                                                                                            \
+	} else                                                                                                 \
 		((void)0)
 
-#define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                                             \
-	if (unlikely(m_cond)) {                                                                                          \
-		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true.", m_msg);    \
-		return;                                                                                                      \
-	} else                                                                                                           \
+#define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                                          \
+	if (unlikely(m_cond)) {                                                                                       \
+		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true.", m_msg); \
+		return;                                                                                                   \
+	} else                                                                                                        \
 		((void)0)
 
-#define ERR_FAIL_COND_V(m_cond, m_retval)                                                                            \
-	if (unlikely(m_cond)) {                                                                                          \
+#define ERR_FAIL_COND_V(m_cond, m_retval)                                                                                        \
+	if (unlikely(m_cond)) {                                                                                                      \
 		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Returning: " #m_retval); \
-		return m_retval;                                                                                             \
-	} else                                                                                                           \
+		return m_retval;                                                                                                         \
+	} else                                                                                                                       \
 		((void)0)
 
-#define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                                 \
-	if (unlikely(m_cond)) {                                                                                          \
+#define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                                                    \
+	if (unlikely(m_cond)) {                                                                                                             \
 		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Returning: " #m_retval, m_msg); \
-		return m_retval;                                                                                             \
-	} else                                                                                                           \
+		return m_retval;                                                                                                                \
+	} else                                                                                                                              \
 		((void)0)
 
-#define ERR_FAIL_MSG(m_msg)                                                                                          \
-	if (true) {                                                                                                      \
-		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg);               \
-		return;                                                                                                      \
-	} else                                                                                                           \
+#define ERR_FAIL_MSG(m_msg)                                                                            \
+	if (true) {                                                                                        \
+		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg); \
+		return;                                                                                        \
+	} else                                                                                             \
 		((void)0)
 
-#define ERR_FAIL_V(m_retval)                                                                                         \
-	if (true) {                                                                                                      \
+#define ERR_FAIL_V(m_retval)                                                                                          \
+	if (true) {                                                                                                       \
 		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " #m_retval); \
-		return m_retval;                                                                                             \
-	} else                                                                                                           \
+		return m_retval;                                                                                              \
+	} else                                                                                                            \
 		((void)0)
 
-#define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                              \
-	if (true) {                                                                                                      \
+#define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                                      \
+	if (true) {                                                                                                              \
 		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " #m_retval, m_msg); \
-		return m_retval;                                                                                             \
-	} else                                                                                                           \
+		return m_retval;                                                                                                     \
+	} else                                                                                                                   \
 		((void)0)
 
 #define ERR_PRINT(m_msg) ::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, m_msg)
 
-#define ERR_PRINT_ONCE(m_msg)                                                             \
-	if (true) {                                                                           \
-		static bool first_print = true;                                                   \
-		if (first_print) {                                                                \
-			::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, m_msg);           \
-			first_print = false;                                                          \
-		}                                                                                 \
-	} else                                                                                \
+#define ERR_PRINT_ONCE(m_msg)                                                   \
+	if (true) {                                                                 \
+		static bool first_print = true;                                         \
+		if (first_print) {                                                      \
+			::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, m_msg); \
+			first_print = false;                                                \
+		}                                                                       \
+	} else                                                                      \
 		((void)0)
 
 #define WARN_PRINT(m_msg) ::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, true)
 
-#define WARN_PRINT_ONCE(m_msg)                                                            \
-	if (true) {                                                                           \
-		static bool first_print = true;                                                   \
-		if (first_print) {                                                                \
-			::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, true);     \
-			first_print = false;                                                          \
-		}                                                                                 \
-	} else                                                                                \
+#define WARN_PRINT_ONCE(m_msg)                                                        \
+	if (true) {                                                                       \
+		static bool first_print = true;                                               \
+		if (first_print) {                                                            \
+			::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, true); \
+			first_print = false;                                                      \
+		}                                                                             \
+	} else                                                                            \
 		((void)0)
 
 #define CRASH_COND(m_cond) ((void)0)

@@ -55,7 +55,8 @@ class MethodBindMember : public MethodBind {
 	}
 
 public:
-	MethodBindMember(M p_method, bool p_const) : _method(p_method) {
+	MethodBindMember(M p_method, bool p_const)
+			: _method(p_method) {
 		argument_count = int(sizeof...(P));
 		is_const = p_const;
 		has_return = !std::is_void_v<R>;
@@ -78,7 +79,8 @@ public:
 
 template <class R, class... P>
 class MethodBindStatic : public MethodBind {
-	R (*_function)(P...);
+	using Function = R (*)(P...);
+	Function _function;
 
 	template <size_t... Is>
 	Variant _invoke(const Variant **p_args, std::index_sequence<Is...>) const {
@@ -91,7 +93,8 @@ class MethodBindStatic : public MethodBind {
 	}
 
 public:
-	explicit MethodBindStatic(R (*p_function)(P...)) : _function(p_function) {
+	explicit MethodBindStatic(R (*p_function)(P...))
+			: _function(p_function) {
 		argument_count = int(sizeof...(P));
 		is_static = true;
 		has_return = !std::is_void_v<R>;

@@ -76,8 +76,8 @@ struct PropertyInfo {
 	uint32_t usage = PROPERTY_USAGE_DEFAULT;
 
 	PropertyInfo() = default;
-	PropertyInfo(Variant::Type p_type, const StringName &p_name, PropertyHint p_hint = PROPERTY_HINT_NONE, const String &p_hint_string = String(), uint32_t p_usage = PROPERTY_USAGE_DEFAULT, const StringName &p_class_name = StringName()) :
-			type(p_type), name(p_name), class_name(p_class_name), hint(p_hint), hint_string(p_hint_string), usage(p_usage) {}
+	PropertyInfo(Variant::Type p_type, const StringName &p_name, PropertyHint p_hint = PROPERTY_HINT_NONE, const String &p_hint_string = String(), uint32_t p_usage = PROPERTY_USAGE_DEFAULT, const StringName &p_class_name = StringName())
+			: type(p_type), name(p_name), class_name(p_class_name), hint(p_hint), hint_string(p_hint_string), usage(p_usage) {}
 };
 
 struct MethodInfo {
@@ -88,9 +88,11 @@ struct MethodInfo {
 	std::vector<Variant> default_arguments;
 
 	MethodInfo() = default;
-	explicit MethodInfo(const StringName &p_name) : name(p_name) {}
+	explicit MethodInfo(const StringName &p_name)
+			: name(p_name) {}
 	template <class... Args>
-	MethodInfo(const StringName &p_name, const Args &...p_args) : name(p_name), arguments{ p_args... } {}
+	MethodInfo(const StringName &p_name, const Args &...p_args)
+			: name(p_name), arguments{ p_args... } {}
 };
 
 } // namespace godot

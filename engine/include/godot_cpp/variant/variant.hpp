@@ -122,55 +122,103 @@ public:
 	~Variant() = default;
 
 	Variant(std::nullptr_t) {}
-	Variant(bool p_v) : _data(p_v) {}
-	Variant(signed char p_v) : _data(int64_t(p_v)) {}
-	Variant(unsigned char p_v) : _data(int64_t(p_v)) {}
-	Variant(short p_v) : _data(int64_t(p_v)) {}
-	Variant(unsigned short p_v) : _data(int64_t(p_v)) {}
-	Variant(int p_v) : _data(int64_t(p_v)) {}
-	Variant(unsigned int p_v) : _data(int64_t(p_v)) {}
-	Variant(long p_v) : _data(int64_t(p_v)) {}
-	Variant(unsigned long p_v) : _data(int64_t(p_v)) {}
-	Variant(long long p_v) : _data(int64_t(p_v)) {}
-	Variant(unsigned long long p_v) : _data(int64_t(p_v)) {}
-	Variant(float p_v) : _data(double(p_v)) {}
-	Variant(double p_v) : _data(p_v) {}
-	Variant(const char *p_v) : _data(String(p_v)) {}
-	Variant(const char32_t *p_v) : _data(String(p_v)) {}
-	Variant(const String &p_v) : _data(p_v) {}
-	Variant(const StringName &p_v) : _data(p_v) {}
-	Variant(const NodePath &p_v) : _data(p_v) {}
-	Variant(const Vector2 &p_v) : _data(p_v) {}
-	Variant(const Vector2i &p_v) : _data(p_v) {}
-	Variant(const Rect2 &p_v) : _data(p_v) {}
-	Variant(const Rect2i &p_v) : _data(p_v) {}
-	Variant(const Vector3 &p_v) : _data(p_v) {}
-	Variant(const Vector3i &p_v) : _data(p_v) {}
-	Variant(const Transform2D &p_v) : _data(p_v) {}
-	Variant(const Vector4 &p_v) : _data(p_v) {}
-	Variant(const Vector4i &p_v) : _data(p_v) {}
-	Variant(const Plane &p_v) : _data(p_v) {}
-	Variant(const Quaternion &p_v) : _data(p_v) {}
-	Variant(const ::godot::AABB &p_v) : _data(p_v) {}
-	Variant(const Basis &p_v) : _data(p_v) {}
-	Variant(const Transform3D &p_v) : _data(p_v) {}
-	Variant(const Projection &p_v) : _data(p_v) {}
-	Variant(const Color &p_v) : _data(p_v) {}
-	Variant(const ::godot::RID &p_v) : _data(p_v) {}
+	Variant(bool p_v)
+			: _data(p_v) {}
+	Variant(signed char p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(unsigned char p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(short p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(unsigned short p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(int p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(unsigned int p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(long p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(unsigned long p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(long long p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(unsigned long long p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(float p_v)
+			: _data(double(p_v)) {}
+	Variant(double p_v)
+			: _data(p_v) {}
+	Variant(const char *p_v)
+			: _data(String(p_v)) {}
+	Variant(const char32_t *p_v)
+			: _data(String(p_v)) {}
+	Variant(const String &p_v)
+			: _data(p_v) {}
+	Variant(const StringName &p_v)
+			: _data(p_v) {}
+	Variant(const NodePath &p_v)
+			: _data(p_v) {}
+	Variant(const Vector2 &p_v)
+			: _data(p_v) {}
+	Variant(const Vector2i &p_v)
+			: _data(p_v) {}
+	Variant(const Rect2 &p_v)
+			: _data(p_v) {}
+	Variant(const Rect2i &p_v)
+			: _data(p_v) {}
+	Variant(const Vector3 &p_v)
+			: _data(p_v) {}
+	Variant(const Vector3i &p_v)
+			: _data(p_v) {}
+	Variant(const Transform2D &p_v)
+			: _data(p_v) {}
+	Variant(const Vector4 &p_v)
+			: _data(p_v) {}
+	Variant(const Vector4i &p_v)
+			: _data(p_v) {}
+	Variant(const Plane &p_v)
+			: _data(p_v) {}
+	Variant(const Quaternion &p_v)
+			: _data(p_v) {}
+	Variant(const ::godot::AABB &p_v)
+			: _data(p_v) {}
+	Variant(const Basis &p_v)
+			: _data(p_v) {}
+	Variant(const Transform3D &p_v)
+			: _data(p_v) {}
+	Variant(const Projection &p_v)
+			: _data(p_v) {}
+	Variant(const Color &p_v)
+			: _data(p_v) {}
+	Variant(const ::godot::RID &p_v)
+			: _data(p_v) {}
 	Variant(const Object *p_v);
-	Variant(const Callable &p_v) : _data(p_v) {}
-	Variant(const Signal &p_v) : _data(p_v) {}
-	Variant(const Dictionary &p_v) : _data(p_v) {}
-	Variant(const Array &p_v) : _data(p_v) {}
-	Variant(const PackedByteArray &p_v) : _data(p_v) {}
-	Variant(const PackedInt32Array &p_v) : _data(p_v) {}
-	Variant(const PackedInt64Array &p_v) : _data(p_v) {}
-	Variant(const PackedFloat32Array &p_v) : _data(p_v) {}
-	Variant(const PackedFloat64Array &p_v) : _data(p_v) {}
-	Variant(const PackedStringArray &p_v) : _data(p_v) {}
-	Variant(const PackedVector2Array &p_v) : _data(p_v) {}
-	Variant(const PackedVector3Array &p_v) : _data(p_v) {}
-	Variant(const PackedColorArray &p_v) : _data(p_v) {}
+	Variant(const Callable &p_v)
+			: _data(p_v) {}
+	Variant(const Signal &p_v)
+			: _data(p_v) {}
+	Variant(const Dictionary &p_v)
+			: _data(p_v) {}
+	Variant(const Array &p_v)
+			: _data(p_v) {}
+	Variant(const PackedByteArray &p_v)
+			: _data(p_v) {}
+	Variant(const PackedInt32Array &p_v)
+			: _data(p_v) {}
+	Variant(const PackedInt64Array &p_v)
+			: _data(p_v) {}
+	Variant(const PackedFloat32Array &p_v)
+			: _data(p_v) {}
+	Variant(const PackedFloat64Array &p_v)
+			: _data(p_v) {}
+	Variant(const PackedStringArray &p_v)
+			: _data(p_v) {}
+	Variant(const PackedVector2Array &p_v)
+			: _data(p_v) {}
+	Variant(const PackedVector3Array &p_v)
+			: _data(p_v) {}
+	Variant(const PackedColorArray &p_v)
+			: _data(p_v) {}
 
 	Type get_type() const { return Type(_data.index()); }
 	static String get_type_name(Type p_type);
@@ -262,10 +310,10 @@ struct GetTypeInfo {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::NIL;
 };
 
-#define STANDIN_TYPE_INFO(m_type, m_vtype)                       \
-	template <>                                                  \
-	struct GetTypeInfo<m_type> {                                 \
-		static constexpr Variant::Type VARIANT_TYPE = m_vtype;   \
+#define STANDIN_TYPE_INFO(m_type, m_vtype)                     \
+	template <>                                                \
+	struct GetTypeInfo<m_type> {                               \
+		static constexpr Variant::Type VARIANT_TYPE = m_vtype; \
 	};
 
 STANDIN_TYPE_INFO(bool, Variant::BOOL)
@@ -336,9 +384,6 @@ Array Array::make(const Args &...p_args) {
 	(a.push_back(Variant(p_args)), ...);
 	return a;
 }
-
-
-
 
 template <class... Args>
 Variant Callable::call(const Args &...p_args) const {

@@ -45,96 +45,96 @@ bool advance_clock(AudioPlaybackClock &r_clock, const Ref<AudioStream> &p_stream
 
 } // namespace
 
-#define STANDIN_PLAYER_COMMON(m_class)                                                           \
-	void m_class::set_stream(const Ref<AudioStream> &p_stream) {                                  \
-		stop();                                                                                   \
-		_stream = p_stream;                                                                       \
-	}                                                                                             \
-	void m_class::set_pitch_scale(float p_pitch_scale) {                                          \
-		ERR_FAIL_COND(!(p_pitch_scale > 0.0f));                                                   \
-		_pitch_scale = p_pitch_scale;                                                             \
-	}                                                                                             \
-	void m_class::play(float p_from_position) {                                                   \
+#define STANDIN_PLAYER_COMMON(m_class)                                                                          \
+	void m_class::set_stream(const Ref<AudioStream> &p_stream) {                                                \
+		stop();                                                                                                 \
+		_stream = p_stream;                                                                                     \
+	}                                                                                                           \
+	void m_class::set_pitch_scale(float p_pitch_scale) {                                                        \
+		ERR_FAIL_COND(!(p_pitch_scale > 0.0f));                                                                 \
+		_pitch_scale = p_pitch_scale;                                                                           \
+	}                                                                                                           \
+	void m_class::play(float p_from_position) {                                                                 \
 		ERR_FAIL_COND_MSG(!is_inside_tree(), "Playback can only happen when a node is inside the scene tree."); \
-		if (_stream.is_null()) {                                                                  \
-			return;                                                                               \
-		}                                                                                         \
-		_clock.playing = true;                                                                    \
-		_clock.position = p_from_position;                                                        \
-		set_process_internal(true);                                                               \
-	}                                                                                             \
-	void m_class::seek(float p_to_position) {                                                     \
-		if (_clock.playing) {                                                                     \
-			_clock.position = p_to_position;                                                      \
-		}                                                                                         \
-	}                                                                                             \
-	void m_class::stop() {                                                                        \
-		_clock.playing = false;                                                                   \
-		_clock.position = 0.0;                                                                    \
-	}                                                                                             \
-	float m_class::get_playback_position() {                                                      \
-		return _clock.playing ? float(_clock.position) : 0.0f;                                    \
-	}                                                                                             \
-	void m_class::set_playing(bool p_enable) {                                                    \
-		if (p_enable) {                                                                           \
-			play();                                                                               \
-		} else {                                                                                  \
-			stop();                                                                               \
-		}                                                                                         \
-	}                                                                                             \
-	void m_class::_notification(int p_what) {                                                     \
-		switch (p_what) {                                                                         \
-			case NOTIFICATION_ENTER_TREE: {                                                       \
-				if (_autoplay && !standin::editor_hint()) {                                       \
-					play();                                                                       \
-				}                                                                                 \
-				set_process_internal(true);                                                       \
-			} break;                                                                              \
-			case NOTIFICATION_INTERNAL_PROCESS: {                                                 \
-				if (advance_clock(_clock, _stream, get_process_delta_time(), _pitch_scale)) {     \
-					emit_signal("finished");                                                      \
-				}                                                                                 \
-			} break;                                                                              \
-			case NOTIFICATION_EXIT_TREE: {                                                        \
-				stop();                                                                           \
-			} break;                                                                              \
-			default:                                                                              \
-				break;                                                                            \
-		}                                                                                         \
+		if (_stream.is_null()) {                                                                                \
+			return;                                                                                             \
+		}                                                                                                       \
+		_clock.playing = true;                                                                                  \
+		_clock.position = p_from_position;                                                                      \
+		set_process_internal(true);                                                                             \
+	}                                                                                                           \
+	void m_class::seek(float p_to_position) {                                                                   \
+		if (_clock.playing) {                                                                                   \
+			_clock.position = p_to_position;                                                                    \
+		}                                                                                                       \
+	}                                                                                                           \
+	void m_class::stop() {                                                                                      \
+		_clock.playing = false;                                                                                 \
+		_clock.position = 0.0;                                                                                  \
+	}                                                                                                           \
+	float m_class::get_playback_position() {                                                                    \
+		return _clock.playing ? float(_clock.position) : 0.0f;                                                  \
+	}                                                                                                           \
+	void m_class::set_playing(bool p_enable) {                                                                  \
+		if (p_enable) {                                                                                         \
+			play();                                                                                             \
+		} else {                                                                                                \
+			stop();                                                                                             \
+		}                                                                                                       \
+	}                                                                                                           \
+	void m_class::_notification(int p_what) {                                                                   \
+		switch (p_what) {                                                                                       \
+			case NOTIFICATION_ENTER_TREE: {                                                                     \
+				if (_autoplay && !standin::editor_hint()) {                                                     \
+					play();                                                                                     \
+				}                                                                                               \
+				set_process_internal(true);                                                                     \
+			} break;                                                                                            \
+			case NOTIFICATION_INTERNAL_PROCESS: {                                                               \
+				if (advance_clock(_clock, _stream, get_process_delta_time(), _pitch_scale)) {                   \
+					emit_signal("finished");                                                                    \
+				}                                                                                               \
+			} break;                                                                                            \
+			case NOTIFICATION_EXIT_TREE: {                                                                      \
+				stop();                                                                                         \
+			} break;                                                                                            \
+			default:                                                                                            \
+				break;                                                                                          \
+		}                                                                                                       \
 	}
 
 STANDIN_PLAYER_COMMON(AudioStreamPlayer)
 STANDIN_PLAYER_COMMON(AudioStreamPlayer3D)
 
-#define STANDIN_BIND_PLAYER_COMMON(m_class)                                                                          \
-	ClassDB::bind_method(D_METHOD("set_stream", "stream"), &m_class::set_stream);                                    \
-	ClassDB::bind_method(D_METHOD("get_stream"), &m_class::get_stream);                                              \
-	ClassDB::bind_method(D_METHOD("set_volume_db", "volume_db"), &m_class::set_volume_db);                           \
-	ClassDB::bind_method(D_METHOD("get_volume_db"), &m_class::get_volume_db);                                        \
-	ClassDB::bind_method(D_METHOD("set_pitch_scale", "pitch_scale"), &m_class::set_pitch_scale);                     \
-	ClassDB::bind_method(D_METHOD("get_pitch_scale"), &m_class::get_pitch_scale);                                    \
-	ClassDB::bind_method(D_METHOD("set_autoplay", "enable"), &m_class::set_autoplay);                                \
-	ClassDB::bind_method(D_METHOD("is_autoplay_enabled"), &m_class::is_autoplay_enabled);                            \
-	ClassDB::bind_method(D_METHOD("set_bus", "bus"), &m_class::set_bus);                                             \
-	ClassDB::bind_method(D_METHOD("get_bus"), &m_class::get_bus);                                                    \
-	ClassDB::bind_method(D_METHOD("set_max_polyphony", "max_polyphony"), &m_class::set_max_polyphony);               \
-	ClassDB::bind_method(D_METHOD("get_max_polyphony"), &m_class::get_max_polyphony);                                \
-	ClassDB::bind_method(D_METHOD("set_stream_paused", "pause"), &m_class::set_stream_paused);                       \
-	ClassDB::bind_method(D_METHOD("get_stream_paused"), &m_class::get_stream_paused);                                \
-	ClassDB::bind_method(D_METHOD("play", "from_position"), &m_class::play, DEFVAL(0.0f));                           \
-	ClassDB::bind_method(D_METHOD("seek", "to_position"), &m_class::seek);                                           \
-	ClassDB::bind_method(D_METHOD("stop"), &m_class::stop);                                                          \
-	ClassDB::bind_method(D_METHOD("is_playing"), &m_class::is_playing);                                              \
-	ClassDB::bind_method(D_METHOD("get_playback_position"), &m_class::get_playback_position);                        \
-	ClassDB::bind_method(D_METHOD("set_playing", "enable"), &m_class::set_playing);                                  \
-	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "stream"), "set_stream", "get_stream");                               \
-	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "volume_db"), "set_volume_db", "get_volume_db");                       \
-	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "pitch_scale"), "set_pitch_scale", "get_pitch_scale");                 \
-	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "playing"), "set_playing", "is_playing");                               \
-	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "autoplay"), "set_autoplay", "is_autoplay_enabled");                    \
-	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "stream_paused"), "set_stream_paused", "get_stream_paused");            \
-	ADD_PROPERTY(PropertyInfo(Variant::INT, "max_polyphony"), "set_max_polyphony", "get_max_polyphony");             \
-	ADD_PROPERTY(PropertyInfo(Variant::STRING_NAME, "bus"), "set_bus", "get_bus");                                   \
+#define STANDIN_BIND_PLAYER_COMMON(m_class)                                                               \
+	ClassDB::bind_method(D_METHOD("set_stream", "stream"), &m_class::set_stream);                         \
+	ClassDB::bind_method(D_METHOD("get_stream"), &m_class::get_stream);                                   \
+	ClassDB::bind_method(D_METHOD("set_volume_db", "volume_db"), &m_class::set_volume_db);                \
+	ClassDB::bind_method(D_METHOD("get_volume_db"), &m_class::get_volume_db);                             \
+	ClassDB::bind_method(D_METHOD("set_pitch_scale", "pitch_scale"), &m_class::set_pitch_scale);          \
+	ClassDB::bind_method(D_METHOD("get_pitch_scale"), &m_class::get_pitch_scale);                         \
+	ClassDB::bind_method(D_METHOD("set_autoplay", "enable"), &m_class::set_autoplay);                     \
+	ClassDB::bind_method(D_METHOD("is_autoplay_enabled"), &m_class::is_autoplay_enabled);                 \
+	ClassDB::bind_method(D_METHOD("set_bus", "bus"), &m_class::set_bus);                                  \
+	ClassDB::bind_method(D_METHOD("get_bus"), &m_class::get_bus);                                         \
+	ClassDB::bind_method(D_METHOD("set_max_polyphony", "max_polyphony"), &m_class::set_max_polyphony);    \
+	ClassDB::bind_method(D_METHOD("get_max_polyphony"), &m_class::get_max_polyphony);                     \
+	ClassDB::bind_method(D_METHOD("set_stream_paused", "pause"), &m_class::set_stream_paused);            \
+	ClassDB::bind_method(D_METHOD("get_stream_paused"), &m_class::get_stream_paused);                     \
+	ClassDB::bind_method(D_METHOD("play", "from_position"), &m_class::play, DEFVAL(0.0f));                \
+	ClassDB::bind_method(D_METHOD("seek", "to_position"), &m_class::seek);                                \
+	ClassDB::bind_method(D_METHOD("stop"), &m_class::stop);                                               \
+	ClassDB::bind_method(D_METHOD("is_playing"), &m_class::is_playing);                                   \
+	ClassDB::bind_method(D_METHOD("get_playback_position"), &m_class::get_playback_position);             \
+	ClassDB::bind_method(D_METHOD("set_playing", "enable"), &m_class::set_playing);                       \
+	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "stream"), "set_stream", "get_stream");                    \
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "volume_db"), "set_volume_db", "get_volume_db");            \
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "pitch_scale"), "set_pitch_scale", "get_pitch_scale");      \
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "playing"), "set_playing", "is_playing");                    \
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "autoplay"), "set_autoplay", "is_autoplay_enabled");         \
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "stream_paused"), "set_stream_paused", "get_stream_paused"); \
+	ADD_PROPERTY(PropertyInfo(Variant::INT, "max_polyphony"), "set_max_polyphony", "get_max_polyphony");  \
+	ADD_PROPERTY(PropertyInfo(Variant::STRING_NAME, "bus"), "set_bus", "get_bus");                        \
 	ADD_SIGNAL(MethodInfo("finished"));
 
 void AudioStreamPlayer::_bind_methods() {

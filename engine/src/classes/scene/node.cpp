@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 namespace godot {
 
@@ -60,6 +61,11 @@ void _standin_reset_node_name_counter() {
 Node::Node() {}
 
 Node::~Node() {
+	// What this node owned must not keep pointing at it.
+	for (Node *owned : _owned) {
+		owned->_owner = nullptr;
+	}
+	_owned.clear();
 	_clean_up_owner();
 }
 
@@ -298,6 +304,8 @@ void Node::add_sibling(Node *p_sibling, bool p_force_readable_name) {
 }
 
 void Node::_remove_child_nocheck(Node *p_child) {
+	// The leaving child's EXIT_TREE handlers find this node busy, as in the engine.
+	_blocked++;
 	if (p_child->_tree) {
 		p_child->_propagate_exit_tree();
 	}
@@ -305,6 +313,7 @@ void Node::_remove_child_nocheck(Node *p_child) {
 	list.erase(std::find(list.begin(), list.end(), p_child));
 	p_child->_parent = nullptr;
 	p_child->notification(NOTIFICATION_UNPARENTED);
+	_blocked--;
 	notification(NOTIFICATION_CHILD_ORDER_CHANGED);
 	emit_signal("child_exiting_tree", p_child);
 }
@@ -314,9 +323,18 @@ void Node::remove_child(Node *p_node) {
 	ERR_FAIL_COND_MSG(_blocked > 0, "Parent node is busy adding/removing children, remove_child() can't be called at this time. Consider using remove_child.call_deferred(child) instead.");
 	ERR_FAIL_COND_MSG(p_node->_parent != this, String("Cannot remove child node '") + String(p_node->_name) + "' as it is not a child of this node.");
 	_remove_child_nocheck(p_node);
-	if (p_node->_owner && !p_node->_owner->is_ancestor_of(p_node)) {
-		p_node->_clean_up_owner();
-	}
+	// Owners left behind in the old branch are cleared throughout the removed subtree.
+	std::function<void(Node *)> clear_owners = [&](Node *p_n) {
+		if (p_n->_owner && !p_n->_owner->is_ancestor_of(p_n)) {
+			p_n->_clean_up_owner();
+		}
+		for (const std::vector<Node *> *children : { &p_n->_internal_front, &p_n->_children, &p_n->_internal_back }) {
+			for (Node *c : *children) {
+				clear_owners(c);
+			}
+		}
+	};
+	clear_owners(p_node);
 }
 
 void Node::move_child(Node *p_child_node, int32_t p_to_index) {
@@ -348,14 +366,28 @@ void Node::reparent(Node *p_new_parent, bool p_keep_global_transform) {
 		global = as_3d->get_global_transform();
 		had_global = true;
 	}
+	// Nodes of the subtree that share this node's owner keep it when the new parent lies inside that owner.
 	Node *owner = _owner;
+	bool keep_owner = owner && (owner == p_new_parent || owner->is_ancestor_of(p_new_parent));
+	std::vector<Node *> same_owner;
+	if (keep_owner) {
+		std::function<void(Node *)> collect = [&](Node *p_n) {
+			if (p_n->_owner == owner) {
+				same_owner.push_back(p_n);
+			}
+			for (Node *c : p_n->_children) {
+				collect(c);
+			}
+		};
+		collect(this);
+	}
 	_parent->remove_child(this);
 	p_new_parent->add_child(this);
 	if (had_global && is_inside_tree()) {
 		as_3d->set_global_transform(global);
 	}
-	if (owner && owner->is_ancestor_of(this)) {
-		set_owner(owner);
+	for (Node *n : same_owner) {
+		n->set_owner(owner);
 	}
 }
 
@@ -775,6 +807,9 @@ Node *Node::duplicate(int32_t) const {
 }
 
 String Node::to_string() const {
+	if (_name == StringName()) {
+		return Object::to_string();
+	}
 	return String(_name) + ":" + Object::to_string();
 }
 

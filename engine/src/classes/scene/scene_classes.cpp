@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
 #include <godot_cpp/classes/character_body3d.hpp>
 #include <godot_cpp/classes/environment.hpp>
@@ -9,7 +10,6 @@
 #include <godot_cpp/classes/rigid_body3d.hpp>
 #include <godot_cpp/classes/sky.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
-#include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/classes/visual_instance3d.hpp>
 #include <godot_cpp/classes/window.hpp>
@@ -178,7 +178,8 @@ void MeshInstance3D::_bind_methods() {
 
 // --- Physics bodies (data only until the physics step exists)
 
-CollisionObject3D::CollisionObject3D() : _rid(RID::from_uint64(next_rid.fetch_add(1))) {}
+CollisionObject3D::CollisionObject3D()
+		: _rid(RID::from_uint64(next_rid.fetch_add(1))) {}
 
 void CollisionObject3D::set_collision_layer_value(int32_t p_layer_number, bool p_value) {
 	ERR_FAIL_COND_MSG(p_layer_number < 1 || p_layer_number > 32, "Collision layer number must be between 1 and 32 inclusive.");
@@ -346,7 +347,7 @@ void DirectionalLight3D::_bind_methods() {
 
 // --- Environment, sky
 
-#define STANDIN_BIND_PROPERTY(m_class, m_type, m_name, m_setter, m_getter) \
+#define STANDIN_BIND_PROPERTY(m_class, m_type, m_name, m_setter, m_getter)  \
 	ClassDB::bind_method(D_METHOD(#m_setter, "value"), &m_class::m_setter); \
 	ClassDB::bind_method(D_METHOD(#m_getter), &m_class::m_getter);          \
 	ADD_PROPERTY(PropertyInfo(Variant::m_type, m_name), #m_setter, #m_getter);
@@ -415,9 +416,9 @@ void ProceduralSkyMaterial::_bind_methods() {
 	STANDIN_BIND_PROPERTY(ProceduralSkyMaterial, BOOL, "use_debanding", set_use_debanding, get_use_debanding)
 }
 
-void WorldEnvironment::_bind_methods() {
+void WorldEnvironment::_bind_methods(){
 	STANDIN_BIND_PROPERTY(WorldEnvironment, OBJECT, "environment", set_environment, get_environment)
-	STANDIN_BIND_PROPERTY(WorldEnvironment, OBJECT, "camera_attributes", set_camera_attributes, get_camera_attributes)
+			STANDIN_BIND_PROPERTY(WorldEnvironment, OBJECT, "camera_attributes", set_camera_attributes, get_camera_attributes)
 }
 
 // --- Viewport, Window, InputEvent
