@@ -4,6 +4,7 @@
 #include <godot_cpp/core/math.hpp>
 #include <standin/harness.hpp>
 
+#include "test_util.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,19 +12,9 @@
 #include <string>
 
 using namespace godot;
+using namespace test_util;
 
 namespace {
-
-template <class F>
-standin::Captured capture(F p_fn) {
-	standin::begin_capture();
-	p_fn();
-	return standin::end_capture();
-}
-
-bool contains(const std::string &p_text, const std::string &p_part) {
-	return p_text.find(p_part) != std::string::npos;
-}
 
 std::string text(const Vector3 &p_v) {
 	return "(" + std::to_string(p_v.x) + ", " + std::to_string(p_v.y) + ", " + std::to_string(p_v.z) + ")";

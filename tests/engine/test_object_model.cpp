@@ -10,29 +10,16 @@
 
 #include "core/message_queue.hpp"
 
+#include "test_util.h"
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace godot;
+using namespace test_util;
 
 namespace {
-
-std::string u8(const String &p_str) {
-	return std::string(p_str.utf8().get_data());
-}
-
-template <class F>
-standin::Captured capture(F p_fn) {
-	standin::begin_capture();
-	p_fn();
-	return standin::end_capture();
-}
-
-bool contains(const std::string &p_text, const std::string &p_part) {
-	return p_text.find(p_part) != std::string::npos;
-}
 
 std::vector<std::string> &bind_log() {
 	static std::vector<std::string> log;
@@ -290,7 +277,8 @@ TEST_F(ObjectModel, RegisteringUnderAMissingParentFailsAndBindsNothing) {
 	EXPECT_TRUE(contains(out.err, "ObjModelOrphan")) << out.err;
 	EXPECT_FALSE(ClassDB::class_exists("ObjModelOrphan"));
 	EXPECT_EQ(standin::bind_count("ObjModelOrphan"), 0);
-	EXPECT_EQ(ClassDB::instantiate("ObjModelOrphan"), nullptr);
+	out = capture([] { EXPECT_EQ(ClassDB::instantiate("ObjModelOrphan"), nullptr); });
+	EXPECT_TRUE(contains(out.err, "ERROR: ")) << out.err;
 }
 
 TEST_F(ObjectModel, RegisteringAClassTwiceIsAnErrorAndDoesNotBindAgain) {
@@ -356,6 +344,13 @@ TEST_F(ObjectModel, BindingChecksArgumentNamesAgainstTheArityAndRefusesDuplicate
 	ObjModelBase *object = memnew(ObjModelBase);
 	EXPECT_EQ(u8(String(object->call("describe"))), "base");
 	memdelete(object);
+
+	// A property needs accessors that are already bound.
+	out = capture([] { ClassDB::add_property("ObjModelBase", PropertyInfo(Variant::INT, "ghost"), "set_ghost", "get_amount"); });
+	EXPECT_TRUE(contains(out.err, "ERROR: ")) << out.err;
+	out = capture([] { ClassDB::add_property("ObjModelBase", PropertyInfo(Variant::INT, "ghost"), "set_amount", "get_ghost"); });
+	EXPECT_TRUE(contains(out.err, "ERROR: ")) << out.err;
+	EXPECT_FALSE(ClassDB::has_property("ObjModelBase", "ghost"));
 }
 
 TEST_F(ObjectModel, MethodInfoKeepsArgumentNamesAndDefaults) {

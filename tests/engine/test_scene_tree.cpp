@@ -4,10 +4,13 @@
 #include <godot_cpp/classes/scene_tree_timer.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/error_macros.hpp>
+#include <godot_cpp/variant/utility_functions.hpp>
 #include <standin/harness.hpp>
 
 #include "core/message_queue.hpp"
 
+#include "test_util.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,26 +20,12 @@
 #include <vector>
 
 using namespace godot;
+using namespace test_util;
 
 namespace {
 
-std::string u8(const String &p_str) {
-	return std::string(p_str.utf8().get_data());
-}
-
 std::string name_of(const Node *p_node) {
 	return u8(String(p_node->get_name()));
-}
-
-template <class F>
-standin::Captured capture(F p_fn) {
-	standin::begin_capture();
-	p_fn();
-	return standin::end_capture();
-}
-
-bool contains(const std::string &p_text, const std::string &p_part) {
-	return p_text.find(p_part) != std::string::npos;
 }
 
 std::vector<std::string> &tree_log() {
@@ -150,6 +139,10 @@ std::vector<std::string> events_of(const std::vector<std::string> &p_kinds) {
 int64_t index_in_log(const std::string &p_entry) {
 	auto it = std::find(tree_log().begin(), tree_log().end(), p_entry);
 	return it == tree_log().end() ? -1 : int64_t(it - tree_log().begin());
+}
+
+void lakeside_warning() {
+	WARN_PRINT("mud on the path");
 }
 
 struct Scene {
@@ -303,6 +296,23 @@ TEST_F(SceneTreeTest, ExitTreeIsReversedPostOrder) {
 	EXPECT_EQ(names_with("exit"), (std::vector<std::string>{ "B", "A2", "A1", "A", "Main" }));
 	EXPECT_FALSE(s.a1->is_inside_tree());
 	memdelete(s.main);
+}
+
+TEST_F(SceneTreeTest, ReadyAndTreeExitingSignalsFollowTheirNotifications) {
+	Scene s = make_scene();
+	s.a->connect("ready", Callable(s.main, "note").bind("saw A ready"));
+	s.a->connect("tree_exiting", Callable(s.main, "note").bind("saw A exiting"));
+	tree->add(s.main);
+	EXPECT_EQ(index_in_log("A:ready") + 1, index_in_log("Main:saw A ready"));
+	EXPECT_LT(index_in_log("Main:saw A ready"), index_in_log("B:ready"));
+	s.main->remove_child(s.a);
+	s.main->add_child(s.a);
+	EXPECT_EQ(names_with("saw A ready").size(), 1u);
+	int64_t exiting = index_in_log("Main:saw A exiting");
+	ASSERT_NE(exiting, -1);
+	// Children leave first, then the node's own signal comes just before its EXIT_TREE.
+	EXPECT_LT(index_in_log("A1:exit"), exiting);
+	EXPECT_EQ(exiting + 1, index_in_log("A:exit"));
 }
 
 TEST_F(SceneTreeTest, TeardownTakesLaterSiblingsOutFirstThenFreesEverything) {
@@ -750,6 +760,56 @@ TEST_F(SceneTreeTest, ATimerOutlivesTheNodeThatWaitedForIt) {
 	EXPECT_EQ(out.err, "");
 	EXPECT_TRUE(names_with("late").empty());
 	EXPECT_DOUBLE_EQ(timer->get_time_left(), 0.0);
+}
+
+// The harness
+
+TEST_F(SceneTreeTest, StepRunsPhysicsTicksAsTheAccumulatedTimeAllows) {
+	TreeProbe *main = probe("Main");
+	main->log_frames = true;
+	main->set_process(true);
+	main->set_physics_process(true);
+	tree->add(main);
+	struct Case {
+		double delta;
+		size_t ticks;
+	};
+	// 1/60 s ticks: three fit into 0.05 s, 0.01 s carries over to the next frame, and a long frame runs at
+	// most eight and drops the rest.
+	const Case cases[] = { { 0.05, 3 }, { 0.01, 0 }, { 0.01, 1 }, { 1.0, 8 }, { 0.01, 0 } };
+	for (const Case &c : cases) {
+		tree_log().clear();
+		tree->step(1, c.delta, false);
+		EXPECT_EQ(names_with("physics").size(), c.ticks) << c.delta;
+		EXPECT_EQ(names_with("process").size(), 1u) << c.delta;
+	}
+	tree_log().clear();
+	tree->step(3, 0.5);
+	EXPECT_EQ(tree_log(), (std::vector<std::string>{ "Main:physics", "Main:process", "Main:physics", "Main:process", "Main:physics", "Main:process" }));
+}
+
+TEST_F(SceneTreeTest, CaptureKeepsPrintsErrorsAndWarningsWithTheirFunctions) {
+	standin::Captured out = capture([] {
+		UtilityFunctions::print("lake ", 3, " ", Vector3(1, 2, 3));
+		UtilityFunctions::push_warning("low water");
+		lakeside_warning();
+		UtilityFunctions::push_error("no boat");
+	});
+	EXPECT_EQ(out.out, "lake 3 (1, 2, 3)\n");
+	EXPECT_TRUE(contains(out.err, "WARNING: low water\n   at: push_warning (")) << out.err;
+	EXPECT_TRUE(contains(out.err, "WARNING: mud on the path\n   at: lakeside_warning (")) << out.err;
+	EXPECT_TRUE(contains(out.err, "ERROR: no boat\n")) << out.err;
+	ASSERT_EQ(out.warnings.size(), 2u);
+	EXPECT_EQ(out.warnings[0].text, "low water");
+	EXPECT_EQ(out.warnings[0].function, "push_warning");
+	EXPECT_EQ(out.warnings[1].text, "mud on the path");
+	EXPECT_EQ(out.warnings[1].function, "lakeside_warning");
+	// The running list keeps them across captures, until cleared.
+	capture([] { lakeside_warning(); });
+	ASSERT_EQ(standin::warnings().size(), 3u);
+	EXPECT_EQ(standin::warnings().back().function, "lakeside_warning");
+	standin::clear_warnings();
+	EXPECT_TRUE(standin::warnings().empty());
 }
 
 } // namespace

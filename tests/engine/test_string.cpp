@@ -12,6 +12,7 @@
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 
+#include "test_util.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,14 +25,11 @@
 #include <vector>
 
 using namespace godot;
+using namespace test_util;
 
 namespace {
 
 // GoogleTest prints failures in UTF-8.
-std::string u8(const String &p_str) {
-	return std::string(p_str.utf8().get_data());
-}
-
 std::vector<std::string> u8_list(const PackedStringArray &p_array) {
 	std::vector<std::string> out;
 	for (const String &s : p_array) {

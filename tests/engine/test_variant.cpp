@@ -10,6 +10,7 @@
 
 #include "core/message_queue.hpp"
 
+#include "test_util.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,23 +19,9 @@
 #include <vector>
 
 using namespace godot;
+using namespace test_util;
 
 namespace {
-
-std::string u8(const String &p_str) {
-	return std::string(p_str.utf8().get_data());
-}
-
-template <class F>
-standin::Captured capture(F p_fn) {
-	standin::begin_capture();
-	p_fn();
-	return standin::end_capture();
-}
-
-bool contains(const std::string &p_text, const std::string &p_part) {
-	return p_text.find(p_part) != std::string::npos;
-}
 
 // Records the arguments of every call it receives, in order.
 class VariantCallRecorder : public Object {
@@ -79,14 +66,35 @@ protected:
 
 TEST_F(VariantTest, TypeNumbersAreTheEnginesOwn) {
 	const std::pair<Variant::Type, int> cases[] = {
-		{ Variant::NIL, 0 }, { Variant::BOOL, 1 }, { Variant::INT, 2 }, { Variant::FLOAT, 3 }, { Variant::STRING, 4 },
-		{ Variant::VECTOR2, 5 }, { Variant::VECTOR3, 9 }, { Variant::VECTOR4, 12 }, { Variant::PLANE, 14 },
-		{ Variant::QUATERNION, 15 }, { Variant::AABB, 16 }, { Variant::BASIS, 17 }, { Variant::TRANSFORM3D, 18 },
-		{ Variant::COLOR, 20 }, { Variant::STRING_NAME, 21 }, { Variant::NODE_PATH, 22 }, { Variant::RID, 23 },
-		{ Variant::OBJECT, 24 }, { Variant::CALLABLE, 25 }, { Variant::DICTIONARY, 27 }, { Variant::ARRAY, 28 },
-		{ Variant::PACKED_BYTE_ARRAY, 29 }, { Variant::PACKED_INT32_ARRAY, 30 }, { Variant::PACKED_INT64_ARRAY, 31 },
-		{ Variant::PACKED_FLOAT32_ARRAY, 32 }, { Variant::PACKED_STRING_ARRAY, 34 }, { Variant::PACKED_VECTOR2_ARRAY, 35 },
-		{ Variant::PACKED_VECTOR3_ARRAY, 36 }, { Variant::PACKED_COLOR_ARRAY, 37 },
+		{ Variant::NIL, 0 },
+		{ Variant::BOOL, 1 },
+		{ Variant::INT, 2 },
+		{ Variant::FLOAT, 3 },
+		{ Variant::STRING, 4 },
+		{ Variant::VECTOR2, 5 },
+		{ Variant::VECTOR3, 9 },
+		{ Variant::VECTOR4, 12 },
+		{ Variant::PLANE, 14 },
+		{ Variant::QUATERNION, 15 },
+		{ Variant::AABB, 16 },
+		{ Variant::BASIS, 17 },
+		{ Variant::TRANSFORM3D, 18 },
+		{ Variant::COLOR, 20 },
+		{ Variant::STRING_NAME, 21 },
+		{ Variant::NODE_PATH, 22 },
+		{ Variant::RID, 23 },
+		{ Variant::OBJECT, 24 },
+		{ Variant::CALLABLE, 25 },
+		{ Variant::DICTIONARY, 27 },
+		{ Variant::ARRAY, 28 },
+		{ Variant::PACKED_BYTE_ARRAY, 29 },
+		{ Variant::PACKED_INT32_ARRAY, 30 },
+		{ Variant::PACKED_INT64_ARRAY, 31 },
+		{ Variant::PACKED_FLOAT32_ARRAY, 32 },
+		{ Variant::PACKED_STRING_ARRAY, 34 },
+		{ Variant::PACKED_VECTOR2_ARRAY, 35 },
+		{ Variant::PACKED_VECTOR3_ARRAY, 36 },
+		{ Variant::PACKED_COLOR_ARRAY, 37 },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(int(c.first), c.second) << u8(Variant::get_type_name(c.first));
@@ -148,6 +156,9 @@ TEST_F(VariantTest, MismatchedConversionsGiveTheTargetsZeroValue) {
 	EXPECT_EQ(Dictionary(Variant("x")).size(), 0);
 	EXPECT_EQ(Variant(7).operator Object *(), nullptr);
 	EXPECT_EQ(Transform3D(Variant(Vector3(1, 2, 3))), Transform3D());
+	// Null converts to the empty text; only the printed form says "<null>".
+	EXPECT_EQ(String(Variant()), String());
+	EXPECT_EQ(Variant().stringify(), String("<null>"));
 	// Numbers and vectors of the same shape do convert.
 	EXPECT_EQ(Vector3(Variant(Vector3i(1, 2, 3))), Vector3(1, 2, 3));
 	EXPECT_EQ(String(Variant(StringName("name"))), String("name"));

@@ -156,6 +156,10 @@ Variant::operator double() const {
 }
 
 Variant::operator String() const {
+	// A conversion gives the type's zero value; only the text form (str, print) writes "<null>".
+	if (get_type() == NIL) {
+		return String();
+	}
 	return stringify();
 }
 

@@ -6,7 +6,8 @@
 
 namespace godot {
 
-// Engine virtuals a class may override; GDCLASS reports the ones a class overrides itself.
+// Engine virtuals a class may override; GDCLASS reports the ones a class overrides itself. An override
+// declared protected or private does not compile, as with the binding layer, instead of never being called.
 void _standin_add_virtual_override(const StringName &p_class, const char *p_virtual);
 void _standin_note_bind_methods(const StringName &p_class);
 
@@ -17,7 +18,7 @@ void _standin_note_bind_methods(const StringName &p_class);
 	struct _standin_has##m_name<T, std::void_t<decltype(&T::m_name)>> : std::true_type {}; \
 	template <class T, class B>                                                            \
 	void _standin_check##m_name(const StringName &p_class) {                               \
-		if constexpr (_standin_has##m_name<T>::value && _standin_has##m_name<B>::value) {  \
+		if constexpr (_standin_has##m_name<B>::value) {                                    \
 			if constexpr (!std::is_same_v<decltype(&T::m_name), decltype(&B::m_name)>) {   \
 				_standin_add_virtual_override(p_class, #m_name);                           \
 			}                                                                              \

@@ -146,8 +146,8 @@ Transform3D Node3D::get_global_transform() const {
 }
 
 void Node3D::set_global_transform(const Transform3D &p_transform) {
-	ERR_FAIL_COND(!is_inside_tree());
-	Node3D *parent = get_parent_node_3d();
+	// Outside the tree there is no 3D parent yet, so the value becomes the local transform, as in the engine.
+	Node3D *parent = is_inside_tree() ? get_parent_node_3d() : nullptr;
 	Transform3D local = parent ? parent->get_global_transform().affine_inverse() * p_transform : p_transform;
 	set_transform(local);
 }
