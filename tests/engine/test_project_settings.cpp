@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include "test_util.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -27,11 +27,7 @@ protected:
 	void SetUp() override {
 		standin::initialize_engine();
 		standin::reset_process_state();
-		const char *base = getenv("MIRKEL_TEST_TMP");
-		std::string root = std::string(base && base[0] ? base : "/tmp") + "/project_settings";
-		mkdir(root.c_str(), 0755);
-		_dir = root + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-		mkdir(_dir.c_str(), 0755);
+		_dir = test_util::fresh_test_dir("project_settings");
 		_settings = ProjectSettings::get_singleton();
 	}
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include "test_util.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -119,11 +119,7 @@ protected:
 
 	void SetUp() override {
 		standin::reset_process_state();
-		const char *base = getenv("MIRKEL_TEST_TMP");
-		std::string root = std::string(base && base[0] ? base : "/tmp") + "/scene_loader";
-		mkdir(root.c_str(), 0755);
-		_dir = root + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-		mkdir(_dir.c_str(), 0755);
+		_dir = test_util::fresh_test_dir("scene_loader");
 		standin::set_res_root(_dir);
 	}
 

@@ -5,6 +5,9 @@
 #include <godot_cpp/variant/string.hpp>
 #include <standin/harness.hpp>
 
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace test_util {
@@ -23,6 +26,16 @@ standin::Captured capture(F p_fn) {
 
 inline bool contains(const std::string &p_text, const std::string &p_part) {
 	return p_text.find(p_part) != std::string::npos;
+}
+
+// A fresh folder for the running test, below MIRKEL_TEST_TMP (or /tmp) and p_group.
+inline std::string fresh_test_dir(const std::string &p_group) {
+	const char *base = std::getenv("MIRKEL_TEST_TMP");
+	std::filesystem::path dir = std::filesystem::path(base && *base ? base : "/tmp") / p_group / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+	std::error_code ec;
+	std::filesystem::remove_all(dir, ec);
+	std::filesystem::create_directories(dir, ec);
+	return dir.string();
 }
 
 } // namespace test_util
