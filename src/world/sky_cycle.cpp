@@ -1,9 +1,156 @@
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/math.hpp>
+
+#include <cmath>
 
 namespace godot {
 
-void SkyCycle::_bind_methods() {}
+void SkyCycle::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_sun_path", "p_path"), &SkyCycle::set_sun_path);
+	ClassDB::bind_method(D_METHOD("get_sun_path"), &SkyCycle::get_sun_path);
+	ClassDB::bind_method(D_METHOD("set_env_path", "p_path"), &SkyCycle::set_env_path);
+	ClassDB::bind_method(D_METHOD("get_env_path"), &SkyCycle::get_env_path);
+	ClassDB::bind_method(D_METHOD("set_fireflies_path", "p_path"), &SkyCycle::set_fireflies_path);
+	ClassDB::bind_method(D_METHOD("get_fireflies_path"), &SkyCycle::get_fireflies_path);
+	ClassDB::bind_method(D_METHOD("set_fireflies_b_path", "p_path"), &SkyCycle::set_fireflies_b_path);
+	ClassDB::bind_method(D_METHOD("get_fireflies_b_path"), &SkyCycle::get_fireflies_b_path);
+	ClassDB::bind_method(D_METHOD("set_fireflies_c_path", "p_path"), &SkyCycle::set_fireflies_c_path);
+	ClassDB::bind_method(D_METHOD("get_fireflies_c_path"), &SkyCycle::get_fireflies_c_path);
+	ClassDB::bind_method(D_METHOD("set_time_of_day", "p_t"), &SkyCycle::set_time_of_day);
+	ClassDB::bind_method(D_METHOD("get_time_of_day"), &SkyCycle::get_time_of_day);
+	ClassDB::bind_method(D_METHOD("set_day_length", "p_secs"), &SkyCycle::set_day_length);
+	ClassDB::bind_method(D_METHOD("get_day_length"), &SkyCycle::get_day_length);
+	ClassDB::bind_method(D_METHOD("get_day_count"), &SkyCycle::get_day_count);
+	ClassDB::bind_method(D_METHOD("is_sheltered", "world_pos"), &SkyCycle::is_sheltered);
+	ClassDB::bind_method(D_METHOD("get_phase_name"), &SkyCycle::get_phase_name);
+	ClassDB::bind_method(D_METHOD("get_moon_phase"), &SkyCycle::get_moon_phase);
+	ClassDB::bind_method(D_METHOD("get_night_factor"), &SkyCycle::get_night_factor);
+	ClassDB::bind_method(D_METHOD("get_constellation_count"), &SkyCycle::get_constellation_count);
+	ClassDB::bind_method(D_METHOD("get_galaxy_above_horizon"), &SkyCycle::get_galaxy_above_horizon);
+	ClassDB::bind_method(D_METHOD("get_galaxy_tone_count"), &SkyCycle::get_galaxy_tone_count);
+	ClassDB::bind_method(D_METHOD("get_constellation_line_count"), &SkyCycle::get_constellation_line_count);
+	ClassDB::bind_method(D_METHOD("get_meteor_flash"), &SkyCycle::get_meteor_flash);
+	ClassDB::bind_method(D_METHOD("get_meteor_count"), &SkyCycle::get_meteor_count);
+	ClassDB::bind_method(D_METHOD("get_rain_amount"), &SkyCycle::get_rain_amount);
+	ClassDB::bind_method(D_METHOD("get_rainbow_fade"), &SkyCycle::get_rainbow_fade);
+	ClassDB::bind_method(D_METHOD("get_aurora_fade"), &SkyCycle::get_aurora_fade);
+	ClassDB::bind_method(D_METHOD("get_snow_amount"), &SkyCycle::get_snow_amount);
+	ClassDB::bind_method(D_METHOD("set_day_count", "p_day"), &SkyCycle::set_day_count);
+	ClassDB::bind_method(D_METHOD("get_weather"), &SkyCycle::get_weather);
+	ClassDB::bind_method(D_METHOD("set_weather", "p_weather"), &SkyCycle::set_weather);
+	ClassDB::bind_method(D_METHOD("get_cloud"), &SkyCycle::get_cloud);
+	ClassDB::bind_method(D_METHOD("set_cloud", "p_cloud"), &SkyCycle::set_cloud);
+	ClassDB::bind_method(D_METHOD("get_cloud_target"), &SkyCycle::get_cloud_target);
+	ClassDB::bind_method(D_METHOD("set_cloud_target", "p_target"), &SkyCycle::set_cloud_target);
+	ClassDB::bind_method(D_METHOD("set_rain", "p_rain"), &SkyCycle::set_rain);
+	ClassDB::bind_method(D_METHOD("get_rain_target"), &SkyCycle::get_rain_target);
+	ClassDB::bind_method(D_METHOD("set_rain_target", "p_target"), &SkyCycle::set_rain_target);
+	ClassDB::bind_method(D_METHOD("set_snow", "p_snow"), &SkyCycle::set_snow);
+	ClassDB::bind_method(D_METHOD("get_snow_target"), &SkyCycle::get_snow_target);
+	ClassDB::bind_method(D_METHOD("set_snow_target", "p_target"), &SkyCycle::set_snow_target);
+
+	ADD_PROPERTY(PropertyInfo(Variant::NODE_PATH, "sun_path"), "set_sun_path", "get_sun_path");
+	ADD_PROPERTY(PropertyInfo(Variant::NODE_PATH, "env_path"), "set_env_path", "get_env_path");
+	ADD_PROPERTY(PropertyInfo(Variant::NODE_PATH, "fireflies_path"), "set_fireflies_path", "get_fireflies_path");
+	ADD_PROPERTY(PropertyInfo(Variant::NODE_PATH, "fireflies_b_path"), "set_fireflies_b_path", "get_fireflies_b_path");
+	ADD_PROPERTY(PropertyInfo(Variant::NODE_PATH, "fireflies_c_path"), "set_fireflies_c_path", "get_fireflies_c_path");
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "time_of_day"), "set_time_of_day", "get_time_of_day");
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "day_length"), "set_day_length", "get_day_length");
+	ADD_PROPERTY(PropertyInfo(Variant::INT, "day_count"), "", "get_day_count");
+}
+
+float SkyCycle::get_night_factor() const {
+	float s = std::sin((time_of_day - 0.25f) * float(Math_TAU));
+	float q = (s + 0.12f) / 0.1f;
+	return 1.0f - Math::clamp(q, 0.0f, 1.0f);
+}
+
+String SkyCycle::get_phase_name() const {
+	const char *phase = "黑夜";
+	if (time_of_day < 0.2f) {
+		phase = "黑夜";
+	} else if (time_of_day < 0.3f) {
+		phase = "清晨";
+	} else if (time_of_day < 0.7f) {
+		phase = "白天";
+	} else if (time_of_day < 0.8f) {
+		phase = "傍晚";
+	}
+	const char *sky = "雪";
+	switch (weather) {
+		case 0:
+			sky = "晴";
+			break;
+		case 1:
+			sky = "多云";
+			break;
+		case 2:
+			sky = "小雨";
+			break;
+		case 3:
+			sky = "大雨";
+			break;
+		default:
+			break;
+	}
+	return String::utf8(phase) + String::utf8(" · ") + String::utf8(sky);
+}
+
+float SkyCycle::get_moon_phase() const {
+	return std::fmod(float(day_count - 1) * 0.125f + 0.5f, 1.0f);
+}
+
+void SkyCycle::set_weather(int p_weather) {
+	weather = p_weather;
+	weather_hold = 30.0f;
+	switch (p_weather) {
+		case 0:
+			cloud_target = 0.0f;
+			rain_target = 0.0f;
+			snow_target = 0.0f;
+			break;
+		case 1:
+			cloud_target = 0.85f;
+			rain_target = 0.0f;
+			snow_target = 0.0f;
+			break;
+		case 2:
+			cloud_target = 0.92f;
+			rain_target = 0.45f;
+			snow_target = 0.0f;
+			break;
+		case 3:
+			cloud_target = 1.0f;
+			rain_target = 1.0f;
+			snow_target = 0.0f;
+			break;
+		default:
+			cloud_target = 0.95f;
+			rain_target = 0.0f;
+			snow_target = 1.0f;
+			break;
+	}
+}
+
+bool SkyCycle::is_sheltered(const Vector3 &p_world_pos) const {
+	if (shelter_count <= 0) {
+		return false;
+	}
+	Vector3 d = p_world_pos - shelter_origin;
+	float x = shelter_cos * d.x - shelter_sin * d.z;
+	float z = shelter_sin * d.x + shelter_cos * d.z;
+	float y = d.y;
+	int count = shelter_count < 3 ? shelter_count : 3;
+	for (int i = 0; i < count; i++) {
+		const ShelterBox &b = shelter_boxes[i];
+		float ceiling = b.max.y - std::fabs(x - b.ridge_x) * b.slope_x - std::fabs(z - b.ridge_z) * b.slope_z;
+		if (b.min.x < x && x < b.max.x && b.min.z < z && z < b.max.z && b.min.y < y && y < ceiling) {
+			return true;
+		}
+	}
+	return false;
+}
 
 } // namespace godot

@@ -1,14 +1,157 @@
 #pragma once
 
+#include <godot_cpp/classes/audio_stream_player.hpp>
+#include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/directional_light3d.hpp>
+#include <godot_cpp/classes/environment.hpp>
+#include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/classes/procedural_sky_material.hpp>
+#include <godot_cpp/classes/shader_material.hpp>
+
+#include <vector>
 
 namespace godot {
 
+// Time of day, the day counter and the weather with its eased amounts: the one source of time and
+// weather for the whole game. Other classes read the members directly.
 class SkyCycle : public Node3D {
 	GDCLASS(SkyCycle, Node3D)
 
+public:
+	// A roofed box of the cabin in the cabin's own frame, with a gable roof above it.
+	struct ShelterBox {
+		Vector3 min;
+		Vector3 max;
+		float slope_x = 0.0f;
+		float ridge_x = 0.0f;
+		float slope_z = 0.0f;
+		float ridge_z = 0.0f;
+	};
+
+	NodePath sun_path;
+	NodePath env_path;
+	NodePath fireflies_path;
+	NodePath fireflies_b_path;
+	NodePath fireflies_c_path;
+	DirectionalLight3D *sun = nullptr;
+	Ref<ProceduralSkyMaterial> sky_material;
+	Ref<Environment> environment;
+	Ref<ShaderMaterial> lake_material;
+	Node3D *shore_spray = nullptr;
+	float shore_spray_ratio = -1.0f;
+	Vector3 sun_dir = Vector3(0.3f, 0.8f, 0.5f);
+	float time_of_day = 0.32f;
+	float day_length = 240.0f;
+	int day_count = 1;
+	int weather = 0;
+	float weather_hold = 40.0f;
+	float cloud = 0.0f;
+	float cloud_target = 0.0f;
+	float rain_amount = 0.0f;
+	float rain_target = 0.0f;
+	float snow_amount = 0.0f;
+	float snow_target = 0.0f;
+	Node3D *rain_root = nullptr;
+	Node3D *aurora_root = nullptr;
+	float aurora_fade = 0.0f;
+	float aurora_time_left = 0.0f;
+	float aurora_check_timer = 90.0f;
+	bool aurora_reported = false;
+	Node3D *rainbow_root = nullptr;
+	Node3D *rainbow_player = nullptr;
+	float rainbow_fade = 0.0f;
+	float rainbow_time_left = 0.0f;
+	bool rain_seen = false;
+	Ref<ShaderMaterial> rain_material;
+	Ref<ShaderMaterial> snow_material;
+	ShelterBox shelter_boxes[3];
+	int shelter_count = 0;
+	Vector3 shelter_origin;
+	float shelter_cos = 1.0f;
+	float shelter_sin = 0.0f;
+	bool shelter_built = false;
+	Node3D *constellation_root = nullptr;
+	int galaxy_above_horizon = 0;
+	int galaxy_tone_count = 0;
+	std::vector<MeshInstance3D *> constellation_stars;
+	std::vector<MeshInstance3D *> constellation_lines;
+	std::vector<float> constellation_twinkle;
+	float twinkle_clock = 0.0f;
+	float meteor_flash = 0.0f;
+	int meteor_count = 0;
+	MeshInstance3D *shooting_star = nullptr;
+	float meteor_countdown = 16.0f;
+	float meteor_time_left = 0.0f;
+	float meteor_duration = 0.9f;
+	Vector3 meteor_velocity;
+	MeshInstance3D *moon = nullptr;
+	MeshInstance3D *moon_path = nullptr;
+	float moon_path_scroll = 0.0f;
+	Ref<ShaderMaterial> moon_material;
+	int moon_phase_day = -1;
+	Node3D *player = nullptr;
+	float underwater_amount = 0.0f;
+	AudioStreamPlayer *underwater_ambience = nullptr;
+	AudioStreamPlayer *thunder_player = nullptr;
+	Ref<AudioStreamWAV> thunder_stream;
+	float lightning_countdown = 10.0f;
+	float flash_time_left = 0.0f;
+	float flash_duration = 0.45f;
+	float thunder_delay = 0.0f;
+	bool thunder_pending = false;
+	Ref<AudioStreamWAV> underwater_ambience_stream;
+	float underwater_volume_db = -60.0f;
+	float lowpass_cutoff = 20000.0f;
+	float bridge_lamp_energy = 0.0f;
+
 protected:
 	static void _bind_methods();
+
+public:
+	void set_sun_path(const NodePath &p_path) { sun_path = p_path; }
+	NodePath get_sun_path() const { return sun_path; }
+	void set_env_path(const NodePath &p_path) { env_path = p_path; }
+	NodePath get_env_path() const { return env_path; }
+	void set_fireflies_path(const NodePath &p_path) { fireflies_path = p_path; }
+	NodePath get_fireflies_path() const { return fireflies_path; }
+	void set_fireflies_b_path(const NodePath &p_path) { fireflies_b_path = p_path; }
+	NodePath get_fireflies_b_path() const { return fireflies_b_path; }
+	void set_fireflies_c_path(const NodePath &p_path) { fireflies_c_path = p_path; }
+	NodePath get_fireflies_c_path() const { return fireflies_c_path; }
+	void set_time_of_day(float p_t) { time_of_day = p_t; }
+	float get_time_of_day() const { return time_of_day; }
+	void set_day_length(float p_secs) { day_length = p_secs; }
+	float get_day_length() const { return day_length; }
+	int get_day_count() const { return day_count; }
+	void set_day_count(int p_day) { day_count = p_day; }
+
+	bool is_sheltered(const Vector3 &p_world_pos) const;
+	String get_phase_name() const;
+	float get_moon_phase() const;
+	float get_night_factor() const;
+	int get_constellation_count() const { return int(constellation_stars.size()); }
+	int get_galaxy_above_horizon() const { return galaxy_above_horizon; }
+	int get_galaxy_tone_count() const { return galaxy_tone_count; }
+	int get_constellation_line_count() const { return int(constellation_lines.size()); }
+	float get_meteor_flash() const { return meteor_flash; }
+	int get_meteor_count() const { return meteor_count; }
+	float get_rain_amount() const { return rain_amount; }
+	float get_rainbow_fade() const { return rainbow_fade; }
+	float get_aurora_fade() const { return aurora_fade; }
+	float get_snow_amount() const { return snow_amount; }
+	int get_weather() const { return weather; }
+	void set_weather(int p_weather);
+	float get_cloud() const { return cloud; }
+	void set_cloud(float p_cloud) { cloud = p_cloud; }
+	float get_cloud_target() const { return cloud_target; }
+	void set_cloud_target(float p_target) { cloud_target = p_target; }
+	void set_rain(float p_rain) { rain_amount = p_rain; }
+	float get_rain_target() const { return rain_target; }
+	void set_rain_target(float p_target) { rain_target = p_target; }
+	void set_snow(float p_snow) { snow_amount = p_snow; }
+	float get_snow_target() const { return snow_target; }
+	void set_snow_target(float p_target) { snow_target = p_target; }
 };
 
 } // namespace godot

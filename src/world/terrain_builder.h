@@ -1,14 +1,87 @@
 #pragma once
 
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/classes/shader_material.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+#include <godot_cpp/variant/vector3.hpp>
+
+#include <vector>
 
 namespace godot {
 
+class SkyCycle;
+
+// The whole landscape: a closed-form height field shaped by fixed landmarks, and the height and water
+// questions nearly every other class asks. Lays out everything in world coordinates, so it must stand
+// at the origin without rotation or scale.
 class TerrainBuilder : public Node3D {
 	GDCLASS(TerrainBuilder, Node3D)
 
+public:
+	struct BushVolume {
+		float x = 0.0f;
+		float base_y = 0.0f;
+		float z = 0.0f;
+		float radius = 0.0f;
+		float height = 0.0f;
+	};
+
+	struct StreamSample {
+		float distance = 0.0f;
+		float along = 0.0f;
+		float surface = 0.0f;
+	};
+
+	struct RiverSample {
+		float distance = 0.0f;
+		float along = 0.0f;
+	};
+
+	float terrain_size = 448.0f;
+	int grid_resolution = 320;
+	float water_level = -0.55f;
+	Vector2 lake_center = Vector2(-6.0f, 26.0f);
+	float lake_radius = 44.0f;
+	Vector2 spawn_pad_center = Vector2(0.0f, -28.0f);
+	Vector2 flat_rect_center = Vector2(60.0f, -40.0f);
+	Vector2 flat_rect_half = Vector2(24.0f, 15.0f);
+	float flat_rect_height = 0.1f;
+	int grass_carpet_max = 400000;
+	float bridge_west_x = -21.0f;
+	float bridge_east_x = 9.0f;
+	float bridge_landing_height = -0.26f;
+	Vector2 disc_pad_center = Vector2(12.0f, 8.0f);
+	float disc_pad_height = 0.35f;
+	mutable SkyCycle *sky_cycle = nullptr;
+	Ref<ShaderMaterial> terrain_material;
+	Ref<ShaderMaterial> lake_material;
+	Ref<ShaderMaterial> stream_water_material;
+	mutable Node *ice_node = nullptr;
+	std::vector<BushVolume> bush_volumes;
+	std::vector<Vector3> mushroom_spots;
+
 protected:
 	static void _bind_methods();
+
+public:
+	// Height field and its helpers.
+	float height_at(float p_x, float p_z) const;
+	static float value_noise(float p_x, float p_z);
+	static float fbm3(float p_x, float p_z);
+	static StreamSample stream_distance(float p_x, float p_z);
+	static RiverSample river_distance(float p_x, float p_z);
+
+	// Queries.
+	float get_terrain_height(float p_x, float p_z) const;
+	float water_depth_at(float p_x, float p_z) const;
+	float get_water_level() const;
+	bool is_on_frozen_lake(float p_x, float p_z, float p_y) const;
+	bool is_in_bush(float p_x, float p_z, float p_y) const;
+	bool is_in_lake(float p_x, float p_z, float p_margin) const;
+	bool is_in_flat_rect(float p_x, float p_z) const;
+	float distance_to_path(float p_x, float p_z) const;
+	bool is_near_mushroom(const Vector3 &p_position, float p_radius) const;
+	float slope_at(float p_x, float p_z) const;
 };
 
 } // namespace godot

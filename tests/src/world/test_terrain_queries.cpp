@@ -1,0 +1,144 @@
+#include "test_support.h"
+#include "world/ice_surface.h"
+#include "world/sky_cycle.h"
+#include "world/terrain_builder.h"
+
+#include <godot_cpp/core/class_db.hpp>
+
+#include <cstring>
+
+using namespace godot;
+
+class TerrainQueriesTest : public GameTest {
+protected:
+	TerrainBuilder *terrain = nullptr;
+
+	void SetUp() override {
+		GameTest::SetUp();
+		// Not added to the tree: the height field answers from construction on.
+		terrain = memnew(TerrainBuilder);
+	}
+	void TearDown() override {
+		if (terrain && !terrain->is_inside_tree()) {
+			memdelete(terrain);
+		}
+		GameTest::TearDown();
+	}
+};
+
+TEST_F(TerrainQueriesTest, LandmarkHeights) {
+	struct Case {
+		float x, z, height;
+	};
+	const Case cases[] = {
+		{ 60.0f, -40.0f, 0.1f }, // middle of the soccer rectangle
+		{ 82.0f, -55.0f, 0.1f }, // just inside its flat part
+		{ 38.5f, -24.0f, 0.1f },
+		{ 0.0f, -28.0f, 0.06f }, // spawn pad
+		{ -21.0f, 26.0f, -0.26f }, // lake bridge landings
+		{ 9.0f, 26.0f, -0.26f },
+		{ 16.0f, 56.0f, -5.2f }, // home lake lobe
+		{ 100.0f, 100.0f, 29.3f }, // top of the waterfall, on the stream's centre line
+		{ 92.0f, 92.0f, 1.825f }, // plunge pool centre
+	};
+	for (const Case &c : cases) {
+		EXPECT_NEAR(terrain->height_at(c.x, c.z), c.height, 1e-4f) << c.x << ", " << c.z;
+	}
+}
+
+TEST_F(TerrainQueriesTest, HeightsAreBitStableAndTheBoundQueryAgrees) {
+	const float points[][2] = { { 0, 0 }, { 116, 116 }, { -200, 150 }, { 33.3f, -71.7f }, { -150, -12 }, { 223.9f, -223.9f } };
+	for (const auto &p : points) {
+		float a = terrain->height_at(p[0], p[1]);
+		float b = terrain->height_at(p[0], p[1]);
+		EXPECT_EQ(std::memcmp(&a, &b, sizeof(float)), 0);
+		EXPECT_EQ(terrain->get_terrain_height(p[0], p[1]), a);
+		EXPECT_EQ(float(terrain->call("get_terrain_height", p[0], p[1])), a);
+		EXPECT_EQ(terrain->water_depth_at(p[0], p[1]), terrain->get_water_level() - a);
+	}
+	EXPECT_FLOAT_EQ(terrain->get_water_level(), -0.55f);
+}
+
+TEST_F(TerrainQueriesTest, StreamAlongRunsFromSourceToMouth) {
+	TerrainBuilder::StreamSample source = TerrainBuilder::stream_distance(110, 110);
+	EXPECT_EQ(source.along, 0.0f);
+	EXPECT_EQ(source.surface, 32.0f);
+	TerrainBuilder::StreamSample mouth = TerrainBuilder::stream_distance(18, 56);
+	EXPECT_EQ(mouth.along, 1.0f);
+	EXPECT_EQ(mouth.distance, 0.0f);
+	EXPECT_FLOAT_EQ(mouth.surface, -0.55f);
+	// Halfway down the waterfall segment the surface is halfway between 30 and 3.
+	EXPECT_NEAR(TerrainBuilder::stream_distance(96, 96).surface, 16.5f, 1e-4f);
+}
+
+TEST_F(TerrainQueriesTest, LakeRectAndPathTests) {
+	EXPECT_TRUE(terrain->is_in_lake(16, 56, 0));
+	EXPECT_FALSE(terrain->is_in_lake(60, -40, 0));
+	// A larger margin only adds points.
+	EXPECT_FALSE(terrain->is_in_lake(49, 56, 0));
+	EXPECT_TRUE(terrain->is_in_lake(49, 56, 2));
+
+	EXPECT_TRUE(terrain->is_in_flat_rect(60, -40));
+	EXPECT_FALSE(terrain->is_in_flat_rect(84, -40)); // exactly on the border
+	EXPECT_FALSE(terrain->is_in_flat_rect(60, -25));
+	EXPECT_TRUE(terrain->is_in_flat_rect(83.9f, -25.1f));
+
+	EXPECT_FLOAT_EQ(terrain->distance_to_path(0, -28), 0.0f);
+	EXPECT_FLOAT_EQ(terrain->distance_to_path(15.5f, 11.5f), 0.0f);
+	EXPECT_FLOAT_EQ(terrain->distance_to_path(-21, 26), 0.0f);
+	// Beyond a segment's end: the distance to that end point.
+	EXPECT_NEAR(terrain->distance_to_path(15.5f + 3.0f, 11.5f + 4.0f), 5.0f, 1e-4f);
+
+	EXPECT_NEAR(terrain->slope_at(60, -40), 0.0f, 1e-4f);
+	EXPECT_GT(terrain->slope_at(100, 100), 0.0f);
+}
+
+TEST_F(TerrainQueriesTest, BushesAndMushrooms) {
+	EXPECT_FALSE(terrain->is_in_bush(0, 0, 0));
+	EXPECT_FALSE(terrain->is_near_mushroom(Vector3(), 1.6f));
+	terrain->bush_volumes.push_back({ 0.0f, 1.0f, 0.0f, 0.5f, 0.72f });
+	EXPECT_TRUE(terrain->is_in_bush(0.5f, 0.0f, 1.0f)); // on the rim counts as inside
+	EXPECT_FALSE(terrain->is_in_bush(0.51f, 0.0f, 1.0f));
+	EXPECT_TRUE(terrain->is_in_bush(0.0f, 0.0f, 0.75f));
+	EXPECT_FALSE(terrain->is_in_bush(0.0f, 0.0f, 0.74f));
+	EXPECT_TRUE(terrain->is_in_bush(0.0f, 0.0f, 2.06f));
+	EXPECT_FALSE(terrain->is_in_bush(0.0f, 0.0f, 2.09f));
+	EXPECT_TRUE(bool(terrain->call("is_in_bush", 0.0f, 0.0f, 1.0f)));
+
+	terrain->mushroom_spots.push_back(Vector3(0, 1, 0));
+	EXPECT_TRUE(terrain->is_near_mushroom(Vector3(0, 1.5f, 1), 1.35f));
+	EXPECT_FALSE(terrain->is_near_mushroom(Vector3(0, 1, 1.5f), 1.5f)); // exactly at the radius is outside
+	EXPECT_FALSE(terrain->is_near_mushroom(Vector3(0, 2.7f, 0), 1.6f));
+}
+
+TEST_F(TerrainQueriesTest, FrozenWaterFollowsTheSkyAndTheIce) {
+	// Without a sky nothing is frozen.
+	EXPECT_FALSE(terrain->is_on_frozen_lake(92, 92, 3.0f));
+
+	SkyCycle *sky = memnew(SkyCycle);
+	sky->set_name("SkyCycle");
+	scene_root()->add_child(sky);
+	scene_root()->add_child(terrain);
+
+	sky->snow_amount = 0.19f;
+	EXPECT_FALSE(terrain->is_on_frozen_lake(92, 92, 3.0f));
+	sky->snow_amount = 0.2f;
+	struct Case {
+		float y;
+		bool frozen;
+	};
+	for (const Case &c : { Case{ 2.6f, true }, Case{ 3.85f, true }, Case{ 2.59f, false }, Case{ 3.86f, false } }) {
+		EXPECT_EQ(terrain->is_on_frozen_lake(92, 92, c.y), c.frozen) << c.y;
+	}
+
+	// Lake ice needs the ice flag and water deeper than 0.12 m.
+	EXPECT_FALSE(terrain->is_on_frozen_lake(16, 56, -0.5f));
+	IceSurface *ice = memnew(IceSurface);
+	ice->set_name("IceSurface");
+	sky->add_child(ice);
+	ice->ice_active = true;
+	for (const Case &c : { Case{ -0.9f, true }, Case{ 0.05f, true }, Case{ -1.0f, false }, Case{ 0.15f, false } }) {
+		EXPECT_EQ(terrain->is_on_frozen_lake(16, 56, c.y), c.frozen) << c.y;
+	}
+	EXPECT_TRUE(bool(terrain->call("is_on_frozen_lake", 16.0f, 56.0f, -0.5f)));
+}
