@@ -8,12 +8,15 @@
 #include <godot_cpp/classes/image_texture.hpp>
 #include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/mesh.hpp>
+#include <godot_cpp/classes/plane_mesh.hpp>
 #include <godot_cpp/classes/primitive_mesh.hpp>
+#include <godot_cpp/classes/quad_mesh.hpp>
 #include <godot_cpp/classes/resource.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
+#include <godot_cpp/classes/surface_tool.hpp>
 #include <godot_cpp/classes/texture.hpp>
 #include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -39,6 +42,9 @@ void register_resource_classes() {
 	ClassDB::register_abstract_class<Mesh>();
 	ClassDB::register_abstract_class<PrimitiveMesh>();
 	ClassDB::register_class<BoxMesh>();
+	ClassDB::register_class<PlaneMesh>();
+	ClassDB::register_class<QuadMesh>();
+	ClassDB::register_class<SurfaceTool>();
 	ClassDB::register_class<SphereMesh>();
 	ClassDB::register_abstract_class<Texture>();
 	ClassDB::register_abstract_class<Texture2D>();
