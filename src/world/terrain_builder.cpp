@@ -3,6 +3,7 @@
 #include "world/ice_surface.h"
 #include "world/sky_cycle.h"
 
+#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include <algorithm>
@@ -16,6 +17,21 @@ void TerrainBuilder::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_terrain_height", "x", "z"), &TerrainBuilder::get_terrain_height);
 	ClassDB::bind_method(D_METHOD("water_depth_at", "x", "z"), &TerrainBuilder::water_depth_at);
 	ClassDB::bind_method(D_METHOD("get_water_level"), &TerrainBuilder::get_water_level);
+}
+
+void TerrainBuilder::_notification(int p_what) {
+	switch (p_what) {
+		case NOTIFICATION_READY: {
+			if (Engine::get_singleton()->is_editor_hint()) {
+				return;
+			}
+			build_terrain();
+			build_lake_surface();
+			set_process(true);
+		} break;
+		default:
+			break;
+	}
 }
 
 float TerrainBuilder::get_terrain_height(float p_x, float p_z) const {

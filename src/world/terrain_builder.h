@@ -2,6 +2,7 @@
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
@@ -62,6 +63,7 @@ public:
 
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
 
 public:
 	// Height field and its helpers.
@@ -82,6 +84,11 @@ public:
 	float distance_to_path(float p_x, float p_z) const;
 	bool is_near_mushroom(const Vector3 &p_position, float p_radius) const;
 	float slope_at(float p_x, float p_z) const;
+
+	// Builders, run once at READY in this order.
+	void build_terrain();
+	void build_lake_surface();
+	Color terrain_vertex_color(float p_x, float p_z, float p_h) const;
 };
 
 } // namespace godot

@@ -1,0 +1,39 @@
+#pragma once
+
+// Runs a pure function over [0, count) on all cores. For build-time work only: the body must not call
+// the engine, and every index must write only its own results, so the outcome is the same as a plain loop.
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace godot {
+
+template <class F>
+void parallel_for(int p_count, F p_body) {
+	unsigned int cores = std::max(1u, std::thread::hardware_concurrency());
+	int workers = int(std::min<unsigned int>(cores, 16u));
+	if (p_count < 2 || workers < 2) {
+		for (int i = 0; i < p_count; i++) {
+			p_body(i);
+		}
+		return;
+	}
+	std::atomic<int> next{ 0 };
+	auto run = [&]() {
+		for (int i = next.fetch_add(1); i < p_count; i = next.fetch_add(1)) {
+			p_body(i);
+		}
+	};
+	std::vector<std::thread> threads;
+	for (int t = 1; t < workers; t++) {
+		threads.emplace_back(run);
+	}
+	run();
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+}
+
+} // namespace godot

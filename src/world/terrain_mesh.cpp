@@ -1,0 +1,245 @@
+// The terrain mesh with its baked colours and collision, and the home lake's water plane with its shore
+// map.
+
+#include "world/terrain_builder.h"
+
+#include <godot_cpp/classes/image.hpp>
+#include <godot_cpp/classes/image_texture.hpp>
+#include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/plane_mesh.hpp>
+#include <godot_cpp/classes/resource_loader.hpp>
+#include <godot_cpp/classes/shader.hpp>
+#include <godot_cpp/classes/standard_material3d.hpp>
+#include <godot_cpp/classes/surface_tool.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
+#include <godot_cpp/variant/utility_functions.hpp>
+
+#include "parallel_for.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace godot {
+
+namespace {
+
+float smoothstep(float p_a, float p_b, float p_v) {
+	float t = std::clamp((p_v - p_a) / (p_b - p_a), 0.0f, 1.0f);
+	return t * t * (3.0f - 2.0f * t);
+}
+
+float fade(float p_a, float p_b, float p_v) {
+	return 1.0f - smoothstep(p_a, p_b, p_v);
+}
+
+Color mix(const Color &p_a, const Color &p_b, float p_w) {
+	return Color(p_a.r + (p_b.r - p_a.r) * p_w, p_a.g + (p_b.g - p_a.g) * p_w, p_a.b + (p_b.b - p_a.b) * p_w, 1.0f);
+}
+
+template <class T>
+Ref<T> load_resource(const char *p_path) {
+	ResourceLoader *loader = ResourceLoader::get_singleton();
+	if (!loader || !loader->exists(p_path)) {
+		return Ref<T>();
+	}
+	return Ref<T>(Object::cast_to<T>(loader->load(p_path, "", ResourceLoader::CACHE_MODE_REUSE).ptr()));
+}
+
+} // namespace
+
+Color TerrainBuilder::terrain_vertex_color(float p_x, float p_z, float p_h) const {
+	auto n = [](float a, float b) { return value_noise(a, b); };
+	const float x = p_x;
+	const float z = p_z;
+	const float h = p_h;
+	const float wl = water_level;
+	if (std::fabs(x - flat_rect_center.x) < flat_rect_half.x && std::fabs(z - flat_rect_center.y) < flat_rect_half.y) {
+		return Color(0.09f, 0.26f, 0.07f, 1.0f);
+	}
+	Color c = mix(Color(0.2f, 0.44f, 0.13f), Color(0.14f, 0.36f, 0.09f), n(0.09f * x, 0.09f * z));
+	c = mix(c, Color(0.45f, 0.48f, 0.25f), 0.6f * smoothstep(2.2f, 4.5f, h));
+	c = mix(c, Color(0.52f, 0.45f, 0.31f), 0.5f * fade(0.26f, 0.40f, n(0.14f * x + 21.0f, 0.14f * z + 11.0f)));
+	c = mix(c, Color(0.72f, 0.65f, 0.46f), fade(wl + 0.08f, wl + 0.3f, h));
+	c = mix(c, Color(0.5f, 0.47f, 0.36f), smoothstep(wl, wl - 0.9f, h));
+	c = mix(c, Color(0.44f, 0.40f, 0.28f), 0.55f * fade(wl + 0.02f, wl + 0.24f, h));
+	float snow_line = 15.5f + 3.6f * (n(0.07f * x + 61.0f, 0.07f * z - 23.0f) - 0.5f);
+	float rock_weight = std::max(smoothstep(0.55f, 0.95f, slope_at(x, z)), smoothstep(4.0f, 6.5f, h));
+	if (rock_weight > 0.0f) {
+		float bands = std::sin(((n(0.35f * x, 0.35f * z) - 0.5f) * 1.4f + h) * 2.4f);
+		Color rock = mix(Color(0.4f, 0.37f, 0.33f), Color(0.54f, 0.50f, 0.43f), smoothstep(0.1f, 0.6f, bands));
+		float grain = n(1.9f * x, 1.9f * z) - 0.5f;
+		rock = Color(rock.r + 0.1f * grain, rock.g + 0.09f * grain, rock.b + 0.08f * grain, 1.0f);
+		if (h > snow_line - 0.5f) {
+			rock = mix(rock, Color(0.85f, 0.88f, 0.94f), 0.65f * smoothstep(snow_line - 0.5f, snow_line + 6.5f, h));
+		}
+		c = mix(c, rock, rock_weight);
+	}
+	if (h > snow_line) {
+		// Steep snow is bluer and thinner.
+		float cover = smoothstep(snow_line, snow_line + 7.0f, h);
+		float flatness = fade(0.55f, 1.15f, slope_at(x, z));
+		Color snow = mix(Color(0.9f, 0.93f, 1.0f), Color(0.99f, 0.99f, 1.0f), flatness);
+		float k = 0.35f + 0.75f * flatness;
+		float amount = std::clamp((n(2.7f * x + 13.0f, 2.7f * z + 5.0f) - 0.5f) * 0.1f + (n(0.9f * x, 0.9f * z) - 0.5f) * 0.22f + cover * k, 0.0f, 1.0f);
+		c = mix(c, snow, amount);
+	}
+	float path = fade(0.8f, 1.8f, distance_to_path(x, z));
+	if (path > 0.0f) {
+		c = mix(c, mix(Color(0.5f, 0.4f, 0.26f), Color(0.56f, 0.45f, 0.30f), n(1.7f * x, 1.7f * z)), path);
+	}
+	StreamSample stream = stream_distance(x, z);
+	if (stream.distance < 3.2f && stream.along >= 0.0f && stream.along <= 1.0f) {
+		c = mix(c, mix(Color(0.32f, 0.36f, 0.28f), Color(0.45f, 0.48f, 0.38f), n(3.2f * x, 3.2f * z)), 0.88f * fade(0.4f, 2.8f, stream.distance));
+	}
+	return c;
+}
+
+void TerrainBuilder::build_terrain() {
+	const float size = terrain_size;
+	const int resolution = grid_resolution;
+	terrain_material.unref();
+
+	Ref<Shader> shader = load_resource<Shader>("res://assets/snow_ground.gdshader");
+	if (shader.is_null()) {
+		UtilityFunctions::push_warning(String::utf8("TerrainBuilder: snow_ground.gdshader 加载失败，地形无雪盖（用标准材质兜底）"));
+	} else {
+		terrain_material.instantiate();
+		terrain_material->set_shader(shader);
+		terrain_material->set_shader_parameter("snow_amount", 0.0f);
+		terrain_material->set_shader_parameter("snow_water_line", water_level);
+		Ref<Texture2D> rock_albedo = load_resource<Texture2D>("res://assets/textures/rock_natural.png");
+		Ref<Texture2D> rock_normal = load_resource<Texture2D>("res://assets/textures/rock_natural_normal.png");
+		if (rock_albedo.is_valid()) {
+			terrain_material->set_shader_parameter("rock_albedo", rock_albedo);
+		}
+		if (rock_normal.is_valid()) {
+			terrain_material->set_shader_parameter("rock_normal", rock_normal);
+		}
+		terrain_material->set_shader_parameter("rock_scale", 0.22f);
+	}
+	Ref<Material> surface_material = terrain_material;
+	if (terrain_material.is_null()) {
+		Ref<StandardMaterial3D> fallback;
+		fallback.instantiate();
+		fallback->set_albedo(Color(1, 1, 1, 1));
+		fallback->set_flag(BaseMaterial3D::FLAG_ALBEDO_FROM_VERTEX_COLOR, true);
+		fallback->set_roughness(1.0f);
+		surface_material = fallback;
+	}
+
+	// Each cell's corners are x0, x0 + cell, z0 and z0 + cell as written; neighbouring cells usually, but
+	// not always, land on the same floats. Every distinct corner is evaluated once, in parallel, and the
+	// vertices are then emitted in the cell order below.
+	const float cell = size / float(resolution);
+	const float half = 0.5f * size;
+	std::vector<float> xs;
+	std::vector<float> zs;
+	for (int i = 0; i < resolution; i++) {
+		float x0 = float(i) * cell - half;
+		xs.push_back(x0);
+		xs.push_back(x0 + cell);
+	}
+	std::sort(xs.begin(), xs.end());
+	xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+	zs = xs;
+	auto slot = [](const std::vector<float> &p_values, float p_v) {
+		return int(std::lower_bound(p_values.begin(), p_values.end(), p_v) - p_values.begin());
+	};
+	const int columns = int(xs.size());
+	std::vector<float> heights(size_t(columns) * zs.size());
+	std::vector<Color> colors(heights.size());
+	parallel_for(int(zs.size()), [&](int p_row) {
+		for (int c = 0; c < columns; c++) {
+			size_t k = size_t(p_row) * size_t(columns) + size_t(c);
+			heights[k] = height_at(xs[size_t(c)], zs[size_t(p_row)]);
+			colors[k] = terrain_vertex_color(xs[size_t(c)], zs[size_t(p_row)], heights[k]);
+		}
+	});
+
+	Ref<SurfaceTool> st;
+	st.instantiate();
+	st->begin(Mesh::PRIMITIVE_TRIANGLES);
+	auto emit = [&](float p_x, float p_z) {
+		size_t k = size_t(slot(zs, p_z)) * size_t(columns) + size_t(slot(xs, p_x));
+		st->set_color(colors[k]);
+		st->add_vertex(Vector3(p_x, heights[k], p_z));
+	};
+	for (int j = 0; j < resolution; j++) {
+		for (int i = 0; i < resolution; i++) {
+			float x0 = float(i) * cell - half;
+			float x1 = x0 + cell;
+			float z0 = float(j) * cell - half;
+			float z1 = z0 + cell;
+			emit(x0, z0);
+			emit(x1, z0);
+			emit(x1, z1);
+			emit(x0, z0);
+			emit(x1, z1);
+			emit(x0, z1);
+		}
+	}
+	st->generate_normals();
+	st->set_material(surface_material);
+	Ref<ArrayMesh> mesh = st->commit();
+
+	MeshInstance3D *instance = memnew(MeshInstance3D);
+	instance->set_name("TerrainMesh");
+	instance->set_mesh(mesh);
+	add_child(instance);
+	instance->create_trimesh_collision();
+}
+
+void TerrainBuilder::build_lake_surface() {
+	Ref<Shader> shader = load_resource<Shader>("res://assets/water.gdshader");
+	if (shader.is_null()) {
+		return;
+	}
+	lake_material.instantiate();
+	lake_material->set_shader(shader);
+
+	Ref<PlaneMesh> plane;
+	plane.instantiate();
+	plane->set_size(Vector2(369.0f, 390.5f));
+	plane->set_subdivide_width(256);
+	plane->set_subdivide_depth(272);
+	plane->set_material(lake_material);
+
+	MeshInstance3D *lake = memnew(MeshInstance3D);
+	lake->set_name("Lake");
+	lake->set_mesh(plane);
+	lake->set_position(Vector3(-115.5f, water_level, -64.75f));
+	add_child(lake);
+
+	// Normalised water depth under the plane: 1 is 6 m or more, 0 is dry land or the waterline.
+	const int width = 512;
+	const int height = 544;
+	Ref<Image> shore = Image::create(width, height, false, Image::FORMAT_R8);
+	std::vector<float> depth(size_t(width) * size_t(height));
+	parallel_for(height, [&](int p_row) {
+		float z = -260.0f + 390.5f * (float(p_row) + 0.5f) / float(height);
+		for (int j = 0; j < width; j++) {
+			float x = -300.0f + 369.0f * (float(j) + 0.5f) / float(width);
+			float value;
+			if (x < -224.0f) {
+				value = 1.0f;
+			} else if (z < -224.0f) {
+				value = x < -100.0f ? 1.0f : 0.0f;
+			} else {
+				value = std::clamp((water_level - height_at(x, z)) / 6.0f, 0.0f, 1.0f);
+			}
+			depth[size_t(p_row) * size_t(width) + size_t(j)] = value;
+		}
+	});
+	for (int i = 0; i < height; i++) {
+		for (int j = 0; j < width; j++) {
+			shore->set_pixel(j, i, Color(depth[size_t(i) * size_t(width) + size_t(j)], 0.0f, 0.0f, 1.0f));
+		}
+	}
+	lake_material->set_shader_parameter("shore_map", ImageTexture::create_from_image(shore));
+	lake_material->set_shader_parameter("shore_map_origin", Vector2(-300.0f, -260.0f));
+	lake_material->set_shader_parameter("shore_map_size", Vector2(369.0f, 390.5f));
+	lake_material->set_shader_parameter("shore_map_depth", 6.0f);
+}
+
+} // namespace godot
