@@ -2,6 +2,8 @@
 // main scene and steps it at 60 frames per second.
 
 #include "host_json.hpp"
+#include "input_script.hpp"
+#include "screenshot.hpp"
 
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
@@ -38,6 +40,10 @@ Options:
   --get NODEPATH PROPERTY     after the frames, print a property of a node of the main scene
   --call NODEPATH METHOD [ARG ...]
                               after the frames, call a method; each ARG is a JSON value
+  --screenshot FILE           at the end of the run, write the current camera's picture as a PNG
+  --camera X,Y,Z:TX,TY,TZ     for --screenshot, a camera at X,Y,Z looking at TX,TY,TZ when the scene
+                              has no current camera
+  --input FILE                timed key, action, mouse and joypad input, applied before the frames it names
   --help                      print this text
 
 Queries run in the order given, each printing one JSON line. NODEPATH is relative to the main scene's
@@ -59,6 +65,8 @@ struct Options {
 	bool editor = false;
 	bool classes = false;
 	std::vector<Query> queries;
+	host::InputScript input;
+	host::ScreenshotOptions screenshot;
 };
 
 bool starts_with_dashes(const std::string &p_arg) {
@@ -138,6 +146,15 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 			if (!value("X.Y.Z", v) || !parse_version(v, r_options.version)) {
 				return fail("--engine-version needs a version such as 4.3.0");
 			}
+		} else if (arg == "--input") {
+			std::string error;
+			if (!value("FILE", v)) {
+				return fail("--input needs a file");
+			}
+			if (!r_options.input.load(v, error)) {
+				fprintf(stderr, "mirkel_host: --input %s:%s\n", v.c_str(), error.c_str());
+				return 2;
+			}
 		} else if (arg == "--editor") {
 			r_options.editor = true;
 		} else if (arg == "--classes") {
@@ -159,6 +176,14 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 				query.arguments.push_back(p_argv[++i]);
 			}
 			r_options.queries.push_back(query);
+		} else if (arg == "--screenshot") {
+			if (!value("FILE", r_options.screenshot.file) || r_options.screenshot.file.empty()) {
+				return fail("--screenshot needs a file name");
+			}
+		} else if (arg == "--camera") {
+			if (!value("X,Y,Z:TX,TY,TZ", v) || !host::parse_camera(v, r_options.screenshot)) {
+				return fail("--camera needs a position and a target such as 0,2,8:0,1,0");
+			}
 		} else {
 			return fail("unknown option " + arg);
 		}
@@ -330,6 +355,7 @@ int run(const Options &p_options) {
 	int exit_code = 0;
 	{
 		standin::TestTree tree;
+		host::apply_window_size(tree.root());
 		const String main_scene = ProjectSettings::get_singleton()->get_setting("application/run/main_scene", String());
 		if (main_scene.is_empty()) {
 			fprintf(stderr, "mirkel_host: the project names no main scene (application/run/main_scene)\n");
@@ -349,6 +375,7 @@ int run(const Options &p_options) {
 		Progress progress(p_options.frames);
 		int frames = 0;
 		while (frames < p_options.frames && !tree.tree()->is_quit_requested()) {
+			p_options.input.apply(frames);
 			tree.step(1);
 			frames++;
 			progress.update(frames);
@@ -372,6 +399,9 @@ int run(const Options &p_options) {
 			if (!run_query(current, query)) {
 				exit_code = exit_code ? exit_code : 1;
 			}
+		}
+		if (!host::take_screenshot(tree.root(), p_options.screenshot)) {
+			exit_code = exit_code ? exit_code : 1;
 		}
 		fflush(stdout);
 		printf("frames=%d simulated=%.2fs nodes=%d\n", frames, frames / 60.0, int(tree.tree()->get_node_count()));

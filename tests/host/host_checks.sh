@@ -39,4 +39,32 @@ grep -q 'Cannot load a GDExtension built for Godot 4.3.0 using an older version 
 # A bad command line is refused before anything runs.
 "$host" --frames banana >/dev/null 2>&1 && fail "--frames banana was accepted"
 
+# Scripted input: a run that walks forward and jumps plays through; a bad line is named and refused.
+cat >"$user_dir/walk.txt" <<'SCRIPT'
+# walk forward, jump after one second
+0 press key W
+1.0s press key SPACE   # 60 frames
+1.1s release key SPACE
+30 mouse_motion 12 -4
+40 press mouse LEFT
+41 release mouse LEFT
+50 axis 0 LEFT_Y -0.8
+55 press joy 0 A
+56 release joy 0 A
+2.0s release key W
+SCRIPT
+out=$("$host" --user-dir "$user_dir" --frames 130 --input "$user_dir/walk.txt" 2>"$user_dir/walk.err") ||
+	fail "--input with a valid script exited with $?: $(cat "$user_dir/walk.err")"
+printf '%s\n' "$out" | grep -q '^frames=130 ' || fail "--input run did not report 130 frames: $out"
+printf '0 press key W\n# fine so far\n\n12 press key NOSUCHKEY\n' >"$user_dir/bad_key.txt"
+"$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/bad_key.txt" >/dev/null 2>"$user_dir/bad_key.err" &&
+	fail "--input with an unknown key was accepted"
+grep -q 'bad_key.txt:4: unknown key' "$user_dir/bad_key.err" || fail "--input did not name line 4: $(cat "$user_dir/bad_key.err")"
+printf '1.5x press action jump\n' >"$user_dir/bad_time.txt"
+"$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/bad_time.txt" >/dev/null 2>"$user_dir/bad_time.err" &&
+	fail "--input with a bad time was accepted"
+grep -q 'bad_time.txt:1:' "$user_dir/bad_time.err" || fail "--input did not name line 1: $(cat "$user_dir/bad_time.err")"
+"$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/no_such_file.txt" >/dev/null 2>&1 &&
+	fail "--input with a missing file was accepted"
+
 echo "host_checks: all passed"

@@ -1,8 +1,11 @@
+#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <standin/harness.hpp>
 
+#include "classes/core/engine_frames.hpp"
+#include "classes/input/input_internal.hpp"
 #include "classes/register_engine_classes.hpp"
 #include "core/engine_state.hpp"
 #include "core/message_queue.hpp"
@@ -28,6 +31,7 @@ void initialize_engine() {
 	register_resource_classes();
 	register_scene_classes();
 	register_scene_loader_classes();
+	register_rendering_classes();
 }
 
 int bind_count(const std::string &p_class) {
@@ -41,6 +45,7 @@ void set_editor_hint(bool p_enabled) {
 void reset_process_state() {
 	reset_resource_cache();
 	reset_project_settings();
+	reset_input();
 	godot::_standin_reset_node_name_counter();
 	MessageQueue::get().clear();
 	clear_warnings();
@@ -68,15 +73,21 @@ godot::Node *TestTree::add(godot::Node *p_node) {
 }
 
 void TestTree::step(int p_frames, double p_delta, bool p_one_tick) {
-	const double tick = 1.0 / 60.0;
+	const double tick = 1.0 / godot::Engine::get_singleton()->get_physics_ticks_per_second();
 	for (int i = 0; i < p_frames; i++) {
+		input_advance_time(p_delta);
+		input_flush_events(_tree);
 		if (p_one_tick) {
+			set_in_physics_frame(true);
 			_tree->_standin_physics_tick(tick);
+			set_in_physics_frame(false);
 		} else {
 			_accumulated += p_delta;
 			int ticks = 0;
 			while (_accumulated + 1e-9 >= tick && ticks < 8) {
+				set_in_physics_frame(true);
 				_tree->_standin_physics_tick(tick);
+				set_in_physics_frame(false);
 				_accumulated -= tick;
 				ticks++;
 			}
@@ -84,7 +95,9 @@ void TestTree::step(int p_frames, double p_delta, bool p_one_tick) {
 				_accumulated = 0.0;
 			}
 		}
+		set_in_process_frame(true);
 		_tree->_standin_process(p_delta);
+		set_in_process_frame(false);
 	}
 }
 

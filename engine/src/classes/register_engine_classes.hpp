@@ -14,7 +14,14 @@ void register_resource_classes();
 // Engine, OS and ClassDB singletons.
 void register_scene_classes();
 
+// The InputEvent family and the Input, InputMap and DisplayServer singletons.
+void register_input_classes();
+
 // PackedScene with the .tscn and model formats, and the ProjectSettings singleton.
 void register_scene_loader_classes();
+
+// ArrayMesh, MultiMesh, the 3D materials, MultiMeshInstance3D and ViewportTexture with the renderer behind
+// it; the PNG format for res:// textures.
+void register_rendering_classes();
 
 } // namespace standin

@@ -52,6 +52,11 @@ SettingsStore &store() {
 	return s;
 }
 
+uint64_t &revision() {
+	static uint64_t n = 0;
+	return n;
+}
+
 // The engine's defaults for the settings the game reads.
 void set_defaults(SettingsStore &r_store) {
 	r_store.values.clear();
@@ -92,6 +97,7 @@ bool load_project_settings(const std::string &p_project_dir) {
 	SettingsStore &s = store();
 	std::lock_guard<std::recursive_mutex> lock(s.mutex);
 	set_defaults(s);
+	revision()++;
 
 	const std::string path = p_project_dir + "/project.godot";
 	std::ifstream file(path, std::ios::binary);
@@ -130,6 +136,13 @@ void reset_project_settings() {
 	SettingsStore &s = store();
 	std::lock_guard<std::recursive_mutex> lock(s.mutex);
 	set_defaults(s);
+	revision()++;
+}
+
+uint64_t project_settings_revision() {
+	SettingsStore &s = store();
+	std::lock_guard<std::recursive_mutex> lock(s.mutex);
+	return revision();
 }
 
 std::vector<String> project_setting_names() {

@@ -4,6 +4,7 @@
 
 #include <godot_cpp/variant/variant.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,7 @@ bool load_project_settings(const std::string &p_project_dir);
 void reset_project_settings();
 // Setting names in the order they were first set, e.g. the "input/…" actions for the InputMap.
 std::vector<godot::String> project_setting_names();
+// Counts loads and resets, so readers of the settings (the InputMap) know when to read them again.
+uint64_t project_settings_revision();
 
 } // namespace standin

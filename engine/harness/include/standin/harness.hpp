@@ -53,6 +53,9 @@ std::string get_user_root();
 
 void set_editor_hint(bool p_enabled);
 
+// While false, ViewportTexture::get_image() returns null, as when the engine has no picture to give.
+void set_viewport_images_available(bool p_available);
+
 struct Warning {
 	std::string text;
 	std::string function;
@@ -75,6 +78,39 @@ int bind_count(const std::string &p_class);
 
 // Clears process-wide stand-in state between tests: resource cache, node-name counter, warnings.
 void reset_process_state();
+
+// --- Input. Everything queued here reaches the game at the start of the next TestTree::step frame, in
+// the order given: Input's polled state first, then the nodes' _input and unhandled input.
+
+// A key of a US layout: keycode, physical keycode and key label are the same Key value (KEY_W, KEY_SPACE).
+void input_key(int64_t p_keycode, bool p_pressed);
+// An InputEventAction, as a game pad mapper or a script would send it.
+void input_action(const std::string &p_action, bool p_pressed, float p_strength = 1.0f);
+// Relative motion in pixels; the pointer position follows unless the mouse is captured.
+void input_mouse_motion(float p_dx, float p_dy);
+// MOUSE_BUTTON_LEFT 1, RIGHT 2, MIDDLE 3.
+void input_mouse_button(int p_button, bool p_pressed);
+// Notches of MOUSE_BUTTON_WHEEL_UP 4 … WHEEL_RIGHT 7, each a press and a release.
+void input_wheel(int p_button, int p_notches = 1);
+void input_joy_connect(int p_device, const std::string &p_name = "Xbox Series Controller");
+void input_joy_disconnect(int p_device);
+void input_joy_axis(int p_device, int p_axis, float p_value);
+void input_joy_button(int p_device, int p_button, bool p_pressed);
+
+struct JoyVibration {
+	float weak = 0.0f;
+	float strong = 0.0f;
+	float duration = 0.0f;
+	// Still running at the input clock (the frames stepped since it started), on a connected pad.
+	bool active = false;
+};
+JoyVibration joy_vibration(int p_device);
+// Input::MouseMode and DisplayServer::WindowMode values as the game last set them.
+int mouse_mode();
+int window_mode();
+// No keys or buttons held, no joypads, nothing queued, visible mouse, windowed; the InputMap is read again
+// from the current project settings.
+void reset_input();
 
 // A scene tree with its root window, for one test or one host run.
 class TestTree {

@@ -3,6 +3,11 @@
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/variant/rid.hpp>
 
+namespace standin {
+struct PhysicsBodyData;
+class PhysicsSpace;
+} // namespace standin
+
 namespace godot {
 
 class CollisionObject3D : public Node3D {
@@ -14,10 +19,16 @@ class CollisionObject3D : public Node3D {
 	RID _rid;
 
 protected:
+	standin::PhysicsBodyData *_standin_body = nullptr;
+
 	static void _bind_methods();
+	void _notification(int p_what);
+	// The kind of body the physics space builds for this node.
+	virtual int _standin_body_kind() const { return 0; }
 
 public:
 	CollisionObject3D();
+	~CollisionObject3D() override;
 
 	void set_collision_layer(uint32_t p_layer) { _collision_layer = p_layer; }
 	uint32_t get_collision_layer() const { return _collision_layer; }
@@ -30,13 +41,11 @@ public:
 	void set_collision_priority(real_t p_priority) { _collision_priority = p_priority; }
 	real_t get_collision_priority() const { return _collision_priority; }
 	RID get_rid() const { return _rid; }
-};
 
-class PhysicsBody3D : public CollisionObject3D {
-	GDCLASS(PhysicsBody3D, CollisionObject3D)
-
-protected:
-	static void _bind_methods() {}
+	// The physics space's record of this body while it is inside a world.
+	standin::PhysicsBodyData *_standin_get_body() const { return _standin_body; }
+	// A CollisionShape3D child was added, removed or changed.
+	void _standin_shapes_changed();
 };
 
 } // namespace godot

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/classes/resource.hpp>
 
 namespace godot {
@@ -11,6 +12,7 @@ class InputEvent : public Resource {
 
 protected:
 	static void _bind_methods();
+	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
 	static constexpr int DEVICE_ID_EMULATION = -1;
@@ -18,12 +20,21 @@ public:
 	void set_device(int32_t p_device) { _device = p_device; }
 	int32_t get_device() const { return _device; }
 	virtual bool is_pressed() const { return false; }
+	bool is_released() const { return !is_pressed() && !is_canceled(); }
+	virtual bool is_canceled() const { return false; }
 	virtual bool is_echo() const { return false; }
 	virtual String as_text() const { return String(); }
 	bool is_action(const StringName &p_action, bool p_exact_match = false) const;
 	bool is_action_pressed(const StringName &p_action, bool p_allow_echo = false, bool p_exact_match = false) const;
 	bool is_action_released(const StringName &p_action, bool p_exact_match = false) const;
 	float get_action_strength(const StringName &p_action, bool p_exact_match = false) const;
+	bool is_action_type() const { return _standin_is_action_type(); }
+	bool is_match(const Ref<InputEvent> &p_event, bool p_exact_match = true) const;
+
+	// Engine side: whether this event, as an action's binding, matches p_event (the way InputMap compares
+	// them); r_pressed and the strengths describe p_event.
+	virtual bool _standin_action_match(const InputEvent *p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const;
+	virtual bool _standin_is_action_type() const { return false; }
 };
 
 } // namespace godot

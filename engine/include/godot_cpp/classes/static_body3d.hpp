@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/physics_body3d.hpp>
+#include <godot_cpp/classes/physics_material.hpp>
 
 namespace godot {
 
@@ -9,15 +10,19 @@ class StaticBody3D : public PhysicsBody3D {
 
 	Vector3 _constant_linear_velocity;
 	Vector3 _constant_angular_velocity;
+	Ref<PhysicsMaterial> _physics_material_override;
 
 protected:
 	static void _bind_methods();
+	int _standin_body_kind() const override { return 0; }
 
 public:
 	void set_constant_linear_velocity(const Vector3 &p_velocity) { _constant_linear_velocity = p_velocity; }
 	Vector3 get_constant_linear_velocity() const { return _constant_linear_velocity; }
 	void set_constant_angular_velocity(const Vector3 &p_velocity) { _constant_angular_velocity = p_velocity; }
 	Vector3 get_constant_angular_velocity() const { return _constant_angular_velocity; }
+	void set_physics_material_override(const Ref<PhysicsMaterial> &p_material) { _physics_material_override = p_material; }
+	Ref<PhysicsMaterial> get_physics_material_override() const { return _physics_material_override; }
 };
 
 } // namespace godot

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/classes/viewport_texture.hpp>
 #include <godot_cpp/variant/rect2.hpp>
 
 namespace godot {
@@ -33,6 +34,7 @@ private:
 	Scaling3DMode _scaling_3d_mode = SCALING_3D_MODE_BILINEAR;
 	MSAA _msaa_3d = MSAA_DISABLED;
 	Camera3D *_camera_3d = nullptr;
+	mutable Ref<ViewportTexture> _texture;
 
 protected:
 	static void _bind_methods();
@@ -54,6 +56,8 @@ public:
 	MSAA get_msaa_3d() const { return _msaa_3d; }
 	Camera3D *get_camera_3d() const { return _camera_3d; }
 	void _standin_set_camera_3d(Camera3D *p_camera) { _camera_3d = p_camera; }
+	// The same texture on every call.
+	Ref<ViewportTexture> get_texture() const;
 };
 
 } // namespace godot

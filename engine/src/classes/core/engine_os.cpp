@@ -1,7 +1,11 @@
+#include <godot_cpp/classes/display_server.hpp>
 #include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/classes/input.hpp>
+#include <godot_cpp/classes/input_map.hpp>
 #include <godot_cpp/classes/os.hpp>
 #include <standin/harness.hpp>
 
+#include "classes/core/engine_frames.hpp"
 #include "classes/scene/scene_tree_internal.hpp"
 #include "core/engine_state.hpp"
 #include "core/paths.hpp"
@@ -17,6 +21,9 @@ namespace {
 
 const std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
 
+bool in_physics_frame = false;
+bool in_process_frame = false;
+
 } // namespace
 
 Engine *Engine::get_singleton() {
@@ -28,12 +35,15 @@ bool Engine::is_editor_hint() const {
 	return standin::editor_hint();
 }
 
+// The tree counts a tick or frame when it begins; the engine counts it when it ends.
 uint64_t Engine::get_process_frames() const {
-	return standin::SceneTreeInternal::process_frames();
+	const uint64_t n = standin::SceneTreeInternal::process_frames();
+	return in_process_frame && n > 0 ? n - 1 : n;
 }
 
 uint64_t Engine::get_physics_frames() const {
-	return standin::SceneTreeInternal::physics_frames();
+	const uint64_t n = standin::SceneTreeInternal::physics_frames();
+	return in_physics_frame && n > 0 ? n - 1 : n;
 }
 
 Dictionary Engine::get_version_info() const {
@@ -50,7 +60,7 @@ Dictionary Engine::get_version_info() const {
 }
 
 bool Engine::is_in_physics_frame() const {
-	return false;
+	return in_physics_frame;
 }
 
 bool Engine::has_singleton(const StringName &p_name) const {
@@ -65,6 +75,15 @@ Object *Engine::get_singleton(const StringName &p_name) const {
 	if (name == String("OS")) {
 		return OS::get_singleton();
 	}
+	if (name == String("Input")) {
+		return Input::get_singleton();
+	}
+	if (name == String("InputMap")) {
+		return InputMap::get_singleton();
+	}
+	if (name == String("DisplayServer")) {
+		return DisplayServer::get_singleton();
+	}
 	return nullptr;
 }
 
@@ -74,6 +93,7 @@ void Engine::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_physics_ticks_per_second"), &Engine::get_physics_ticks_per_second);
 	ClassDB::bind_method(D_METHOD("get_process_frames"), &Engine::get_process_frames);
 	ClassDB::bind_method(D_METHOD("get_physics_frames"), &Engine::get_physics_frames);
+	ClassDB::bind_method(D_METHOD("is_in_physics_frame"), &Engine::is_in_physics_frame);
 	ClassDB::bind_method(D_METHOD("set_time_scale", "time_scale"), &Engine::set_time_scale);
 	ClassDB::bind_method(D_METHOD("get_time_scale"), &Engine::get_time_scale);
 	ClassDB::bind_method(D_METHOD("get_version_info"), &Engine::get_version_info);
@@ -190,3 +210,15 @@ void OS::_bind_methods() {
 }
 
 } // namespace godot
+
+namespace standin {
+
+void set_in_physics_frame(bool p_in_physics) {
+	godot::in_physics_frame = p_in_physics;
+}
+
+void set_in_process_frame(bool p_in_process) {
+	godot::in_process_frame = p_in_process;
+}
+
+} // namespace standin

@@ -31,7 +31,7 @@ void register_scene_classes() {
 	ClassDB::register_class<ClassDBSingleton>();
 	ClassDB::register_class<Engine>();
 	ClassDB::register_class<OS>();
-	ClassDB::register_abstract_class<InputEvent>();
+	register_input_classes();
 	ClassDB::register_class<Node>();
 	ClassDB::register_class<MainLoop>();
 	ClassDB::register_class<SceneTree>();

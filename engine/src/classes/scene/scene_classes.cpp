@@ -421,7 +421,7 @@ void WorldEnvironment::_bind_methods(){
 			STANDIN_BIND_PROPERTY(WorldEnvironment, OBJECT, "camera_attributes", set_camera_attributes, get_camera_attributes)
 }
 
-// --- Viewport, Window, InputEvent
+// --- Viewport, Window
 
 Rect2 Viewport::get_visible_rect() const {
 	Vector2i size = _standin_size();
@@ -443,33 +443,6 @@ void Window::_bind_methods() {
 	STANDIN_BIND_PROPERTY(Window, VECTOR2I, "size", set_size, get_size)
 	STANDIN_BIND_PROPERTY(Window, STRING, "title", set_title, get_title)
 	STANDIN_BIND_PROPERTY(Window, INT, "mode", set_mode, get_mode)
-}
-
-bool InputEvent::is_action(const StringName &, bool) const {
-	STANDIN_NOT_IMPLEMENTED("input actions on events");
-	return false;
-}
-
-bool InputEvent::is_action_pressed(const StringName &, bool, bool) const {
-	STANDIN_NOT_IMPLEMENTED("input actions on events");
-	return false;
-}
-
-bool InputEvent::is_action_released(const StringName &, bool) const {
-	STANDIN_NOT_IMPLEMENTED("input actions on events");
-	return false;
-}
-
-float InputEvent::get_action_strength(const StringName &, bool) const {
-	STANDIN_NOT_IMPLEMENTED("input actions on events");
-	return 0.0f;
-}
-
-void InputEvent::_bind_methods() {
-	STANDIN_BIND_PROPERTY(InputEvent, INT, "device", set_device, get_device)
-	ClassDB::bind_method(D_METHOD("is_pressed"), &InputEvent::is_pressed);
-	ClassDB::bind_method(D_METHOD("is_echo"), &InputEvent::is_echo);
-	ClassDB::bind_method(D_METHOD("as_text"), &InputEvent::as_text);
 }
 
 } // namespace godot

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <godot_cpp/classes/shape3d.hpp>
+
+namespace godot {
+
+// Along Y; the height is the full height.
+class CylinderShape3D : public Shape3D {
+	GDCLASS(CylinderShape3D, Shape3D)
+
+	real_t _radius = real_t(0.5);
+	real_t _height = real_t(2.0);
+
+protected:
+	static void _bind_methods();
+	btCollisionShape *_standin_build() const override;
+
+public:
+	void set_radius(real_t p_radius);
+	real_t get_radius() const { return _radius; }
+	void set_height(real_t p_height);
+	real_t get_height() const { return _height; }
+	bool _standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const override;
+};
+
+} // namespace godot

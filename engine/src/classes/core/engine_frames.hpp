@@ -1,0 +1,11 @@
+#pragma once
+
+// The frame loop tells Engine which part of a frame runs, so its counters read as the engine's do: a
+// physics tick sees the number of ticks completed before it, a process frame the number of frames before it.
+
+namespace standin {
+
+void set_in_physics_frame(bool p_in_physics);
+void set_in_process_frame(bool p_in_process);
+
+} // namespace standin
