@@ -101,4 +101,3 @@ void BM_RenderScatterFrame(benchmark::State &p_state) {
 BENCHMARK(BM_RenderScatterFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The one main() of mirkel_benchmarks; the other benchmark files only register their cases.
-BENCHMARK_MAIN();

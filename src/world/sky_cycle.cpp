@@ -1,5 +1,9 @@
 #include "world/sky_cycle.h"
 
+#include "world/ice_surface.h"
+
+#include <godot_cpp/classes/engine.hpp>
+
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 
@@ -59,6 +63,22 @@ void SkyCycle::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "time_of_day"), "set_time_of_day", "get_time_of_day");
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "day_length"), "set_day_length", "get_day_length");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "day_count"), "", "get_day_count");
+}
+
+void SkyCycle::_notification(int p_what) {
+	switch (p_what) {
+		case NOTIFICATION_READY: {
+			if (Engine::get_singleton()->is_editor_hint()) {
+				return;
+			}
+			// The frozen lakes' walkable plane lives under the sky, where the terrain looks for it.
+			IceSurface *ice = memnew(IceSurface);
+			ice->set_name("IceSurface");
+			add_child(ice);
+		} break;
+		default:
+			break;
+	}
 }
 
 float SkyCycle::get_night_factor() const {

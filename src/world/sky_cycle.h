@@ -107,6 +107,7 @@ public:
 
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
 
 public:
 	void set_sun_path(const NodePath &p_path) { sun_path = p_path; }

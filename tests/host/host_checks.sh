@@ -67,4 +67,11 @@ grep -q 'bad_time.txt:1:' "$user_dir/bad_time.err" || fail "--input did not name
 "$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/no_such_file.txt" >/dev/null 2>&1 &&
 	fail "--input with a missing file was accepted"
 
+# Terrain queries through the engine's calls by name.
+out=$("$host" --user-dir "$user_dir" --frames 1 --call Terrain get_terrain_height 0 -28 --call Terrain water_depth_at 16 56 --call Terrain get_water_level 2>"$user_dir/terrain.err") ||
+	fail "terrain queries exited with $?: $(cat "$user_dir/terrain.err")"
+printf '%s\n' "$out" | grep -qE '"name": "get_terrain_height", "result": 0\.0(59|60)[0-9]*' || fail "get_terrain_height 0 -28 did not give 0.06: $out"
+printf '%s\n' "$out" | grep -qE '"name": "water_depth_at", "result": 4\.6(49|50)[0-9]*' || fail "water_depth_at 16 56 did not give 4.65: $out"
+printf '%s\n' "$out" | grep -qE '"name": "get_water_level", "result": -0\.55' || fail "get_water_level did not give -0.55: $out"
+
 echo "host_checks: all passed"

@@ -133,12 +133,13 @@ TEST_F(TerrainQueriesTest, FrozenWaterFollowsTheSkyAndTheIce) {
 
 	// Lake ice needs the ice flag and water deeper than 0.12 m.
 	EXPECT_FALSE(terrain->is_on_frozen_lake(16, 56, -0.5f));
-	IceSurface *ice = memnew(IceSurface);
-	ice->set_name("IceSurface");
-	sky->add_child(ice);
-	ice->ice_active = true;
+	IceSurface *ice = Object::cast_to<IceSurface>(sky->get_node_or_null(NodePath("IceSurface")));
+	ASSERT_NE(ice, nullptr);
+	ice->set_ice_active(true);
 	for (const Case &c : { Case{ -0.9f, true }, Case{ 0.05f, true }, Case{ -1.0f, false }, Case{ 0.15f, false } }) {
 		EXPECT_EQ(terrain->is_on_frozen_lake(16, 56, c.y), c.frozen) << c.y;
 	}
 	EXPECT_TRUE(bool(terrain->call("is_on_frozen_lake", 16.0f, 56.0f, -0.5f)));
+	// Dry ground is never lake ice.
+	EXPECT_FALSE(terrain->is_on_frozen_lake(0, -28, -0.5f));
 }
