@@ -17,6 +17,9 @@ void register_scene_classes();
 // The InputEvent family and the Input, InputMap and DisplayServer singletons.
 void register_input_classes();
 
+// World3D with its physics space, the shapes, bodies, CollisionShape3D and the ray query classes.
+void register_physics_classes();
+
 // PackedScene with the .tscn and model formats, and the ProjectSettings singleton.
 void register_scene_loader_classes();
 

@@ -46,6 +46,8 @@ public:
 	standin::PhysicsBodyData *_standin_get_body() const { return _standin_body; }
 	// A CollisionShape3D child was added, removed or changed.
 	void _standin_shapes_changed();
+	// The space was destroyed before the node left it.
+	void _standin_space_gone() { _standin_body = nullptr; }
 };
 
 } // namespace godot

@@ -13,6 +13,7 @@ class CollisionShape3D : public Node3D {
 	Ref<Shape3D> _shape;
 	bool _disabled = false;
 	CollisionObject3D *_body = nullptr;
+	bool _attached = false;
 
 	void _notify_body();
 
@@ -30,6 +31,8 @@ public:
 	bool is_disabled() const { return _disabled; }
 
 	void _standin_shape_resource_changed() { _notify_body(); }
+	// Inside its body and counted by it; false from the moment it starts leaving.
+	bool _standin_is_attached() const { return _attached; }
 };
 
 } // namespace godot

@@ -3,10 +3,6 @@
 #include <godot_cpp/classes/shape3d.hpp>
 #include <godot_cpp/variant/packed_vector3_array.hpp>
 
-#include <memory>
-
-class btTriangleIndexVertexArray;
-
 namespace godot {
 
 // A triangle soup, three vertices per triangle, front faces clockwise seen from the front.
@@ -15,14 +11,12 @@ class ConcavePolygonShape3D : public Shape3D {
 
 	PackedVector3Array _faces;
 	bool _backface_collision = false;
-	std::vector<float> _vertices;
-	std::vector<int32_t> _indices;
 	std::vector<Vector3> _normals;
-	mutable btTriangleIndexVertexArray *_mesh_interface = nullptr;
 
 protected:
 	static void _bind_methods();
 	btCollisionShape *_standin_build() const override;
+	void _standin_free(btCollisionShape *p_shape) const override;
 
 public:
 	~ConcavePolygonShape3D() override;

@@ -21,9 +21,11 @@ class HeightMapShape3D : public Shape3D {
 protected:
 	static void _bind_methods();
 	btCollisionShape *_standin_build() const override;
+	void _standin_free(btCollisionShape *p_shape) const override;
 
 public:
 	HeightMapShape3D();
+	~HeightMapShape3D() override;
 
 	void set_map_width(int32_t p_width);
 	int32_t get_map_width() const { return _map_width; }

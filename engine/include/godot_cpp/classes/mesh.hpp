@@ -14,6 +14,8 @@
 
 namespace godot {
 
+class ConcavePolygonShape3D;
+
 class Mesh : public Resource {
 	GDCLASS(Mesh, Resource)
 
@@ -116,6 +118,8 @@ public:
 	AABB get_aabb() const;
 	// Every triangle of the triangle surfaces, three vertices each, indices resolved.
 	PackedVector3Array get_faces() const;
+	// Every surface's triangles as one trimesh shape; null when there are none.
+	Ref<ConcavePolygonShape3D> create_trimesh_shape() const;
 	int32_t get_surface_count() const;
 	Array surface_get_arrays(int32_t p_surf_idx) const;
 	TypedArray<Array> surface_get_blend_shape_arrays(int32_t p_surf_idx) const;

@@ -72,6 +72,8 @@ public:
 	Basis get_global_basis() const;
 
 	Node3D *get_parent_node_3d() const;
+	// The viewport's world; null outside the tree.
+	Ref<World3D> get_world_3d() const;
 	void set_as_top_level(bool p_enabled);
 	bool is_set_as_top_level() const { return _top_level; }
 	void set_visible(bool p_visible);

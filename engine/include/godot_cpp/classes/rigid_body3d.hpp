@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/physics_body3d.hpp>
+#include <godot_cpp/classes/physics_material.hpp>
 
 namespace godot {
 
@@ -11,6 +12,10 @@ public:
 	enum DampMode {
 		DAMP_MODE_COMBINE,
 		DAMP_MODE_REPLACE,
+	};
+	enum FreezeMode {
+		FREEZE_MODE_STATIC,
+		FREEZE_MODE_KINEMATIC,
 	};
 
 private:
@@ -25,17 +30,24 @@ private:
 	bool _can_sleep = true;
 	bool _sleeping = false;
 	bool _freeze = false;
+	FreezeMode _freeze_mode = FREEZE_MODE_STATIC;
+	bool _lock_rotation = false;
 	bool _contact_monitor = false;
 	int32_t _max_contacts_reported = 0;
 	bool _continuous_cd = false;
+	Ref<PhysicsMaterial> _physics_material_override;
+	bool _in_state_sync = false;
+
+	void _body_params_changed();
 
 protected:
 	static void _bind_methods();
+	int _standin_body_kind() const override { return 3; }
 
 public:
-	void set_mass(real_t p_mass) { _mass = p_mass; }
+	void set_mass(real_t p_mass);
 	real_t get_mass() const { return _mass; }
-	void set_gravity_scale(real_t p_scale) { _gravity_scale = p_scale; }
+	void set_gravity_scale(real_t p_scale);
 	real_t get_gravity_scale() const { return _gravity_scale; }
 	void set_linear_damp(real_t p_damp) { _linear_damp = p_damp; }
 	real_t get_linear_damp() const { return _linear_damp; }
@@ -45,27 +57,39 @@ public:
 	DampMode get_linear_damp_mode() const { return _linear_damp_mode; }
 	void set_angular_damp_mode(DampMode p_mode) { _angular_damp_mode = p_mode; }
 	DampMode get_angular_damp_mode() const { return _angular_damp_mode; }
-	void set_linear_velocity(const Vector3 &p_velocity) { _linear_velocity = p_velocity; }
+	void set_linear_velocity(const Vector3 &p_velocity);
 	Vector3 get_linear_velocity() const { return _linear_velocity; }
-	void set_angular_velocity(const Vector3 &p_velocity) { _angular_velocity = p_velocity; }
+	void set_angular_velocity(const Vector3 &p_velocity);
 	Vector3 get_angular_velocity() const { return _angular_velocity; }
-	void set_can_sleep(bool p_enabled) { _can_sleep = p_enabled; }
+	void set_can_sleep(bool p_enabled);
 	bool is_able_to_sleep() const { return _can_sleep; }
-	void set_sleeping(bool p_sleeping) { _sleeping = p_sleeping; }
+	void set_sleeping(bool p_sleeping);
 	bool is_sleeping() const { return _sleeping; }
-	void set_freeze_enabled(bool p_freeze) { _freeze = p_freeze; }
+	void set_freeze_enabled(bool p_freeze);
 	bool is_freeze_enabled() const { return _freeze; }
+	void set_freeze_mode(FreezeMode p_mode) { _freeze_mode = p_mode; }
+	FreezeMode get_freeze_mode() const { return _freeze_mode; }
+	void set_lock_rotation_enabled(bool p_lock);
+	bool is_lock_rotation_enabled() const { return _lock_rotation; }
 	void set_contact_monitor(bool p_enabled) { _contact_monitor = p_enabled; }
 	bool is_contact_monitor_enabled() const { return _contact_monitor; }
 	void set_max_contacts_reported(int32_t p_amount) { _max_contacts_reported = p_amount; }
 	int32_t get_max_contacts_reported() const { return _max_contacts_reported; }
-	void set_use_continuous_collision_detection(bool p_enable) { _continuous_cd = p_enable; }
+	void set_use_continuous_collision_detection(bool p_enable);
 	bool is_using_continuous_collision_detection() const { return _continuous_cd; }
+	void set_physics_material_override(const Ref<PhysicsMaterial> &p_material) { _physics_material_override = p_material; }
+	Ref<PhysicsMaterial> get_physics_material_override() const { return _physics_material_override; }
 	void apply_central_impulse(const Vector3 &p_impulse);
 	void apply_impulse(const Vector3 &p_impulse, const Vector3 &p_position = Vector3());
 	void apply_torque_impulse(const Vector3 &p_impulse);
+	void apply_central_force(const Vector3 &p_force);
+
+	// The physics step's results copied into the node (transform and velocities) without teleporting.
+	void _standin_set_state(const Transform3D &p_transform, const Vector3 &p_linear, const Vector3 &p_angular, bool p_sleeping);
+	bool _standin_in_state_sync() const { return _in_state_sync; }
 };
 
 } // namespace godot
 
 VARIANT_ENUM_CAST(godot::RigidBody3D::DampMode);
+VARIANT_ENUM_CAST(godot::RigidBody3D::FreezeMode);

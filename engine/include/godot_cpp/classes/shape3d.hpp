@@ -24,8 +24,12 @@ protected:
 	static void _bind_methods();
 	// Builds the physics library's shape for the current parameters (null when there is nothing to collide with).
 	virtual btCollisionShape *_standin_build() const { return nullptr; }
+	// Frees a shape made by _standin_build, with whatever the build attached to it.
+	virtual void _standin_free(btCollisionShape *p_shape) const;
 	// Call after a parameter changes: the bodies using the shape are rebuilt with the new one.
 	void _standin_shape_changed();
+	// Derived destructors call this while their own _standin_free is still reachable.
+	void _standin_release();
 
 public:
 	~Shape3D() override;

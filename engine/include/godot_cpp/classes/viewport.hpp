@@ -55,6 +55,8 @@ public:
 	void set_msaa_3d(MSAA p_msaa) { _msaa_3d = p_msaa; }
 	MSAA get_msaa_3d() const { return _msaa_3d; }
 	Camera3D *get_camera_3d() const { return _camera_3d; }
+	// The physics world, shared with the viewports below this one.
+	Ref<World3D> get_world_3d() const;
 	void _standin_set_camera_3d(Camera3D *p_camera) { _camera_3d = p_camera; }
 	// The same texture on every call.
 	Ref<ViewportTexture> get_texture() const;

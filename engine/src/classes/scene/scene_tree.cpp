@@ -3,6 +3,7 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
 
+#include "classes/physics/physics_tick.hpp"
 #include "classes/scene/scene_tree_internal.hpp"
 #include "core/message_queue.hpp"
 
@@ -212,6 +213,7 @@ void SceneTree::_advance_timers(double p_delta, bool p_physics) {
 void SceneTree::_standin_physics_tick(double p_delta) {
 	_physics_delta = p_delta;
 	Access::physics_frames()++;
+	standin::physics_sync_states(this);
 	emit_signal("physics_frame");
 	std::vector<Node *> all;
 	if (_root) {
@@ -236,6 +238,7 @@ void SceneTree::_standin_physics_tick(double p_delta) {
 		}
 	}
 	standin::MessageQueue::get().flush();
+	standin::physics_server_step(this, p_delta);
 	_advance_timers(p_delta, true);
 	_flush_delete_queue();
 }

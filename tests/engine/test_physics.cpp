@@ -1,0 +1,427 @@
+#include <godot_cpp/classes/box_mesh.hpp>
+#include <godot_cpp/classes/box_shape3d.hpp>
+#include <godot_cpp/classes/capsule_shape3d.hpp>
+#include <godot_cpp/classes/character_body3d.hpp>
+#include <godot_cpp/classes/collision_shape3d.hpp>
+#include <godot_cpp/classes/concave_polygon_shape3d.hpp>
+#include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/physics_direct_space_state3d.hpp>
+#include <godot_cpp/classes/physics_material.hpp>
+#include <godot_cpp/classes/physics_ray_query_parameters3d.hpp>
+#include <godot_cpp/classes/rigid_body3d.hpp>
+#include <godot_cpp/classes/sphere_shape3d.hpp>
+#include <godot_cpp/classes/static_body3d.hpp>
+#include <godot_cpp/classes/world3d.hpp>
+#include <godot_cpp/classes/world_boundary_shape3d.hpp>
+#include <godot_cpp/core/math.hpp>
+#include <standin/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace godot;
+
+namespace {
+
+using HeightFn = std::function<float(float)>;
+
+// A grid of clockwise (upward-facing) triangles over x in [x0, x1], z in [z0, z1], height h(x).
+PackedVector3Array height_faces(float p_x0, float p_x1, float p_z0, float p_z1, float p_cell, const HeightFn &p_h) {
+	PackedVector3Array faces;
+	const int nx = int(std::lround((p_x1 - p_x0) / p_cell));
+	const int nz = int(std::lround((p_z1 - p_z0) / p_cell));
+	for (int i = 0; i < nx; i++) {
+		for (int j = 0; j < nz; j++) {
+			const float xa = p_x0 + i * p_cell, xb = xa + p_cell;
+			const float za = p_z0 + j * p_cell, zb = za + p_cell;
+			const Vector3 p00(xa, p_h(xa), za), p10(xb, p_h(xb), za), p01(xa, p_h(xa), zb), p11(xb, p_h(xb), zb);
+			faces.push_back(p00);
+			faces.push_back(p10);
+			faces.push_back(p01);
+			faces.push_back(p10);
+			faces.push_back(p11);
+			faces.push_back(p01);
+		}
+	}
+	return faces;
+}
+
+// Flat ground up to x = 0, then a slope of p_degrees for 12 m, then flat again.
+HeightFn ramp(float p_degrees) {
+	const float k = std::tan(p_degrees * float(Math_PI) / 180.0f);
+	return [k](float x) { return k * std::clamp(x, 0.0f, 12.0f); };
+}
+
+class PhysicsTest : public testing::Test {
+protected:
+	std::unique_ptr<standin::TestTree> tree;
+
+	void SetUp() override {
+		standin::initialize_engine();
+		standin::reset_process_state();
+		tree = std::make_unique<standin::TestTree>();
+	}
+	void TearDown() override { tree.reset(); }
+
+	StaticBody3D *static_body(const Ref<Shape3D> &p_shape, const Vector3 &p_position, Node *p_parent = nullptr) {
+		StaticBody3D *body = memnew(StaticBody3D);
+		body->set_position(p_position);
+		CollisionShape3D *cs = memnew(CollisionShape3D);
+		cs->set_shape(p_shape);
+		body->add_child(cs);
+		if (p_parent) {
+			p_parent->add_child(body);
+		} else {
+			tree->add(body);
+		}
+		return body;
+	}
+
+	StaticBody3D *trimesh(const PackedVector3Array &p_faces) {
+		Ref<ConcavePolygonShape3D> shape;
+		shape.instantiate();
+		shape->set_faces(p_faces);
+		return static_body(shape, Vector3());
+	}
+
+	StaticBody3D *box(const Vector3 &p_size, const Vector3 &p_position) {
+		Ref<BoxShape3D> shape;
+		shape.instantiate();
+		shape->set_size(p_size);
+		return static_body(shape, p_position);
+	}
+
+	// The player's body: a capsule 1.8 m tall with its feet at the origin, the game's floor settings.
+	CharacterBody3D *character(const Vector3 &p_feet) {
+		CharacterBody3D *body = memnew(CharacterBody3D);
+		body->set_position(p_feet);
+		body->set_floor_max_angle(0.95f);
+		body->set_floor_snap_length(0.35f);
+		Ref<CapsuleShape3D> capsule;
+		capsule.instantiate();
+		capsule->set_radius(0.35f);
+		capsule->set_height(1.8f);
+		CollisionShape3D *cs = memnew(CollisionShape3D);
+		cs->set_shape(capsule);
+		cs->set_position(Vector3(0, 0.9f, 0));
+		body->add_child(cs);
+		tree->add(body);
+		return body;
+	}
+
+	// One physics frame of a walker: horizontal velocity given, gravity of 30 m/s² in the air.
+	void walk(CharacterBody3D *p_body, const Vector3 &p_horizontal, int p_frames, const std::function<void(int)> &p_each = nullptr) {
+		for (int i = 0; i < p_frames; i++) {
+			Vector3 v = p_body->get_velocity();
+			v.x = p_horizontal.x;
+			v.z = p_horizontal.z;
+			v.y = p_body->is_on_floor() ? std::max(v.y, 0.0f) : v.y - 30.0f / 60.0f;
+			p_body->set_velocity(v);
+			p_body->move_and_slide();
+			tree->step(1);
+			if (p_each) {
+				p_each(i);
+			}
+		}
+	}
+
+	Dictionary ray(const Vector3 &p_from, const Vector3 &p_to, uint32_t p_mask = 0xFFFFFFFF, const TypedArray<RID> &p_exclude = TypedArray<RID>()) {
+		Ref<World3D> world = tree->root()->get_world_3d();
+		return world->get_direct_space_state()->intersect_ray(PhysicsRayQueryParameters3D::create(p_from, p_to, p_mask, p_exclude));
+	}
+};
+
+// --- Character bodies
+
+TEST_F(PhysicsTest, CapsuleDroppedOnSlopeLandsAndStaysPut) {
+	const HeightFn h = ramp(30.0f);
+	trimesh(height_faces(-10, 20, -5, 5, 1.0f, h));
+	tree->step(1);
+	CharacterBody3D *body = character(Vector3(4, 6, 0));
+	float lowest_clearance = 1e9f;
+	walk(body, Vector3(), 150, [&](int) {
+		const Vector3 p = body->get_global_position();
+		lowest_clearance = std::min(lowest_clearance, p.y - h(p.x));
+	});
+	const Vector3 p = body->get_global_position();
+	EXPECT_TRUE(body->is_on_floor());
+	EXPECT_NEAR(body->get_floor_normal().angle_to(Vector3(0, 1, 0)), Math::deg_to_rad(30.0f), 0.02f);
+	// Stop on slope: gravity does not slide it down.
+	EXPECT_NEAR(p.x, 4.0f, 0.05f);
+	// The capsule's round bottom touches the slope above the point below its centre.
+	EXPECT_GT(lowest_clearance, -0.01f);
+	EXPECT_LT(p.y - h(p.x), 0.1f);
+}
+
+struct SlopeCase {
+	float degrees;
+	bool climbs;
+};
+
+class SlopeTest : public PhysicsTest, public testing::WithParamInterface<SlopeCase> {};
+
+TEST_P(SlopeTest, WalkingUphill) {
+	const SlopeCase c = GetParam();
+	const HeightFn h = ramp(c.degrees);
+	trimesh(height_faces(-10, 20, -5, 5, 0.5f, h));
+	CharacterBody3D *body = character(Vector3(-3, 0.01f, 0));
+	walk(body, Vector3(), 10);
+	ASSERT_TRUE(body->is_on_floor());
+	walk(body, Vector3(5, 0, 0), 150);
+	const Vector3 p = body->get_global_position();
+	EXPECT_GT(p.y - h(p.x), -0.01f);
+	if (c.climbs) {
+		EXPECT_GT(p.x, 6.0f);
+		EXPECT_TRUE(body->is_on_floor());
+	} else {
+		EXPECT_LT(p.x, 0.5f);
+		EXPECT_LT(p.y, 0.5f);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Slopes, SlopeTest, testing::Values(SlopeCase{ 30.0f, true }, SlopeCase{ 60.0f, false }), [](const testing::TestParamInfo<SlopeCase> &p_info) { return std::to_string(int(p_info.param.degrees)) + "Degrees"; });
+
+TEST_F(PhysicsTest, SlidesAlongWallWithoutSticking) {
+	box(Vector3(40, 1, 40), Vector3(0, -0.5f, 0));
+	box(Vector3(1, 4, 40), Vector3(2.5f, 2, 0));
+	CharacterBody3D *body = character(Vector3(0, 0.01f, 0));
+	walk(body, Vector3(), 5);
+	bool touched_wall = false;
+	walk(body, Vector3(4, 0, 4), 120, [&](int) { touched_wall = touched_wall || body->is_on_wall(); });
+	const Vector3 p = body->get_global_position();
+	EXPECT_TRUE(touched_wall);
+	EXPECT_GT(p.z, 6.0f);
+	EXPECT_LT(p.x, 2.0f - 0.35f + 0.01f);
+	EXPECT_TRUE(body->is_on_floor());
+}
+
+TEST_F(PhysicsTest, WalksDownStepsWithoutLeavingTheFloor) {
+	// A slope of twenty 0.3 m treads, each 0.15 m below the last.
+	const float tread = 0.3f, rise = 0.15f;
+	PackedVector3Array faces;
+	auto quad = [&](const Vector3 &a, const Vector3 &b, const Vector3 &c, const Vector3 &d) {
+		faces.push_back(a);
+		faces.push_back(b);
+		faces.push_back(c);
+		faces.push_back(b);
+		faces.push_back(d);
+		faces.push_back(c);
+	};
+	quad(Vector3(-10, 0, -5), Vector3(0, 0, -5), Vector3(-10, 0, 5), Vector3(0, 0, 5));
+	for (int i = 0; i < 20; i++) {
+		const float x0 = i * tread, top = -rise * i, y = -rise * (i + 1);
+		// The riser faces +x, down the stairs.
+		quad(Vector3(x0, top, 5), Vector3(x0, y, 5), Vector3(x0, top, -5), Vector3(x0, y, -5));
+		quad(Vector3(x0, y, -5), Vector3(x0 + tread, y, -5), Vector3(x0, y, 5), Vector3(x0 + tread, y, 5));
+	}
+	quad(Vector3(6, -3, -5), Vector3(16, -3, -5), Vector3(6, -3, 5), Vector3(16, -3, 5));
+	trimesh(faces);
+	CharacterBody3D *body = character(Vector3(-2, 0.01f, 0));
+	walk(body, Vector3(), 5);
+	ASSERT_TRUE(body->is_on_floor());
+	int airborne = 0;
+	walk(body, Vector3(3, 0, 0), 200, [&](int) {
+		airborne += body->is_on_floor() ? 0 : 1;
+		EXPECT_GT(body->get_global_position().y, -3.01f);
+	});
+	EXPECT_EQ(airborne, 0);
+	EXPECT_GT(body->get_global_position().x, 6.5f);
+	EXPECT_NEAR(body->get_global_position().y, -3.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, FallingFastNeverTunnelsThroughTheTerrain) {
+	const HeightFn h = [](float x) { return 0.5f * std::sin(x * 0.7f); };
+	trimesh(height_faces(-20, 20, -20, 20, 1.0f, h));
+	CharacterBody3D *body = character(Vector3(1.3f, 150, 0.4f));
+	walk(body, Vector3(), 300);
+	const Vector3 p = body->get_global_position();
+	EXPECT_TRUE(body->is_on_floor());
+	EXPECT_GT(p.y, h(p.x) - 0.6f);
+	EXPECT_LT(p.y, 1.0f);
+}
+
+TEST_F(PhysicsTest, WorldBoundaryHoldsOnlyWhileEnabled) {
+	Ref<WorldBoundaryShape3D> plane;
+	plane.instantiate();
+	plane->set_plane(Plane(Vector3(0, 1, 0), -0.54f));
+	StaticBody3D *lake = static_body(plane, Vector3());
+	CollisionShape3D *cs = Object::cast_to<CollisionShape3D>(lake->get_child(0));
+	CharacterBody3D *body = character(Vector3(0, 1, 0));
+	walk(body, Vector3(), 60);
+	EXPECT_TRUE(body->is_on_floor());
+	EXPECT_NEAR(body->get_global_position().y, -0.54f, 0.01f);
+	cs->set_disabled(true);
+	walk(body, Vector3(), 30);
+	EXPECT_FALSE(body->is_on_floor());
+	EXPECT_LT(body->get_global_position().y, -2.0f);
+}
+
+// --- Rays
+
+TEST_F(PhysicsTest, RayDownHitsTrimeshAtTheTriangle) {
+	const HeightFn h = ramp(25.0f);
+	StaticBody3D *ground = trimesh(height_faces(-10, 20, -5, 5, 1.0f, h));
+	for (float x : { -3.3f, 0.5f, 2.71f, 7.9f }) {
+		Dictionary hit = ray(Vector3(x, 20, 0.37f), Vector3(x, -20, 0.37f));
+		ASSERT_FALSE(hit.is_empty()) << x;
+		EXPECT_NEAR(Vector3(hit["position"]).y, h(x), 0.001f) << x;
+		EXPECT_EQ(hit["collider"].operator Object *(), ground);
+		EXPECT_EQ(RID(hit["rid"]), ground->get_rid());
+		EXPECT_GT(Vector3(hit["normal"]).y, 0.8f);
+	}
+}
+
+TEST_F(PhysicsTest, RaySkipsExcludedMaskedAndDisabled) {
+	StaticBody3D *floor = box(Vector3(10, 1, 10), Vector3(0, -0.5f, 0));
+	StaticBody3D *crate = box(Vector3(1, 1, 1), Vector3(0, 2, 0));
+	CollisionShape3D *crate_shape = Object::cast_to<CollisionShape3D>(crate->get_child(0));
+	auto top = [&](uint32_t p_mask, const TypedArray<RID> &p_exclude) {
+		Dictionary hit = ray(Vector3(0.1f, 10, 0.2f), Vector3(0.1f, -10, 0.2f), p_mask, p_exclude);
+		return hit.is_empty() ? -100.0f : Vector3(hit["position"]).y;
+	};
+	EXPECT_NEAR(top(0xFFFFFFFF, TypedArray<RID>()), 2.5f, 0.001f);
+	TypedArray<RID> exclude;
+	exclude.push_back(crate->get_rid());
+	EXPECT_NEAR(top(0xFFFFFFFF, exclude), 0.0f, 0.001f);
+	crate->set_collision_layer(2);
+	EXPECT_NEAR(top(1, TypedArray<RID>()), 0.0f, 0.001f);
+	EXPECT_NEAR(top(2, TypedArray<RID>()), 2.5f, 0.001f);
+	floor->set_collision_layer_value(1, false);
+	EXPECT_EQ(top(1, TypedArray<RID>()), -100.0f);
+	crate_shape->set_disabled(true);
+	EXPECT_NEAR(top(2, TypedArray<RID>()), -100.0f, 0.001f);
+	crate_shape->set_disabled(false);
+	EXPECT_NEAR(top(2, TypedArray<RID>()), 2.5f, 0.001f);
+}
+
+TEST_F(PhysicsTest, StaticBodyFollowsItsMovedParent) {
+	Node3D *pivot = memnew(Node3D);
+	tree->add(pivot);
+	Ref<BoxShape3D> shape;
+	shape.instantiate();
+	static_body(shape, Vector3(0, 1, 0), pivot);
+	EXPECT_FALSE(ray(Vector3(0, 10, 0), Vector3(0, -10, 0)).is_empty());
+	pivot->set_position(Vector3(10, 0, 0));
+	EXPECT_TRUE(ray(Vector3(0, 10, 0), Vector3(0, -10, 0)).is_empty());
+	Dictionary hit = ray(Vector3(10, 10, 0), Vector3(10, -10, 0));
+	ASSERT_FALSE(hit.is_empty());
+	EXPECT_NEAR(Vector3(hit["position"]).y, 1.5f, 0.001f);
+}
+
+TEST_F(PhysicsTest, TrimeshCollisionFromMesh) {
+	MeshInstance3D *mi = memnew(MeshInstance3D);
+	mi->set_name("Ground");
+	Ref<BoxMesh> mesh;
+	mesh.instantiate();
+	mesh->set_size(Vector3(4, 2, 4));
+	mi->set_mesh(mesh);
+	tree->add(mi);
+	mi->create_trimesh_collision();
+	StaticBody3D *body = Object::cast_to<StaticBody3D>(mi->get_node_or_null(NodePath("Ground_col")));
+	ASSERT_NE(body, nullptr);
+	ASSERT_EQ(body->get_child_count(), 1);
+	Dictionary hit = ray(Vector3(0.3f, 10, 0.3f), Vector3(0.3f, -10, 0.3f));
+	ASSERT_FALSE(hit.is_empty());
+	EXPECT_NEAR(Vector3(hit["position"]).y, 1.0f, 0.001f);
+	EXPECT_NEAR(Vector3(hit["normal"]).y, 1.0f, 0.001f);
+
+	MeshInstance3D *empty = memnew(MeshInstance3D);
+	tree->add(empty);
+	empty->create_trimesh_collision();
+	EXPECT_EQ(empty->get_child_count(), 0);
+}
+
+// --- Rigid bodies
+
+class RigidTest : public PhysicsTest {
+protected:
+	RigidBody3D *ball(const Vector3 &p_position, float p_bounce) {
+		RigidBody3D *body = memnew(RigidBody3D);
+		body->set_position(p_position);
+		body->set_mass(0.43f);
+		body->set_can_sleep(false);
+		Ref<PhysicsMaterial> material;
+		material.instantiate();
+		material->set_bounce(p_bounce);
+		material->set_friction(0.38f);
+		body->set_physics_material_override(material);
+		Ref<SphereShape3D> sphere;
+		sphere.instantiate();
+		sphere->set_radius(0.24f);
+		CollisionShape3D *cs = memnew(CollisionShape3D);
+		cs->set_shape(sphere);
+		body->add_child(cs);
+		tree->add(body);
+		return body;
+	}
+};
+
+TEST_F(RigidTest, BallBouncesWithItsMaterialAndComesToRest) {
+	box(Vector3(20, 1, 20), Vector3(0, -0.5f, 0));
+	RigidBody3D *b = ball(Vector3(0, 2.24f, 0), 0.6f);
+	b->set_linear_damp_mode(RigidBody3D::DAMP_MODE_REPLACE);
+	bool fell = false;
+	float peak = 0;
+	for (int i = 0; i < 240; i++) {
+		tree->step(1);
+		const float y = b->get_global_position().y - 0.24f;
+		const float vy = b->get_linear_velocity().y;
+		if (!fell && vy > 0) {
+			fell = true;
+		}
+		if (fell) {
+			peak = std::max(peak, y);
+		}
+		if (fell && vy < 0 && peak > 0.1f) {
+			break;
+		}
+	}
+	// A drop of 2 m with bounce 0.6 (against the floor's 0) rises to about 0.36 · 2 m.
+	EXPECT_NEAR(peak, 0.72f, 0.12f);
+	tree->step(600);
+	EXPECT_NEAR(b->get_global_position().y, 0.24f, 0.02f);
+	EXPECT_LT(b->get_linear_velocity().length(), 0.05f);
+}
+
+TEST_F(RigidTest, ImpulseGivesMomentumAndDampingAddsTheDefault) {
+	RigidBody3D *b = ball(Vector3(0, 5, 0), 0.0f);
+	b->set_gravity_scale(0);
+	b->set_linear_damp(1.85f);
+	tree->step(1);
+	b->apply_central_impulse(Vector3(0.86f, 0, 0));
+	// Ticks sync the previous step's state first: after two ticks the node shows one damped step.
+	tree->step(2);
+	const float v0 = 0.86f / 0.43f;
+	EXPECT_NEAR(b->get_linear_velocity().x, v0 * (1.0f - 1.95f / 60.0f), 1e-4f);
+	EXPECT_NEAR(b->get_global_position().x, v0 * (1.0f - 1.95f / 60.0f) / 60.0f, 1e-4f);
+
+	b->set_linear_damp_mode(RigidBody3D::DAMP_MODE_REPLACE);
+	b->set_linear_damp(0);
+	b->set_linear_velocity(Vector3());
+	b->set_global_position(Vector3(0, 5, 0));
+	b->apply_central_impulse(Vector3(0, 0, 0.43f));
+	tree->step(61);
+	EXPECT_NEAR(b->get_linear_velocity().z, 1.0f, 1e-4f);
+	EXPECT_NEAR(b->get_global_position().z, 1.0f, 1e-3f);
+}
+
+TEST_F(RigidTest, PausedTreeFreezesTheBall) {
+	box(Vector3(20, 1, 20), Vector3(0, -0.5f, 0));
+	RigidBody3D *b = ball(Vector3(0, 3, 0), 0.0f);
+	tree->step(10);
+	tree->tree()->set_pause(true);
+	// The first paused tick still shows the last step's result.
+	tree->step(1);
+	const float y = b->get_global_position().y;
+	tree->step(30);
+	EXPECT_FLOAT_EQ(b->get_global_position().y, y);
+	tree->tree()->set_pause(false);
+	tree->step(10);
+	EXPECT_LT(b->get_global_position().y, y);
+}
+
+} // namespace
