@@ -1,17 +1,25 @@
 #pragma once
 
+#include <godot_cpp/classes/audio_effect_low_pass_filter.hpp>
 #include <godot_cpp/classes/audio_stream_player.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/canvas_layer.hpp>
 #include <godot_cpp/classes/directional_light3d.hpp>
 #include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/procedural_sky_material.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
+#include <godot_cpp/classes/standard_material3d.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 
 #include <vector>
 
 namespace godot {
+
+class ColorRect;
+class CPUParticles3D;
 
 // Time of day, the day counter and the weather with its eased amounts: the one source of time and
 // weather for the whole game. Other classes read the members directly.
@@ -53,12 +61,20 @@ public:
 	float snow_amount = 0.0f;
 	float snow_target = 0.0f;
 	Node3D *rain_root = nullptr;
+	CPUParticles3D *drizzle = nullptr;
+	CPUParticles3D *downpour = nullptr;
+	CPUParticles3D *snowflakes = nullptr;
+	CPUParticles3D *fireflies = nullptr;
+	CPUParticles3D *fireflies_b = nullptr;
+	CPUParticles3D *fireflies_c = nullptr;
 	Node3D *aurora_root = nullptr;
+	Ref<ShaderMaterial> aurora_materials[3];
 	float aurora_fade = 0.0f;
 	float aurora_time_left = 0.0f;
 	float aurora_check_timer = 90.0f;
 	bool aurora_reported = false;
 	Node3D *rainbow_root = nullptr;
+	Ref<StandardMaterial3D> rainbow_materials[7];
 	Node3D *rainbow_player = nullptr;
 	float rainbow_fade = 0.0f;
 	float rainbow_time_left = 0.0f;
@@ -71,9 +87,16 @@ public:
 	float shelter_cos = 1.0f;
 	float shelter_sin = 0.0f;
 	bool shelter_built = false;
+	MultiMeshInstance3D *stars = nullptr;
+	Ref<StandardMaterial3D> star_material;
+	Ref<Texture2D> dot_texture;
 	Node3D *constellation_root = nullptr;
+	MultiMeshInstance3D *galaxy = nullptr;
+	Ref<StandardMaterial3D> galaxy_material;
 	int galaxy_above_horizon = 0;
 	int galaxy_tone_count = 0;
+	Ref<StandardMaterial3D> constellation_star_material;
+	Ref<StandardMaterial3D> constellation_line_material;
 	std::vector<MeshInstance3D *> constellation_stars;
 	std::vector<MeshInstance3D *> constellation_lines;
 	std::vector<float> constellation_twinkle;
@@ -81,18 +104,31 @@ public:
 	float meteor_flash = 0.0f;
 	int meteor_count = 0;
 	MeshInstance3D *shooting_star = nullptr;
+	Ref<StandardMaterial3D> shooting_star_material;
 	float meteor_countdown = 16.0f;
 	float meteor_time_left = 0.0f;
 	float meteor_duration = 0.9f;
 	Vector3 meteor_velocity;
 	MeshInstance3D *moon = nullptr;
 	MeshInstance3D *moon_path = nullptr;
+	CPUParticles3D *snow_glints = nullptr;
+	Ref<StandardMaterial3D> snow_glint_material;
+	Ref<StandardMaterial3D> moon_path_material;
 	float moon_path_scroll = 0.0f;
+	Ref<StandardMaterial3D> moon_fallback_material;
 	Ref<ShaderMaterial> moon_material;
 	int moon_phase_day = -1;
 	Node3D *player = nullptr;
+	CanvasLayer *underwater_fx = nullptr;
+	ColorRect *underwater_tint = nullptr;
+	ColorRect *underwater_rays = nullptr;
+	Ref<ShaderMaterial> underwater_rays_material;
 	float underwater_amount = 0.0f;
+	Ref<AudioEffectLowPassFilter> underwater_lowpass;
+	CPUParticles3D *underwater_bubbles = nullptr;
+	CPUParticles3D *underwater_specks = nullptr;
 	AudioStreamPlayer *underwater_ambience = nullptr;
+	ColorRect *lightning_flash = nullptr;
 	AudioStreamPlayer *thunder_player = nullptr;
 	Ref<AudioStreamWAV> thunder_stream;
 	float lightning_countdown = 10.0f;
@@ -103,6 +139,7 @@ public:
 	Ref<AudioStreamWAV> underwater_ambience_stream;
 	float underwater_volume_db = -60.0f;
 	float lowpass_cutoff = 20000.0f;
+	Ref<StandardMaterial3D> bridge_lamp_material;
 	float bridge_lamp_energy = 0.0f;
 
 protected:

@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/audio_effect_low_pass_filter.hpp>
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/audio_stream_mp3.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -50,6 +51,9 @@ void register_resource_classes() {
 	ClassDB::register_abstract_class<Texture2D>();
 	ClassDB::register_class<ImageTexture>();
 	ClassDB::register_class<Image>();
+	ClassDB::register_class<AudioEffect>();
+	ClassDB::register_class<AudioEffectFilter>();
+	ClassDB::register_class<AudioEffectLowPassFilter>();
 	ClassDB::register_abstract_class<AudioStream>();
 	ClassDB::register_class<AudioStreamWAV>();
 	ClassDB::register_class<AudioStreamMP3>();
