@@ -4,29 +4,16 @@
 
 #include "world/terrain_builder.h"
 
+#include "world/terrain_blend.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace godot {
 
+using namespace terrain_blend;
+
 namespace {
-
-float clampf(float p_v, float p_lo, float p_hi) {
-	return p_v < p_lo ? p_lo : (p_v > p_hi ? p_hi : p_v);
-}
-
-float smoothstep(float p_a, float p_b, float p_v) {
-	float t = clampf((p_v - p_a) / (p_b - p_a), 0.0f, 1.0f);
-	return t * t * (3.0f - 2.0f * t);
-}
-
-float fade(float p_a, float p_b, float p_v) {
-	return 1.0f - smoothstep(p_a, p_b, p_v);
-}
-
-float lerpf(float p_p, float p_q, float p_w) {
-	return p_p + (p_q - p_p) * p_w;
-}
 
 // Plain length: the square root of the single-precision sum of squares.
 float length2d(float p_dx, float p_dz) {

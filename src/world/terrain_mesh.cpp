@@ -3,6 +3,8 @@
 
 #include "world/terrain_builder.h"
 
+#include "world/terrain_blend.h"
+
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/image_texture.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -22,16 +24,9 @@
 
 namespace godot {
 
+using namespace terrain_blend;
+
 namespace {
-
-float smoothstep(float p_a, float p_b, float p_v) {
-	float t = std::clamp((p_v - p_a) / (p_b - p_a), 0.0f, 1.0f);
-	return t * t * (3.0f - 2.0f * t);
-}
-
-float fade(float p_a, float p_b, float p_v) {
-	return 1.0f - smoothstep(p_a, p_b, p_v);
-}
 
 Color mix(const Color &p_a, const Color &p_b, float p_w) {
 	return Color(p_a.r + (p_b.r - p_a.r) * p_w, p_a.g + (p_b.g - p_a.g) * p_w, p_a.b + (p_b.b - p_a.b) * p_w, 1.0f);
