@@ -27,7 +27,13 @@ void TerrainBuilder::_notification(int p_what) {
 			}
 			build_terrain();
 			build_lake_surface();
+			build_stream_and_waterfall();
+			build_stream_bridge();
+			scatter_vegetation();
 			set_process(true);
+		} break;
+		case NOTIFICATION_PROCESS: {
+			update_materials();
 		} break;
 		default:
 			break;

@@ -2,15 +2,20 @@
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
+#include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace godot {
 
+class CPUParticles3D;
 class SkyCycle;
+class StaticBody3D;
 
 // The whole landscape: a closed-form height field shaped by fixed landmarks, and the height and water
 // questions nearly every other class asks. Lays out everything in world coordinates, so it must stand
@@ -25,6 +30,21 @@ public:
 		float z = 0.0f;
 		float radius = 0.0f;
 		float height = 0.0f;
+	};
+
+	// A vegetation material whose snow cover eases in between two sky snow amounts.
+	struct SnowBlendEntry {
+		Ref<ShaderMaterial> material;
+		float snow_start = 0.0f;
+		float snow_end = 1.0f;
+		bool drive_alpha = false;
+	};
+
+	// Smoothed grass pressure of one walker, kept for the life of the terrain.
+	struct TrampleState {
+		Vector3 last_position;
+		float energy = 0.0f;
+		float weight = 1.0f;
 	};
 
 	struct StreamSample {
@@ -54,10 +74,19 @@ public:
 	Vector2 disc_pad_center = Vector2(12.0f, 8.0f);
 	float disc_pad_height = 0.35f;
 	mutable SkyCycle *sky_cycle = nullptr;
+	Ref<StandardMaterial3D> mushroom_cap_material;
+	Ref<StandardMaterial3D> mushroom_spot_material;
+	std::vector<CPUParticles3D *> mushroom_motes;
 	Ref<ShaderMaterial> terrain_material;
 	Ref<ShaderMaterial> lake_material;
 	Ref<ShaderMaterial> stream_water_material;
+	StaticBody3D *stream_ice_body = nullptr;
 	mutable Node *ice_node = nullptr;
+	std::vector<SnowBlendEntry> snow_blend_materials;
+	std::vector<Ref<ShaderMaterial>> sun_dir_materials;
+	std::vector<Ref<ShaderMaterial>> trample_materials;
+	// Keyed by the walker's instance id, so a freed node's address reused by another never inherits it.
+	std::map<uint64_t, TrampleState> trample_states;
 	std::vector<BushVolume> bush_volumes;
 	std::vector<Vector3> mushroom_spots;
 
@@ -88,7 +117,20 @@ public:
 	// Builders, run once at READY in this order.
 	void build_terrain();
 	void build_lake_surface();
+	void build_stream_and_waterfall();
+	void build_stream_bridge();
+	void scatter_vegetation();
 	Color terrain_vertex_color(float p_x, float p_z, float p_h) const;
+
+	// Pieces of the stream build.
+	static Vector3 stream_point(float p_u);
+	void build_waterfall();
+
+	// True on the strips of the lake bridge and around the stream bridge, where nothing is scattered.
+	bool is_near_bridge(float p_x, float p_z) const;
+
+	// Sky, trampling and ice into the registered materials; every frame.
+	void update_materials();
 };
 
 } // namespace godot

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace godot {
+
+// Rocks, boulders and reefs: resources and working lists.
+struct StoneScatterState {
+};
+
+} // namespace godot

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace godot {
+
+// Tree variants, crown and bush meshes, tree and berry-bush spots.
+struct TreeScatterState {
+};
+
+} // namespace godot
