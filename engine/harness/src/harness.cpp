@@ -33,6 +33,8 @@ void initialize_engine() {
 	register_physics_classes();
 	register_scene_loader_classes();
 	register_rendering_classes();
+	register_noise_classes();
+	register_scenery_classes();
 }
 
 int bind_count(const std::string &p_class) {

@@ -27,4 +27,11 @@ void register_scene_loader_classes();
 // it; the PNG format for res:// textures.
 void register_rendering_classes();
 
+// Noise, FastNoiseLite, Gradient and GradientTexture1D.
+void register_noise_classes();
+
+// CylinderMesh, TorusMesh, GradientTexture2D, the particle emitters with ParticleProcessMaterial,
+// OmniLight3D and Label3D.
+void register_scenery_classes();
+
 } // namespace standin

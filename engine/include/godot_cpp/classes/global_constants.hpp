@@ -283,6 +283,20 @@ enum JoyAxis {
 	JOY_AXIS_MAX = 10,
 };
 
+enum HorizontalAlignment {
+	HORIZONTAL_ALIGNMENT_LEFT = 0,
+	HORIZONTAL_ALIGNMENT_CENTER = 1,
+	HORIZONTAL_ALIGNMENT_RIGHT = 2,
+	HORIZONTAL_ALIGNMENT_FILL = 3,
+};
+
+enum VerticalAlignment {
+	VERTICAL_ALIGNMENT_TOP = 0,
+	VERTICAL_ALIGNMENT_CENTER = 1,
+	VERTICAL_ALIGNMENT_BOTTOM = 2,
+	VERTICAL_ALIGNMENT_FILL = 3,
+};
+
 // A key with modifiers, as the engine combines them (KEY_A | KEY_MASK_CTRL).
 inline Key operator|(Key p_key, KeyModifierMask p_mask) {
 	return Key(int64_t(p_key) | int64_t(p_mask));
