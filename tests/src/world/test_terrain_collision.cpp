@@ -19,9 +19,22 @@ using namespace godot;
 
 class TerrainCollisionTest : public GameTest {
 protected:
-	Dictionary ray_down(float p_x, float p_z) {
+	// The first hit straight down that is not one of the scattered bodies (trees, rocks, lily pads...)
+	// standing on the ground, so the ground itself is what answers.
+	Dictionary ray_down(float p_x, float p_z, const Object *p_ground) {
 		Ref<World3D> world = tree_->root()->get_world_3d();
-		return world->get_direct_space_state()->intersect_ray(PhysicsRayQueryParameters3D::create(Vector3(p_x, 200, p_z), Vector3(p_x, -50, p_z)));
+		Ref<PhysicsRayQueryParameters3D> query = PhysicsRayQueryParameters3D::create(Vector3(p_x, 200, p_z), Vector3(p_x, -50, p_z));
+		TypedArray<RID> exclude;
+		for (int i = 0; i < 16; i++) {
+			Dictionary hit = world->get_direct_space_state()->intersect_ray(query);
+			Object *collider = hit.is_empty() ? nullptr : static_cast<Object *>(hit["collider"]);
+			if (collider == nullptr || collider == p_ground) {
+				return hit;
+			}
+			exclude.push_back(hit["rid"]);
+			query->set_exclude(exclude);
+		}
+		return Dictionary();
 	}
 
 	CharacterBody3D *walker(const Vector3 &p_feet) {
@@ -73,7 +86,7 @@ TEST_F(TerrainCollisionTest, RaysHitTheGroundWhereTheHeightFieldSaysItIs) {
 	}
 	samples.push_back({ 60.7f, -40.3f });
 	for (const auto &p : samples) {
-		Dictionary hit = ray_down(p[0], p[1]);
+		Dictionary hit = ray_down(p[0], p[1], body);
 		ASSERT_FALSE(hit.is_empty()) << p[0] << ", " << p[1];
 		Vector3 position = hit["position"];
 		EXPECT_NEAR(position.y, terrain->height_at(p[0], p[1]), 0.02f) << p[0] << ", " << p[1];
