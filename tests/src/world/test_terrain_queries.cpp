@@ -5,6 +5,7 @@
 
 #include <godot_cpp/core/class_db.hpp>
 
+#include <cmath>
 #include <cstring>
 
 using namespace godot;
@@ -142,4 +143,40 @@ TEST_F(TerrainQueriesTest, FrozenWaterFollowsTheSkyAndTheIce) {
 	EXPECT_TRUE(bool(terrain->call("is_on_frozen_lake", 16.0f, 56.0f, -0.5f)));
 	// Dry ground is never lake ice.
 	EXPECT_FALSE(terrain->is_on_frozen_lake(0, -28, -0.5f));
+}
+
+// The value noise, straight from its formula: the hash of each corner through the sine.
+static float reference_value_noise(float p_x, float p_z) {
+	auto fract = [](float v) { return v - std::floor(v); };
+	auto hash = [&](float a, float b) { return fract(std::sin(127.1f * a + 311.7f * b) * 43758.5453f); };
+	auto lerp = [](float a, float b, float w) { return a + (b - a) * w; };
+	float ix = std::floor(p_x);
+	float iz = std::floor(p_z);
+	float fx = p_x - ix;
+	float fz = p_z - iz;
+	float u = fx * fx * (3.0f - 2.0f * fx);
+	float v = fz * fz * (3.0f - 2.0f * fz);
+	float p = lerp(hash(ix, iz), hash(ix + 1.0f, iz), u);
+	float q = lerp(hash(ix, iz + 1.0f), hash(ix + 1.0f, iz + 1.0f), u);
+	return lerp(p, q, v);
+}
+
+TEST_F(TerrainQueriesTest, ValueNoiseGivesTheFormulasBitsInsideAndOutsideItsTable) {
+	// Inside the cached lattice, across its edges (±256) and well outside it.
+	const float spans[] = { 3.7f, 250.3f, 257.9f, 900.0f };
+	for (float span : spans) {
+		for (int i = 0; i < 4000; i++) {
+			const float x = span * (2.0f * float((i * 7919) % 4000) / 4000.0f - 1.0f);
+			const float z = span * (2.0f * float((i * 104729) % 4000) / 4000.0f - 1.0f) + 0.37f;
+			const float got = TerrainBuilder::value_noise(x, z);
+			const float want = reference_value_noise(x, z);
+			ASSERT_EQ(std::memcmp(&got, &want, sizeof(float)), 0) << x << ", " << z;
+		}
+	}
+	const float edges[][2] = { { -256.0f, -256.0f }, { 254.5f, 254.5f }, { 255.5f, 0.0f }, { -256.5f, 3.0f } };
+	for (const auto &p : edges) {
+		const float got = TerrainBuilder::value_noise(p[0], p[1]);
+		const float want = reference_value_noise(p[0], p[1]);
+		EXPECT_EQ(std::memcmp(&got, &want, sizeof(float)), 0) << p[0] << ", " << p[1];
+	}
 }
