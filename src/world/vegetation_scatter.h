@@ -54,6 +54,8 @@ public:
 
 	// Trees, bushes, berry bushes, stumps (vegetation_trees.cpp).
 	void make_tree_resources();
+	// One tree at (x, z): trunk, crown blobs, snow caps, fruit, its collision body and its position.
+	void place_tree(float p_x, float p_z);
 	void place_trees();
 	void place_bushes_and_berries();
 	void place_stumps();
