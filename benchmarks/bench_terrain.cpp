@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 using namespace godot;
 
 namespace {
@@ -39,17 +41,28 @@ void BM_TerrainHeightAt(benchmark::State &state) {
 }
 BENCHMARK(BM_TerrainHeightAt);
 
+// Bytes the allocator has handed out and not taken back (small blocks and mapped ones).
+double heap_in_use_mb() {
+	const struct mallinfo2 info = mallinfo2();
+	return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The whole READY; heap_mb is what the built terrain keeps (meshes, collision, layers, nodes).
 void BM_TerrainReady(benchmark::State &state) {
 	load_game();
+	double kept_mb = 0.0;
 	for (auto _ : state) {
 		standin::TestTree tree;
 		Node3D *main = memnew(Node3D);
 		tree.add(main);
+		const double before = heap_in_use_mb();
 		TerrainBuilder *terrain = memnew(TerrainBuilder);
 		terrain->set_name("Terrain");
 		main->add_child(terrain);
+		kept_mb += heap_in_use_mb() - before;
 		benchmark::DoNotOptimize(terrain);
 	}
+	state.counters["heap_mb"] = kept_mb / double(state.iterations());
 }
 BENCHMARK(BM_TerrainReady)->Unit(benchmark::kMillisecond)->Iterations(3);
 
