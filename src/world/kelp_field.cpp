@@ -14,6 +14,7 @@
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math_defs.hpp>
+#include <godot_cpp/core/object.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/packed_vector3_array.hpp>
@@ -86,6 +87,7 @@ void KelpField::_notification(int p_what) {
 					terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("TerrainBuilder")));
 				}
 				player = Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player")));
+				player_id = player ? player->get_instance_id() : 0;
 			}
 			build_field();
 			set_process(true);
@@ -258,7 +260,11 @@ void KelpField::build_field() {
 }
 
 void KelpField::update_visibility() {
-	if (!player) {
+	if (player && !ObjectDB::get_instance(player_id)) {
+		player = nullptr;
+	}
+	// Outside the tree the player has no global position; the field keeps its state until it is back.
+	if (!player || !player->is_inside_tree()) {
 		return;
 	}
 	const float distance = player->get_global_position().distance_to(Vector3(centre_x, centre_y, centre_z));

@@ -4,6 +4,8 @@
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
 
+#include <cstdint>
+
 namespace godot {
 
 class MultiMeshInstance3D;
@@ -30,6 +32,8 @@ public:
 	MultiMeshInstance3D *kelp_node = nullptr;
 	TerrainBuilder *terrain = nullptr;
 	Node3D *player = nullptr;
+	// The player's instance id: a sibling freed later must never be read through the stale pointer.
+	uint64_t player_id = 0;
 
 protected:
 	static void _bind_methods();

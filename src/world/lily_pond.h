@@ -78,6 +78,8 @@ public:
 	std::vector<Leaf> leaves;
 	TerrainBuilder *terrain = nullptr;
 	SkyCycle *sky = nullptr;
+	// The sky's instance id: a sibling freed later must never be read through the stale pointer.
+	uint64_t sky_id = 0;
 	float water_level = -0.55f;
 	float smoothed_rain = 0.0f;
 	float elapsed = 0.0f;

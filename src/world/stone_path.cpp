@@ -13,6 +13,7 @@
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/object.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
 #include <godot_cpp/variant/vector2.hpp>
@@ -74,6 +75,7 @@ void StonePath::_notification(int p_what) {
 					terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("TerrainBuilder")));
 				}
 				sky = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")));
+				sky_id = sky != nullptr ? sky->get_instance_id() : 0;
 			}
 			winter_snow = memnew(Node3D);
 			winter_snow->set_name("WinterSnow");
@@ -245,6 +247,9 @@ void StonePath::build_sign() {
 
 void StonePath::advance(float p_delta) {
 	clock += p_delta;
+	if (sky != nullptr && ObjectDB::get_instance(sky_id) == nullptr) {
+		sky = nullptr;
+	}
 
 	const float rain = sky != nullptr ? sky->rain_amount : 0.0f;
 	const float snow = sky != nullptr ? sky->snow_amount : 0.0f;

@@ -69,6 +69,8 @@ public:
 
 	TerrainBuilder *terrain = nullptr;
 	SkyCycle *sky = nullptr;
+	// The sky's instance id: a sibling freed later must never be read through the stale pointer.
+	uint64_t sky_id = 0;
 	Ref<ShaderMaterial> stone_material;
 	Node3D *winter_snow = nullptr;
 	std::vector<Node3D *> lamp_snow_caps;

@@ -302,6 +302,34 @@ TEST_F(KelpFieldTest, WithoutTerrainOrPlayerItKeepsAnEmptyVisibleField) {
 	EXPECT_TRUE(watched->is_visible());
 }
 
+// A player that leaves the tree stops steering the field until it is back; one that is freed stops for good.
+// Neither is read while gone.
+TEST_F(KelpFieldTest, AGonePlayerLeavesTheFieldAsItWas) {
+	add_player(Vector3(200.0f, 0.0f, 200.0f));
+	KelpField *field = add_field();
+	tree_->step(1);
+	ASSERT_FALSE(field->is_visible());
+
+	scene_root()->remove_child(player);
+	standin::begin_capture();
+	tree_->step(3);
+	const standin::Captured away = standin::end_capture();
+	EXPECT_EQ(away.err, "");
+	EXPECT_FALSE(field->is_visible());
+
+	scene_root()->add_child(player);
+	player->set_global_position(Vector3(-6.0f, 0.0f, 26.0f));
+	tree_->step(1);
+	EXPECT_TRUE(field->is_visible());
+
+	scene_root()->remove_child(player);
+	memdelete(player);
+	player = nullptr;
+	tree_->step(3);
+	EXPECT_EQ(field->player, nullptr);
+	EXPECT_TRUE(field->is_visible());
+}
+
 TEST_F(KelpFieldTest, BuildsNothingInTheEditor) {
 	add_terrain();
 	standin::set_editor_hint(true);

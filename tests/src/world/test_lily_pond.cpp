@@ -480,6 +480,22 @@ TEST_F(LilyPondTest, WithoutASkyTheWeatherStaysClear) {
 	EXPECT_NEAR(pond->elapsed, 6.0f, 1e-4f);
 }
 
+TEST_F(LilyPondTest, AFreedSkyCountsAsClearWeather) {
+	add_sky();
+	LilyPond *pond = add_pond_at(CORNER);
+	sky->rain_amount = 1.0f;
+	tree_->step(30, 0.1);
+	ASSERT_GT(pond->smoothed_rain, 0.99f);
+
+	scene_root()->remove_child(sky);
+	memdelete(sky);
+	sky = nullptr;
+	tree_->step(30, 0.1);
+	EXPECT_EQ(pond->sky, nullptr);
+	// Three seconds of easing towards 0: e^-6 of the way left.
+	EXPECT_NEAR(pond->smoothed_rain, std::exp(-6.0f), 1e-3f);
+}
+
 TEST_F(LilyPondTest, JumpArcsOverTheWaterAndLandsWithARippleAndAPlop) {
 	add_terrain();
 	add_sky();

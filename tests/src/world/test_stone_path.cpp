@@ -497,6 +497,24 @@ TEST_F(StonePathTest, SkyIsLookedUpOnlyAtReady) {
 	EXPECT_EQ(path->get_lamp_energy(0), 0.0f);
 }
 
+TEST_F(StonePathTest, AFreedSkyCountsAsMissing) {
+	SkyCycle *sky = add_sky(0.0f, 1.0f, MIDNIGHT);
+	StonePath *path = add_path();
+	step(1);
+	ASSERT_TRUE(path->lamp_lights[0]->is_visible());
+	ASSERT_TRUE(path->winter_snow->is_visible());
+
+	scene_root()->remove_child(sky);
+	memdelete(sky);
+	step(1);
+	EXPECT_EQ(path->sky, nullptr);
+	EXPECT_FALSE(path->winter_snow->is_visible());
+	for (int i = 0; i < 3; i++) {
+		EXPECT_FALSE(path->lamp_lights[i]->is_visible()) << i;
+		EXPECT_EQ(path->get_lamp_energy(i), 0.0f) << i;
+	}
+}
+
 TEST_F(StonePathTest, AStandaloneNodeStillBuilds) {
 	// Straight under the root window, without the scene's siblings.
 	StonePath *path = memnew(StonePath);
