@@ -166,7 +166,8 @@ Ref<ArrayMesh> build_crown_mesh(int p_seed) {
 	const int rings = 13;
 	const int points = 20;
 	Ref<FastNoiseLite> shape = make_noise(p_seed, 1.3f, 3, 0.52f, 2.0f);
-	Ref<FastNoiseLite> tint = make_noise(p_seed + 977, 3.64f, 2, 2.0f);
+	// The tint seed wraps at the top of the int range instead of overflowing.
+	Ref<FastNoiseLite> tint = make_noise(int(uint32_t(p_seed) + 977u), 3.64f, 2, 2.0f);
 
 	std::vector<Vector3> verts = sphere_lattice(rings, points);
 	std::vector<Color> colors(verts.size());

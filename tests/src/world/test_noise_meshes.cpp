@@ -12,7 +12,9 @@
 #include <godot_cpp/variant/vector3.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -283,6 +285,13 @@ TEST_F(NoiseMeshesTest, VerticesFollowTheirNoiseSettings) {
 		Lattice grid = lattice_of(arrays, 13, 20, "crown");
 		EXPECT_NEAR(grid.at(6, 0).x, at(shape, east * 1.6f) * 0.34f + 1.0f, 1e-6f);
 		EXPECT_NEAR(grid.at(0, 0).y, (at(shape, up * 1.6f) * 0.34f + 1.0f) * 0.86f, 1e-6f);
+		EXPECT_TRUE(arrays.colors[0].is_equal_approx(crown_tint_color(at(tint, up * 2.4f))));
+	}
+	{
+		// The largest seed: the tint seed wraps round to the bottom of the range.
+		Ref<FastNoiseLite> tint = noise(std::numeric_limits<int32_t>::min() + 976, 3.64f, 2, 0.5f, 2.0f);
+		MeshArrays arrays = arrays_of(build_crown_mesh(std::numeric_limits<int32_t>::max()));
+		ASSERT_GT(arrays.colors.size(), 0);
 		EXPECT_TRUE(arrays.colors[0].is_equal_approx(crown_tint_color(at(tint, up * 2.4f))));
 	}
 }

@@ -27,7 +27,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +42,32 @@ void expect_near(const Vector3 &p_actual, const Vector3 &p_expected, float p_tol
 	EXPECT_NEAR(p_actual.x, p_expected.x, p_tolerance) << p_what;
 	EXPECT_NEAR(p_actual.y, p_expected.y, p_tolerance) << p_what;
 	EXPECT_NEAR(p_actual.z, p_expected.z, p_tolerance) << p_what;
+}
+
+// True when a line of p_code declares "uniform <type> <p_name>" followed by ':', '=' or ';'. A hand-made
+// scan: g++ 12 warns inside std::regex in the sanitizer build.
+bool declares_uniform(const std::string &p_code, const std::string &p_name) {
+	std::istringstream lines(p_code);
+	std::string line;
+	while (std::getline(lines, line)) {
+		std::istringstream words(line);
+		std::string keyword;
+		std::string type;
+		if (!(words >> keyword >> type) || keyword != "uniform") {
+			continue;
+		}
+		std::string rest;
+		std::getline(words, rest);
+		const size_t start = rest.find_first_not_of(" \t");
+		if (start == std::string::npos || rest.compare(start, p_name.size(), p_name) != 0) {
+			continue;
+		}
+		const size_t after = rest.find_first_not_of(" \t", start + p_name.size());
+		if (after != std::string::npos && (rest[after] == ':' || rest[after] == '=' || rest[after] == ';')) {
+			return true;
+		}
+	}
+	return false;
 }
 
 struct MeshData {
@@ -597,9 +623,7 @@ TEST_F(TerrainStreamTest, WithoutTheWaterfallShaderTheFallStillHangsThere) {
 TEST_F(TerrainStreamTest, TheShadersDeclareEveryParameterTheGameSets) {
 	build_stream();
 	auto declared = [](const Ref<ShaderMaterial> &p_material, const char *p_name) {
-		std::string code = p_material->get_shader()->get_code().utf8().get_data();
-		std::regex uniform("(^|\\n)\\s*uniform\\s+\\w+\\s+" + std::string(p_name) + "\\s*[:=;]");
-		return std::regex_search(code, uniform);
+		return declares_uniform(p_material->get_shader()->get_code().utf8().get_data(), p_name);
 	};
 	Ref<ShaderMaterial> water = terrain_->stream_water_material;
 	ASSERT_TRUE(water.is_valid());
@@ -613,4 +637,10 @@ TEST_F(TerrainStreamTest, TheShadersDeclareEveryParameterTheGameSets) {
 		EXPECT_TRUE(declared(fall, name)) << "waterfall.gdshader lacks " << name;
 	}
 	EXPECT_FALSE(declared(fall, "no_such_parameter"));
+	// A longer name that starts with a declared one, and an array, do not count as the shorter name.
+	EXPECT_TRUE(declares_uniform("uniform vec3 sun_dir = vec3(0.0);", "sun_dir"));
+	EXPECT_TRUE(declares_uniform("\tuniform float foam : hint_range(0.0, 1.0);", "foam"));
+	EXPECT_FALSE(declares_uniform("uniform vec3 sun_direction;", "sun_dir"));
+	EXPECT_FALSE(declares_uniform("uniform float trample_energy[8];", "trample_energy"));
+	EXPECT_FALSE(declares_uniform("// uniform float fall_speed;", "fall_speed"));
 }
