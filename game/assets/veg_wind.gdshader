@@ -9,11 +9,15 @@ uniform float sway_strength = 0.05;
 uniform float snow_amount : hint_range(0.0, 1.0) = 0.0;
 uniform float flutter_strength = 0.0;
 uniform float flutter_scale = 1.0;
-uniform float bottom_shade = 0.0;
+// Brightness at the foot of the sway span, rising to full brightness at its top.
+uniform float bottom_shade = 1.0;
 uniform float backlight = 0.0;
 uniform float alpha : hint_range(0.0, 1.0) = 1.0;
 uniform vec3 sun_dir = vec3(0.3, 0.8, 0.5);
 uniform sampler2D blade_tex : source_color, hint_default_white, filter_linear_mipmap;
+uniform bool use_blade_tex = false;
+// Grass cards are lit as if they faced the sky, so crossed cards do not flicker light and dark.
+uniform bool normal_up = false;
 uniform int trample_count = 0;
 uniform vec3 trample_pos[8];
 uniform float trample_energy[8];
@@ -43,10 +47,14 @@ void vertex() {
 }
 
 void fragment() {
-	vec4 blade = texture(blade_tex, UV);
+	vec4 blade = use_blade_tex ? texture(blade_tex, UV) : vec4(1.0);
 	vec3 base = COLOR.rgb * blade.rgb;
-	base *= mix(1.0 - bottom_shade, 1.0, sway_height);
-	float up = clamp(dot(NORMAL, (VIEW_MATRIX * vec4(0.0, 1.0, 0.0, 0.0)).xyz), 0.0, 1.0);
+	base *= mix(bottom_shade, 1.0, sway_height);
+	vec3 view_up = (VIEW_MATRIX * vec4(0.0, 1.0, 0.0, 0.0)).xyz;
+	if (normal_up) {
+		NORMAL = view_up;
+	}
+	float up = clamp(dot(NORMAL, view_up), 0.0, 1.0);
 	base = mix(base, vec3(0.92, 0.94, 0.98), snow_amount * smoothstep(0.2, 0.7, up));
 	ALBEDO = base;
 	vec3 sun_view = normalize((VIEW_MATRIX * vec4(sun_dir, 0.0)).xyz);

@@ -313,7 +313,7 @@ TEST_F(ScatterMaterialsTest, GameShadersDeclareTheParametersTheCodeSets) {
 	};
 	const Case cases[] = {
 		{ "res://assets/rock.gdshader", { "uniform float water_line" } },
-		{ "res://assets/veg_wind.gdshader", { "uniform float sway_base_y", "uniform float sway_span", "uniform float sway_strength", "uniform float snow_amount", "uniform float flutter_strength", "uniform float flutter_scale", "uniform float bottom_shade", "uniform float backlight", "uniform float alpha", "uniform vec3 sun_dir", "uniform sampler2D blade_tex", "uniform int trample_count", "uniform vec3 trample_pos[8]", "uniform float trample_energy[8]", "uniform float trample_weight[8]" } },
+		{ "res://assets/veg_wind.gdshader", { "uniform float sway_base_y", "uniform float sway_span", "uniform float sway_strength", "uniform float snow_amount", "uniform float flutter_strength", "uniform float flutter_scale", "uniform float bottom_shade", "uniform float backlight", "uniform float alpha", "uniform vec3 sun_dir", "uniform sampler2D blade_tex", "uniform bool use_blade_tex", "uniform bool normal_up", "uniform int trample_count", "uniform vec3 trample_pos[8]", "uniform float trample_energy[8]", "uniform float trample_weight[8]" } },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.path);
