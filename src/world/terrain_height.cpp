@@ -44,8 +44,8 @@ constexpr int HASH_TABLE_SIDE = 512;
 struct LatticeHashTable {
 	std::vector<float> values;
 
-	LatticeHashTable() :
-			values(size_t(HASH_TABLE_SIDE) * HASH_TABLE_SIDE) {
+	LatticeHashTable()
+			: values(size_t(HASH_TABLE_SIDE) * HASH_TABLE_SIDE) {
 		parallel_for(HASH_TABLE_SIDE, [this](int p_row) {
 			const float a = float(HASH_TABLE_MIN + p_row);
 			float *row = values.data() + size_t(p_row) * HASH_TABLE_SIDE;
