@@ -82,10 +82,7 @@ void KelpField::_notification(int p_what) {
 				return;
 			}
 			if (Node *parent = get_parent()) {
-				terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("Terrain")));
-				if (!terrain) {
-					terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("TerrainBuilder")));
-				}
+				terrain = TerrainBuilder::find_in(parent, true);
 				player = Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player")));
 				player_id = player ? player->get_instance_id() : 0;
 			}

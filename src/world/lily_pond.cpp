@@ -98,7 +98,7 @@ void LilyPond::_notification(int p_what) {
 				return;
 			}
 			if (Node *parent = get_parent()) {
-				terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("Terrain")));
+				terrain = TerrainBuilder::find_in(parent, false);
 				if (terrain) {
 					water_level = terrain->water_level;
 				}

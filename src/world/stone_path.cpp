@@ -70,10 +70,7 @@ void StonePath::_notification(int p_what) {
 			}
 			Node *parent = get_parent();
 			if (parent != nullptr) {
-				terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("Terrain")));
-				if (terrain == nullptr) {
-					terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("TerrainBuilder")));
-				}
+				terrain = TerrainBuilder::find_in(parent, true);
 				sky = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")));
 				sky_id = sky != nullptr ? sky->get_instance_id() : 0;
 			}

@@ -40,6 +40,17 @@ void TerrainBuilder::_notification(int p_what) {
 	}
 }
 
+TerrainBuilder *TerrainBuilder::find_in(Node *p_parent, bool p_also_builder_name) {
+	if (!p_parent) {
+		return nullptr;
+	}
+	TerrainBuilder *terrain = Object::cast_to<TerrainBuilder>(p_parent->get_node_or_null(NodePath("Terrain")));
+	if (!terrain && p_also_builder_name) {
+		terrain = Object::cast_to<TerrainBuilder>(p_parent->get_node_or_null(NodePath("TerrainBuilder")));
+	}
+	return terrain;
+}
+
 float TerrainBuilder::get_terrain_height(float p_x, float p_z) const {
 	return height_at(p_x, p_z);
 }
