@@ -1,10 +1,11 @@
 #pragma once
 
-// Candidate picks and small helpers shared by the ground-cover and stone sections of the scatter.
+// Candidate picks and small helpers shared by the sections of the scatter.
 
 #include "mt_random.h"
 
 #include <godot_cpp/classes/collision_shape3d.hpp>
+#include <godot_cpp/classes/cylinder_shape3d.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/shape3d.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
@@ -69,6 +70,15 @@ inline float distance(float p_x, float p_z, const Vector2 &p_to) {
 	const float dx = p_x - p_to.x;
 	const float dz = p_z - p_to.y;
 	return std::sqrt(dx * dx + dz * dz);
+}
+
+// An upright collision cylinder.
+inline Ref<CylinderShape3D> cylinder_shape(float p_radius, float p_height) {
+	Ref<CylinderShape3D> shape;
+	shape.instantiate();
+	shape->set_radius(p_radius);
+	shape->set_height(p_height);
+	return shape;
 }
 
 // A static body with one shape, added to p_parent at once.

@@ -11,7 +11,6 @@
 #include <godot_cpp/classes/base_material3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/cylinder_shape3d.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
@@ -374,11 +373,7 @@ void VegetationScatter::place_water_plants_and_flowers() {
 		const float yaw = 6.2831f * rand_unit(main_rng);
 		add_instance_tilted(pads, Vector3(x, water + 0.06f + lift, z), Color(r, g, 0.2f, 1.0f), yaw, tilt, s);
 
-		Ref<CylinderShape3D> shape;
-		shape.instantiate();
-		shape->set_radius(0.52f * s);
-		shape->set_height(0.12f);
-		add_static_body(terrain, Transform3D(Basis(), Vector3(x, water + 0.02f, z)), shape);
+		add_static_body(terrain, Transform3D(Basis(), Vector3(x, water + 0.02f, z)), cylinder_shape(0.52f * s, 0.12f));
 	}
 
 	InstanceBatch &lotus = layer("LotusFlowers").batch;
@@ -527,11 +522,7 @@ void VegetationScatter::place_forest_floor() {
 		add_instance_tilted(logs, origin, color, a, lay, s);
 		cover.log_centres.push_back(Vector2(x, z));
 
-		Ref<CylinderShape3D> shape;
-		shape.instantiate();
-		shape->set_radius(0.2f * s);
-		shape->set_height(2.9f * s);
-		add_static_body(terrain, Transform3D(Basis::from_euler(Vector3(lay, a, lay)), origin), shape);
+		add_static_body(terrain, Transform3D(Basis::from_euler(Vector3(lay, a, lay)), origin), cylinder_shape(0.2f * s, 2.9f * s));
 	}
 
 	InstanceBatch &stems = layer("MushroomStems").batch;

@@ -4,15 +4,13 @@
 #include "mt_random.h"
 #include "world/noise_meshes.h"
 #include "world/scatter_materials.h"
+#include "world/scatter_picks.h"
 #include "world/terrain_builder.h"
 #include "world/vegetation_scatter.h"
 
-#include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/cylinder_shape3d.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
-#include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
 #include <godot_cpp/core/math.hpp>
 
@@ -22,21 +20,12 @@
 
 namespace godot {
 
+using namespace scatter_picks;
+
 namespace {
 
 // The scatter's angle constant, a little short of 2π.
 constexpr float FULL_TURN = 6.2831f;
-
-float planar_distance(float p_ax, float p_az, float p_bx, float p_bz) {
-	const float dx = p_ax - p_bx;
-	const float dz = p_az - p_bz;
-	return std::sqrt(dx * dx + dz * dz);
-}
-
-// Half the edge of the square the scatter may use: the outer 31 m of the terrain stay bare.
-float scatter_bound(const TerrainBuilder &p_terrain) {
-	return 0.86f * p_terrain.terrain_size / 2.0f;
-}
 
 // Truncates c·U to an index below p_count (p_count ≥ 1).
 int pick_index(float p_scaled, int p_count) {
@@ -49,20 +38,6 @@ int pick_index(float p_scaled, int p_count) {
 	return std::min(int(p_scaled), p_count - 1);
 }
 
-StaticBody3D *add_cylinder_body(TerrainBuilder *p_terrain, const Vector3 &p_position, float p_radius, float p_height) {
-	StaticBody3D *body = memnew(StaticBody3D);
-	body->set_position(p_position);
-	CollisionShape3D *shape_node = memnew(CollisionShape3D);
-	Ref<CylinderShape3D> shape;
-	shape.instantiate();
-	shape->set_radius(p_radius);
-	shape->set_height(p_height);
-	shape_node->set_shape(shape);
-	body->add_child(shape_node);
-	p_terrain->add_child(body);
-	return body;
-}
-
 void set_surface_material(const Ref<Mesh> &p_mesh, const Ref<Material> &p_material) {
 	if (p_mesh.is_valid() && p_mesh->get_surface_count() > 0) {
 		p_mesh->surface_set_material(0, p_material);
@@ -71,11 +46,11 @@ void set_surface_material(const Ref<Mesh> &p_mesh, const Ref<Material> &p_materi
 
 // Where a tree may stand: the tests of both tree steps, in their order.
 bool is_tree_spot(const TerrainBuilder &p_terrain, const std::vector<Vector2> &p_trees, float p_x, float p_z) {
-	const float b = scatter_bound(p_terrain);
+	const float b = scatter_bound(p_terrain.terrain_size);
 	if (std::fabs(p_x) > b || std::fabs(p_z) > b) {
 		return false;
 	}
-	if (planar_distance(p_x, p_z, p_terrain.spawn_pad_center.x, p_terrain.spawn_pad_center.y) < 5.0f) {
+	if (distance(p_x, p_z, p_terrain.spawn_pad_center) < 5.0f) {
 		return false;
 	}
 	if (p_terrain.is_in_flat_rect(p_x, p_z)) {
@@ -87,7 +62,7 @@ bool is_tree_spot(const TerrainBuilder &p_terrain, const std::vector<Vector2> &p
 	if (p_terrain.is_near_bridge(p_x, p_z)) {
 		return false;
 	}
-	if (planar_distance(p_x, p_z, p_terrain.disc_pad_center.x, p_terrain.disc_pad_center.y) < 14.0f) {
+	if (distance(p_x, p_z, p_terrain.disc_pad_center) < 14.0f) {
 		return false;
 	}
 	if (p_terrain.is_in_lake(p_x, p_z, 3.5f)) {
@@ -119,7 +94,7 @@ bool is_berry_spot(const TerrainBuilder &p_terrain, float p_x, float p_z, bool p
 	if (p_test_pitch && p_terrain.is_in_flat_rect(p_x, p_z)) {
 		return false;
 	}
-	if (planar_distance(p_x, p_z, p_terrain.disc_pad_center.x, p_terrain.disc_pad_center.y) < 10.0f) {
+	if (distance(p_x, p_z, p_terrain.disc_pad_center) < 10.0f) {
 		return false;
 	}
 	if (p_terrain.distance_to_path(p_x, p_z) < 1.4f) {
@@ -463,7 +438,7 @@ void VegetationScatter::place_tree(float p_x, float p_z) {
 
 	const float bark = 0.29f + 0.05f * rand_unit(main_rng);
 	add_instance_tilted(*st.trunks[v], Vector3(p_x, e, p_z), Color(bark, 0.195f, 0.13f, 1.0f), yaw, tilt, s);
-	add_cylinder_body(terrain, Vector3(p_x, e + 1.45f * s, p_z), 0.17f * s, 3.0f * s);
+	add_static_body(terrain, Transform3D(Basis(), Vector3(p_x, e + 1.45f * s, p_z)), cylinder_shape(0.17f * s, 3.0f * s));
 
 	for (const TreeCluster &cluster : variant.clusters) {
 		const float jitter = rand_range(pick_rng, -0.15f, 0.15f);
@@ -524,7 +499,7 @@ void VegetationScatter::place_trees() {
 		for (int c = 0; c < 8; c++) {
 			const float cz = 37.0f * float(c) - 92.5f + rand_range(main_rng, -8.0f, 8.0f);
 			const float cx = 35.0f * float(r) - 105.0f + rand_range(main_rng, -8.0f, 8.0f);
-			if (terrain->is_in_lake(cx, cz, 7.0f) || planar_distance(cx, cz, terrain->spawn_pad_center.x, terrain->spawn_pad_center.y) < 16.0f) {
+			if (terrain->is_in_lake(cx, cz, 7.0f) || distance(cx, cz, terrain->spawn_pad_center) < 16.0f) {
 				continue;
 			}
 			int in_cell = 0;
@@ -542,11 +517,12 @@ void VegetationScatter::place_trees() {
 	}
 	st.grove_tree_count = int(tree_positions.size());
 
-	const float b = scatter_bound(*terrain);
+	const float b = scatter_bound(terrain->terrain_size);
 	int placed = 0;
 	for (int attempt = 0; attempt < 2100 && placed < 70; attempt++) {
-		const float z = 2.0f * b * rand_unit(main_rng) - b;
-		const float x = 2.0f * b * rand_unit(main_rng) - b;
+		const Vector2 pick = uniform_pick(main_rng, b);
+		const float x = pick.x;
+		const float z = pick.y;
 		if (is_tree_spot(*terrain, tree_positions, x, z)) {
 			place_tree(x, z);
 			placed++;
@@ -559,7 +535,7 @@ void VegetationScatter::place_bushes_and_berries() {
 	if (!st.bushes) {
 		return;
 	}
-	const float b = scatter_bound(*terrain);
+	const float b = scatter_bound(terrain->terrain_size);
 	const float w = terrain->water_level;
 
 	for (int attempt = 0; attempt < 780; attempt++) {
@@ -590,19 +566,20 @@ void VegetationScatter::place_bushes_and_berries() {
 				x = -6.0f + 13.0f * std::cos(a) * rand_range(main_rng, 1.03f, 1.3f);
 			}
 		} else {
-			z = 2.0f * b * rand_unit(main_rng) - b;
-			x = 2.0f * b * rand_unit(main_rng) - b;
+			const Vector2 pick = uniform_pick(main_rng, b);
+			x = pick.x;
+			z = pick.y;
 		}
 		if (std::fabs(x) > b || std::fabs(z) > b) {
 			continue;
 		}
-		if (planar_distance(x, z, terrain->spawn_pad_center.x, terrain->spawn_pad_center.y) < 3.0f) {
+		if (distance(x, z, terrain->spawn_pad_center) < 3.0f) {
 			continue;
 		}
 		if (terrain->is_in_flat_rect(x, z)) {
 			continue;
 		}
-		if (planar_distance(x, z, terrain->disc_pad_center.x, terrain->disc_pad_center.y) < 10.0f) {
+		if (distance(x, z, terrain->disc_pad_center) < 10.0f) {
 			continue;
 		}
 		if (terrain->distance_to_path(x, z) < 1.3f || terrain->is_near_bridge(x, z)) {
@@ -726,7 +703,7 @@ void VegetationScatter::place_stumps() {
 		if (terrain->is_in_flat_rect(x, z)) {
 			continue;
 		}
-		if (planar_distance(x, z, terrain->disc_pad_center.x, terrain->disc_pad_center.y) < 10.0f) {
+		if (distance(x, z, terrain->disc_pad_center) < 10.0f) {
 			continue;
 		}
 		if (terrain->distance_to_path(x, z) < 1.4f || terrain->is_near_bridge(x, z)) {
@@ -759,7 +736,7 @@ void VegetationScatter::place_stumps() {
 		const float ring_red = rand_range(rng, 0.72f, 0.82f);
 		add_instance(tops, Vector3(x, y + 0.22f * s + 0.008f, z), Color(ring_red, ring_green, ring_blue, 1.0f), 0.0f, s);
 
-		add_cylinder_body(terrain, Vector3(x, y, z), 0.215f * s, 0.44f * s);
+		add_static_body(terrain, Transform3D(Basis(), Vector3(x, y, z)), cylinder_shape(0.215f * s, 0.44f * s));
 	}
 }
 
