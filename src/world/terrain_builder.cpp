@@ -40,6 +40,14 @@ void TerrainBuilder::_notification(int p_what) {
 	}
 }
 
+SkyCycle *TerrainBuilder::find_sky() const {
+	if (!sky_cycle) {
+		Node *parent = get_parent();
+		sky_cycle = parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr;
+	}
+	return sky_cycle;
+}
+
 TerrainBuilder *TerrainBuilder::find_in(Node *p_parent, bool p_also_builder_name) {
 	if (!p_parent) {
 		return nullptr;
@@ -64,15 +72,8 @@ float TerrainBuilder::get_water_level() const {
 }
 
 bool TerrainBuilder::is_on_frozen_lake(float p_x, float p_z, float p_y) const {
-	if (!sky_cycle) {
-		Node *parent = get_parent();
-		if (!parent) {
-			return false;
-		}
-		sky_cycle = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")));
-		if (!sky_cycle) {
-			return false;
-		}
+	if (!find_sky()) {
+		return false;
 	}
 	// Nothing freezes in light snow.
 	if (sky_cycle->snow_amount < 0.2f) {

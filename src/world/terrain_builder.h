@@ -133,6 +133,9 @@ public:
 	// True on the strips of the lake bridge and around the stream bridge, where nothing is scattered.
 	bool is_near_bridge(float p_x, float p_z) const;
 
+	// The sky beside the terrain, looked up until it is found and then kept.
+	SkyCycle *find_sky() const;
+
 	// Sky, trampling and ice into the registered materials; every frame.
 	void update_materials();
 };

@@ -63,10 +63,7 @@ std::vector<TrampleSource> gather_trample_sources(const Node *p_terrain) {
 } // namespace
 
 void TerrainBuilder::update_materials() {
-	if (!sky_cycle) {
-		Node *parent = get_parent();
-		sky_cycle = parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr;
-	}
+	find_sky();
 	float rain = 0.0f;
 	float snow = 0.0f;
 	if (sky_cycle) {
