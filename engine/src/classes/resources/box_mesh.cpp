@@ -1,37 +1,20 @@
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/variant/packed_float32_array.hpp>
-#include <godot_cpp/variant/packed_int32_array.hpp>
-#include <godot_cpp/variant/packed_vector2_array.hpp>
-#include <godot_cpp/variant/packed_vector3_array.hpp>
+
+#include "classes/resources/primitive_arrays.hpp"
 
 namespace godot {
 
 namespace {
 
-void add_tangent(PackedFloat32Array &r_tangents, float p_x, float p_y, float p_z, float p_d) {
-	r_tangents.push_back(p_x);
-	r_tangents.push_back(p_y);
-	r_tangents.push_back(p_z);
-	r_tangents.push_back(p_d);
-}
-
 // Two quads per grid cell, one for each of a pair of opposite faces whose vertices were added
 // interleaved; clockwise seen from outside.
-void add_cell_pair(PackedInt32Array &r_indices, int p_prevrow, int p_thisrow, int p_i2) {
-	r_indices.push_back(p_prevrow + p_i2 - 2);
-	r_indices.push_back(p_prevrow + p_i2);
-	r_indices.push_back(p_thisrow + p_i2 - 2);
-	r_indices.push_back(p_prevrow + p_i2);
-	r_indices.push_back(p_thisrow + p_i2);
-	r_indices.push_back(p_thisrow + p_i2 - 2);
+void add_cell_pair(standin::PrimitiveArrays &r_arrays, int p_prevrow, int p_thisrow, int p_i2) {
+	r_arrays.triangle(p_prevrow + p_i2 - 2, p_prevrow + p_i2, p_thisrow + p_i2 - 2);
+	r_arrays.triangle(p_prevrow + p_i2, p_thisrow + p_i2, p_thisrow + p_i2 - 2);
 
-	r_indices.push_back(p_prevrow + p_i2 - 1);
-	r_indices.push_back(p_prevrow + p_i2 + 1);
-	r_indices.push_back(p_thisrow + p_i2 - 1);
-	r_indices.push_back(p_prevrow + p_i2 + 1);
-	r_indices.push_back(p_thisrow + p_i2 + 1);
-	r_indices.push_back(p_thisrow + p_i2 - 1);
+	r_arrays.triangle(p_prevrow + p_i2 - 1, p_prevrow + p_i2 + 1, p_thisrow + p_i2 - 1);
+	r_arrays.triangle(p_prevrow + p_i2 + 1, p_thisrow + p_i2 + 1, p_thisrow + p_i2 - 1);
 }
 
 } // namespace
@@ -48,11 +31,7 @@ Array BoxMesh::_create_mesh_array() const {
 	const float twothirds = 2.0 / 3.0;
 	const Vector3 start_pos = size * -0.5;
 
-	PackedVector3Array points;
-	PackedVector3Array normals;
-	PackedFloat32Array tangents;
-	PackedVector2Array uvs;
-	PackedInt32Array indices;
+	standin::PrimitiveArrays a;
 	int point = 0;
 	int thisrow = 0;
 	int prevrow = 0;
@@ -73,20 +52,14 @@ Array BoxMesh::_create_mesh_array() const {
 			float u = i;
 			u /= (3.0 * (subdivide_w + 1.0));
 
-			points.push_back(Vector3(x, -y, -start_pos.z));
-			normals.push_back(Vector3(0.0, 0.0, 1.0));
-			add_tangent(tangents, 1.0, 0.0, 0.0, 1.0);
-			uvs.push_back(Vector2(u, v));
+			a.add(Vector3(x, -y, -start_pos.z), Vector3(0.0, 0.0, 1.0), Vector3(1.0, 0.0, 0.0), Vector2(u, v));
 			point++;
 
-			points.push_back(Vector3(-x, -y, start_pos.z));
-			normals.push_back(Vector3(0.0, 0.0, -1.0));
-			add_tangent(tangents, -1.0, 0.0, 0.0, 1.0);
-			uvs.push_back(Vector2(twothirds + u, v));
+			a.add(Vector3(-x, -y, start_pos.z), Vector3(0.0, 0.0, -1.0), Vector3(-1.0, 0.0, 0.0), Vector2(twothirds + u, v));
 			point++;
 
 			if (i > 0 && j > 0) {
-				add_cell_pair(indices, prevrow, thisrow, i * 2);
+				add_cell_pair(a, prevrow, thisrow, i * 2);
 			}
 
 			x += size.x / (subdivide_w + 1.0);
@@ -110,20 +83,14 @@ Array BoxMesh::_create_mesh_array() const {
 			float u = i;
 			u /= (3.0 * (subdivide_d + 1.0));
 
-			points.push_back(Vector3(-start_pos.x, -y, -z));
-			normals.push_back(Vector3(1.0, 0.0, 0.0));
-			add_tangent(tangents, 0.0, 0.0, -1.0, 1.0);
-			uvs.push_back(Vector2(onethird + u, v));
+			a.add(Vector3(-start_pos.x, -y, -z), Vector3(1.0, 0.0, 0.0), Vector3(0.0, 0.0, -1.0), Vector2(onethird + u, v));
 			point++;
 
-			points.push_back(Vector3(start_pos.x, -y, z));
-			normals.push_back(Vector3(-1.0, 0.0, 0.0));
-			add_tangent(tangents, 0.0, 0.0, 1.0, 1.0);
-			uvs.push_back(Vector2(u, 0.5 + v));
+			a.add(Vector3(start_pos.x, -y, z), Vector3(-1.0, 0.0, 0.0), Vector3(0.0, 0.0, 1.0), Vector2(u, 0.5 + v));
 			point++;
 
 			if (i > 0 && j > 0) {
-				add_cell_pair(indices, prevrow, thisrow, i * 2);
+				add_cell_pair(a, prevrow, thisrow, i * 2);
 			}
 
 			z += size.z / (subdivide_d + 1.0);
@@ -147,20 +114,14 @@ Array BoxMesh::_create_mesh_array() const {
 			float u = i;
 			u /= (3.0 * (subdivide_w + 1.0));
 
-			points.push_back(Vector3(-x, -start_pos.y, -z));
-			normals.push_back(Vector3(0.0, 1.0, 0.0));
-			add_tangent(tangents, -1.0, 0.0, 0.0, 1.0);
-			uvs.push_back(Vector2(onethird + u, 0.5 + v));
+			a.add(Vector3(-x, -start_pos.y, -z), Vector3(0.0, 1.0, 0.0), Vector3(-1.0, 0.0, 0.0), Vector2(onethird + u, 0.5 + v));
 			point++;
 
-			points.push_back(Vector3(x, start_pos.y, -z));
-			normals.push_back(Vector3(0.0, -1.0, 0.0));
-			add_tangent(tangents, 1.0, 0.0, 0.0, 1.0);
-			uvs.push_back(Vector2(twothirds + u, 0.5 + v));
+			a.add(Vector3(x, start_pos.y, -z), Vector3(0.0, -1.0, 0.0), Vector3(1.0, 0.0, 0.0), Vector2(twothirds + u, 0.5 + v));
 			point++;
 
 			if (i > 0 && j > 0) {
-				add_cell_pair(indices, prevrow, thisrow, i * 2);
+				add_cell_pair(a, prevrow, thisrow, i * 2);
 			}
 
 			x += size.x / (subdivide_w + 1.0);
@@ -171,14 +132,7 @@ Array BoxMesh::_create_mesh_array() const {
 		thisrow = point;
 	}
 
-	Array arrays;
-	arrays.resize(ARRAY_MAX);
-	arrays[ARRAY_VERTEX] = points;
-	arrays[ARRAY_NORMAL] = normals;
-	arrays[ARRAY_TANGENT] = tangents;
-	arrays[ARRAY_TEX_UV] = uvs;
-	arrays[ARRAY_INDEX] = indices;
-	return arrays;
+	return a.to_mesh_arrays();
 }
 
 void BoxMesh::set_size(const Vector3 &p_size) {

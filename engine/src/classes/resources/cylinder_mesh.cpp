@@ -1,41 +1,12 @@
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
-#include <godot_cpp/variant/packed_float32_array.hpp>
-#include <godot_cpp/variant/packed_int32_array.hpp>
-#include <godot_cpp/variant/packed_vector2_array.hpp>
-#include <godot_cpp/variant/packed_vector3_array.hpp>
+
+#include "classes/resources/primitive_arrays.hpp"
 
 #include <cmath>
 
 namespace godot {
-
-namespace {
-
-struct CylinderArrays {
-	PackedVector3Array points;
-	PackedVector3Array normals;
-	PackedFloat32Array tangents;
-	PackedVector2Array uvs;
-	PackedInt32Array indices;
-
-	void add(const Vector3 &p_point, const Vector3 &p_normal, const Vector3 &p_tangent, const Vector2 &p_uv) {
-		points.push_back(p_point);
-		normals.push_back(p_normal);
-		tangents.push_back(p_tangent.x);
-		tangents.push_back(p_tangent.y);
-		tangents.push_back(p_tangent.z);
-		tangents.push_back(1.0f);
-		uvs.push_back(p_uv);
-	}
-	void triangle(int p_a, int p_b, int p_c) {
-		indices.push_back(p_a);
-		indices.push_back(p_b);
-		indices.push_back(p_c);
-	}
-};
-
-} // namespace
 
 // The side first: rings + 2 loops of radial_segments + 1 vertices from the top (y = height / 2) to the
 // bottom, the radius blended linearly between the two; the seam repeats its first vertex for the UVs.
@@ -51,7 +22,7 @@ Array CylinderMesh::_create_mesh_array() const {
 	// The side's slope tilts its normals up for a cone that narrows upwards.
 	const float side_normal_y = (bottom_radius - top_radius) / height;
 
-	CylinderArrays a;
+	standin::PrimitiveArrays a;
 	int point = 0;
 	int thisrow = 0;
 	int prevrow = 0;
@@ -110,14 +81,7 @@ Array CylinderMesh::_create_mesh_array() const {
 		}
 	}
 
-	Array arrays;
-	arrays.resize(ARRAY_MAX);
-	arrays[ARRAY_VERTEX] = a.points;
-	arrays[ARRAY_NORMAL] = a.normals;
-	arrays[ARRAY_TANGENT] = a.tangents;
-	arrays[ARRAY_TEX_UV] = a.uvs;
-	arrays[ARRAY_INDEX] = a.indices;
-	return arrays;
+	return a.to_mesh_arrays();
 }
 
 void CylinderMesh::set_top_radius(float p_radius) {

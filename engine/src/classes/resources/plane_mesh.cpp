@@ -1,9 +1,7 @@
 #include <godot_cpp/classes/plane_mesh.hpp>
 #include <godot_cpp/classes/quad_mesh.hpp>
-#include <godot_cpp/variant/packed_float32_array.hpp>
-#include <godot_cpp/variant/packed_int32_array.hpp>
-#include <godot_cpp/variant/packed_vector2_array.hpp>
-#include <godot_cpp/variant/packed_vector3_array.hpp>
+
+#include "classes/resources/primitive_arrays.hpp"
 
 namespace godot {
 
@@ -13,16 +11,14 @@ Array PlaneMesh::_create_mesh_array() const {
 	const int columns = _subdivide_w + 1;
 	const int rows = _subdivide_d + 1;
 	Vector3 normal(0, 1, 0);
+	Vector3 tangent(1, 0, 0);
 	if (_orientation == FACE_X) {
 		normal = Vector3(1, 0, 0);
+		tangent = Vector3(0, 0, -1);
 	} else if (_orientation == FACE_Z) {
 		normal = Vector3(0, 0, 1);
 	}
-	PackedVector3Array points;
-	PackedVector3Array normals;
-	PackedFloat32Array tangents;
-	PackedVector2Array uvs;
-	PackedInt32Array indices;
+	standin::PrimitiveArrays a;
 	const float start_x = _size.x * -0.5f;
 	const float start_z = _size.y * -0.5f;
 	for (int j = 0; j <= rows; j++) {
@@ -31,40 +27,24 @@ Array PlaneMesh::_create_mesh_array() const {
 		for (int i = 0; i <= columns; i++) {
 			float u = float(i) / float(columns);
 			float x = start_x + _size.x * u;
+			Vector3 point;
 			if (_orientation == FACE_X) {
-				points.push_back(Vector3(0, -z, -x) + _center_offset);
+				point = Vector3(0, -z, -x);
 			} else if (_orientation == FACE_Y) {
-				points.push_back(Vector3(x, 0, z) + _center_offset);
+				point = Vector3(x, 0, z);
 			} else {
-				points.push_back(Vector3(x, -z, 0) + _center_offset);
+				point = Vector3(x, -z, 0);
 			}
-			normals.push_back(normal);
-			if (_orientation == FACE_X) {
-				tangents.append_array(PackedFloat32Array({ 0.0f, 0.0f, -1.0f, 1.0f }));
-			} else {
-				tangents.append_array(PackedFloat32Array({ 1.0f, 0.0f, 0.0f, 1.0f }));
-			}
-			uvs.push_back(Vector2(u, v));
+			a.add(point + _center_offset, normal, tangent, Vector2(u, v));
 			if (i > 0 && j > 0) {
 				int this_row = j * (columns + 1);
 				int prev_row = (j - 1) * (columns + 1);
-				indices.push_back(prev_row + i - 1);
-				indices.push_back(prev_row + i);
-				indices.push_back(this_row + i - 1);
-				indices.push_back(prev_row + i);
-				indices.push_back(this_row + i);
-				indices.push_back(this_row + i - 1);
+				a.triangle(prev_row + i - 1, prev_row + i, this_row + i - 1);
+				a.triangle(prev_row + i, this_row + i, this_row + i - 1);
 			}
 		}
 	}
-	Array arrays;
-	arrays.resize(ARRAY_MAX);
-	arrays[ARRAY_VERTEX] = points;
-	arrays[ARRAY_NORMAL] = normals;
-	arrays[ARRAY_TANGENT] = tangents;
-	arrays[ARRAY_TEX_UV] = uvs;
-	arrays[ARRAY_INDEX] = indices;
-	return arrays;
+	return a.to_mesh_arrays();
 }
 
 void PlaneMesh::set_size(const Vector2 &p_size) {

@@ -1,10 +1,8 @@
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
-#include <godot_cpp/variant/packed_float32_array.hpp>
-#include <godot_cpp/variant/packed_int32_array.hpp>
-#include <godot_cpp/variant/packed_vector2_array.hpp>
-#include <godot_cpp/variant/packed_vector3_array.hpp>
+
+#include "classes/resources/primitive_arrays.hpp"
 
 #include <cmath>
 
@@ -21,11 +19,7 @@ Array SphereMesh::_create_mesh_array() const {
 	const bool is_hemisphere = _is_hemisphere;
 	const float scale = _height * (is_hemisphere ? 1.0 : 0.5);
 
-	PackedVector3Array points;
-	PackedVector3Array normals;
-	PackedFloat32Array tangents;
-	PackedVector2Array uvs;
-	PackedInt32Array indices;
+	standin::PrimitiveArrays a;
 	int point = 0;
 	int thisrow = 0;
 	int prevrow = 0;
@@ -43,30 +37,19 @@ Array SphereMesh::_create_mesh_array() const {
 			const float x = std::sin(u * Math_TAU);
 			const float z = std::cos(u * Math_TAU);
 
+			const Vector3 tangent(z, 0.0, -x);
 			if (is_hemisphere && y < 0.0) {
-				points.push_back(Vector3(x * radius * w, 0.0, z * radius * w));
-				normals.push_back(Vector3(0.0, -1.0, 0.0));
+				a.add(Vector3(x * radius * w, 0.0, z * radius * w), Vector3(0.0, -1.0, 0.0), tangent, Vector2(u, v));
 			} else {
-				points.push_back(Vector3(x * radius * w, y, z * radius * w));
 				// Scaled so that a sphere squashed or stretched by height still gets its surface normals.
 				const Vector3 normal = Vector3(x * w * scale, radius * (y / scale), z * w * scale);
-				normals.push_back(normal.normalized());
+				a.add(Vector3(x * radius * w, y, z * radius * w), normal.normalized(), tangent, Vector2(u, v));
 			}
-			tangents.push_back(z);
-			tangents.push_back(0.0);
-			tangents.push_back(-x);
-			tangents.push_back(1.0);
-			uvs.push_back(Vector2(u, v));
 			point++;
 
 			if (i > 0 && j > 0) {
-				indices.push_back(prevrow + i - 1);
-				indices.push_back(prevrow + i);
-				indices.push_back(thisrow + i - 1);
-
-				indices.push_back(prevrow + i);
-				indices.push_back(thisrow + i);
-				indices.push_back(thisrow + i - 1);
+				a.triangle(prevrow + i - 1, prevrow + i, thisrow + i - 1);
+				a.triangle(prevrow + i, thisrow + i, thisrow + i - 1);
 			}
 		}
 
@@ -74,14 +57,7 @@ Array SphereMesh::_create_mesh_array() const {
 		thisrow = point;
 	}
 
-	Array arrays;
-	arrays.resize(ARRAY_MAX);
-	arrays[ARRAY_VERTEX] = points;
-	arrays[ARRAY_NORMAL] = normals;
-	arrays[ARRAY_TANGENT] = tangents;
-	arrays[ARRAY_TEX_UV] = uvs;
-	arrays[ARRAY_INDEX] = indices;
-	return arrays;
+	return a.to_mesh_arrays();
 }
 
 void SphereMesh::set_radius(float p_radius) {

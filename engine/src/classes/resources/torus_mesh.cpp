@@ -1,11 +1,8 @@
 #include <godot_cpp/classes/torus_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
-#include <godot_cpp/variant/packed_float32_array.hpp>
-#include <godot_cpp/variant/packed_int32_array.hpp>
-#include <godot_cpp/variant/packed_vector2_array.hpp>
-#include <godot_cpp/variant/packed_vector3_array.hpp>
 
+#include "classes/resources/primitive_arrays.hpp"
 #include "core/output.hpp"
 
 #include <cmath>
@@ -29,11 +26,7 @@ Array TorusMesh::_create_mesh_array() const {
 	const int rings = _rings;
 	const int ring_segments = _ring_segments;
 
-	PackedVector3Array points;
-	PackedVector3Array normals;
-	PackedFloat32Array tangents;
-	PackedVector2Array uvs;
-	PackedInt32Array indices;
+	standin::PrimitiveArrays a;
 
 	for (int i = 0; i <= rings; i++) {
 		const int prevrow = (i - 1) * (ring_segments + 1);
@@ -49,34 +42,17 @@ Array TorusMesh::_create_mesh_array() const {
 			const Vector2 normalj(-std::cos(angj), std::sin(angj));
 			const Vector2 normalk = normalj * radius + Vector2(min_radius + radius, 0.0f);
 
-			points.push_back(Vector3(normali.x * normalk.x, normalk.y, normali.y * normalk.x));
-			normals.push_back(Vector3(normali.x * normalj.x, normalj.y, normali.y * normalj.x));
-			tangents.push_back(-std::cos(angi));
-			tangents.push_back(0.0f);
-			tangents.push_back(std::sin(angi));
-			tangents.push_back(1.0f);
-			uvs.push_back(Vector2(inci, incj));
+			a.add(Vector3(normali.x * normalk.x, normalk.y, normali.y * normalk.x), Vector3(normali.x * normalj.x, normalj.y, normali.y * normalj.x),
+					Vector3(-std::cos(angi), 0.0f, std::sin(angi)), Vector2(inci, incj));
 
 			if (i > 0 && j > 0) {
-				indices.push_back(thisrow + j - 1);
-				indices.push_back(prevrow + j);
-				indices.push_back(prevrow + j - 1);
-
-				indices.push_back(thisrow + j - 1);
-				indices.push_back(thisrow + j);
-				indices.push_back(prevrow + j);
+				a.triangle(thisrow + j - 1, prevrow + j, prevrow + j - 1);
+				a.triangle(thisrow + j - 1, thisrow + j, prevrow + j);
 			}
 		}
 	}
 
-	Array arrays;
-	arrays.resize(ARRAY_MAX);
-	arrays[ARRAY_VERTEX] = points;
-	arrays[ARRAY_NORMAL] = normals;
-	arrays[ARRAY_TANGENT] = tangents;
-	arrays[ARRAY_TEX_UV] = uvs;
-	arrays[ARRAY_INDEX] = indices;
-	return arrays;
+	return a.to_mesh_arrays();
 }
 
 void TorusMesh::set_inner_radius(float p_radius) {
