@@ -89,6 +89,8 @@ private:
 	void _update_fractal_bounding();
 	float _single_2d(int32_t p_seed, float p_x, float p_y) const;
 	float _single_3d(int32_t p_seed, float p_x, float p_y, float p_z) const;
+	template <typename Sample>
+	float _fractal(Sample &r_sample) const;
 	float _fractal_2d(float p_x, float p_y) const;
 	float _fractal_3d(float p_x, float p_y, float p_z) const;
 	void _report_unsupported() const;

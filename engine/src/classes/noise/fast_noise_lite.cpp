@@ -1,5 +1,6 @@
 #include <godot_cpp/classes/fast_noise_lite.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/math.hpp>
 
 #include "classes/noise/noise_kernels.hpp"
 #include "core/output.hpp"
@@ -17,15 +18,17 @@ inline int32_t next_seed(int32_t p_seed) {
 	return int32_t(uint32_t(p_seed) + 1u);
 }
 
-inline float lerpf(float p_a, float p_b, float p_t) {
-	return p_a + (p_b - p_a) * p_t;
-}
-
 // A triangle wave between 0 and 1 with period 2.
 inline float ping_pong(float p_t) {
 	p_t -= std::trunc(p_t * 0.5f) * 2.0f;
 	return p_t < 1.0f ? p_t : 2.0f - p_t;
 }
+
+// One octave's share of the fractal before its amplitude, and the weight it gives the next octave's.
+struct Octave {
+	float value;
+	float weight;
+};
 
 bool uses_simplex_lattice(FastNoiseLite::NoiseType p_type) {
 	return p_type != FastNoiseLite::TYPE_PERLIN && p_type != FastNoiseLite::TYPE_VALUE;
@@ -84,107 +87,61 @@ float FastNoiseLite::_single_3d(int32_t p_seed, float p_x, float p_y, float p_z)
 
 // The fractal loops work on coordinates already scaled by the frequency and moved onto the lattice; the
 // lattice transforms are linear, so scaling by the lacunarity afterwards is the same as before.
-float FastNoiseLite::_fractal_2d(float p_x, float p_y) const {
-	int32_t seed = _seed;
+// r_sample(seed) gives one octave's noise and moves its coordinates on by the lacunarity.
+template <typename Sample>
+float FastNoiseLite::_fractal(Sample &r_sample) const {
+	const auto octaves = [&](auto p_shape) {
+		int32_t seed = _seed;
+		float sum = 0.0f;
+		float amplitude = _fractal_bounding;
+		for (int32_t i = 0; i < _fractal_octaves; i++) {
+			const Octave octave = p_shape(r_sample(seed));
+			seed = next_seed(seed);
+			sum += octave.value * amplitude;
+			amplitude *= Math::lerp(1.0f, octave.weight, _fractal_weighted_strength);
+			amplitude *= _fractal_gain;
+		}
+		return sum;
+	};
 	switch (_fractal_type) {
-		case FRACTAL_FBM: {
-			float sum = 0.0f;
-			float amplitude = _fractal_bounding;
-			for (int32_t i = 0; i < _fractal_octaves; i++) {
-				const float noise = _single_2d(seed, p_x, p_y);
-				seed = next_seed(seed);
-				sum += noise * amplitude;
-				amplitude *= lerpf(1.0f, (noise < 1.0f ? noise + 1.0f : 2.0f) * 0.5f, _fractal_weighted_strength);
-				p_x *= _fractal_lacunarity;
-				p_y *= _fractal_lacunarity;
-				amplitude *= _fractal_gain;
-			}
-			return sum;
-		}
-		case FRACTAL_RIDGED: {
-			float sum = 0.0f;
-			float amplitude = _fractal_bounding;
-			for (int32_t i = 0; i < _fractal_octaves; i++) {
-				const float noise = std::fabs(_single_2d(seed, p_x, p_y));
-				seed = next_seed(seed);
-				sum += (noise * -2.0f + 1.0f) * amplitude;
-				amplitude *= lerpf(1.0f, 1.0f - noise, _fractal_weighted_strength);
-				p_x *= _fractal_lacunarity;
-				p_y *= _fractal_lacunarity;
-				amplitude *= _fractal_gain;
-			}
-			return sum;
-		}
-		case FRACTAL_PING_PONG: {
-			float sum = 0.0f;
-			float amplitude = _fractal_bounding;
-			for (int32_t i = 0; i < _fractal_octaves; i++) {
-				const float noise = ping_pong((_single_2d(seed, p_x, p_y) + 1.0f) * _fractal_ping_pong_strength);
-				seed = next_seed(seed);
-				sum += (noise - 0.5f) * 2.0f * amplitude;
-				amplitude *= lerpf(1.0f, noise, _fractal_weighted_strength);
-				p_x *= _fractal_lacunarity;
-				p_y *= _fractal_lacunarity;
-				amplitude *= _fractal_gain;
-			}
-			return sum;
-		}
+		case FRACTAL_FBM:
+			return octaves([](float p_noise) {
+				return Octave{ p_noise, (p_noise < 1.0f ? p_noise + 1.0f : 2.0f) * 0.5f };
+			});
+		case FRACTAL_RIDGED:
+			return octaves([](float p_noise) {
+				const float noise = std::fabs(p_noise);
+				return Octave{ noise * -2.0f + 1.0f, 1.0f - noise };
+			});
+		case FRACTAL_PING_PONG:
+			return octaves([this](float p_noise) {
+				const float noise = ping_pong((p_noise + 1.0f) * _fractal_ping_pong_strength);
+				return Octave{ (noise - 0.5f) * 2.0f, noise };
+			});
 		default:
-			return _single_2d(seed, p_x, p_y);
+			return r_sample(_seed);
 	}
 }
 
+float FastNoiseLite::_fractal_2d(float p_x, float p_y) const {
+	auto sample = [&](int32_t p_seed) {
+		const float noise = _single_2d(p_seed, p_x, p_y);
+		p_x *= _fractal_lacunarity;
+		p_y *= _fractal_lacunarity;
+		return noise;
+	};
+	return _fractal(sample);
+}
+
 float FastNoiseLite::_fractal_3d(float p_x, float p_y, float p_z) const {
-	int32_t seed = _seed;
-	switch (_fractal_type) {
-		case FRACTAL_FBM: {
-			float sum = 0.0f;
-			float amplitude = _fractal_bounding;
-			for (int32_t i = 0; i < _fractal_octaves; i++) {
-				const float noise = _single_3d(seed, p_x, p_y, p_z);
-				seed = next_seed(seed);
-				sum += noise * amplitude;
-				amplitude *= lerpf(1.0f, (noise < 1.0f ? noise + 1.0f : 2.0f) * 0.5f, _fractal_weighted_strength);
-				p_x *= _fractal_lacunarity;
-				p_y *= _fractal_lacunarity;
-				p_z *= _fractal_lacunarity;
-				amplitude *= _fractal_gain;
-			}
-			return sum;
-		}
-		case FRACTAL_RIDGED: {
-			float sum = 0.0f;
-			float amplitude = _fractal_bounding;
-			for (int32_t i = 0; i < _fractal_octaves; i++) {
-				const float noise = std::fabs(_single_3d(seed, p_x, p_y, p_z));
-				seed = next_seed(seed);
-				sum += (noise * -2.0f + 1.0f) * amplitude;
-				amplitude *= lerpf(1.0f, 1.0f - noise, _fractal_weighted_strength);
-				p_x *= _fractal_lacunarity;
-				p_y *= _fractal_lacunarity;
-				p_z *= _fractal_lacunarity;
-				amplitude *= _fractal_gain;
-			}
-			return sum;
-		}
-		case FRACTAL_PING_PONG: {
-			float sum = 0.0f;
-			float amplitude = _fractal_bounding;
-			for (int32_t i = 0; i < _fractal_octaves; i++) {
-				const float noise = ping_pong((_single_3d(seed, p_x, p_y, p_z) + 1.0f) * _fractal_ping_pong_strength);
-				seed = next_seed(seed);
-				sum += (noise - 0.5f) * 2.0f * amplitude;
-				amplitude *= lerpf(1.0f, noise, _fractal_weighted_strength);
-				p_x *= _fractal_lacunarity;
-				p_y *= _fractal_lacunarity;
-				p_z *= _fractal_lacunarity;
-				amplitude *= _fractal_gain;
-			}
-			return sum;
-		}
-		default:
-			return _single_3d(seed, p_x, p_y, p_z);
-	}
+	auto sample = [&](int32_t p_seed) {
+		const float noise = _single_3d(p_seed, p_x, p_y, p_z);
+		p_x *= _fractal_lacunarity;
+		p_y *= _fractal_lacunarity;
+		p_z *= _fractal_lacunarity;
+		return noise;
+	};
+	return _fractal(sample);
 }
 
 float FastNoiseLite::get_noise_1d(float p_x) const {

@@ -1,5 +1,7 @@
 #include "classes/noise/noise_kernels.hpp"
 
+#include <godot_cpp/core/math.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -205,8 +207,44 @@ inline float quintic(float p_t) {
 	return p_t * p_t * p_t * (p_t * (p_t * 6.0f - 15.0f) + 10.0f);
 }
 
-inline float lerp(float p_a, float p_b, float p_t) {
-	return p_a + (p_b - p_a) * p_t;
+// Quintic interpolation over the square (cubic) grid cell around the sample, between what p_vertex
+// gives each of its corners: it takes the corner's lattice coordinates and the sample's offset from it.
+template <typename Vertex>
+inline float grid_2d(float p_x, float p_y, const Vertex &p_vertex) {
+	const Cell cx = cell_of(p_x);
+	const Cell cy = cell_of(p_y);
+	const float u = quintic(cx.fraction);
+	const float v = quintic(cy.fraction);
+	float rows[2];
+	for (int j = 0; j < 2; j++) {
+		const float dy = cy.fraction - float(j);
+		const uint32_t ly = cy.index + uint32_t(j);
+		rows[j] = godot::Math::lerp(p_vertex(cx.index, ly, cx.fraction, dy), p_vertex(cx.index + 1u, ly, cx.fraction - 1.0f, dy), u);
+	}
+	return godot::Math::lerp(rows[0], rows[1], v);
+}
+
+template <typename Vertex>
+inline float grid_3d(float p_x, float p_y, float p_z, const Vertex &p_vertex) {
+	const Cell cx = cell_of(p_x);
+	const Cell cy = cell_of(p_y);
+	const Cell cz = cell_of(p_z);
+	const float u = quintic(cx.fraction);
+	const float v = quintic(cy.fraction);
+	const float w = quintic(cz.fraction);
+	float layers[2];
+	for (int k = 0; k < 2; k++) {
+		const float dz = cz.fraction - float(k);
+		const uint32_t lz = cz.index + uint32_t(k);
+		float rows[2];
+		for (int j = 0; j < 2; j++) {
+			const float dy = cy.fraction - float(j);
+			const uint32_t ly = cy.index + uint32_t(j);
+			rows[j] = godot::Math::lerp(p_vertex(cx.index, ly, lz, cx.fraction, dy, dz), p_vertex(cx.index + 1u, ly, lz, cx.fraction - 1.0f, dy, dz), u);
+		}
+		layers[k] = godot::Math::lerp(rows[0], rows[1], v);
+	}
+	return godot::Math::lerp(layers[0], layers[1], w);
 }
 
 // Sums (r² - d²)⁴ · (g · d) over every vertex of the triangular lattice closer than r. With r² at most
@@ -328,75 +366,27 @@ float simplex_smooth_3d(int32_t p_seed, float p_x, float p_y, float p_z) {
 }
 
 float perlin_2d(int32_t p_seed, float p_x, float p_y) {
-	const Cell cx = cell_of(p_x);
-	const Cell cy = cell_of(p_y);
-	const float x0 = cx.fraction;
-	const float y0 = cy.fraction;
-	const float x1 = x0 - 1.0f;
-	const float y1 = y0 - 1.0f;
-	const uint32_t i0 = cx.index;
-	const uint32_t j0 = cy.index;
-	const uint32_t i1 = i0 + 1u;
-	const uint32_t j1 = j0 + 1u;
-	const float u = quintic(x0);
-	const float v = quintic(y0);
-	const float n0 = lerp(gradient_dot_2d(hash_2d(p_seed, i0, j0), x0, y0), gradient_dot_2d(hash_2d(p_seed, i1, j0), x1, y0), u);
-	const float n1 = lerp(gradient_dot_2d(hash_2d(p_seed, i0, j1), x0, y1), gradient_dot_2d(hash_2d(p_seed, i1, j1), x1, y1), u);
-	return lerp(n0, n1, v) * PERLIN_2D_SCALE;
+	return grid_2d(p_x, p_y, [p_seed](uint32_t p_i, uint32_t p_j, float p_dx, float p_dy) {
+		return gradient_dot_2d(hash_2d(p_seed, p_i, p_j), p_dx, p_dy);
+	}) * PERLIN_2D_SCALE;
 }
 
 float perlin_3d(int32_t p_seed, float p_x, float p_y, float p_z) {
-	const Cell cx = cell_of(p_x);
-	const Cell cy = cell_of(p_y);
-	const Cell cz = cell_of(p_z);
-	const float u = quintic(cx.fraction);
-	const float v = quintic(cy.fraction);
-	const float w = quintic(cz.fraction);
-	float layers[2];
-	for (int k = 0; k < 2; k++) {
-		const float dz = cz.fraction - float(k);
-		const uint32_t lz = cz.index + uint32_t(k);
-		float rows[2];
-		for (int j = 0; j < 2; j++) {
-			const float dy = cy.fraction - float(j);
-			const uint32_t ly = cy.index + uint32_t(j);
-			const float a = gradient_dot_3d(hash_3d(p_seed, cx.index, ly, lz), cx.fraction, dy, dz);
-			const float b = gradient_dot_3d(hash_3d(p_seed, cx.index + 1u, ly, lz), cx.fraction - 1.0f, dy, dz);
-			rows[j] = lerp(a, b, u);
-		}
-		layers[k] = lerp(rows[0], rows[1], v);
-	}
-	return lerp(layers[0], layers[1], w) * PERLIN_3D_SCALE;
+	return grid_3d(p_x, p_y, p_z, [p_seed](uint32_t p_i, uint32_t p_j, uint32_t p_k, float p_dx, float p_dy, float p_dz) {
+		return gradient_dot_3d(hash_3d(p_seed, p_i, p_j, p_k), p_dx, p_dy, p_dz);
+	}) * PERLIN_3D_SCALE;
 }
 
 float value_2d(int32_t p_seed, float p_x, float p_y) {
-	const Cell cx = cell_of(p_x);
-	const Cell cy = cell_of(p_y);
-	const float u = quintic(cx.fraction);
-	const float v = quintic(cy.fraction);
-	const float n0 = lerp(lattice_value(hash_2d(p_seed, cx.index, cy.index)), lattice_value(hash_2d(p_seed, cx.index + 1u, cy.index)), u);
-	const float n1 = lerp(lattice_value(hash_2d(p_seed, cx.index, cy.index + 1u)), lattice_value(hash_2d(p_seed, cx.index + 1u, cy.index + 1u)), u);
-	return lerp(n0, n1, v);
+	return grid_2d(p_x, p_y, [p_seed](uint32_t p_i, uint32_t p_j, float, float) {
+		return lattice_value(hash_2d(p_seed, p_i, p_j));
+	});
 }
 
 float value_3d(int32_t p_seed, float p_x, float p_y, float p_z) {
-	const Cell cx = cell_of(p_x);
-	const Cell cy = cell_of(p_y);
-	const Cell cz = cell_of(p_z);
-	const float u = quintic(cx.fraction);
-	const float v = quintic(cy.fraction);
-	const float w = quintic(cz.fraction);
-	float layers[2];
-	for (int k = 0; k < 2; k++) {
-		const uint32_t lz = cz.index + uint32_t(k);
-		float rows[2];
-		for (int j = 0; j < 2; j++) {
-			const uint32_t ly = cy.index + uint32_t(j);
-			rows[j] = lerp(lattice_value(hash_3d(p_seed, cx.index, ly, lz)), lattice_value(hash_3d(p_seed, cx.index + 1u, ly, lz)), u);
-		}
-		layers[k] = lerp(rows[0], rows[1], v);
-	}
-	return lerp(layers[0], layers[1], w);
+	return grid_3d(p_x, p_y, p_z, [p_seed](uint32_t p_i, uint32_t p_j, uint32_t p_k, float, float, float) {
+		return lattice_value(hash_3d(p_seed, p_i, p_j, p_k));
+	});
 }
 
 } // namespace standin::noise
