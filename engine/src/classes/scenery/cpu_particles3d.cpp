@@ -1,6 +1,8 @@
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
+#include "core/bind_setget.hpp"
+
 #include <cmath>
 
 namespace godot {
@@ -142,55 +144,51 @@ void CPUParticles3D::set_emission_shape(EmissionShape p_shape) {
 	_emission_shape = p_shape;
 }
 
-#define STANDIN_CPU_BIND(m_setter, m_getter, m_arg)                              \
-	ClassDB::bind_method(D_METHOD(#m_setter, m_arg), &CPUParticles3D::m_setter); \
-	ClassDB::bind_method(D_METHOD(#m_getter), &CPUParticles3D::m_getter);
-
 #define STANDIN_CPU_PARAM(m_name, m_param)                                                                 \
 	ADD_PROPERTYI(PropertyInfo(Variant::FLOAT, m_name "_min"), "set_param_min", "get_param_min", m_param); \
 	ADD_PROPERTYI(PropertyInfo(Variant::FLOAT, m_name "_max"), "set_param_max", "get_param_max", m_param);
 
 void CPUParticles3D::_bind_methods() {
-	STANDIN_CPU_BIND(set_emitting, is_emitting, "emitting")
-	STANDIN_CPU_BIND(set_amount, get_amount, "amount")
-	STANDIN_CPU_BIND(set_lifetime, get_lifetime, "secs")
-	STANDIN_CPU_BIND(set_one_shot, get_one_shot, "enable")
-	STANDIN_CPU_BIND(set_pre_process_time, get_pre_process_time, "secs")
-	STANDIN_CPU_BIND(set_explosiveness_ratio, get_explosiveness_ratio, "ratio")
-	STANDIN_CPU_BIND(set_randomness_ratio, get_randomness_ratio, "ratio")
-	STANDIN_CPU_BIND(set_visibility_aabb, get_visibility_aabb, "aabb")
-	STANDIN_CPU_BIND(set_lifetime_randomness, get_lifetime_randomness, "random")
-	STANDIN_CPU_BIND(set_use_local_coordinates, get_use_local_coordinates, "enable")
-	STANDIN_CPU_BIND(set_fixed_fps, get_fixed_fps, "fps")
-	STANDIN_CPU_BIND(set_fractional_delta, get_fractional_delta, "enable")
-	STANDIN_CPU_BIND(set_speed_scale, get_speed_scale, "scale")
-	STANDIN_CPU_BIND(set_draw_order, get_draw_order, "order")
-	STANDIN_CPU_BIND(set_mesh, get_mesh, "mesh")
+	STANDIN_BIND_SETGET(set_emitting, is_emitting, "emitting")
+	STANDIN_BIND_SETGET(set_amount, get_amount, "amount")
+	STANDIN_BIND_SETGET(set_lifetime, get_lifetime, "secs")
+	STANDIN_BIND_SETGET(set_one_shot, get_one_shot, "enable")
+	STANDIN_BIND_SETGET(set_pre_process_time, get_pre_process_time, "secs")
+	STANDIN_BIND_SETGET(set_explosiveness_ratio, get_explosiveness_ratio, "ratio")
+	STANDIN_BIND_SETGET(set_randomness_ratio, get_randomness_ratio, "ratio")
+	STANDIN_BIND_SETGET(set_visibility_aabb, get_visibility_aabb, "aabb")
+	STANDIN_BIND_SETGET(set_lifetime_randomness, get_lifetime_randomness, "random")
+	STANDIN_BIND_SETGET(set_use_local_coordinates, get_use_local_coordinates, "enable")
+	STANDIN_BIND_SETGET(set_fixed_fps, get_fixed_fps, "fps")
+	STANDIN_BIND_SETGET(set_fractional_delta, get_fractional_delta, "enable")
+	STANDIN_BIND_SETGET(set_speed_scale, get_speed_scale, "scale")
+	STANDIN_BIND_SETGET(set_draw_order, get_draw_order, "order")
+	STANDIN_BIND_SETGET(set_mesh, get_mesh, "mesh")
 	ClassDB::bind_method(D_METHOD("restart"), &CPUParticles3D::restart);
-	STANDIN_CPU_BIND(set_direction, get_direction, "direction")
-	STANDIN_CPU_BIND(set_spread, get_spread, "degrees")
-	STANDIN_CPU_BIND(set_flatness, get_flatness, "amount")
+	STANDIN_BIND_SETGET(set_direction, get_direction, "direction")
+	STANDIN_BIND_SETGET(set_spread, get_spread, "degrees")
+	STANDIN_BIND_SETGET(set_flatness, get_flatness, "amount")
 	ClassDB::bind_method(D_METHOD("set_param_min", "param", "value"), &CPUParticles3D::set_param_min);
 	ClassDB::bind_method(D_METHOD("get_param_min", "param"), &CPUParticles3D::get_param_min);
 	ClassDB::bind_method(D_METHOD("set_param_max", "param", "value"), &CPUParticles3D::set_param_max);
 	ClassDB::bind_method(D_METHOD("get_param_max", "param"), &CPUParticles3D::get_param_max);
-	STANDIN_CPU_BIND(set_color, get_color, "color")
-	STANDIN_CPU_BIND(set_color_ramp, get_color_ramp, "ramp")
-	STANDIN_CPU_BIND(set_color_initial_ramp, get_color_initial_ramp, "ramp")
+	STANDIN_BIND_SETGET(set_color, get_color, "color")
+	STANDIN_BIND_SETGET(set_color_ramp, get_color_ramp, "ramp")
+	STANDIN_BIND_SETGET(set_color_initial_ramp, get_color_initial_ramp, "ramp")
 	ClassDB::bind_method(D_METHOD("set_particle_flag", "particle_flag", "enable"), &CPUParticles3D::set_particle_flag);
 	ClassDB::bind_method(D_METHOD("get_particle_flag", "particle_flag"), &CPUParticles3D::get_particle_flag);
-	STANDIN_CPU_BIND(set_emission_shape, get_emission_shape, "shape")
-	STANDIN_CPU_BIND(set_emission_sphere_radius, get_emission_sphere_radius, "radius")
-	STANDIN_CPU_BIND(set_emission_box_extents, get_emission_box_extents, "extents")
-	STANDIN_CPU_BIND(set_emission_points, get_emission_points, "array")
-	STANDIN_CPU_BIND(set_emission_normals, get_emission_normals, "array")
-	STANDIN_CPU_BIND(set_emission_colors, get_emission_colors, "array")
-	STANDIN_CPU_BIND(set_emission_ring_axis, get_emission_ring_axis, "axis")
-	STANDIN_CPU_BIND(set_emission_ring_height, get_emission_ring_height, "height")
-	STANDIN_CPU_BIND(set_emission_ring_radius, get_emission_ring_radius, "radius")
-	STANDIN_CPU_BIND(set_emission_ring_inner_radius, get_emission_ring_inner_radius, "inner_radius")
-	STANDIN_CPU_BIND(set_gravity, get_gravity, "accel_vec")
-	STANDIN_CPU_BIND(set_split_scale, get_split_scale, "split_scale")
+	STANDIN_BIND_SETGET(set_emission_shape, get_emission_shape, "shape")
+	STANDIN_BIND_SETGET(set_emission_sphere_radius, get_emission_sphere_radius, "radius")
+	STANDIN_BIND_SETGET(set_emission_box_extents, get_emission_box_extents, "extents")
+	STANDIN_BIND_SETGET(set_emission_points, get_emission_points, "array")
+	STANDIN_BIND_SETGET(set_emission_normals, get_emission_normals, "array")
+	STANDIN_BIND_SETGET(set_emission_colors, get_emission_colors, "array")
+	STANDIN_BIND_SETGET(set_emission_ring_axis, get_emission_ring_axis, "axis")
+	STANDIN_BIND_SETGET(set_emission_ring_height, get_emission_ring_height, "height")
+	STANDIN_BIND_SETGET(set_emission_ring_radius, get_emission_ring_radius, "radius")
+	STANDIN_BIND_SETGET(set_emission_ring_inner_radius, get_emission_ring_inner_radius, "inner_radius")
+	STANDIN_BIND_SETGET(set_gravity, get_gravity, "accel_vec")
+	STANDIN_BIND_SETGET(set_split_scale, get_split_scale, "split_scale")
 
 	ADD_SIGNAL(MethodInfo("finished"));
 

@@ -1,6 +1,8 @@
 #include <godot_cpp/classes/gpu_particles3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
+#include "core/bind_setget.hpp"
+
 namespace godot {
 
 void GPUParticles3D::set_amount(int32_t p_amount) {
@@ -37,36 +39,32 @@ void GPUParticles3D::restart() {
 	_restart_count++;
 }
 
-#define STANDIN_GPU_BIND(m_setter, m_getter, m_arg)                              \
-	ClassDB::bind_method(D_METHOD(#m_setter, m_arg), &GPUParticles3D::m_setter); \
-	ClassDB::bind_method(D_METHOD(#m_getter), &GPUParticles3D::m_getter);
-
 void GPUParticles3D::_bind_methods() {
-	STANDIN_GPU_BIND(set_emitting, is_emitting, "emitting")
-	STANDIN_GPU_BIND(set_amount, get_amount, "amount")
-	STANDIN_GPU_BIND(set_amount_ratio, get_amount_ratio, "ratio")
-	STANDIN_GPU_BIND(set_lifetime, get_lifetime, "secs")
-	STANDIN_GPU_BIND(set_interp_to_end, get_interp_to_end, "interp")
-	STANDIN_GPU_BIND(set_one_shot, get_one_shot, "enable")
-	STANDIN_GPU_BIND(set_pre_process_time, get_pre_process_time, "secs")
-	STANDIN_GPU_BIND(set_explosiveness_ratio, get_explosiveness_ratio, "ratio")
-	STANDIN_GPU_BIND(set_randomness_ratio, get_randomness_ratio, "ratio")
-	STANDIN_GPU_BIND(set_visibility_aabb, get_visibility_aabb, "aabb")
-	STANDIN_GPU_BIND(set_use_local_coordinates, get_use_local_coordinates, "enable")
-	STANDIN_GPU_BIND(set_fixed_fps, get_fixed_fps, "fps")
-	STANDIN_GPU_BIND(set_fractional_delta, get_fractional_delta, "enable")
-	STANDIN_GPU_BIND(set_interpolate, get_interpolate, "enable")
-	STANDIN_GPU_BIND(set_speed_scale, get_speed_scale, "scale")
-	STANDIN_GPU_BIND(set_collision_base_size, get_collision_base_size, "size")
-	STANDIN_GPU_BIND(set_process_material, get_process_material, "material")
-	STANDIN_GPU_BIND(set_draw_order, get_draw_order, "order")
-	STANDIN_GPU_BIND(set_draw_passes, get_draw_passes, "passes")
+	STANDIN_BIND_SETGET(set_emitting, is_emitting, "emitting")
+	STANDIN_BIND_SETGET(set_amount, get_amount, "amount")
+	STANDIN_BIND_SETGET(set_amount_ratio, get_amount_ratio, "ratio")
+	STANDIN_BIND_SETGET(set_lifetime, get_lifetime, "secs")
+	STANDIN_BIND_SETGET(set_interp_to_end, get_interp_to_end, "interp")
+	STANDIN_BIND_SETGET(set_one_shot, get_one_shot, "enable")
+	STANDIN_BIND_SETGET(set_pre_process_time, get_pre_process_time, "secs")
+	STANDIN_BIND_SETGET(set_explosiveness_ratio, get_explosiveness_ratio, "ratio")
+	STANDIN_BIND_SETGET(set_randomness_ratio, get_randomness_ratio, "ratio")
+	STANDIN_BIND_SETGET(set_visibility_aabb, get_visibility_aabb, "aabb")
+	STANDIN_BIND_SETGET(set_use_local_coordinates, get_use_local_coordinates, "enable")
+	STANDIN_BIND_SETGET(set_fixed_fps, get_fixed_fps, "fps")
+	STANDIN_BIND_SETGET(set_fractional_delta, get_fractional_delta, "enable")
+	STANDIN_BIND_SETGET(set_interpolate, get_interpolate, "enable")
+	STANDIN_BIND_SETGET(set_speed_scale, get_speed_scale, "scale")
+	STANDIN_BIND_SETGET(set_collision_base_size, get_collision_base_size, "size")
+	STANDIN_BIND_SETGET(set_process_material, get_process_material, "material")
+	STANDIN_BIND_SETGET(set_draw_order, get_draw_order, "order")
+	STANDIN_BIND_SETGET(set_draw_passes, get_draw_passes, "passes")
 	ClassDB::bind_method(D_METHOD("set_draw_pass_mesh", "pass", "mesh"), &GPUParticles3D::set_draw_pass_mesh);
 	ClassDB::bind_method(D_METHOD("get_draw_pass_mesh", "pass"), &GPUParticles3D::get_draw_pass_mesh);
-	STANDIN_GPU_BIND(set_sub_emitter, get_sub_emitter, "path")
-	STANDIN_GPU_BIND(set_trail_enabled, is_trail_enabled, "enabled")
-	STANDIN_GPU_BIND(set_trail_lifetime, get_trail_lifetime, "secs")
-	STANDIN_GPU_BIND(set_transform_align, get_transform_align, "align")
+	STANDIN_BIND_SETGET(set_sub_emitter, get_sub_emitter, "path")
+	STANDIN_BIND_SETGET(set_trail_enabled, is_trail_enabled, "enabled")
+	STANDIN_BIND_SETGET(set_trail_lifetime, get_trail_lifetime, "secs")
+	STANDIN_BIND_SETGET(set_transform_align, get_transform_align, "align")
 	ClassDB::bind_method(D_METHOD("restart"), &GPUParticles3D::restart);
 	ClassDB::bind_method(D_METHOD("capture_aabb"), &GPUParticles3D::capture_aabb);
 

@@ -1,6 +1,8 @@
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
+#include "core/bind_setget.hpp"
+
 namespace godot {
 
 // A label casts no shadow and takes no part in global illumination unless asked to.
@@ -69,34 +71,30 @@ void Label3D::set_texture_filter(BaseMaterial3D::TextureFilter p_filter) {
 	_texture_filter = p_filter;
 }
 
-#define STANDIN_LABEL_BIND(m_setter, m_getter, m_arg)                     \
-	ClassDB::bind_method(D_METHOD(#m_setter, m_arg), &Label3D::m_setter); \
-	ClassDB::bind_method(D_METHOD(#m_getter), &Label3D::m_getter);
-
 void Label3D::_bind_methods() {
-	STANDIN_LABEL_BIND(set_horizontal_alignment, get_horizontal_alignment, "alignment")
-	STANDIN_LABEL_BIND(set_vertical_alignment, get_vertical_alignment, "alignment")
-	STANDIN_LABEL_BIND(set_modulate, get_modulate, "modulate")
-	STANDIN_LABEL_BIND(set_outline_modulate, get_outline_modulate, "modulate")
-	STANDIN_LABEL_BIND(set_text, get_text, "text")
-	STANDIN_LABEL_BIND(set_language, get_language, "language")
-	STANDIN_LABEL_BIND(set_uppercase, is_uppercase, "enable")
-	STANDIN_LABEL_BIND(set_render_priority, get_render_priority, "priority")
-	STANDIN_LABEL_BIND(set_outline_render_priority, get_outline_render_priority, "priority")
-	STANDIN_LABEL_BIND(set_font, get_font, "font")
-	STANDIN_LABEL_BIND(set_font_size, get_font_size, "size")
-	STANDIN_LABEL_BIND(set_outline_size, get_outline_size, "outline_size")
-	STANDIN_LABEL_BIND(set_line_spacing, get_line_spacing, "line_spacing")
-	STANDIN_LABEL_BIND(set_width, get_width, "width")
-	STANDIN_LABEL_BIND(set_pixel_size, get_pixel_size, "pixel_size")
-	STANDIN_LABEL_BIND(set_offset, get_offset, "offset")
+	STANDIN_BIND_SETGET(set_horizontal_alignment, get_horizontal_alignment, "alignment")
+	STANDIN_BIND_SETGET(set_vertical_alignment, get_vertical_alignment, "alignment")
+	STANDIN_BIND_SETGET(set_modulate, get_modulate, "modulate")
+	STANDIN_BIND_SETGET(set_outline_modulate, get_outline_modulate, "modulate")
+	STANDIN_BIND_SETGET(set_text, get_text, "text")
+	STANDIN_BIND_SETGET(set_language, get_language, "language")
+	STANDIN_BIND_SETGET(set_uppercase, is_uppercase, "enable")
+	STANDIN_BIND_SETGET(set_render_priority, get_render_priority, "priority")
+	STANDIN_BIND_SETGET(set_outline_render_priority, get_outline_render_priority, "priority")
+	STANDIN_BIND_SETGET(set_font, get_font, "font")
+	STANDIN_BIND_SETGET(set_font_size, get_font_size, "size")
+	STANDIN_BIND_SETGET(set_outline_size, get_outline_size, "outline_size")
+	STANDIN_BIND_SETGET(set_line_spacing, get_line_spacing, "line_spacing")
+	STANDIN_BIND_SETGET(set_width, get_width, "width")
+	STANDIN_BIND_SETGET(set_pixel_size, get_pixel_size, "pixel_size")
+	STANDIN_BIND_SETGET(set_offset, get_offset, "offset")
 	ClassDB::bind_method(D_METHOD("set_draw_flag", "flag", "enabled"), &Label3D::set_draw_flag);
 	ClassDB::bind_method(D_METHOD("get_draw_flag", "flag"), &Label3D::get_draw_flag);
-	STANDIN_LABEL_BIND(set_billboard_mode, get_billboard_mode, "mode")
-	STANDIN_LABEL_BIND(set_alpha_cut_mode, get_alpha_cut_mode, "mode")
-	STANDIN_LABEL_BIND(set_alpha_scissor_threshold, get_alpha_scissor_threshold, "threshold")
-	STANDIN_LABEL_BIND(set_alpha_hash_scale, get_alpha_hash_scale, "threshold")
-	STANDIN_LABEL_BIND(set_texture_filter, get_texture_filter, "mode")
+	STANDIN_BIND_SETGET(set_billboard_mode, get_billboard_mode, "mode")
+	STANDIN_BIND_SETGET(set_alpha_cut_mode, get_alpha_cut_mode, "mode")
+	STANDIN_BIND_SETGET(set_alpha_scissor_threshold, get_alpha_scissor_threshold, "threshold")
+	STANDIN_BIND_SETGET(set_alpha_hash_scale, get_alpha_hash_scale, "threshold")
+	STANDIN_BIND_SETGET(set_texture_filter, get_texture_filter, "mode")
 
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "pixel_size", PROPERTY_HINT_RANGE, "0.0001,128,0.0001,suffix:m"), "set_pixel_size", "get_pixel_size");
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "offset", PROPERTY_HINT_NONE, "suffix:px"), "set_offset", "get_offset");

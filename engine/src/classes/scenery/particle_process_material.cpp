@@ -1,6 +1,8 @@
 #include <godot_cpp/classes/particle_process_material.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
+#include "core/bind_setget.hpp"
+
 namespace godot {
 
 ParticleProcessMaterial::ParticleProcessMaterial() {
@@ -111,20 +113,16 @@ void ParticleProcessMaterial::_standin_copy_from(const Resource &p_source, bool 
 	_collision_use_scale = source._collision_use_scale;
 }
 
-#define STANDIN_PPM_BIND(m_setter, m_getter, m_arg)                                       \
-	ClassDB::bind_method(D_METHOD(#m_setter, m_arg), &ParticleProcessMaterial::m_setter); \
-	ClassDB::bind_method(D_METHOD(#m_getter), &ParticleProcessMaterial::m_getter);
-
 #define STANDIN_PPM_PARAM(m_name, m_param)                                                                 \
 	ADD_PROPERTYI(PropertyInfo(Variant::FLOAT, m_name "_min"), "set_param_min", "get_param_min", m_param); \
 	ADD_PROPERTYI(PropertyInfo(Variant::FLOAT, m_name "_max"), "set_param_max", "get_param_max", m_param); \
 	ADD_PROPERTYI(PropertyInfo(Variant::OBJECT, m_name "_curve"), "set_param_texture", "get_param_texture", m_param);
 
 void ParticleProcessMaterial::_bind_methods() {
-	STANDIN_PPM_BIND(set_direction, get_direction, "degrees")
-	STANDIN_PPM_BIND(set_inherit_velocity_ratio, get_inherit_velocity_ratio, "ratio")
-	STANDIN_PPM_BIND(set_spread, get_spread, "degrees")
-	STANDIN_PPM_BIND(set_flatness, get_flatness, "amount")
+	STANDIN_BIND_SETGET(set_direction, get_direction, "degrees")
+	STANDIN_BIND_SETGET(set_inherit_velocity_ratio, get_inherit_velocity_ratio, "ratio")
+	STANDIN_BIND_SETGET(set_spread, get_spread, "degrees")
+	STANDIN_BIND_SETGET(set_flatness, get_flatness, "amount")
 	ClassDB::bind_method(D_METHOD("set_param", "param", "value"), &ParticleProcessMaterial::set_param);
 	ClassDB::bind_method(D_METHOD("get_param", "param"), &ParticleProcessMaterial::get_param);
 	ClassDB::bind_method(D_METHOD("set_param_min", "param", "value"), &ParticleProcessMaterial::set_param_min);
@@ -133,36 +131,36 @@ void ParticleProcessMaterial::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_param_max", "param"), &ParticleProcessMaterial::get_param_max);
 	ClassDB::bind_method(D_METHOD("set_param_texture", "param", "texture"), &ParticleProcessMaterial::set_param_texture);
 	ClassDB::bind_method(D_METHOD("get_param_texture", "param"), &ParticleProcessMaterial::get_param_texture);
-	STANDIN_PPM_BIND(set_color, get_color, "color")
-	STANDIN_PPM_BIND(set_color_ramp, get_color_ramp, "ramp")
-	STANDIN_PPM_BIND(set_color_initial_ramp, get_color_initial_ramp, "ramp")
-	STANDIN_PPM_BIND(set_alpha_curve, get_alpha_curve, "curve")
-	STANDIN_PPM_BIND(set_emission_curve, get_emission_curve, "curve")
+	STANDIN_BIND_SETGET(set_color, get_color, "color")
+	STANDIN_BIND_SETGET(set_color_ramp, get_color_ramp, "ramp")
+	STANDIN_BIND_SETGET(set_color_initial_ramp, get_color_initial_ramp, "ramp")
+	STANDIN_BIND_SETGET(set_alpha_curve, get_alpha_curve, "curve")
+	STANDIN_BIND_SETGET(set_emission_curve, get_emission_curve, "curve")
 	ClassDB::bind_method(D_METHOD("set_particle_flag", "particle_flag", "enable"), &ParticleProcessMaterial::set_particle_flag);
 	ClassDB::bind_method(D_METHOD("get_particle_flag", "particle_flag"), &ParticleProcessMaterial::get_particle_flag);
-	STANDIN_PPM_BIND(set_velocity_pivot, get_velocity_pivot, "pivot")
-	STANDIN_PPM_BIND(set_emission_shape, get_emission_shape, "shape")
-	STANDIN_PPM_BIND(set_emission_sphere_radius, get_emission_sphere_radius, "radius")
-	STANDIN_PPM_BIND(set_emission_box_extents, get_emission_box_extents, "extents")
-	STANDIN_PPM_BIND(set_emission_shape_offset, get_emission_shape_offset, "emission_shape_offset")
-	STANDIN_PPM_BIND(set_emission_shape_scale, get_emission_shape_scale, "emission_shape_scale")
-	STANDIN_PPM_BIND(set_emission_ring_axis, get_emission_ring_axis, "axis")
-	STANDIN_PPM_BIND(set_emission_ring_height, get_emission_ring_height, "height")
-	STANDIN_PPM_BIND(set_emission_ring_radius, get_emission_ring_radius, "radius")
-	STANDIN_PPM_BIND(set_emission_ring_inner_radius, get_emission_ring_inner_radius, "inner_radius")
-	STANDIN_PPM_BIND(set_gravity, get_gravity, "accel_vec")
-	STANDIN_PPM_BIND(set_lifetime_randomness, get_lifetime_randomness, "randomness")
-	STANDIN_PPM_BIND(set_turbulence_enabled, get_turbulence_enabled, "turbulence_enabled")
-	STANDIN_PPM_BIND(set_turbulence_noise_strength, get_turbulence_noise_strength, "turbulence_noise_strength")
-	STANDIN_PPM_BIND(set_turbulence_noise_scale, get_turbulence_noise_scale, "turbulence_noise_scale")
-	STANDIN_PPM_BIND(set_turbulence_noise_speed_random, get_turbulence_noise_speed_random, "turbulence_noise_speed_random")
-	STANDIN_PPM_BIND(set_turbulence_noise_speed, get_turbulence_noise_speed, "turbulence_noise_speed")
-	STANDIN_PPM_BIND(set_sub_emitter_mode, get_sub_emitter_mode, "mode")
-	STANDIN_PPM_BIND(set_attractor_interaction_enabled, is_attractor_interaction_enabled, "enabled")
-	STANDIN_PPM_BIND(set_collision_mode, get_collision_mode, "mode")
-	STANDIN_PPM_BIND(set_collision_friction, get_collision_friction, "friction")
-	STANDIN_PPM_BIND(set_collision_bounce, get_collision_bounce, "bounce")
-	STANDIN_PPM_BIND(set_collision_use_scale, is_collision_using_scale, "radius")
+	STANDIN_BIND_SETGET(set_velocity_pivot, get_velocity_pivot, "pivot")
+	STANDIN_BIND_SETGET(set_emission_shape, get_emission_shape, "shape")
+	STANDIN_BIND_SETGET(set_emission_sphere_radius, get_emission_sphere_radius, "radius")
+	STANDIN_BIND_SETGET(set_emission_box_extents, get_emission_box_extents, "extents")
+	STANDIN_BIND_SETGET(set_emission_shape_offset, get_emission_shape_offset, "emission_shape_offset")
+	STANDIN_BIND_SETGET(set_emission_shape_scale, get_emission_shape_scale, "emission_shape_scale")
+	STANDIN_BIND_SETGET(set_emission_ring_axis, get_emission_ring_axis, "axis")
+	STANDIN_BIND_SETGET(set_emission_ring_height, get_emission_ring_height, "height")
+	STANDIN_BIND_SETGET(set_emission_ring_radius, get_emission_ring_radius, "radius")
+	STANDIN_BIND_SETGET(set_emission_ring_inner_radius, get_emission_ring_inner_radius, "inner_radius")
+	STANDIN_BIND_SETGET(set_gravity, get_gravity, "accel_vec")
+	STANDIN_BIND_SETGET(set_lifetime_randomness, get_lifetime_randomness, "randomness")
+	STANDIN_BIND_SETGET(set_turbulence_enabled, get_turbulence_enabled, "turbulence_enabled")
+	STANDIN_BIND_SETGET(set_turbulence_noise_strength, get_turbulence_noise_strength, "turbulence_noise_strength")
+	STANDIN_BIND_SETGET(set_turbulence_noise_scale, get_turbulence_noise_scale, "turbulence_noise_scale")
+	STANDIN_BIND_SETGET(set_turbulence_noise_speed_random, get_turbulence_noise_speed_random, "turbulence_noise_speed_random")
+	STANDIN_BIND_SETGET(set_turbulence_noise_speed, get_turbulence_noise_speed, "turbulence_noise_speed")
+	STANDIN_BIND_SETGET(set_sub_emitter_mode, get_sub_emitter_mode, "mode")
+	STANDIN_BIND_SETGET(set_attractor_interaction_enabled, is_attractor_interaction_enabled, "enabled")
+	STANDIN_BIND_SETGET(set_collision_mode, get_collision_mode, "mode")
+	STANDIN_BIND_SETGET(set_collision_friction, get_collision_friction, "friction")
+	STANDIN_BIND_SETGET(set_collision_bounce, get_collision_bounce, "bounce")
+	STANDIN_BIND_SETGET(set_collision_use_scale, is_collision_using_scale, "radius")
 
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "lifetime_randomness", PROPERTY_HINT_RANGE, "0,1,0.01"), "set_lifetime_randomness", "get_lifetime_randomness");
 	ADD_GROUP("Emission Shape", "emission_");

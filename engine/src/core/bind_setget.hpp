@@ -1,0 +1,8 @@
+#pragma once
+
+#include <godot_cpp/core/class_db.hpp>
+
+// In a class's _bind_methods: binds a setter taking one argument named m_arg, and its getter.
+#define STANDIN_BIND_SETGET(m_setter, m_getter, m_arg)                      \
+	ClassDB::bind_method(D_METHOD(#m_setter, m_arg), &self_type::m_setter); \
+	ClassDB::bind_method(D_METHOD(#m_getter), &self_type::m_getter);
