@@ -1,5 +1,10 @@
 #include "test_support.h"
 
+#include <godot_cpp/classes/capsule_shape3d.hpp>
+#include <godot_cpp/classes/character_body3d.hpp>
+#include <godot_cpp/classes/collision_shape3d.hpp>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -25,6 +30,18 @@ std::string test_temp_root() {
 	const char *base = std::getenv("MIRKEL_TEST_TMP");
 	std::string root = base && *base ? base : "/tmp/mirkel_tests";
 	return root + "/" + std::to_string(getpid());
+}
+
+godot::CollisionShape3D *add_person_capsule(godot::Node *p_body) {
+	godot::Ref<godot::CapsuleShape3D> capsule;
+	capsule.instantiate();
+	capsule->set_radius(0.35f);
+	capsule->set_height(1.8f);
+	godot::CollisionShape3D *shape = memnew(godot::CollisionShape3D);
+	shape->set_shape(capsule);
+	shape->set_position(godot::Vector3(0, 0.9f, 0));
+	p_body->add_child(shape);
+	return shape;
 }
 
 void GameTest::SetUp() {
@@ -62,4 +79,25 @@ std::string GameTest::temp_dir() {
 		std::filesystem::create_directories(_temp_dir);
 	}
 	return _temp_dir;
+}
+
+godot::CharacterBody3D *GameTest::add_walker(const godot::Vector3 &p_feet) {
+	godot::CharacterBody3D *body = memnew(godot::CharacterBody3D);
+	body->set_position(p_feet);
+	add_person_capsule(body);
+	_scene_root->add_child(body);
+	return body;
+}
+
+float GameTest::fall(godot::CharacterBody3D *p_body, int p_frames) {
+	float lowest = p_body->get_global_position().y;
+	for (int i = 0; i < p_frames; i++) {
+		godot::Vector3 v = p_body->get_velocity();
+		v.y = p_body->is_on_floor() ? 0.0f : v.y - 30.0f / 60.0f;
+		p_body->set_velocity(v);
+		p_body->move_and_slide();
+		tree_->step(1);
+		lowest = std::min(lowest, p_body->get_global_position().y);
+	}
+	return lowest;
 }

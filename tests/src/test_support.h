@@ -9,7 +9,15 @@
 
 #include <string>
 
+namespace godot {
+class CharacterBody3D;
+class CollisionShape3D;
+} // namespace godot
+
 std::string test_temp_root();
+
+// The 0.35 × 1.8 m capsule of a person, standing on p_body's origin.
+godot::CollisionShape3D *add_person_capsule(godot::Node *p_body);
 
 class GameTest : public ::testing::Test {
 protected:
@@ -24,6 +32,24 @@ protected:
 	void use_res_dir(const std::string &p_dir);
 	// A fresh, empty folder for this test (the same one on every call within the test).
 	std::string temp_dir();
+
+	// A node added as the editor adds it, under p_parent or else the scene root: its READY builds
+	// nothing, so it serves as a plain data source (a terrain's height field, a sky's weather).
+	template <class T>
+	T *add_idle(const char *p_name, godot::Node *p_parent = nullptr) {
+		standin::set_editor_hint(true);
+		T *node = memnew(T);
+		node->set_name(p_name);
+		(p_parent ? p_parent : scene_root())->add_child(node);
+		standin::set_editor_hint(false);
+		return node;
+	}
+
+	// A character with a person's capsule, feet at p_feet, under the scene root.
+	godot::CharacterBody3D *add_walker(const godot::Vector3 &p_feet);
+	// Falls under 30 m/s² for p_frames physics frames, standing still once on the floor; returns the
+	// lowest height reached.
+	float fall(godot::CharacterBody3D *p_body, int p_frames);
 
 private:
 	godot::Node *_scene_root = nullptr;

@@ -25,6 +25,20 @@ inline std::string node_name(const godot::Node *p_node) {
 	return std::string(godot::String(p_node->get_name()).utf8().get_data());
 }
 
+// For a suite that builds its world once, outside GameTest: the game loaded, a fresh tree in r_tree
+// (the caller deletes it) and the "Main" node under its root.
+inline godot::Node3D *open_suite_tree(standin::TestTree **r_tree) {
+	standin::initialize_engine();
+	standin::load_game_extension(MIRKEL_GAME_DIR);
+	standin::reset_process_state();
+	standin::set_res_root(MIRKEL_GAME_DIR);
+	*r_tree = new standin::TestTree();
+	godot::Node3D *main = memnew(godot::Node3D);
+	main->set_name("Main");
+	(*r_tree)->add(main);
+	return main;
+}
+
 // The terrain node as the game builds it at READY, with whatever it printed meanwhile.
 struct BuiltTerrain {
 	standin::TestTree *tree = nullptr;
@@ -32,14 +46,7 @@ struct BuiltTerrain {
 	std::string out;
 
 	void build() {
-		standin::initialize_engine();
-		standin::load_game_extension(MIRKEL_GAME_DIR);
-		standin::reset_process_state();
-		standin::set_res_root(MIRKEL_GAME_DIR);
-		tree = new standin::TestTree();
-		godot::Node3D *main = memnew(godot::Node3D);
-		main->set_name("Main");
-		tree->add(main);
+		godot::Node3D *main = open_suite_tree(&tree);
 		terrain = memnew(godot::TerrainBuilder);
 		terrain->set_name("Terrain");
 		standin::begin_capture();
@@ -52,6 +59,18 @@ struct BuiltTerrain {
 		tree = nullptr;
 		terrain = nullptr;
 	}
+};
+
+// A suite whose tests all read one terrain built at its start; each Suite gets its own.
+template <class Suite>
+class BuiltTerrainSuite : public ::testing::Test {
+protected:
+	static inline BuiltTerrain world;
+
+	static void SetUpTestSuite() { world.build(); }
+	static void TearDownTestSuite() { world.free(); }
+
+	static godot::TerrainBuilder *terrain() { return world.terrain; }
 };
 
 struct Instance {

@@ -45,17 +45,7 @@ float nearest_tree(const std::vector<Vector2> &p_trees, float p_x, float p_z) {
 
 } // namespace
 
-class GroundCoverTest : public ::testing::Test {
-protected:
-	static BuiltTerrain world;
-
-	static void SetUpTestSuite() { world.build(); }
-	static void TearDownTestSuite() { world.free(); }
-
-	static TerrainBuilder *terrain() { return world.terrain; }
-};
-
-BuiltTerrain GroundCoverTest::world;
+class GroundCoverTest : public BuiltTerrainSuite<GroundCoverTest> {};
 
 TEST_F(GroundCoverTest, CarpetFillsThePitchWithStripesAndLines) {
 	const std::vector<Instance> carpet = layer_instances(terrain(), "GrassCarpet");

@@ -42,11 +42,7 @@ protected:
 	// The height field answers from construction on; the field needs no terrain mesh, so the terrain is
 	// added as the editor would add it, without its second-long build.
 	void add_terrain() {
-		standin::set_editor_hint(true);
-		terrain = memnew(TerrainBuilder);
-		terrain->set_name("Terrain");
-		scene_root()->add_child(terrain);
-		standin::set_editor_hint(false);
+		terrain = add_idle<TerrainBuilder>("Terrain");
 	}
 	// A stand-in for the player that the test moves by hand.
 	void add_player(const Vector3 &p_position) {

@@ -102,18 +102,10 @@ protected:
 	// Both siblings are plain data sources here: the terrain's height field answers without its build,
 	// and a sky that does not run keeps the rain amount the test sets.
 	void add_terrain() {
-		standin::set_editor_hint(true);
-		terrain = memnew(TerrainBuilder);
-		terrain->set_name("Terrain");
-		scene_root()->add_child(terrain);
-		standin::set_editor_hint(false);
+		terrain = add_idle<TerrainBuilder>("Terrain");
 	}
 	void add_sky() {
-		standin::set_editor_hint(true);
-		sky = memnew(SkyCycle);
-		sky->set_name("SkyCycle");
-		scene_root()->add_child(sky);
-		standin::set_editor_hint(false);
+		sky = add_idle<SkyCycle>("SkyCycle");
 	}
 	LilyPond *add_pond(const Transform3D &p_transform, const char *p_name = "LilyPond") {
 		LilyPond *pond = memnew(LilyPond);

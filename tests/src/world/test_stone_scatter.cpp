@@ -51,17 +51,7 @@ std::vector<GPUParticles3D *> sprays_of(const Node *p_terrain) {
 
 } // namespace
 
-class StoneScatterTest : public ::testing::Test {
-protected:
-	static BuiltTerrain world;
-
-	static void SetUpTestSuite() { world.build(); }
-	static void TearDownTestSuite() { world.free(); }
-
-	static TerrainBuilder *terrain() { return world.terrain; }
-};
-
-BuiltTerrain StoneScatterTest::world;
+class StoneScatterTest : public BuiltTerrainSuite<StoneScatterTest> {};
 
 TEST_F(StoneScatterTest, TheOneConsoleLineNamesTheDeepReefSpot) {
 	// The home lake's bed is flat at -5.2 around (-14, 58): the first point searched is as deep as any.

@@ -3,7 +3,6 @@
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/box_shape3d.hpp>
-#include <godot_cpp/classes/capsule_shape3d.hpp>
 #include <godot_cpp/classes/character_body3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -45,11 +44,7 @@ protected:
 	Node3D *frame_ = nullptr;
 
 	void build_bridge_alone() {
-		standin::set_editor_hint(true);
-		terrain_ = memnew(TerrainBuilder);
-		terrain_->set_name("Terrain");
-		scene_root()->add_child(terrain_);
-		standin::set_editor_hint(false);
+		terrain_ = add_idle<TerrainBuilder>("Terrain");
 		terrain_->build_stream_bridge();
 		frame_ = Object::cast_to<Node3D>(terrain_->get_node_or_null(NodePath("StreamWoodBridge")));
 		ASSERT_NE(frame_, nullptr);
@@ -83,20 +78,7 @@ protected:
 	Vector3 to_world(const Vector3 &p_local) const { return frame_->get_global_transform().xform(p_local); }
 	Vector3 to_frame(const Vector3 &p_world) const { return frame_->get_global_transform().affine_inverse().xform(p_world); }
 
-	CharacterBody3D *walker(const Vector3 &p_local_feet) {
-		CharacterBody3D *body = memnew(CharacterBody3D);
-		body->set_position(to_world(p_local_feet));
-		Ref<CapsuleShape3D> capsule;
-		capsule.instantiate();
-		capsule->set_radius(0.35f);
-		capsule->set_height(1.8f);
-		CollisionShape3D *shape = memnew(CollisionShape3D);
-		shape->set_shape(capsule);
-		shape->set_position(Vector3(0, 0.9f, 0));
-		body->add_child(shape);
-		scene_root()->add_child(body);
-		return body;
-	}
+	CharacterBody3D *walker(const Vector3 &p_local_feet) { return add_walker(to_world(p_local_feet)); }
 
 	// One physics frame of walking at p_speed along the frame's local direction, under 30 m/s² gravity.
 	void walk_frame(CharacterBody3D *p_body, const Vector3 &p_local_direction, float p_speed) {

@@ -3,15 +3,12 @@
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 
-#include <godot_cpp/classes/capsule_shape3d.hpp>
 #include <godot_cpp/classes/character_body3d.hpp>
-#include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/physics_direct_space_state3d.hpp>
 #include <godot_cpp/classes/physics_ray_query_parameters3d.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/classes/world3d.hpp>
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -35,35 +32,6 @@ protected:
 			query->set_exclude(exclude);
 		}
 		return Dictionary();
-	}
-
-	CharacterBody3D *walker(const Vector3 &p_feet) {
-		CharacterBody3D *body = memnew(CharacterBody3D);
-		body->set_position(p_feet);
-		Ref<CapsuleShape3D> capsule;
-		capsule.instantiate();
-		capsule->set_radius(0.35f);
-		capsule->set_height(1.8f);
-		CollisionShape3D *shape = memnew(CollisionShape3D);
-		shape->set_shape(capsule);
-		shape->set_position(Vector3(0, 0.9f, 0));
-		body->add_child(shape);
-		scene_root()->add_child(body);
-		return body;
-	}
-
-	// Falls under 30 m/s² for the given frames and returns the lowest height reached.
-	float fall(CharacterBody3D *p_body, int p_frames) {
-		float lowest = p_body->get_global_position().y;
-		for (int i = 0; i < p_frames; i++) {
-			Vector3 v = p_body->get_velocity();
-			v.y = p_body->is_on_floor() ? 0.0f : v.y - 30.0f / 60.0f;
-			p_body->set_velocity(v);
-			p_body->move_and_slide();
-			tree_->step(1);
-			lowest = std::min(lowest, p_body->get_global_position().y);
-		}
-		return lowest;
 	}
 };
 
@@ -105,7 +73,7 @@ TEST_F(TerrainCollisionTest, ACharacterStandsOnTheIceOnlyWhileItIsOn) {
 	sky->snow_amount = 1.0f;
 	tree_->step(1);
 	ASSERT_TRUE(ice->is_ice_active());
-	CharacterBody3D *skater = walker(Vector3(10, 1, 10));
+	CharacterBody3D *skater = add_walker(Vector3(10, 1, 10));
 	float lowest = fall(skater, 90);
 	EXPECT_TRUE(skater->is_on_floor());
 	EXPECT_NEAR(skater->get_global_position().y, -0.54f, 0.02f);

@@ -4,7 +4,6 @@
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
-#include <godot_cpp/classes/capsule_shape3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
@@ -29,23 +28,13 @@ protected:
 
 	void SetUp() override {
 		GameTest::SetUp();
-		terrain_ = idle<TerrainBuilder>("Terrain", scene_root());
+		terrain_ = add_idle<TerrainBuilder>("Terrain");
 		grass_.instantiate();
 		terrain_->trample_materials.push_back(grass_);
 	}
 
-	template <class T>
-	T *idle(const char *p_name, Node *p_parent) {
-		standin::set_editor_hint(true);
-		T *node = memnew(T);
-		node->set_name(p_name);
-		p_parent->add_child(node);
-		standin::set_editor_hint(false);
-		return node;
-	}
-
 	SkyCycle *add_sky(float p_rain, float p_snow) {
-		SkyCycle *sky = idle<SkyCycle>("SkyCycle", scene_root());
+		SkyCycle *sky = add_idle<SkyCycle>("SkyCycle");
 		sky->rain_amount = p_rain;
 		sky->snow_amount = p_snow;
 		return sky;
@@ -61,16 +50,9 @@ protected:
 
 	// A player standing on a floor slab (is_on_floor true after one slide), or hanging in the air.
 	Player *add_player(const Vector3 &p_position, bool p_on_floor) {
-		Player *player = idle<Player>("Player", scene_root());
+		Player *player = add_idle<Player>("Player");
 		player->set_position(p_position);
-		Ref<CapsuleShape3D> capsule;
-		capsule.instantiate();
-		capsule->set_radius(0.35f);
-		capsule->set_height(1.8f);
-		CollisionShape3D *shape = memnew(CollisionShape3D);
-		shape->set_shape(capsule);
-		shape->set_position(Vector3(0, 0.9f, 0));
-		player->add_child(shape);
+		add_person_capsule(player);
 		if (p_on_floor) {
 			StaticBody3D *floor = memnew(StaticBody3D);
 			Ref<BoxShape3D> box;
@@ -474,7 +456,7 @@ TEST_F(TerrainMaterialsTest, AtMostEightWalkersThePlayerFirst) {
 	Node3D *world = memnew(Node3D);
 	world->set_name("World");
 	scene_root()->add_child(world);
-	Player *player = idle<Player>("Player", world);
+	Player *player = add_idle<Player>("Player", world);
 	player->set_position(Vector3(-1, 5, -1));
 	frame(1.0 / 60.0);
 	ASSERT_EQ(count(), 8);

@@ -5,7 +5,6 @@
 #include <godot_cpp/classes/array_mesh.hpp>
 #include <godot_cpp/classes/audio_stream_mp3.hpp>
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
-#include <godot_cpp/classes/capsule_shape3d.hpp>
 #include <godot_cpp/classes/character_body3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/concave_polygon_shape3d.hpp>
@@ -85,28 +84,12 @@ class TerrainStreamTest : public GameTest {
 protected:
 	TerrainBuilder *terrain_ = nullptr;
 
-	TerrainBuilder *add_idle_terrain() {
-		standin::set_editor_hint(true);
-		TerrainBuilder *terrain = memnew(TerrainBuilder);
-		terrain->set_name("Terrain");
-		scene_root()->add_child(terrain);
-		standin::set_editor_hint(false);
-		return terrain;
-	}
-
 	void build_stream() {
-		terrain_ = add_idle_terrain();
+		terrain_ = add_idle<TerrainBuilder>("Terrain");
 		terrain_->build_stream_and_waterfall();
 	}
 
-	SkyCycle *add_idle_sky() {
-		standin::set_editor_hint(true);
-		SkyCycle *sky = memnew(SkyCycle);
-		sky->set_name("SkyCycle");
-		scene_root()->add_child(sky);
-		standin::set_editor_hint(false);
-		return sky;
-	}
+	SkyCycle *add_idle_sky() { return add_idle<SkyCycle>("SkyCycle"); }
 
 	template <class T>
 	T *child(const char *p_name) const {
@@ -545,33 +528,14 @@ TEST_F(TerrainStreamTest, FrozenPoolCarriesAWalkerUntilTheThaw) {
 	sky->snow_amount = 0.2f;
 	terrain_->update_materials();
 
-	CharacterBody3D *body = memnew(CharacterBody3D);
-	body->set_position(Vector3(92, 4, 92));
-	Ref<CapsuleShape3D> capsule;
-	capsule.instantiate();
-	capsule->set_radius(0.35f);
-	capsule->set_height(1.8f);
-	CollisionShape3D *shape = memnew(CollisionShape3D);
-	shape->set_shape(capsule);
-	shape->set_position(Vector3(0, 0.9f, 0));
-	body->add_child(shape);
-	scene_root()->add_child(body);
-	auto fall = [&](int p_frames) {
-		for (int i = 0; i < p_frames; i++) {
-			Vector3 v = body->get_velocity();
-			v.y = body->is_on_floor() ? 0.0f : v.y - 30.0f / 60.0f;
-			body->set_velocity(v);
-			body->move_and_slide();
-			tree_->step(1);
-		}
-	};
-	fall(60);
+	CharacterBody3D *body = add_walker(Vector3(92, 4, 92));
+	fall(body, 60);
 	EXPECT_TRUE(body->is_on_floor());
 	EXPECT_NEAR(body->get_global_position().y, 3.0f, 0.03f);
 
 	sky->snow_amount = 0.19f;
 	terrain_->update_materials();
-	fall(30);
+	fall(body, 30);
 	EXPECT_LT(body->get_global_position().y, 1.0f);
 }
 

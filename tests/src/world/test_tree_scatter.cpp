@@ -1,4 +1,5 @@
 #include "interactables/berry_bush.h"
+#include "scatter_test_support.h"
 #include "test_support.h"
 #include "world/terrain_builder.h"
 #include "world/vegetation_scatter.h"
@@ -607,14 +608,7 @@ protected:
 	static TerrainBuilder *terrain;
 
 	static void SetUpTestSuite() {
-		standin::initialize_engine();
-		standin::load_game_extension(MIRKEL_GAME_DIR);
-		standin::reset_process_state();
-		standin::set_res_root(MIRKEL_GAME_DIR);
-		tree = new standin::TestTree();
-		Node3D *main = memnew(Node3D);
-		main->set_name("Main");
-		tree->add(main);
+		Node3D *main = scatter_test::open_suite_tree(&tree);
 		terrain = memnew(TerrainBuilder);
 		terrain->set_name("Terrain");
 		// Left over from before: the scatter starts its bush list afresh.

@@ -3,6 +3,7 @@
 // rule is broken. When the world changes on purpose, check it against the rules and record the new value.
 
 #include "interactables/berry_bush.h"
+#include "scatter_test_support.h"
 #include "test_support.h"
 #include "world/terrain_builder.h"
 
@@ -160,14 +161,7 @@ protected:
 	}
 
 	static void SetUpTestSuite() {
-		standin::initialize_engine();
-		standin::load_game_extension(MIRKEL_GAME_DIR);
-		standin::reset_process_state();
-		standin::set_res_root(MIRKEL_GAME_DIR);
-		tree = new standin::TestTree();
-		main = memnew(Node3D);
-		main->set_name("Main");
-		tree->add(main);
+		main = scatter_test::open_suite_tree(&tree);
 		terrain = build_terrain("Terrain");
 	}
 	static void TearDownTestSuite() {
