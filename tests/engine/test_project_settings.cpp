@@ -1,4 +1,4 @@
-#include "core/project_settings_loader.hpp"
+#include "core/io/project_settings_loader.hpp"
 
 #include <godot_cpp/classes/project_settings.hpp>
 #include <standin/harness.hpp>

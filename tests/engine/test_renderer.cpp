@@ -16,7 +16,7 @@
 #include <godot_cpp/classes/world_environment.hpp>
 #include <gtest/gtest.h>
 
-#include "rendering/renderer.hpp"
+#include "servers/rendering/renderer.hpp"
 #include "test_util.h"
 
 #include <algorithm>

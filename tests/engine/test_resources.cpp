@@ -1,5 +1,5 @@
-#include "core/paths.hpp"
-#include "core/resource_formats.hpp"
+#include "core/io/paths.hpp"
+#include "core/io/resource_formats.hpp"
 
 #include <godot_cpp/classes/audio_stream_mp3.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>

@@ -1,4 +1,4 @@
-#include "scene/scene_loader.hpp"
+#include "scene/main/scene_loader.hpp"
 
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/node3d.hpp>

@@ -1,4 +1,4 @@
-#include "core/variant_parser.hpp"
+#include "core/io/variant_parser.hpp"
 
 #include <standin/harness.hpp>
 

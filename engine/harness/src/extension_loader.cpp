@@ -2,8 +2,8 @@
 // function and the initialization levels.
 
 #include "core/engine_state.hpp"
+#include "core/io/variant_parser.hpp"
 #include "core/output.hpp"
-#include "core/variant_parser.hpp"
 
 #include <gdextension_interface.h>
 #include <godot_cpp/core/class_db.hpp>

@@ -4,13 +4,13 @@
 #include <godot_cpp/core/class_db.hpp>
 #include <standin/harness.hpp>
 
-#include "classes/core/engine_frames.hpp"
-#include "classes/input/input_internal.hpp"
-#include "classes/register_engine_classes.hpp"
 #include "core/engine_state.hpp"
+#include "core/input/input_internal.hpp"
+#include "core/io/project_settings_loader.hpp"
+#include "core/io/resource_formats.hpp"
 #include "core/message_queue.hpp"
-#include "core/project_settings_loader.hpp"
-#include "core/resource_formats.hpp"
+#include "core/os/engine_frames.hpp"
+#include "core/register_engine_classes.hpp"
 
 namespace godot {
 int _standin_bind_count(const StringName &p_class);

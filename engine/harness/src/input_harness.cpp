@@ -8,7 +8,7 @@
 #include <godot_cpp/classes/input_event_mouse_motion.hpp>
 #include <standin/harness.hpp>
 
-#include "classes/input/input_internal.hpp"
+#include "core/input/input_internal.hpp"
 
 namespace standin {
 

@@ -1,0 +1,398 @@
+#include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/window.hpp>
+
+#include "core/message_queue.hpp"
+#include "scene/main/scene_tree_internal.hpp"
+#include "servers/physics/physics_tick.hpp"
+
+#include <algorithm>
+
+namespace godot {
+
+namespace standin_detail {
+
+struct SceneTreeAccess {
+	static SceneTree *&current() {
+		static SceneTree *tree = nullptr;
+		return tree;
+	}
+	static std::vector<uint64_t> &orphans() {
+		static std::vector<uint64_t> list;
+		return list;
+	}
+	static uint64_t &process_frames() {
+		static uint64_t n = 0;
+		return n;
+	}
+	static uint64_t &physics_frames() {
+		static uint64_t n = 0;
+		return n;
+	}
+	static double process_delta(SceneTree *p_tree) { return p_tree ? p_tree->_process_delta : 0.0; }
+	static double physics_delta(SceneTree *p_tree) { return p_tree ? p_tree->_physics_delta : 0.0; }
+};
+
+} // namespace standin_detail
+
+using Access = standin_detail::SceneTreeAccess;
+
+void SceneTreeTimer::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_time_left", "time"), &SceneTreeTimer::set_time_left);
+	ClassDB::bind_method(D_METHOD("get_time_left"), &SceneTreeTimer::get_time_left);
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "time_left"), "set_time_left", "get_time_left");
+	ADD_SIGNAL(MethodInfo("timeout"));
+}
+
+SceneTree::SceneTree() {
+	_root = memnew(Window);
+	_root->set_name("root");
+	Access::current() = this;
+	_root->_set_tree(this);
+}
+
+SceneTree::~SceneTree() {
+	_standin_finalize();
+	if (Access::current() == this) {
+		Access::current() = nullptr;
+	}
+}
+
+void SceneTree::_collect(Node *p_node, std::vector<Node *> &r_list) const {
+	r_list.push_back(p_node);
+	for (Node *c : p_node->_internal_front) {
+		_collect(c, r_list);
+	}
+	for (Node *c : p_node->_children) {
+		_collect(c, r_list);
+	}
+	for (Node *c : p_node->_internal_back) {
+		_collect(c, r_list);
+	}
+}
+
+TypedArray<Node> SceneTree::get_nodes_in_group(const StringName &p_group) {
+	TypedArray<Node> result;
+	if (!_root) {
+		return result;
+	}
+	std::vector<Node *> all;
+	_collect(_root, all);
+	for (Node *n : all) {
+		if (n->is_in_group(p_group)) {
+			result.push_back(n);
+		}
+	}
+	return result;
+}
+
+Node *SceneTree::get_first_node_in_group(const StringName &p_group) {
+	TypedArray<Node> nodes = get_nodes_in_group(p_group);
+	return nodes.is_empty() ? nullptr : Object::cast_to<Node>(nodes[0].operator Object *());
+}
+
+bool SceneTree::has_group(const StringName &p_name) const {
+	return !const_cast<SceneTree *>(this)->get_nodes_in_group(p_name).is_empty();
+}
+
+void SceneTree::call_group(const StringName &p_group, const StringName &p_method) {
+	call_group_flags(GROUP_CALL_DEFAULT, p_group, p_method);
+}
+
+void SceneTree::call_group_flags(int64_t p_flags, const StringName &p_group, const StringName &p_method) {
+	TypedArray<Node> nodes = get_nodes_in_group(p_group);
+	if (p_flags & GROUP_CALL_REVERSE) {
+		nodes.reverse();
+	}
+	for (int64_t i = 0; i < nodes.size(); i++) {
+		Object *o = nodes[i];
+		if (!o) {
+			continue;
+		}
+		if (p_flags & GROUP_CALL_DEFERRED) {
+			Callable(o, p_method).call_deferred();
+		} else {
+			o->call(p_method);
+		}
+	}
+}
+
+int32_t SceneTree::get_node_count() const {
+	if (!_root) {
+		return 0;
+	}
+	std::vector<Node *> all;
+	_collect(_root, all);
+	return int32_t(all.size());
+}
+
+int64_t SceneTree::get_frame() const {
+	return int64_t(Access::process_frames());
+}
+
+void SceneTree::set_pause(bool p_enable) {
+	if (p_enable == _paused) {
+		return;
+	}
+	std::vector<Node *> all;
+	if (_root) {
+		_collect(_root, all);
+	}
+	std::vector<bool> before;
+	for (Node *n : all) {
+		before.push_back(n->can_process());
+	}
+	_paused = p_enable;
+	for (size_t i = 0; i < all.size(); i++) {
+		bool after = all[i]->can_process();
+		if (after != before[i]) {
+			all[i]->notification(after ? Node::NOTIFICATION_UNPAUSED : Node::NOTIFICATION_PAUSED);
+		}
+	}
+}
+
+void SceneTree::quit(int32_t p_exit_code) {
+	_quit_requested = true;
+	_exit_code = p_exit_code;
+}
+
+Ref<SceneTreeTimer> SceneTree::create_timer(double p_time_sec, bool p_process_always, bool p_process_in_physics, bool p_ignore_time_scale) {
+	Ref<SceneTreeTimer> timer;
+	timer.instantiate();
+	timer->_time_left = p_time_sec;
+	timer->_process_always = p_process_always;
+	timer->_process_in_physics = p_process_in_physics;
+	timer->_ignore_time_scale = p_ignore_time_scale;
+	_timers.push_back(timer);
+	return timer;
+}
+
+void SceneTree::queue_delete(Object *p_object) {
+	ERR_FAIL_NULL(p_object);
+	_delete_queue.push_back(p_object->get_instance_id());
+}
+
+void SceneTree::_flush_delete_queue() {
+	while (!_delete_queue.empty()) {
+		std::vector<uint64_t> batch;
+		batch.swap(_delete_queue);
+		for (uint64_t id : batch) {
+			Object *o = ObjectDB::get_instance(id);
+			if (o) {
+				memdelete(o);
+			}
+		}
+	}
+	standin::SceneTreeInternal::flush_orphans();
+}
+
+void SceneTree::_advance_timers(double p_delta, bool p_physics) {
+	std::vector<Ref<SceneTreeTimer>> fired;
+	for (size_t i = 0; i < _timers.size();) {
+		Ref<SceneTreeTimer> &t = _timers[i];
+		if (t->_process_in_physics != p_physics || (_paused && !t->_process_always)) {
+			i++;
+			continue;
+		}
+		double scale = t->_ignore_time_scale ? 1.0 : Engine::get_singleton()->get_time_scale();
+		t->_time_left -= p_delta * scale;
+		if (t->_time_left <= 0.0) {
+			t->_time_left = 0.0;
+			fired.push_back(t);
+			_timers.erase(_timers.begin() + i);
+		} else {
+			i++;
+		}
+	}
+	for (Ref<SceneTreeTimer> &t : fired) {
+		t->emit_signal("timeout");
+	}
+}
+
+void SceneTree::_standin_physics_tick(double p_delta) {
+	_physics_delta = p_delta;
+	Access::physics_frames()++;
+	standin::physics_sync_states(this);
+	emit_signal("physics_frame");
+	std::vector<Node *> all;
+	if (_root) {
+		_collect(_root, all);
+	}
+	std::stable_sort(all.begin(), all.end(), [](Node *a, Node *b) { return a->_physics_process_priority < b->_physics_process_priority; });
+	std::vector<uint64_t> ids;
+	for (Node *n : all) {
+		ids.push_back(n->get_instance_id());
+	}
+	for (uint64_t id : ids) {
+		Node *n = Object::cast_to<Node>(ObjectDB::get_instance(id));
+		if (!n || n->_tree != this || !n->can_process()) {
+			continue;
+		}
+		if (n->_internal_physics_processing) {
+			n->notification(Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS);
+		}
+		n = Object::cast_to<Node>(ObjectDB::get_instance(id));
+		if (n && n->_tree == this && n->_physics_processing && n->can_process()) {
+			n->notification(Node::NOTIFICATION_PHYSICS_PROCESS);
+		}
+	}
+	standin::MessageQueue::get().flush();
+	standin::physics_server_step(this, p_delta);
+	_advance_timers(p_delta, true);
+	_flush_delete_queue();
+}
+
+void SceneTree::_standin_process(double p_delta) {
+	_process_delta = p_delta;
+	Access::process_frames()++;
+	emit_signal("process_frame");
+	std::vector<Node *> all;
+	if (_root) {
+		_collect(_root, all);
+	}
+	std::stable_sort(all.begin(), all.end(), [](Node *a, Node *b) { return a->_process_priority < b->_process_priority; });
+	std::vector<uint64_t> ids;
+	for (Node *n : all) {
+		ids.push_back(n->get_instance_id());
+	}
+	for (uint64_t id : ids) {
+		Node *n = Object::cast_to<Node>(ObjectDB::get_instance(id));
+		if (!n || n->_tree != this || !n->can_process()) {
+			continue;
+		}
+		if (n->_internal_processing) {
+			n->notification(Node::NOTIFICATION_INTERNAL_PROCESS);
+		}
+		n = Object::cast_to<Node>(ObjectDB::get_instance(id));
+		if (n && n->_tree == this && n->_processing && n->can_process()) {
+			n->notification(Node::NOTIFICATION_PROCESS);
+		}
+	}
+	standin::MessageQueue::get().flush();
+	_flush_delete_queue();
+	_advance_timers(p_delta, false);
+	standin::MessageQueue::get().flush();
+}
+
+void SceneTree::_standin_request_close() {
+	std::vector<Node *> all;
+	if (_root) {
+		_collect(_root, all);
+	}
+	std::vector<uint64_t> ids;
+	for (Node *n : all) {
+		ids.push_back(n->get_instance_id());
+	}
+	for (uint64_t id : ids) {
+		if (Object *o = ObjectDB::get_instance(id)) {
+			o->notification(Node::NOTIFICATION_WM_CLOSE_REQUEST);
+		}
+	}
+	if (_auto_accept_quit) {
+		quit();
+	}
+}
+
+void SceneTree::_standin_finalize() {
+	if (!_root) {
+		return;
+	}
+	standin::MessageQueue::get().flush();
+	_flush_delete_queue();
+	Window *root = _root;
+	root->_set_tree(nullptr);
+	_current_scene = nullptr;
+	_root = nullptr;
+	memdelete(root);
+	_timers.clear();
+	standin::MessageQueue::get().clear();
+}
+
+void SceneTree::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_root"), &SceneTree::get_root);
+	ClassDB::bind_method(D_METHOD("get_current_scene"), &SceneTree::get_current_scene);
+	ClassDB::bind_method(D_METHOD("set_current_scene", "child_node"), &SceneTree::set_current_scene);
+	ClassDB::bind_method(D_METHOD("get_nodes_in_group", "group"), &SceneTree::get_nodes_in_group);
+	ClassDB::bind_method(D_METHOD("get_first_node_in_group", "group"), &SceneTree::get_first_node_in_group);
+	ClassDB::bind_method(D_METHOD("has_group", "name"), &SceneTree::has_group);
+	ClassDB::bind_method(D_METHOD("call_group", "group", "method"), &SceneTree::call_group);
+	ClassDB::bind_method(D_METHOD("get_node_count"), &SceneTree::get_node_count);
+	ClassDB::bind_method(D_METHOD("get_frame"), &SceneTree::get_frame);
+	ClassDB::bind_method(D_METHOD("set_pause", "enable"), &SceneTree::set_pause);
+	ClassDB::bind_method(D_METHOD("is_paused"), &SceneTree::is_paused);
+	ClassDB::bind_method(D_METHOD("quit", "exit_code"), &SceneTree::quit, DEFVAL(0));
+	ClassDB::bind_method(D_METHOD("create_timer", "time_sec", "process_always", "process_in_physics", "ignore_time_scale"), &SceneTree::create_timer, DEFVAL(true), DEFVAL(false), DEFVAL(false));
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "paused"), "set_pause", "is_paused");
+	ADD_SIGNAL(MethodInfo("process_frame"));
+	ADD_SIGNAL(MethodInfo("physics_frame"));
+	ADD_SIGNAL(MethodInfo("node_added", PropertyInfo(Variant::OBJECT, "node")));
+	ADD_SIGNAL(MethodInfo("node_removed", PropertyInfo(Variant::OBJECT, "node")));
+}
+
+} // namespace godot
+
+namespace standin {
+
+using godot::Node;
+using godot::SceneTree;
+
+void SceneTreeInternal::node_entered(SceneTree *, Node *) {}
+void SceneTreeInternal::node_exited(SceneTree *, Node *) {}
+
+Node *SceneTreeInternal::root_node(SceneTree *p_tree) {
+	return p_tree ? p_tree->get_root() : nullptr;
+}
+
+int64_t SceneTreeInternal::tree_index(const Node *p_node) {
+	// Position in a pre-order walk: ancestors first, then by index among siblings.
+	std::vector<int64_t> path;
+	for (const Node *n = p_node; n && n->get_parent(); n = n->get_parent()) {
+		path.push_back(n->get_index(true));
+	}
+	int64_t key = 0;
+	for (auto it = path.rbegin(); it != path.rend(); ++it) {
+		key = key * 4096 + *it + 1;
+	}
+	return key;
+}
+
+bool SceneTreeInternal::is_paused(SceneTree *p_tree) {
+	return p_tree && p_tree->is_paused();
+}
+
+double SceneTreeInternal::process_delta(SceneTree *p_tree) {
+	return godot::standin_detail::SceneTreeAccess::process_delta(p_tree);
+}
+
+double SceneTreeInternal::physics_delta(SceneTree *p_tree) {
+	return godot::standin_detail::SceneTreeAccess::physics_delta(p_tree);
+}
+
+void SceneTreeInternal::queue_delete(SceneTree *p_tree, Node *p_node) {
+	p_tree->queue_delete(p_node);
+}
+
+void SceneTreeInternal::queue_orphan_delete(Node *p_node) {
+	godot::standin_detail::SceneTreeAccess::orphans().push_back(p_node->get_instance_id());
+}
+
+void SceneTreeInternal::flush_orphans() {
+	std::vector<uint64_t> batch;
+	batch.swap(godot::standin_detail::SceneTreeAccess::orphans());
+	for (uint64_t id : batch) {
+		if (godot::Object *o = godot::ObjectDB::get_instance(id)) {
+			godot::memdelete(o);
+		}
+	}
+}
+
+uint64_t SceneTreeInternal::process_frames() {
+	return godot::standin_detail::SceneTreeAccess::process_frames();
+}
+
+uint64_t SceneTreeInternal::physics_frames() {
+	return godot::standin_detail::SceneTreeAccess::physics_frames();
+}
+
+} // namespace standin

@@ -1,0 +1,619 @@
+#include <godot_cpp/classes/box_shape3d.hpp>
+#include <godot_cpp/classes/capsule_shape3d.hpp>
+#include <godot_cpp/classes/collision_shape3d.hpp>
+#include <godot_cpp/classes/concave_polygon_shape3d.hpp>
+#include <godot_cpp/classes/cylinder_shape3d.hpp>
+#include <godot_cpp/classes/height_map_shape3d.hpp>
+#include <godot_cpp/classes/physics_material.hpp>
+#include <godot_cpp/classes/sphere_shape3d.hpp>
+#include <godot_cpp/classes/world_boundary_shape3d.hpp>
+
+#include "servers/physics/bullet_convert.hpp"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace godot {
+
+namespace {
+
+// The engine's convex margin is tiny; Bullet's default 0.04 would round box corners visibly.
+constexpr btScalar CONVEX_MARGIN = btScalar(0.001);
+
+// Nearest entry of the segment p + t·d, t in [0, 1], into the sphere of radius r around c.
+bool segment_sphere(const Vector3 &p_from, const Vector3 &p_dir, const Vector3 &p_center, real_t p_radius, real_t &r_t) {
+	const Vector3 m = p_from - p_center;
+	const real_t a = p_dir.dot(p_dir);
+	const real_t b = m.dot(p_dir);
+	const real_t c = m.dot(m) - p_radius * p_radius;
+	if (a <= 0) {
+		return false;
+	}
+	const real_t disc = b * b - a * c;
+	if (disc < 0) {
+		return false;
+	}
+	const real_t t = (-b - std::sqrt(disc)) / a;
+	if (t < 0 || t > 1) {
+		return false;
+	}
+	r_t = t;
+	return true;
+}
+
+// Entry into the infinite Y cylinder x² + z² = r² within |y| ≤ half.
+bool segment_cylinder_side(const Vector3 &p_from, const Vector3 &p_dir, real_t p_radius, real_t p_half, real_t &r_t) {
+	const real_t a = p_dir.x * p_dir.x + p_dir.z * p_dir.z;
+	if (a <= real_t(1e-12)) {
+		return false;
+	}
+	const real_t b = p_from.x * p_dir.x + p_from.z * p_dir.z;
+	const real_t c = p_from.x * p_from.x + p_from.z * p_from.z - p_radius * p_radius;
+	const real_t disc = b * b - a * c;
+	if (disc < 0) {
+		return false;
+	}
+	const real_t t = (-b - std::sqrt(disc)) / a;
+	if (t < 0 || t > 1) {
+		return false;
+	}
+	const real_t y = p_from.y + p_dir.y * t;
+	if (std::fabs(y) > p_half) {
+		return false;
+	}
+	r_t = t;
+	return true;
+}
+
+bool inside_result(bool p_hit_from_inside, const Vector3 &p_from, Vector3 &r_point, Vector3 &r_normal) {
+	if (!p_hit_from_inside) {
+		return false;
+	}
+	r_point = p_from;
+	r_normal = Vector3();
+	return true;
+}
+
+struct NearestTriangle : public btTriangleRaycastCallback {
+	int32_t face = -1;
+	btScalar fraction = 2;
+	btVector3 normal;
+
+	NearestTriangle(const btVector3 &p_from, const btVector3 &p_to)
+			: btTriangleRaycastCallback(p_from, p_to, 0) {}
+
+	btScalar reportHit(const btVector3 &p_normal, btScalar p_fraction, int, int p_triangle) override {
+		if (p_fraction < fraction) {
+			fraction = p_fraction;
+			face = p_triangle;
+			normal = p_normal;
+		}
+		return p_fraction;
+	}
+};
+
+} // namespace
+
+// --- Shape3D
+
+Shape3D::~Shape3D() {
+	_standin_release();
+}
+
+void Shape3D::_standin_free(btCollisionShape *p_shape) const {
+	delete p_shape;
+}
+
+void Shape3D::_standin_release() {
+	if (_bt_shape) {
+		_standin_free(_bt_shape);
+		_bt_shape = nullptr;
+	}
+	_bt_built = false;
+}
+
+btCollisionShape *Shape3D::_standin_get_bt_shape() {
+	if (!_bt_built) {
+		_bt_shape = _standin_build();
+		_bt_built = true;
+	}
+	return _bt_shape;
+}
+
+void Shape3D::_standin_shape_changed() {
+	btCollisionShape *old = _bt_shape;
+	_bt_shape = nullptr;
+	_bt_built = false;
+	// The bodies drop the old shape while rebuilding; only then may it go.
+	const std::vector<uint64_t> owners = _owners;
+	for (uint64_t id : owners) {
+		if (CollisionShape3D *cs = Object::cast_to<CollisionShape3D>(ObjectDB::get_instance(id))) {
+			cs->_standin_shape_resource_changed();
+		}
+	}
+	if (old) {
+		_standin_free(old);
+	}
+	emit_changed();
+}
+
+void Shape3D::_standin_add_owner(uint64_t p_id) {
+	_owners.push_back(p_id);
+}
+
+void Shape3D::_standin_remove_owner(uint64_t p_id) {
+	auto it = std::find(_owners.begin(), _owners.end(), p_id);
+	if (it != _owners.end()) {
+		_owners.erase(it);
+	}
+}
+
+bool Shape3D::_standin_intersect_segment(const Vector3 &, const Vector3 &, bool, Vector3 &, Vector3 &, int32_t &) const {
+	return false;
+}
+
+void Shape3D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_custom_solver_bias", "bias"), &Shape3D::set_custom_solver_bias);
+	ClassDB::bind_method(D_METHOD("get_custom_solver_bias"), &Shape3D::get_custom_solver_bias);
+	ClassDB::bind_method(D_METHOD("set_margin", "margin"), &Shape3D::set_margin);
+	ClassDB::bind_method(D_METHOD("get_margin"), &Shape3D::get_margin);
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "custom_solver_bias"), "set_custom_solver_bias", "get_custom_solver_bias");
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "margin"), "set_margin", "get_margin");
+}
+
+// --- BoxShape3D
+
+void BoxShape3D::set_size(const Vector3 &p_size) {
+	_size = p_size;
+	_standin_shape_changed();
+}
+
+btCollisionShape *BoxShape3D::_standin_build() const {
+	btBoxShape *shape = new btBoxShape(standin::to_bt(_size * real_t(0.5)));
+	shape->setMargin(CONVEX_MARGIN);
+	return shape;
+}
+
+bool BoxShape3D::_standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const {
+	const Vector3 half = _size * real_t(0.5);
+	const Vector3 dir = p_to - p_from;
+	r_face = -1;
+	if (std::fabs(p_from.x) <= half.x && std::fabs(p_from.y) <= half.y && std::fabs(p_from.z) <= half.z) {
+		return inside_result(p_hit_from_inside, p_from, r_point, r_normal);
+	}
+	real_t t_enter = 0, t_exit = 1;
+	int axis = -1;
+	real_t sign = 0;
+	for (int i = 0; i < 3; i++) {
+		if (std::fabs(dir[i]) < real_t(1e-12)) {
+			if (std::fabs(p_from[i]) > half[i]) {
+				return false;
+			}
+			continue;
+		}
+		real_t t0 = (-half[i] - p_from[i]) / dir[i];
+		real_t t1 = (half[i] - p_from[i]) / dir[i];
+		real_t s = -1;
+		if (t0 > t1) {
+			std::swap(t0, t1);
+			s = 1;
+		}
+		if (t0 > t_enter) {
+			t_enter = t0;
+			axis = i;
+			sign = s;
+		}
+		t_exit = std::min(t_exit, t1);
+		if (t_enter > t_exit) {
+			return false;
+		}
+	}
+	if (axis < 0) {
+		return false;
+	}
+	r_point = p_from + dir * t_enter;
+	r_normal = Vector3();
+	r_normal[axis] = sign;
+	return true;
+}
+
+void BoxShape3D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_size", "size"), &BoxShape3D::set_size);
+	ClassDB::bind_method(D_METHOD("get_size"), &BoxShape3D::get_size);
+	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "size"), "set_size", "get_size");
+}
+
+// --- SphereShape3D
+
+void SphereShape3D::set_radius(real_t p_radius) {
+	_radius = p_radius;
+	_standin_shape_changed();
+}
+
+btCollisionShape *SphereShape3D::_standin_build() const {
+	return new btSphereShape(btScalar(_radius));
+}
+
+bool SphereShape3D::_standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const {
+	r_face = -1;
+	if (p_from.length_squared() <= _radius * _radius) {
+		return inside_result(p_hit_from_inside, p_from, r_point, r_normal);
+	}
+	real_t t;
+	if (!segment_sphere(p_from, p_to - p_from, Vector3(), _radius, t)) {
+		return false;
+	}
+	r_point = p_from + (p_to - p_from) * t;
+	r_normal = r_point.normalized();
+	return true;
+}
+
+void SphereShape3D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_radius", "radius"), &SphereShape3D::set_radius);
+	ClassDB::bind_method(D_METHOD("get_radius"), &SphereShape3D::get_radius);
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "radius"), "set_radius", "get_radius");
+}
+
+// --- CapsuleShape3D
+
+void CapsuleShape3D::set_radius(real_t p_radius) {
+	_radius = p_radius;
+	if (_height < 2 * _radius) {
+		_height = 2 * _radius;
+	}
+	_standin_shape_changed();
+}
+
+void CapsuleShape3D::set_height(real_t p_height) {
+	_height = p_height;
+	if (_radius > _height * real_t(0.5)) {
+		_radius = _height * real_t(0.5);
+	}
+	_standin_shape_changed();
+}
+
+btCollisionShape *CapsuleShape3D::_standin_build() const {
+	return new btCapsuleShape(btScalar(_radius), btScalar(std::max(real_t(0), _height - 2 * _radius)));
+}
+
+bool CapsuleShape3D::_standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const {
+	r_face = -1;
+	const real_t half = std::max(real_t(0), _height * real_t(0.5) - _radius);
+	const Vector3 axis_from(0, std::clamp(p_from.y, -half, half), 0);
+	if ((p_from - axis_from).length_squared() <= _radius * _radius) {
+		return inside_result(p_hit_from_inside, p_from, r_point, r_normal);
+	}
+	const Vector3 dir = p_to - p_from;
+	bool found = false;
+	real_t best = 2;
+	real_t t;
+	if (segment_cylinder_side(p_from, dir, _radius, half, t) && t < best) {
+		best = t;
+		found = true;
+	}
+	for (real_t cy : { half, -half }) {
+		if (segment_sphere(p_from, dir, Vector3(0, cy, 0), _radius, t) && t < best) {
+			best = t;
+			found = true;
+		}
+	}
+	if (!found) {
+		return false;
+	}
+	r_point = p_from + dir * best;
+	r_normal = (r_point - Vector3(0, std::clamp(r_point.y, -half, half), 0)).normalized();
+	return true;
+}
+
+void CapsuleShape3D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_radius", "radius"), &CapsuleShape3D::set_radius);
+	ClassDB::bind_method(D_METHOD("get_radius"), &CapsuleShape3D::get_radius);
+	ClassDB::bind_method(D_METHOD("set_height", "height"), &CapsuleShape3D::set_height);
+	ClassDB::bind_method(D_METHOD("get_height"), &CapsuleShape3D::get_height);
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "radius"), "set_radius", "get_radius");
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "height"), "set_height", "get_height");
+}
+
+// --- CylinderShape3D
+
+void CylinderShape3D::set_radius(real_t p_radius) {
+	_radius = p_radius;
+	_standin_shape_changed();
+}
+
+void CylinderShape3D::set_height(real_t p_height) {
+	_height = p_height;
+	_standin_shape_changed();
+}
+
+btCollisionShape *CylinderShape3D::_standin_build() const {
+	btCylinderShape *shape = new btCylinderShape(btVector3(btScalar(_radius), btScalar(_height * real_t(0.5)), btScalar(_radius)));
+	shape->setMargin(CONVEX_MARGIN);
+	return shape;
+}
+
+bool CylinderShape3D::_standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const {
+	r_face = -1;
+	const real_t half = _height * real_t(0.5);
+	if (std::fabs(p_from.y) <= half && p_from.x * p_from.x + p_from.z * p_from.z <= _radius * _radius) {
+		return inside_result(p_hit_from_inside, p_from, r_point, r_normal);
+	}
+	const Vector3 dir = p_to - p_from;
+	bool found = false;
+	real_t best = 2;
+	real_t t;
+	if (segment_cylinder_side(p_from, dir, _radius, half, t)) {
+		best = t;
+		found = true;
+		r_normal = Vector3(p_from.x + dir.x * t, 0, p_from.z + dir.z * t).normalized();
+	}
+	if (std::fabs(dir.y) > real_t(1e-12)) {
+		for (real_t cy : { half, -half }) {
+			t = (cy - p_from.y) / dir.y;
+			if (t < 0 || t > 1 || t >= best) {
+				continue;
+			}
+			const Vector3 p = p_from + dir * t;
+			if (p.x * p.x + p.z * p.z <= _radius * _radius) {
+				best = t;
+				found = true;
+				r_normal = Vector3(0, cy > 0 ? 1 : -1, 0);
+			}
+		}
+	}
+	if (!found) {
+		return false;
+	}
+	r_point = p_from + dir * best;
+	return true;
+}
+
+void CylinderShape3D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_radius", "radius"), &CylinderShape3D::set_radius);
+	ClassDB::bind_method(D_METHOD("get_radius"), &CylinderShape3D::get_radius);
+	ClassDB::bind_method(D_METHOD("set_height", "height"), &CylinderShape3D::set_height);
+	ClassDB::bind_method(D_METHOD("get_height"), &CylinderShape3D::get_height);
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "radius"), "set_radius", "get_radius");
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "height"), "set_height", "get_height");
+}
+
+// --- WorldBoundaryShape3D
+
+void WorldBoundaryShape3D::set_plane(const Plane &p_plane) {
+	_plane = p_plane;
+	_standin_shape_changed();
+}
+
+btCollisionShape *WorldBoundaryShape3D::_standin_build() const {
+	const Plane p = _plane.normalized();
+	return new btStaticPlaneShape(standin::to_bt(p.normal), btScalar(p.d));
+}
+
+bool WorldBoundaryShape3D::_standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const {
+	r_face = -1;
+	const Plane p = _plane.normalized();
+	const real_t d0 = p.normal.dot(p_from) - p.d;
+	if (d0 < 0) {
+		return inside_result(p_hit_from_inside, p_from, r_point, r_normal);
+	}
+	const real_t d1 = p.normal.dot(p_to) - p.d;
+	if (d1 > 0) {
+		return false;
+	}
+	const real_t t = d0 / (d0 - d1);
+	r_point = p_from + (p_to - p_from) * t;
+	r_normal = p.normal;
+	return true;
+}
+
+void WorldBoundaryShape3D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_plane", "plane"), &WorldBoundaryShape3D::set_plane);
+	ClassDB::bind_method(D_METHOD("get_plane"), &WorldBoundaryShape3D::get_plane);
+	ADD_PROPERTY(PropertyInfo(Variant::PLANE, "plane"), "set_plane", "get_plane");
+}
+
+// --- ConcavePolygonShape3D
+
+namespace {
+
+// The vertex data a Bullet trimesh reads, kept with the shape that reads it.
+struct TrimeshData {
+	std::vector<float> vertices;
+	std::vector<int32_t> indices;
+	std::unique_ptr<btTriangleIndexVertexArray> mesh;
+};
+
+} // namespace
+
+ConcavePolygonShape3D::~ConcavePolygonShape3D() {
+	_standin_release();
+}
+
+void ConcavePolygonShape3D::set_faces(const PackedVector3Array &p_faces) {
+	_faces = p_faces;
+	const int64_t count = p_faces.size() / 3;
+	_normals.resize(size_t(count));
+	for (int64_t i = 0; i < count; i++) {
+		const Vector3 &a = p_faces[i * 3 + 0];
+		const Vector3 &b = p_faces[i * 3 + 1];
+		const Vector3 &c = p_faces[i * 3 + 2];
+		// Clockwise front faces.
+		_normals[size_t(i)] = (a - c).cross(a - b).normalized();
+	}
+	_standin_shape_changed();
+}
+
+void ConcavePolygonShape3D::set_backface_collision_enabled(bool p_enabled) {
+	_backface_collision = p_enabled;
+}
+
+btCollisionShape *ConcavePolygonShape3D::_standin_build() const {
+	const int64_t count = _faces.size() / 3;
+	if (count == 0) {
+		return nullptr;
+	}
+	TrimeshData *data = new TrimeshData();
+	data->vertices.resize(size_t(count) * 9);
+	data->indices.resize(size_t(count) * 3);
+	const Vector3 *src = _faces.ptr();
+	for (int64_t i = 0; i < count * 3; i++) {
+		data->vertices[size_t(i) * 3 + 0] = src[i].x;
+		data->vertices[size_t(i) * 3 + 1] = src[i].y;
+		data->vertices[size_t(i) * 3 + 2] = src[i].z;
+		data->indices[size_t(i)] = int32_t(i);
+	}
+	data->mesh = std::make_unique<btTriangleIndexVertexArray>(int(count), data->indices.data(), int(3 * sizeof(int32_t)), int(count * 3), data->vertices.data(), int(3 * sizeof(float)));
+	btBvhTriangleMeshShape *shape = new btBvhTriangleMeshShape(data->mesh.get(), true, true);
+	shape->setUserPointer(data);
+	return shape;
+}
+
+void ConcavePolygonShape3D::_standin_free(btCollisionShape *p_shape) const {
+	TrimeshData *data = static_cast<TrimeshData *>(p_shape->getUserPointer());
+	delete p_shape;
+	delete data;
+}
+
+Vector3 ConcavePolygonShape3D::_standin_front_normal(int32_t p_face) const {
+	if (_backface_collision || p_face < 0 || size_t(p_face) >= _normals.size()) {
+		return Vector3();
+	}
+	return _normals[size_t(p_face)];
+}
+
+bool ConcavePolygonShape3D::_standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const {
+	btBvhTriangleMeshShape *shape = static_cast<btBvhTriangleMeshShape *>(const_cast<ConcavePolygonShape3D *>(this)->_standin_get_bt_shape());
+	if (!shape) {
+		return false;
+	}
+	NearestTriangle cb(standin::to_bt(p_from), standin::to_bt(p_to));
+	shape->performRaycast(&cb, cb.m_from, cb.m_to);
+	if (cb.face < 0) {
+		return false;
+	}
+	r_face = cb.face;
+	r_point = p_from + (p_to - p_from) * real_t(cb.fraction);
+	r_normal = _normals[size_t(cb.face)];
+	return true;
+}
+
+void ConcavePolygonShape3D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_faces", "faces"), &ConcavePolygonShape3D::set_faces);
+	ClassDB::bind_method(D_METHOD("get_faces"), &ConcavePolygonShape3D::get_faces);
+	ClassDB::bind_method(D_METHOD("set_backface_collision_enabled", "enabled"), &ConcavePolygonShape3D::set_backface_collision_enabled);
+	ClassDB::bind_method(D_METHOD("is_backface_collision_enabled"), &ConcavePolygonShape3D::is_backface_collision_enabled);
+	ADD_PROPERTY(PropertyInfo(Variant::PACKED_VECTOR3_ARRAY, "data"), "set_faces", "get_faces");
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "backface_collision"), "set_backface_collision_enabled", "is_backface_collision_enabled");
+}
+
+// --- HeightMapShape3D
+
+namespace {
+
+struct HeightData {
+	std::vector<float> heights;
+	real_t offset = 0.0;
+};
+
+} // namespace
+
+HeightMapShape3D::HeightMapShape3D() {
+	_update_heights();
+}
+
+HeightMapShape3D::~HeightMapShape3D() {
+	_standin_release();
+}
+
+void HeightMapShape3D::_update_heights() {
+	const int64_t n = int64_t(_map_width) * int64_t(_map_depth);
+	if (_map_data.size() != n) {
+		const PackedFloat32Array old = _map_data;
+		_map_data = PackedFloat32Array();
+		_map_data.resize(n);
+		for (int64_t i = 0; i < n; i++) {
+			_map_data.set(i, i < old.size() ? old[i] : 0.0f);
+		}
+	}
+	_min_height = 0;
+	_max_height = 0;
+	for (int64_t i = 0; i < n; i++) {
+		const real_t h = _map_data[i];
+		_min_height = i == 0 ? h : std::min(_min_height, h);
+		_max_height = i == 0 ? h : std::max(_max_height, h);
+	}
+}
+
+void HeightMapShape3D::set_map_width(int32_t p_width) {
+	_map_width = std::max(p_width, 2);
+	_update_heights();
+	_standin_shape_changed();
+}
+
+void HeightMapShape3D::set_map_depth(int32_t p_depth) {
+	_map_depth = std::max(p_depth, 2);
+	_update_heights();
+	_standin_shape_changed();
+}
+
+void HeightMapShape3D::set_map_data(const PackedFloat32Array &p_data) {
+	_map_data = p_data;
+	_update_heights();
+	_standin_shape_changed();
+}
+
+btCollisionShape *HeightMapShape3D::_standin_build() const {
+	HeightData *data = new HeightData();
+	data->heights.assign(_map_data.ptr(), _map_data.ptr() + _map_data.size());
+	real_t lo = _min_height, hi = _max_height;
+	if (hi - lo < real_t(1e-4)) {
+		hi = lo + real_t(1e-4);
+	}
+	btHeightfieldTerrainShape *shape = new btHeightfieldTerrainShape(_map_width, _map_depth, data->heights.data(), btScalar(lo), btScalar(hi), 1, false);
+	shape->setUserPointer(data);
+	return shape;
+}
+
+void HeightMapShape3D::_standin_free(btCollisionShape *p_shape) const {
+	HeightData *data = static_cast<HeightData *>(p_shape->getUserPointer());
+	delete p_shape;
+	delete data;
+}
+
+bool HeightMapShape3D::_standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const {
+	btHeightfieldTerrainShape *shape = static_cast<btHeightfieldTerrainShape *>(const_cast<HeightMapShape3D *>(this)->_standin_get_bt_shape());
+	if (!shape) {
+		return false;
+	}
+	// Bullet centres the field between its lowest and highest point.
+	const Vector3 shift(0, (_min_height + std::max(_max_height, _min_height + real_t(1e-4))) * real_t(0.5), 0);
+	NearestTriangle cb(standin::to_bt(p_from - shift), standin::to_bt(p_to - shift));
+	shape->performRaycast(&cb, cb.m_from, cb.m_to);
+	if (cb.face < 0) {
+		return false;
+	}
+	r_face = cb.face;
+	r_point = p_from + (p_to - p_from) * real_t(cb.fraction);
+	r_normal = standin::from_bt(cb.normal).normalized();
+	return true;
+}
+
+void HeightMapShape3D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_map_width", "width"), &HeightMapShape3D::set_map_width);
+	ClassDB::bind_method(D_METHOD("get_map_width"), &HeightMapShape3D::get_map_width);
+	ClassDB::bind_method(D_METHOD("set_map_depth", "depth"), &HeightMapShape3D::set_map_depth);
+	ClassDB::bind_method(D_METHOD("get_map_depth"), &HeightMapShape3D::get_map_depth);
+	ClassDB::bind_method(D_METHOD("set_map_data", "data"), &HeightMapShape3D::set_map_data);
+	ClassDB::bind_method(D_METHOD("get_map_data"), &HeightMapShape3D::get_map_data);
+	ClassDB::bind_method(D_METHOD("get_min_height"), &HeightMapShape3D::get_min_height);
+	ClassDB::bind_method(D_METHOD("get_max_height"), &HeightMapShape3D::get_max_height);
+	ADD_PROPERTY(PropertyInfo(Variant::INT, "map_width"), "set_map_width", "get_map_width");
+	ADD_PROPERTY(PropertyInfo(Variant::INT, "map_depth"), "set_map_depth", "get_map_depth");
+	ADD_PROPERTY(PropertyInfo(Variant::PACKED_FLOAT32_ARRAY, "map_data"), "set_map_data", "get_map_data");
+}
+
+} // namespace godot

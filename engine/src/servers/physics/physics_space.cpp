@@ -1,0 +1,577 @@
+#include "servers/physics/physics_space.hpp"
+
+#include <godot_cpp/classes/animatable_body3d.hpp>
+#include <godot_cpp/classes/project_settings.hpp>
+#include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/static_body3d.hpp>
+#include <godot_cpp/classes/window.hpp>
+#include <godot_cpp/classes/world3d.hpp>
+
+#include "servers/physics/bullet_convert.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace godot;
+
+namespace standin {
+
+namespace {
+
+ShapeRef *ref_of(const btCollisionObject *p_object) {
+	return p_object ? static_cast<ShapeRef *>(p_object->getUserPointer()) : nullptr;
+}
+
+void material_of(const PhysicsBodyData *p_body, real_t &r_friction, real_t &r_bounce) {
+	Ref<PhysicsMaterial> material;
+	if (const RigidBody3D *rigid = Object::cast_to<RigidBody3D>(p_body->node)) {
+		material = rigid->get_physics_material_override();
+	} else if (const StaticBody3D *body = Object::cast_to<StaticBody3D>(p_body->node)) {
+		material = body->get_physics_material_override();
+	}
+	r_friction = 1.0;
+	r_bounce = 0.0;
+	if (material.is_valid()) {
+		// As the engine computes them: a rough friction and an absorbent bounce count negative, so they win.
+		r_friction = material->is_rough() ? -material->get_friction() : material->get_friction();
+		r_bounce = material->is_absorbent() ? -material->get_bounce() : material->get_bounce();
+	}
+}
+
+bool contact_added(btManifoldPoint &r_point, const btCollisionObjectWrapper *p_a, int, int, const btCollisionObjectWrapper *p_b, int, int) {
+	const ShapeRef *a = ref_of(p_a->getCollisionObject());
+	const ShapeRef *b = ref_of(p_b->getCollisionObject());
+	if (!a || !b) {
+		return false;
+	}
+	real_t fa, ba, fb, bb;
+	material_of(a->body, fa, ba);
+	material_of(b->body, fb, bb);
+	r_point.m_combinedFriction = std::fabs(std::min(fa, fb));
+	r_point.m_combinedRestitution = std::clamp(ba + bb, real_t(0), real_t(1));
+	return true;
+}
+
+struct OverlapFilter : public btOverlapFilterCallback {
+	bool needBroadphaseCollision(btBroadphaseProxy *p_a, btBroadphaseProxy *p_b) const override {
+		const ShapeRef *a = ref_of(static_cast<btCollisionObject *>(p_a->m_clientObject));
+		const ShapeRef *b = ref_of(static_cast<btCollisionObject *>(p_b->m_clientObject));
+		if (!a || !b) {
+			return false;
+		}
+		// The step only moves rigid bodies; everything else is placed by its node.
+		if (a->body->kind != BODY_RIGID && b->body->kind != BODY_RIGID) {
+			return false;
+		}
+		return PhysicsSpace::objects_interact(a->body, b->body);
+	}
+};
+
+// Layers and masks may change between steps; pairs found earlier are checked again every step.
+void near_callback(btBroadphasePair &r_pair, btCollisionDispatcher &r_dispatcher, const btDispatcherInfo &p_info) {
+	const ShapeRef *a = ref_of(static_cast<btCollisionObject *>(r_pair.m_pProxy0->m_clientObject));
+	const ShapeRef *b = ref_of(static_cast<btCollisionObject *>(r_pair.m_pProxy1->m_clientObject));
+	if (!a || !b || !PhysicsSpace::objects_interact(a->body, b->body)) {
+		return;
+	}
+	btCollisionDispatcher::defaultNearCallback(r_pair, r_dispatcher, p_info);
+}
+
+bool sees(const PhysicsBodyData *p_self, const PhysicsBodyData *p_other) {
+	return p_other != p_self && (p_self->node->get_collision_mask() & p_other->node->get_collision_layer()) != 0;
+}
+
+} // namespace
+
+bool PhysicsSpace::objects_interact(const PhysicsBodyData *p_a, const PhysicsBodyData *p_b) {
+	if (p_a == p_b) {
+		return false;
+	}
+	const uint32_t la = p_a->node->get_collision_layer();
+	const uint32_t lb = p_b->node->get_collision_layer();
+	return (la & p_b->node->get_collision_mask()) != 0 || (lb & p_a->node->get_collision_mask()) != 0;
+}
+
+PhysicsSpace::PhysicsSpace() {
+	_configuration = std::make_unique<btDefaultCollisionConfiguration>();
+	_dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
+	_dispatcher->setNearCallback(near_callback);
+	_broadphase = std::make_unique<btDbvtBroadphase>();
+	_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+	_world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _configuration.get());
+	_filter = std::make_unique<OverlapFilter>();
+	_world->getPairCache()->setOverlapFilterCallback(_filter.get());
+	_world->setGravity(btVector3(0, 0, 0));
+	gContactAddedCallback = contact_added;
+	// The engine puts a body to sleep after half a second of rest.
+	gDeactivationTime = btScalar(0.5);
+}
+
+PhysicsSpace::~PhysicsSpace() {
+	std::vector<PhysicsBodyData *> bodies = _bodies;
+	for (PhysicsBodyData *b : bodies) {
+		b->node->_standin_space_gone();
+		_clear_shapes(b);
+		delete b;
+	}
+}
+
+PhysicsBodyData *PhysicsSpace::add_body(CollisionObject3D *p_node, BodyKind p_kind) {
+	PhysicsBodyData *body = new PhysicsBodyData();
+	body->space = this;
+	body->node = p_node;
+	body->kind = p_kind;
+	_bodies.push_back(body);
+	if (p_kind == BODY_RIGID) {
+		_rigid_bodies.push_back(body);
+	}
+	rebuild_shapes(body);
+	return body;
+}
+
+void PhysicsSpace::remove_body(PhysicsBodyData *p_body) {
+	if (!p_body) {
+		return;
+	}
+	_clear_shapes(p_body);
+	_bodies.erase(std::remove(_bodies.begin(), _bodies.end(), p_body), _bodies.end());
+	_rigid_bodies.erase(std::remove(_rigid_bodies.begin(), _rigid_bodies.end(), p_body), _rigid_bodies.end());
+	delete p_body;
+}
+
+void PhysicsSpace::_clear_shapes(PhysicsBodyData *p_body) {
+	if (p_body->rigid) {
+		if (p_body->in_world) {
+			_world->removeRigidBody(p_body->rigid.get());
+		}
+	}
+	for (std::unique_ptr<ShapeRef> &s : p_body->shapes) {
+		if (s->object) {
+			_world->removeCollisionObject(s->object.get());
+		}
+	}
+	p_body->in_world = false;
+	p_body->shapes.clear();
+	p_body->rigid.reset();
+	p_body->compound.reset();
+}
+
+void PhysicsSpace::rebuild_shapes(PhysicsBodyData *p_body) {
+	// Keep a rigid body's motion across the rebuild.
+	btTransform rigid_transform = btTransform::getIdentity();
+	btVector3 linear(0, 0, 0), angular(0, 0, 0);
+	const bool had_rigid = bool(p_body->rigid);
+	if (had_rigid) {
+		rigid_transform = p_body->rigid->getWorldTransform();
+		linear = p_body->rigid->getLinearVelocity();
+		angular = p_body->rigid->getAngularVelocity();
+	}
+	_clear_shapes(p_body);
+
+	CollisionObject3D *node = p_body->node;
+	const Transform3D global = node->get_global_transform().orthonormalized();
+	int32_t index = 0;
+	for (int32_t i = 0; i < node->get_child_count(true); i++) {
+		CollisionShape3D *cs = Object::cast_to<CollisionShape3D>(node->get_child(i, true));
+		if (!cs || !cs->_standin_is_attached() || cs->get_shape().is_null()) {
+			continue;
+		}
+		const int32_t shape_index = index++;
+		if (cs->is_disabled()) {
+			continue;
+		}
+		Shape3D *shape = cs->get_shape().ptr();
+		btCollisionShape *bt = shape->_standin_get_bt_shape();
+		if (!bt) {
+			continue;
+		}
+		std::unique_ptr<ShapeRef> ref = std::make_unique<ShapeRef>();
+		ref->body = p_body;
+		ref->shape_index = shape_index;
+		ref->shape = shape;
+		ref->local = cs->get_transform().orthonormalized();
+		ref->world = global * ref->local;
+		if (p_body->kind != BODY_RIGID) {
+			ref->object = std::make_unique<btCollisionObject>();
+			ref->object->setCollisionShape(bt);
+			ref->object->setUserPointer(ref.get());
+			ref->object->setWorldTransform(to_bt(ref->world));
+			if (p_body->kind == BODY_STATIC) {
+				ref->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+			} else {
+				ref->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+				ref->object->setActivationState(DISABLE_DEACTIVATION);
+			}
+			_world->addCollisionObject(ref->object.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+		}
+		p_body->shapes.push_back(std::move(ref));
+	}
+
+	if (p_body->kind == BODY_RIGID) {
+		p_body->compound = std::make_unique<btCompoundShape>();
+		for (std::unique_ptr<ShapeRef> &s : p_body->shapes) {
+			if (!s->shape->_standin_is_concave()) {
+				p_body->compound->addChildShape(to_bt(s->local), s->shape->_standin_get_bt_shape());
+			}
+		}
+		p_body->rigid_ref.body = p_body;
+		p_body->rigid_ref.shape_index = 0;
+		btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, p_body->compound.get());
+		p_body->rigid = std::make_unique<btRigidBody>(info);
+		p_body->rigid->setUserPointer(&p_body->rigid_ref);
+		p_body->rigid->setCollisionFlags(p_body->rigid->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+		p_body->rigid->setWorldTransform(had_rigid ? rigid_transform : to_bt(global));
+		p_body->rigid->setLinearVelocity(had_rigid ? linear : to_bt(static_cast<RigidBody3D *>(node)->get_linear_velocity()));
+		p_body->rigid->setAngularVelocity(had_rigid ? angular : to_bt(static_cast<RigidBody3D *>(node)->get_angular_velocity()));
+		update_rigid_params(p_body);
+	}
+	p_body->in_world = true;
+}
+
+void PhysicsSpace::update_rigid_params(PhysicsBodyData *p_body) {
+	btRigidBody *rb = p_body->rigid.get();
+	if (!rb) {
+		return;
+	}
+	RigidBody3D *node = static_cast<RigidBody3D *>(p_body->node);
+	if (p_body->in_world) {
+		_world->removeRigidBody(rb);
+	}
+	const bool frozen = node->is_freeze_enabled();
+	const btScalar mass = frozen ? 0 : btScalar(std::max(node->get_mass(), real_t(0.001)));
+	btVector3 inertia(0, 0, 0);
+	if (!frozen) {
+		// A single centred child gives its own inertia; the compound's box estimate is coarse.
+		if (p_body->compound->getNumChildShapes() == 1) {
+			p_body->compound->getChildShape(0)->calculateLocalInertia(mass, inertia);
+		} else if (p_body->compound->getNumChildShapes() > 1) {
+			p_body->compound->calculateLocalInertia(mass, inertia);
+		}
+		if (node->is_lock_rotation_enabled()) {
+			inertia = btVector3(0, 0, 0);
+		}
+	}
+	rb->setMassProps(mass, inertia);
+	rb->updateInertiaTensor();
+	int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+	if (frozen) {
+		flags |= node->get_freeze_mode() == RigidBody3D::FREEZE_MODE_KINEMATIC ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+	}
+	rb->setCollisionFlags(flags);
+	rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+	rb->setDamping(0, 0);
+	rb->setSleepingThresholds(btScalar(0.1), btScalar(8.0 * SIMD_PI / 180.0));
+	if (node->is_using_continuous_collision_detection() && p_body->compound->getNumChildShapes() > 0) {
+		btVector3 center;
+		btScalar radius;
+		p_body->compound->getBoundingSphere(center, radius);
+		rb->setCcdMotionThreshold(radius * btScalar(0.5));
+		rb->setCcdSweptSphereRadius(radius * btScalar(0.8));
+	} else {
+		rb->setCcdMotionThreshold(0);
+	}
+	if (!node->is_able_to_sleep()) {
+		rb->forceActivationState(DISABLE_DEACTIVATION);
+	} else if (rb->getActivationState() == DISABLE_DEACTIVATION) {
+		rb->forceActivationState(ACTIVE_TAG);
+	}
+	_world->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+	const double gravity = double(ProjectSettings::get_singleton()->get_setting("physics/3d/default_gravity", 9.8));
+	const Variant dir_v = ProjectSettings::get_singleton()->get_setting("physics/3d/default_gravity_vector", Vector3(0, -1, 0));
+	const Vector3 dir = dir_v.get_type() == Variant::VECTOR3 ? Vector3(dir_v) : Vector3(0, -1, 0);
+	rb->setGravity(to_bt(dir * real_t(gravity * node->get_gravity_scale())));
+	p_body->in_world = true;
+}
+
+void PhysicsSpace::update_transform(PhysicsBodyData *p_body) {
+	const Transform3D global = p_body->node->get_global_transform().orthonormalized();
+	for (std::unique_ptr<ShapeRef> &s : p_body->shapes) {
+		s->world = global * s->local;
+		if (s->object) {
+			s->object->setWorldTransform(to_bt(s->world));
+			_world->updateSingleAabb(s->object.get());
+		}
+	}
+	if (p_body->rigid) {
+		p_body->rigid->setWorldTransform(to_bt(global));
+		p_body->rigid->setInterpolationWorldTransform(p_body->rigid->getWorldTransform());
+		p_body->rigid->activate(true);
+		_world->updateSingleAabb(p_body->rigid.get());
+	}
+}
+
+// --- Rays
+
+namespace {
+
+struct RayCallback : public btCollisionWorld::RayResultCallback {
+	Vector3 from;
+	Vector3 to;
+	uint32_t mask = 0;
+	const std::vector<uint64_t> *exclude = nullptr;
+	bool hit_from_inside = false;
+	bool hit_back_faces = true;
+	mutable bool found = false;
+	mutable real_t best = 0.0;
+	mutable RayHit hit;
+
+	void test(const ShapeRef &p_ref) const {
+		const Transform3D inv = p_ref.world.affine_inverse();
+		Vector3 point, normal;
+		int32_t face = -1;
+		if (!p_ref.shape->_standin_intersect_segment(inv.xform(from), inv.xform(to), hit_from_inside, point, normal, face)) {
+			return;
+		}
+		const Vector3 dir = to - from;
+		Vector3 wpoint = p_ref.world.xform(point);
+		Vector3 wnormal = p_ref.world.basis.xform(normal).normalized();
+		if (p_ref.shape->_standin_is_concave() && wnormal.dot(dir) > 0) {
+			if (!hit_back_faces) {
+				return;
+			}
+			wnormal = -wnormal;
+		}
+		const real_t d = (wpoint - from).length();
+		if (found && d >= best) {
+			return;
+		}
+		found = true;
+		best = d;
+		hit.position = wpoint;
+		hit.normal = wnormal;
+		hit.body = p_ref.body;
+		hit.shape = p_ref.shape_index;
+		hit.face = face;
+	}
+
+	bool needsCollision(btBroadphaseProxy *p_proxy) const override {
+		const ShapeRef *ref = ref_of(static_cast<btCollisionObject *>(p_proxy->m_clientObject));
+		if (!ref || !ref->body) {
+			return false;
+		}
+		const PhysicsBodyData *body = ref->body;
+		if ((body->node->get_collision_layer() & mask) == 0) {
+			return false;
+		}
+		const uint64_t rid = body->node->get_rid().get_id();
+		if (exclude && std::find(exclude->begin(), exclude->end(), rid) != exclude->end()) {
+			return false;
+		}
+		if (ref->object) {
+			test(*ref);
+		} else {
+			for (const std::unique_ptr<ShapeRef> &s : body->shapes) {
+				if (!s->shape->_standin_is_concave()) {
+					test(*s);
+				}
+			}
+		}
+		// The test is done here; Bullet's own narrow phase is not wanted.
+		return false;
+	}
+	btScalar addSingleResult(btCollisionWorld::LocalRayResult &, bool) override { return 1; }
+};
+
+} // namespace
+
+bool PhysicsSpace::intersect_ray(const Vector3 &p_from, const Vector3 &p_to, uint32_t p_mask, const std::vector<uint64_t> &p_exclude, bool p_hit_from_inside, bool p_hit_back_faces, RayHit &r_hit) {
+	if (p_from.is_equal_approx(p_to)) {
+		return false;
+	}
+	RayCallback cb;
+	cb.from = p_from;
+	cb.to = p_to;
+	cb.mask = p_mask;
+	cb.exclude = &p_exclude;
+	cb.hit_from_inside = p_hit_from_inside;
+	cb.hit_back_faces = p_hit_back_faces;
+	_world->rayTest(to_bt(p_from), to_bt(p_to), cb);
+	if (!cb.found) {
+		return false;
+	}
+	r_hit = cb.hit;
+	return true;
+}
+
+// --- Contacts and sweeps for moving bodies
+
+namespace {
+
+struct ContactCallback : public btCollisionWorld::ContactResultCallback {
+	const btCollisionObject *query = nullptr;
+	const PhysicsBodyData *self = nullptr;
+	std::vector<ContactPoint> *out = nullptr;
+	btScalar threshold = 0;
+
+	bool needsCollision(btBroadphaseProxy *p_proxy) const override {
+		const ShapeRef *ref = ref_of(static_cast<btCollisionObject *>(p_proxy->m_clientObject));
+		return ref && ref->body && sees(self, ref->body);
+	}
+
+	btScalar addSingleResult(btManifoldPoint &p_point, const btCollisionObjectWrapper *p_a, int, int p_index_a, const btCollisionObjectWrapper *p_b, int, int p_index_b) override {
+		// Bullet hands over points up to its own breaking distance.
+		if (p_point.getDistance() > threshold) {
+			return 0;
+		}
+		const bool query_is_a = p_a->getCollisionObject() == query;
+		const btCollisionObjectWrapper *other = query_is_a ? p_b : p_a;
+		const ShapeRef *ref = ref_of(other->getCollisionObject());
+		if (!ref) {
+			return 0;
+		}
+		ContactPoint c;
+		c.normal = from_bt(p_point.m_normalWorldOnB);
+		if (!query_is_a) {
+			c.normal = -c.normal;
+		}
+		c.point_on_other = from_bt(query_is_a ? p_point.getPositionWorldOnB() : p_point.getPositionWorldOnA());
+		c.distance = p_point.getDistance();
+		c.other = ref->body;
+		c.shape = ref->shape_index;
+		if (ref->object && ref->shape->_standin_is_concave()) {
+			const Vector3 front = ref->shape->_standin_front_normal(query_is_a ? p_index_b : p_index_a);
+			// One-sided faces only push towards their front.
+			if (front != Vector3() && ref->world.basis.xform(front).dot(c.normal) <= 0) {
+				return 0;
+			}
+		}
+		out->push_back(c);
+		return 0;
+	}
+};
+
+struct SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
+	const PhysicsBodyData *self = nullptr;
+	Vector3 motion;
+	const ShapeRef *hit_ref = nullptr;
+
+	SweepCallback(const btVector3 &p_from, const btVector3 &p_to)
+			: ClosestConvexResultCallback(p_from, p_to) {}
+
+	bool needsCollision(btBroadphaseProxy *p_proxy) const override {
+		const ShapeRef *ref = ref_of(static_cast<btCollisionObject *>(p_proxy->m_clientObject));
+		return ref && ref->body && sees(self, ref->body);
+	}
+
+	btScalar addSingleResult(btCollisionWorld::LocalConvexResult &r_result, bool p_normal_in_world) override {
+		const ShapeRef *ref = ref_of(r_result.m_hitCollisionObject);
+		if (!ref) {
+			return 1;
+		}
+		Vector3 normal = from_bt(r_result.m_hitNormalLocal);
+		if (!p_normal_in_world) {
+			normal = from_bt(r_result.m_hitCollisionObject->getWorldTransform().getBasis() * r_result.m_hitNormalLocal);
+		}
+		// Moving away from a surface, or grazing along it, is no hit.
+		if (normal.dot(motion.normalized()) > real_t(-0.001)) {
+			return 1;
+		}
+		if (ref->object && ref->shape->_standin_is_concave() && r_result.m_localShapeInfo) {
+			const Vector3 front = ref->shape->_standin_front_normal(r_result.m_localShapeInfo->m_triangleIndex);
+			if (front != Vector3() && ref->world.basis.xform(front).dot(motion) >= 0) {
+				return 1;
+			}
+		}
+		const btScalar f = ClosestConvexResultCallback::addSingleResult(r_result, p_normal_in_world);
+		m_hitNormalWorld = to_bt(normal);
+		hit_ref = ref;
+		return f;
+	}
+};
+
+} // namespace
+
+void PhysicsSpace::body_contacts(PhysicsBodyData *p_body, const Transform3D &p_transform, real_t p_margin, std::vector<ContactPoint> &r_contacts) {
+	const Transform3D global = p_transform.orthonormalized();
+	for (const std::unique_ptr<ShapeRef> &s : p_body->shapes) {
+		btCollisionObject probe;
+		probe.setCollisionShape(s->shape->_standin_get_bt_shape());
+		probe.setWorldTransform(to_bt(global * s->local));
+		ContactCallback cb;
+		cb.query = &probe;
+		cb.self = p_body;
+		cb.out = &r_contacts;
+		cb.m_closestDistanceThreshold = p_margin;
+		cb.threshold = p_margin;
+		_world->contactTest(&probe, cb);
+	}
+}
+
+bool PhysicsSpace::body_sweep(PhysicsBodyData *p_body, const Transform3D &p_transform, const Vector3 &p_motion, real_t &r_fraction, ContactPoint &r_hit) {
+	const Transform3D global = p_transform.orthonormalized();
+	bool found = false;
+	r_fraction = 1.0;
+	for (const std::unique_ptr<ShapeRef> &s : p_body->shapes) {
+		btCollisionShape *bt = s->shape->_standin_get_bt_shape();
+		if (!bt || !bt->isConvex()) {
+			continue;
+		}
+		const Transform3D from = global * s->local;
+		Transform3D to = from;
+		to.origin += p_motion;
+		const btTransform bt_from = to_bt(from);
+		const btTransform bt_to = to_bt(to);
+		SweepCallback cb(bt_from.getOrigin(), bt_to.getOrigin());
+		cb.self = p_body;
+		cb.motion = p_motion;
+		_world->convexSweepTest(static_cast<btConvexShape *>(bt), bt_from, bt_to, cb, 0);
+		if (cb.hasHit() && cb.hit_ref && real_t(cb.m_closestHitFraction) < r_fraction) {
+			found = true;
+			r_fraction = real_t(cb.m_closestHitFraction);
+			r_hit.normal = from_bt(cb.m_hitNormalWorld).normalized();
+			r_hit.point_on_other = from_bt(cb.m_hitPointWorld);
+			r_hit.distance = 0;
+			r_hit.other = cb.hit_ref->body;
+			r_hit.shape = cb.hit_ref->shape_index;
+		}
+	}
+	return found;
+}
+
+// --- Stepping
+
+void PhysicsSpace::sync_rigid_states() {
+	for (PhysicsBodyData *b : _rigid_bodies) {
+		if (!b->rigid) {
+			continue;
+		}
+		const btRigidBody *rb = b->rigid.get();
+		RigidBody3D *node = static_cast<RigidBody3D *>(b->node);
+		node->_standin_set_state(from_bt(rb->getWorldTransform()), from_bt(rb->getLinearVelocity()), from_bt(rb->getAngularVelocity()), !rb->isActive());
+		const Transform3D global = node->get_global_transform().orthonormalized();
+		for (std::unique_ptr<ShapeRef> &s : b->shapes) {
+			s->world = global * s->local;
+		}
+	}
+}
+
+void PhysicsSpace::step(double p_delta) {
+	ProjectSettings *ps = ProjectSettings::get_singleton();
+	const real_t default_linear = real_t(double(ps->get_setting("physics/3d/default_linear_damp", 0.1)));
+	const real_t default_angular = real_t(double(ps->get_setting("physics/3d/default_angular_damp", 0.1)));
+	for (PhysicsBodyData *b : _rigid_bodies) {
+		btRigidBody *rb = b->rigid.get();
+		if (!rb || !rb->isActive() || rb->isStaticOrKinematicObject()) {
+			continue;
+		}
+		const RigidBody3D *node = static_cast<const RigidBody3D *>(b->node);
+		const real_t linear = node->get_linear_damp() + (node->get_linear_damp_mode() == RigidBody3D::DAMP_MODE_COMBINE ? default_linear : real_t(0));
+		const real_t angular = node->get_angular_damp() + (node->get_angular_damp_mode() == RigidBody3D::DAMP_MODE_COMBINE ? default_angular : real_t(0));
+		// The engine's damping: v·(1 − dt·damp), before gravity is added.
+		const btScalar lf = btScalar(std::max(0.0, 1.0 - p_delta * double(linear)));
+		const btScalar af = btScalar(std::max(0.0, 1.0 - p_delta * double(angular)));
+		rb->setLinearVelocity(rb->getLinearVelocity() * lf);
+		rb->setAngularVelocity(rb->getAngularVelocity() * af);
+	}
+	_world->stepSimulation(btScalar(p_delta), 0, btScalar(p_delta));
+}
+
+PhysicsSpace *tree_space(SceneTree *p_tree) {
+	if (!p_tree || !p_tree->get_root()) {
+		return nullptr;
+	}
+	Ref<World3D> world = p_tree->get_root()->get_world_3d();
+	return world.is_valid() ? world->_standin_space() : nullptr;
+}
+
+} // namespace standin
