@@ -1,5 +1,6 @@
 #include "world/stone_path.h"
 
+#include "game_font.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "world/sky_cycle.h"
@@ -228,14 +229,9 @@ void StonePath::build_sign() {
 	label->set_font_size(40);
 	label->set_pixel_size(0.004f);
 	label->set_modulate(Color(0.22f, 0.14f, 0.07f, 1.0f));
-	// Asked first, so a project without the font stays quiet and keeps the default font.
-	const String font_path = "res://assets/fonts/NotoSansSC-Regular.ttf";
-	ResourceLoader *loader = ResourceLoader::get_singleton();
-	if (loader != nullptr && loader->exists(font_path)) {
-		Ref<Font> font = Object::cast_to<Font>(loader->load(font_path).ptr());
-		if (font.is_valid()) {
-			label->set_font(font);
-		}
+	const Ref<Font> font = load_game_font();
+	if (font.is_valid()) {
+		label->set_font(font);
 	}
 	label->set_position(Vector3(p0.x + 0.05f * n.x, h0 + 2.03f, p0.z + 0.05f * n.z));
 	label->set_rotation(Vector3(0.0f, std::atan2(-n.x, -n.z), 0.0f));

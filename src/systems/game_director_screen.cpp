@@ -1,0 +1,310 @@
+#include "systems/game_director.h"
+
+#include "game_font.h"
+#include "interactables/berry_bush.h"
+#include "interactables/chest.h"
+#include "interactables/well.h"
+#include "sound_clips.h"
+#include "world/sky_cycle.h"
+
+#include <godot_cpp/classes/base_material3d.hpp>
+#include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/window.hpp>
+#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/variant/typed_array.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace godot {
+
+namespace {
+
+// How high the marker floats over each task's target, in metres.
+constexpr float MARKER_HEIGHTS[GameDirector::TASK_TYPE_COUNT] = {
+	2.0f, 1.6f, 1.5f, 2.6f, 1.9f, 1.7f, 1.9f, 1.1f, 1.9f, 2.2f, 1.0f, 1.1f,
+	1.8f, 1.8f, 3.0f, 1.3f, 1.0f, 1.4f, 1.2f, 1.0f, 3.0f, 1.0f, 1.0f
+};
+
+// The fishing task points at open water, not at a node.
+const Vector3 FISHING_SPOT(-6.0f, -0.55f, 26.0f);
+
+// The target found by name for the task types that have one; nullptr for the others.
+const char *target_name(int p_type) {
+	switch (p_type) {
+		case 2:
+			return "SoccerBall";
+		case 8:
+			return "Swing";
+		case 9:
+		case 20:
+			return "Player";
+		case 10:
+			return "StewPot";
+		case 11:
+			return "CampCat";
+		case 12:
+			return "DeerModel";
+		case 13:
+			return "WoodpeckerBird";
+		case 14:
+			return "Aurora";
+		case 15:
+			return "Hammock";
+		case 16:
+			return "WishLanternDock";
+		case 17:
+			return "Kite";
+		case 18:
+			return "Campfire";
+		case 19:
+			return "Mailbox";
+		case 21:
+			return "StewBowl";
+		case 22:
+			return "MusicBox";
+		default:
+			return nullptr;
+	}
+}
+
+// A player of the director's sound cues on the effects bus; without a stream it stays silent.
+AudioStreamPlayer *add_cue_player(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db) {
+	AudioStreamPlayer *player = memnew(AudioStreamPlayer);
+	player->set_name(p_name);
+	player->set_stream(p_stream);
+	player->set_volume_db(p_volume_db);
+	player->set_bus("SFX");
+	p_parent->add_child(player);
+	return player;
+}
+
+bool bush_has_berries(const Node *p_node) {
+	const BerryBush *bush = Object::cast_to<BerryBush>(p_node);
+	return bush && !bush->get_prompt().is_empty();
+}
+
+// The node of the group closest to p_from that passes p_accept; ties keep the earlier one.
+template <class Accept>
+Node3D *nearest_in_group(SceneTree *p_tree, const char *p_group, const Vector3 &p_from, Accept p_accept) {
+	Node3D *best = nullptr;
+	float best_d2 = std::numeric_limits<float>::infinity();
+	TypedArray<Node> nodes = p_tree->get_nodes_in_group(p_group);
+	for (int64_t i = 0; i < nodes.size(); i++) {
+		Node3D *node = Object::cast_to<Node3D>(nodes[i]);
+		if (!node || !p_accept(node)) {
+			continue;
+		}
+		const float d2 = node->get_global_position().distance_squared_to(p_from);
+		if (d2 < best_d2) {
+			best_d2 = d2;
+			best = node;
+		}
+	}
+	return best;
+}
+
+} // namespace
+
+void GameDirector::build_ui() {
+	shimmer_stream = load_optional_sound("res://assets/audio/goal_shimmer.mp3");
+	shimmer_player = add_cue_player(this, "GoalShimmer", shimmer_stream, -6.0f);
+	chime_stream = load_optional_sound("res://assets/audio/organic_chime.mp3");
+	chime_player = add_cue_player(this, "PickChime", chime_stream, -8.0f);
+}
+
+void GameDirector::refresh_task_panel() {
+	if (!goal_label) {
+		return;
+	}
+}
+
+void GameDirector::show_message(const String &, float p_seconds) {
+	if (!done_label) {
+		return;
+	}
+	message_timer = p_seconds;
+}
+
+void GameDirector::flash_hint(const String &, float p_seconds) {
+	if (!hint_panel || !hint_label) {
+		return;
+	}
+	intro_pinned = false;
+	hint_timer = p_seconds;
+}
+
+void GameDirector::fade_hint_and_message(float) {
+}
+
+String GameDirector::task_panel_text() const {
+	String text = String::utf8("今日待办 · 第 ") + String::num_int64(current_day) + String::utf8(" 天");
+	for (const DailyTask &task : tasks) {
+		text += "\n  ";
+		text += String::utf8(task.is_done() ? "✓ " : "· ");
+		text += task_name(task.type) + " " + String::num_int64(std::min(task.count, task.target)) + "/" + String::num_int64(task.target);
+	}
+	if (all_done) {
+		text += String::utf8("\n✨ 全部完成 · 睡一觉迎接明天");
+	}
+	return text;
+}
+
+void GameDirector::on_chest_looted() {
+	if (intro_pinned) {
+		intro_pinned = false;
+		hint_timer = 3.0f;
+	}
+	show_message(String::utf8("从木箱里翻出一条野餐毯！\n\n· 已摆在木箱旁 ·"), 4.5f);
+}
+
+void GameDirector::update_screen(float p_delta) {
+	Node *parent = get_parent();
+	SkyCycle *sky = _sibling_sky();
+	if (sky && sky->day_count >= 100 && day100_celebrated < 100) {
+		day100_celebrated = 100;
+		show_message(String::utf8("第一百天\n\n湖还在，屋子还在。\n谢谢你陪湖畔慢慢走到这里。"), 7.0f);
+		fireworks_launched = 0;
+		firework_timer = 1.5f;
+	}
+	if (firework_timer >= 0.0f) {
+		firework_timer -= p_delta;
+		if (firework_timer <= 0.0f && fireworks_launched <= 2) {
+			Node *player = parent ? parent->get_node_or_null(NodePath("Player")) : nullptr;
+			if (player && sky && sky->get_night_factor() > 0.5f) {
+				player->call("launch_firework");
+			}
+			fireworks_launched++;
+			firework_timer = fireworks_launched <= 2 ? 2.5f : -1.0f;
+		}
+	}
+	elapsed += p_delta;
+	update_goal_marker();
+	fade_hint_and_message(p_delta);
+}
+
+Node3D *GameDirector::find_task_target(int p_type) const {
+	Node *root = _search_root();
+	if (!root) {
+		return nullptr;
+	}
+	if (const char *name = target_name(p_type)) {
+		return Object::cast_to<Node3D>(root->find_child(name, true, false));
+	}
+	SceneTree *tree = get_tree();
+	Node3D *player = Object::cast_to<Node3D>(root->find_child("Player", true, false));
+	const Vector3 from = player ? player->get_global_position() : Vector3();
+	const auto any = [](Node3D *) { return true; };
+	switch (p_type) {
+		case 0:
+			return nearest_in_group(tree, "berry_bushes", from, [](Node3D *p_node) { return bush_has_berries(p_node); });
+		case 3:
+		case 4: {
+			TypedArray<Node> usables = tree->get_nodes_in_group("interactables");
+			for (int64_t i = 0; i < usables.size(); i++) {
+				Object *node = usables[i];
+				if ((p_type == 3 && Object::cast_to<Well>(node)) || (p_type == 4 && Object::cast_to<Chest>(node))) {
+					return Object::cast_to<Node3D>(node);
+				}
+			}
+			return nullptr;
+		}
+		case 5:
+			return nearest_in_group(tree, "farm_plots", from, any);
+		case 6:
+			return nearest_in_group(tree, "farm_animals", from, any);
+		case 7:
+			return nearest_in_group(tree, "beach_shells", from, [](Node3D *p_node) { return p_node->is_visible(); });
+		default:
+			return nullptr;
+	}
+}
+
+void GameDirector::ensure_goal_marker() {
+	Node *parent = get_parent();
+	if (goal_marker || !parent) {
+		return;
+	}
+	const Ref<Font> font = load_game_font();
+	if (font.is_null()) {
+		return;
+	}
+	goal_marker = memnew(Label3D);
+	goal_marker->set_name("GoalMarker");
+	goal_marker->set_font(font);
+	goal_marker->set_font_size(110);
+	goal_marker->set_outline_size(26);
+	goal_marker->set_modulate(Color(1.0f, 0.9f, 0.55f, 0.95f));
+	goal_marker->set_outline_modulate(Color(0.12f, 0.07f, 0.02f, 0.92f));
+	goal_marker->set_billboard_mode(BaseMaterial3D::BILLBOARD_ENABLED);
+	goal_marker->set_draw_flag(Label3D::FLAG_DISABLE_DEPTH_TEST, true);
+	goal_marker->set_draw_flag(Label3D::FLAG_SHADED, false);
+	goal_marker->set_visible(false);
+	parent->add_child(goal_marker);
+}
+
+void GameDirector::update_goal_marker() {
+	ensure_goal_marker();
+	if (!goal_marker) {
+		return;
+	}
+	auto open = std::find_if(tasks.begin(), tasks.end(), [](const DailyTask &p_task) { return !p_task.is_done(); });
+	if (open == tasks.end()) {
+		marker_type = -1;
+		marker_target_path = NodePath();
+		goal_marker->set_visible(false);
+		return;
+	}
+	const int type = open->type;
+	Vector3 target;
+	if (type == TASK_FISHING) {
+		if (marker_type != TASK_FISHING) {
+			goal_marker->set_text(String::utf8("▼ ") + task_name(TASK_FISHING));
+		}
+		marker_type = TASK_FISHING;
+		target = FISHING_SPOT;
+	} else {
+		Node *parent = get_parent();
+		Node3D *node = nullptr;
+		if (marker_type == type && !marker_target_path.is_empty() && parent) {
+			node = Object::cast_to<Node3D>(parent->get_node_or_null(marker_target_path));
+			if (node && type == TASK_BERRIES && !bush_has_berries(node)) {
+				node = nullptr;
+			}
+		}
+		if (!node) {
+			node = find_task_target(type);
+			marker_target_path = node ? node->get_path() : NodePath();
+			goal_marker->set_text(String::utf8("▼ ") + task_name(type));
+			if (!node) {
+				marker_type = type;
+				goal_marker->set_visible(false);
+				return;
+			}
+		}
+		target = node->get_global_position();
+		marker_type = type;
+	}
+
+	SceneTree *tree = get_tree();
+	Node *root = tree ? tree->get_root() : nullptr;
+	Node3D *player = nullptr;
+	if (root && !marker_player_path.is_empty()) {
+		player = Object::cast_to<Node3D>(root->get_node_or_null(marker_player_path));
+	}
+	if (!player && root) {
+		player = Object::cast_to<Node3D>(root->find_child("Player", true, false));
+		marker_player_path = player ? player->get_path() : NodePath();
+	}
+	const float near = type == TASK_FISHING ? 12.0f : 5.0f;
+	if (player && player->get_global_position().distance_to(target) < near) {
+		goal_marker->set_visible(false);
+		return;
+	}
+	const float height = type >= 0 && type < TASK_TYPE_COUNT ? MARKER_HEIGHTS[type] : 0.0f;
+	goal_marker->set_global_position(target + Vector3(0.0f, height + std::sin(2.2f * elapsed) * 0.15f, 0.0f));
+	goal_marker->set_visible(true);
+}
+
+} // namespace godot
