@@ -10,6 +10,7 @@
 #include <godot_cpp/classes/project_settings.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/packed_string_array.hpp>
 #include <standin/harness.hpp>
 
 #include <sys/stat.h>
@@ -44,6 +45,8 @@ Options:
   --camera X,Y,Z:TX,TY,TZ     for --screenshot, a camera at X,Y,Z looking at TX,TY,TZ when the scene
                               has no current camera
   --input FILE                timed key, action, mouse and joypad input, applied before the frames it names
+  --close                     after the frames, ask the window to close, as its close button does: the
+                              game gets its close request and quits through its own path
   --help                      print this text
 
 Queries run in the order given, each printing one JSON line. NODEPATH is relative to the main scene's
@@ -64,6 +67,7 @@ struct Options {
 	standin::EngineVersion version;
 	bool editor = false;
 	bool classes = false;
+	bool close = false;
 	std::vector<Query> queries;
 	host::InputScript input;
 	host::ScreenshotOptions screenshot;
@@ -159,6 +163,8 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 			r_options.editor = true;
 		} else if (arg == "--classes") {
 			r_options.classes = true;
+		} else if (arg == "--close") {
+			r_options.close = true;
 		} else if (arg == "--get") {
 			Query query;
 			if (!value("NODEPATH", query.node) || !value("PROPERTY", query.name)) {
@@ -292,6 +298,32 @@ bool run_query(Node *p_scene, const Query &p_query) {
 	return ok;
 }
 
+// Where the world stands: " day=D time=T weather=W" from the sky and " todo=DONE/TOTAL" from the day's
+// list, each only when its node is in the scene.
+std::string world_summary(Node *p_scene) {
+	std::string summary;
+	if (!p_scene) {
+		return summary;
+	}
+	char text[96];
+	if (Node *sky = p_scene->get_node_or_null(NodePath("SkyCycle"))) {
+		snprintf(text, sizeof(text), " day=%d time=%.4f weather=%d", int(sky->call("get_day_count")), double(sky->get("time_of_day")), int(sky->call("get_weather")));
+		summary += text;
+	}
+	if (Node *director = p_scene->get_node_or_null(NodePath("GameDirector"))) {
+		// The daily serial: the day, then ";type,count,target" per task.
+		const PackedStringArray pieces = String(director->call("get_daily_serial")).split(";", false);
+		int done = 0;
+		for (int64_t i = 1; i < pieces.size(); i++) {
+			const PackedStringArray parts = pieces[i].split(",");
+			done += parts.size() == 3 && parts[1].to_int() >= parts[2].to_int() ? 1 : 0;
+		}
+		snprintf(text, sizeof(text), " todo=%d/%d", done, pieces.is_empty() ? 0 : int(pieces.size() - 1));
+		summary += text;
+	}
+	return summary;
+}
+
 class Progress {
 	bool _shown = false;
 	int _total = 0;
@@ -381,6 +413,9 @@ int run(const Options &p_options) {
 			progress.update(frames);
 		}
 		progress.finish();
+		if (p_options.close && !tree.tree()->is_quit_requested()) {
+			tree.tree()->_standin_request_close();
+		}
 		if (tree.tree()->is_quit_requested()) {
 			exit_code = tree.tree()->get_exit_code();
 		}
@@ -404,7 +439,7 @@ int run(const Options &p_options) {
 			exit_code = exit_code ? exit_code : 1;
 		}
 		fflush(stdout);
-		printf("frames=%d simulated=%.2fs nodes=%d\n", frames, frames / 60.0, int(tree.tree()->get_node_count()));
+		printf("frames=%d simulated=%.2fs nodes=%d%s\n", frames, frames / 60.0, int(tree.tree()->get_node_count()), world_summary(current).c_str());
 		fflush(stdout);
 	}
 	standin::unload_game_extension();

@@ -67,6 +67,11 @@ grep -q 'bad_time.txt:1:' "$user_dir/bad_time.err" || fail "--input did not name
 "$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/no_such_file.txt" >/dev/null 2>&1 &&
 	fail "--input with a missing file was accepted"
 
+# The run's last line tells where the world stands: day, time of day, weather and the day's list.
+out=$("$host" --user-dir "$user_dir/summary" --frames 5 2>"$user_dir/summary.err") || fail "a 5-frame run exited with $?: $(cat "$user_dir/summary.err")"
+printf '%s\n' "$out" | tail -n 1 | grep -qE '^frames=5 simulated=0\.08s nodes=[0-9]+ day=1 time=0\.3[0-9]{3} weather=[0-4] todo=0/1$' ||
+	fail "the summary line does not show the world: $(printf '%s\n' "$out" | tail -n 1)"
+
 # Terrain queries through the engine's calls by name.
 out=$("$host" --user-dir "$user_dir" --frames 1 --call Terrain get_terrain_height 0 -28 --call Terrain water_depth_at 16 56 --call Terrain get_water_level 2>"$user_dir/terrain.err") ||
 	fail "terrain queries exited with $?: $(cat "$user_dir/terrain.err")"
