@@ -30,6 +30,7 @@ void initialize_engine() {
 	godot::ClassDB::register_class<godot::RefCounted>();
 	register_resource_classes();
 	register_scene_classes();
+	register_network_classes();
 	register_physics_classes();
 	register_scene_loader_classes();
 	register_rendering_classes();
