@@ -2,8 +2,8 @@
 #include <godot_cpp/classes/project_settings.hpp>
 
 #include "core/io/http_transfer.hpp"
-#include "core/output.hpp"
 #include "core/io/paths.hpp"
+#include "core/output.hpp"
 
 #include <fstream>
 #include <sstream>
