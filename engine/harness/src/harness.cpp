@@ -6,6 +6,7 @@
 
 #include "core/engine_state.hpp"
 #include "core/input/input_internal.hpp"
+#include "core/io/file_access_pack.hpp"
 #include "core/io/project_settings_loader.hpp"
 #include "core/io/resource_formats.hpp"
 #include "core/message_queue.hpp"
@@ -49,6 +50,7 @@ void set_editor_hint(bool p_enabled) {
 void reset_process_state() {
 	reset_resource_cache();
 	reset_project_settings();
+	reset_resource_packs();
 	reset_input();
 	godot::_standin_reset_node_name_counter();
 	MessageQueue::get().clear();

@@ -34,7 +34,7 @@ void register_noise_classes();
 // OmniLight3D and Label3D.
 void register_scenery_classes();
 
-// HTTPClient's enums, X509Certificate, TLSOptions and HTTPRequest (after Node).
+// HTTPClient's enums, X509Certificate, TLSOptions, HTTPRequest (after Node) and PCKPacker.
 void register_network_classes();
 
 } // namespace standin
