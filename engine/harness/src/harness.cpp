@@ -37,6 +37,7 @@ void initialize_engine() {
 	register_rendering_classes();
 	register_noise_classes();
 	register_scenery_classes();
+	register_io_classes();
 }
 
 int bind_count(const std::string &p_class) {
