@@ -6,7 +6,10 @@
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace godot {
 
@@ -30,6 +33,8 @@ public:
 
 private:
 	FILE *_file = nullptr;
+	// A file a loaded pack lays over res:// is read from memory.
+	std::vector<uint8_t> _pack_bytes;
 	String _path;
 	String _path_absolute;
 	int _mode = 0;
@@ -38,6 +43,7 @@ private:
 	mutable Error _error = OK;
 
 	Error _open(const String &p_path, int p_mode);
+	void _opened(FILE *p_file, const String &p_path, const std::string &p_absolute, int p_mode);
 	bool _check_open() const;
 	bool _check_writable() const;
 	uint64_t _read(void *p_dest, uint64_t p_length) const;

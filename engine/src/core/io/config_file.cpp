@@ -2,8 +2,8 @@
 #include <godot_cpp/classes/file_access.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 
-#include "core/output.hpp"
 #include "core/io/variant_parser.hpp"
+#include "core/output.hpp"
 
 namespace godot {
 

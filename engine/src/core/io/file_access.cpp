@@ -2,6 +2,7 @@
 #include <godot_cpp/classes/hashing_context.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 
+#include "core/io/file_access_pack.hpp"
 #include "core/io/file_paths.hpp"
 
 #include <algorithm>
@@ -69,6 +70,14 @@ Error FileAccess::_open(const String &p_path, int p_mode) {
 	if (absolute.empty()) {
 		return ERR_FILE_NOT_FOUND;
 	}
+	if (p_mode == READ && standin::pack_read_absolute(absolute, _pack_bytes)) {
+		FILE *f = _pack_bytes.empty() ? std::fopen("/dev/null", "rb") : fmemopen(_pack_bytes.data(), _pack_bytes.size(), "rb");
+		if (f == nullptr) {
+			return ERR_FILE_CANT_OPEN;
+		}
+		_opened(f, p_path, absolute, p_mode);
+		return OK;
+	}
 	struct stat st = {};
 	if (stat(absolute.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
 		return ERR_FILE_CANT_OPEN;
@@ -80,12 +89,16 @@ Error FileAccess::_open(const String &p_path, int p_mode) {
 	if (f == nullptr) {
 		return errno == ENOENT ? ERR_FILE_NOT_FOUND : ERR_FILE_CANT_OPEN;
 	}
-	_file = f;
+	_opened(f, p_path, absolute, p_mode);
+	return OK;
+}
+
+void FileAccess::_opened(FILE *p_file, const String &p_path, const std::string &p_absolute, int p_mode) {
+	_file = p_file;
 	_mode = p_mode;
 	_path = p_path;
-	_path_absolute = String::utf8(absolute.c_str());
+	_path_absolute = String::utf8(p_absolute.c_str());
 	_error = OK;
-	return OK;
 }
 
 Ref<FileAccess> FileAccess::open(const String &p_path, ModeFlags p_flags) {
@@ -117,6 +130,9 @@ String FileAccess::get_file_as_string(const String &p_path) {
 
 bool FileAccess::file_exists(const String &p_path) {
 	const std::string absolute = standin::globalize_path(p_path);
+	if (standin::pack_has_absolute(absolute)) {
+		return true;
+	}
 	if (absolute.empty() || !is_regular_file(absolute)) {
 		return false;
 	}
@@ -409,6 +425,7 @@ void FileAccess::close() {
 		std::fclose(_file);
 		_file = nullptr;
 	}
+	_pack_bytes.clear();
 }
 
 void FileAccess::_bind_methods() {

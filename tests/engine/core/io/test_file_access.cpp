@@ -1,4 +1,6 @@
 #include <godot_cpp/classes/file_access.hpp>
+#include <godot_cpp/classes/pck_packer.hpp>
+#include <godot_cpp/classes/project_settings.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 
 #include "core/io/folder_fixture.h"
@@ -211,4 +213,28 @@ TEST_F(FileAccessTest, ReadWriteModes) {
 	f->store_string("fresh");
 	f->seek(0);
 	EXPECT_EQ(u8(f->get_line()), "fresh");
+}
+
+TEST_F(FileAccessTest, ReadsFilesThatALoadedPackLaysOverTheGameFolder) {
+	write_raw("game/assets/data.txt", "shipped");
+	write_raw("src/data.txt", "patched");
+	write_raw("src/new.txt", "");
+	Ref<PCKPacker> packer;
+	packer.instantiate();
+	ASSERT_EQ(packer->pck_start("user://patch.pck"), OK);
+	ASSERT_EQ(packer->add_file("res://assets/data.txt", String::utf8((_dir + "/src/data.txt").c_str())), OK);
+	ASSERT_EQ(packer->add_file("res://assets/new.txt", String::utf8((_dir + "/src/new.txt").c_str())), OK);
+	ASSERT_EQ(packer->flush(), OK);
+	ASSERT_TRUE(ProjectSettings::get_singleton()->load_resource_pack("user://patch.pck"));
+
+	EXPECT_EQ(u8(FileAccess::get_file_as_string("res://assets/data.txt")), "patched");
+	EXPECT_TRUE(FileAccess::file_exists("res://assets/new.txt"));
+	Ref<FileAccess> f = FileAccess::open("res://assets/new.txt", FileAccess::READ);
+	ASSERT_TRUE(f.is_valid());
+	EXPECT_EQ(f->get_length(), 0u);
+	EXPECT_EQ(f->get_line(), String());
+	EXPECT_TRUE(f->eof_reached());
+	EXPECT_EQ(u8(FileAccess::get_md5("res://assets/data.txt")), "550069b20a946bc1530db3ce5b4d0474");
+	// The folder itself is untouched.
+	EXPECT_EQ(read_raw("game/assets/data.txt"), "shipped");
 }
