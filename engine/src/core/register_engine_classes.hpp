@@ -11,7 +11,7 @@ namespace standin {
 void register_resource_classes();
 
 // Node and the scene classes: the tree, windows, 3D nodes, lights, bodies, players, environment; the
-// Engine, OS and ClassDB singletons.
+// Engine, OS, Time and ClassDB singletons.
 void register_scene_classes();
 
 // The InputEvent family and the Input, InputMap and DisplayServer singletons.
@@ -31,13 +31,7 @@ void register_rendering_classes();
 void register_noise_classes();
 
 // CylinderMesh, TorusMesh, GradientTexture2D, the particle emitters with ParticleProcessMaterial,
-// OmniLight3D and Label3D.
+// OmniLight3D, Label3D and Decal.
 void register_scenery_classes();
-
-// HTTPClient's enums, X509Certificate, TLSOptions, HTTPRequest (after Node) and PCKPacker.
-void register_network_classes();
-
-// FileAccess, DirAccess, ConfigFile and HashingContext.
-void register_io_classes();
 
 } // namespace standin

@@ -15,6 +15,7 @@
 #include <godot_cpp/classes/procedural_sky_material.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/sky.hpp>
+#include <godot_cpp/classes/time.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/classes/world_environment.hpp>
 
@@ -28,6 +29,7 @@ void register_scene_classes() {
 	ClassDB::register_class<ClassDBSingleton>();
 	ClassDB::register_class<Engine>();
 	ClassDB::register_class<OS>();
+	ClassDB::register_class<Time>();
 	register_input_classes();
 	ClassDB::register_class<Node>();
 	ClassDB::register_class<MainLoop>();

@@ -1,5 +1,6 @@
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
+#include <godot_cpp/classes/decal.hpp>
 #include <godot_cpp/classes/gpu_particles3d.hpp>
 #include <godot_cpp/classes/gradient_texture2d.hpp>
 #include <godot_cpp/classes/label3d.hpp>
@@ -22,6 +23,7 @@ void register_scenery_classes() {
 	ClassDB::register_class<GPUParticles3D>();
 	ClassDB::register_class<OmniLight3D>();
 	ClassDB::register_class<Label3D>();
+	ClassDB::register_class<Decal>();
 }
 
 } // namespace standin

@@ -12,8 +12,6 @@ class AnimatableBody3D : public StaticBody3D {
 
 protected:
 	static void _bind_methods();
-
-	STANDIN_INTERNAL()
 	int _standin_body_kind() const override { return 1; }
 
 public:

@@ -1,8 +1,6 @@
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
-#include "core/variant/vformat.hpp"
-
 #include <cmath>
 
 namespace godot {
