@@ -72,6 +72,14 @@ out=$("$host" --user-dir "$user_dir/summary" --frames 5 2>"$user_dir/summary.err
 printf '%s\n' "$out" | tail -n 1 | grep -qE '^frames=5 simulated=0\.08s nodes=[0-9]+ day=1 time=0\.3[0-9]{3} weather=[0-4] todo=0/1$' ||
 	fail "the summary line does not show the world: $(printf '%s\n' "$out" | tail -n 1)"
 
+# The player walks from the spawn pad at 6 m/s: two seconds of W carry it 12 m away from the camera.
+printf '0 press key W\n120 release key W\n' >"$user_dir/walk_forward.txt"
+out=$("$host" --user-dir "$user_dir" --frames 130 --input "$user_dir/walk_forward.txt" --call Player get_global_position 2>"$user_dir/walk_forward.err") ||
+	fail "walking forward exited with $?: $(cat "$user_dir/walk_forward.err")"
+position=$(printf '%s\n' "$out" | sed -n 's/.*"name": "get_global_position", "result": \[\(.*\)\]}/\1/p')
+printf '%s\n' "$position" | awk -F', ' '{ exit !($1 > -0.01 && $1 < 0.01 && $2 > 0.0 && $2 < 0.4 && $3 > -40.2 && $3 < -39.8) }' ||
+	fail "walking forward for 2 s from (0, 1, -28) ended at [$position], expected about (0, 0.1, -40)"
+
 # Terrain queries through the engine's calls by name.
 out=$("$host" --user-dir "$user_dir" --frames 1 --call Terrain get_terrain_height 0 -28 --call Terrain water_depth_at 16 56 --call Terrain get_water_level 2>"$user_dir/terrain.err") ||
 	fail "terrain queries exited with $?: $(cat "$user_dir/terrain.err")"

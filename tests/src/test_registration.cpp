@@ -99,16 +99,19 @@ TEST_F(RegistrationTest, BoundEngineVirtualsSwitchProcessingOnAtReady) {
 		bool process;
 		bool physics;
 		bool input;
+		// A class may also switch processing on itself at READY, as the player does for both.
+		bool processing;
+		bool physics_processing;
 	};
 	const Case cases[] = {
-		{ "CabinDoor", true, false, false },
-		{ "ShutterWindow", true, false, false },
-		{ "Chest", true, false, false },
-		{ "Well", true, false, false },
-		{ "BerryBush", true, false, false },
-		{ "FootprintManager", true, false, false },
-		{ "SoccerBall", false, true, false },
-		{ "Player", false, false, true },
+		{ "CabinDoor", true, false, false, true, false },
+		{ "ShutterWindow", true, false, false, true, false },
+		{ "Chest", true, false, false, true, false },
+		{ "Well", true, false, false, true, false },
+		{ "BerryBush", true, false, false, true, false },
+		{ "FootprintManager", true, false, false, true, false },
+		{ "SoccerBall", false, true, false, false, true },
+		{ "Player", false, false, true, true, true },
 	};
 	// A class without an override of its own binds none.
 	EXPECT_FALSE(ClassDB::has_virtual_override("Bench", "_process"));
@@ -121,8 +124,8 @@ TEST_F(RegistrationTest, BoundEngineVirtualsSwitchProcessingOnAtReady) {
 		Node *node = Object::cast_to<Node>(ClassDB::instantiate(c.name));
 		ASSERT_NE(node, nullptr);
 		scene_root()->add_child(node);
-		EXPECT_EQ(node->is_processing(), c.process) << c.name;
-		EXPECT_EQ(node->is_physics_processing(), c.physics) << c.name;
+		EXPECT_EQ(node->is_processing(), c.processing) << c.name;
+		EXPECT_EQ(node->is_physics_processing(), c.physics_processing) << c.name;
 		EXPECT_EQ(node->is_processing_input(), c.input) << c.name;
 	}
 }

@@ -45,6 +45,13 @@ protected:
 		return node;
 	}
 
+	// Stops p_node's frame and physics processing, so a node that would move itself (the player) stays
+	// where the test puts it and serves as plain data.
+	static void hold_still(godot::Node *p_node) {
+		p_node->set_process(false);
+		p_node->set_physics_process(false);
+	}
+
 	// A character with a person's capsule, feet at p_feet, under the scene root.
 	godot::CharacterBody3D *add_walker(const godot::Vector3 &p_feet);
 	// Falls under 30 m/s² for p_frames physics frames, standing still once on the floor; returns the

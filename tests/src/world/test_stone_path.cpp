@@ -88,6 +88,7 @@ protected:
 		Player *player = memnew(Player);
 		player->set_name("Player");
 		scene_root()->add_child(player);
+		hold_still(player);
 		player->set_global_position(p_position);
 		player->set_velocity(p_velocity);
 		return player;

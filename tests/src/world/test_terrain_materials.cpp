@@ -51,6 +51,7 @@ protected:
 	// A player standing on a floor slab (is_on_floor true after one slide), or hanging in the air.
 	Player *add_player(const Vector3 &p_position, bool p_on_floor) {
 		Player *player = add_idle<Player>("Player");
+		hold_still(player);
 		player->set_position(p_position);
 		add_person_capsule(player);
 		if (p_on_floor) {
@@ -457,6 +458,7 @@ TEST_F(TerrainMaterialsTest, AtMostEightWalkersThePlayerFirst) {
 	world->set_name("World");
 	scene_root()->add_child(world);
 	Player *player = add_idle<Player>("Player", world);
+	hold_still(player);
 	player->set_position(Vector3(-1, 5, -1));
 	frame(1.0 / 60.0);
 	ASSERT_EQ(count(), 8);

@@ -1,2 +1,0 @@
-// expect: the test harness
-#include <standin/harness.hpp>

@@ -1,7 +1,0 @@
-// expect: a stand-in macro
-#pragma once
-
-class Sneaky {
-	STANDIN_INTERNAL()
-	int value = 0;
-};

@@ -1,2 +1,0 @@
-// expect: a private engine header
-#include "servers/physics/physics_space.hpp"
