@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 scripts/check_format.sh
+scripts/check_sealed.sh
 
 jobs=$(nproc)
 for preset in default sanitize; do

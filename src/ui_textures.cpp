@@ -58,7 +58,7 @@ Color scaled(const Color &p_c, float p_factor) {
 }
 
 Ref<Image> new_canvas(int p_size) {
-	return Image::create(p_size, p_size, false, Image::FORMAT_RGBA8);
+	return Image::create_empty(p_size, p_size, false, Image::FORMAT_RGBA8);
 }
 
 Color panel_pixel(int p_x, int p_y) {

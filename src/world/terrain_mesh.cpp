@@ -209,7 +209,7 @@ void TerrainBuilder::build_lake_surface() {
 	// Normalised water depth under the plane: 1 is 6 m or more, 0 is dry land or the waterline.
 	const int width = 512;
 	const int height = 544;
-	Ref<Image> shore = Image::create(width, height, false, Image::FORMAT_R8);
+	Ref<Image> shore = Image::create_empty(width, height, false, Image::FORMAT_R8);
 	std::vector<float> depth(size_t(width) * size_t(height));
 	parallel_for(height, [&](int p_row) {
 		float z = -260.0f + 390.5f * (float(p_row) + 0.5f) / float(height);

@@ -6,6 +6,7 @@
 
 #include "core/engine_state.hpp"
 #include "core/input/input_internal.hpp"
+#include "core/io/file_access_pack.hpp"
 #include "core/io/project_settings_loader.hpp"
 #include "core/io/resource_formats.hpp"
 #include "core/message_queue.hpp"
@@ -30,11 +31,13 @@ void initialize_engine() {
 	godot::ClassDB::register_class<godot::RefCounted>();
 	register_resource_classes();
 	register_scene_classes();
+	register_network_classes();
 	register_physics_classes();
 	register_scene_loader_classes();
 	register_rendering_classes();
 	register_noise_classes();
 	register_scenery_classes();
+	register_io_classes();
 }
 
 int bind_count(const std::string &p_class) {
@@ -48,6 +51,7 @@ void set_editor_hint(bool p_enabled) {
 void reset_process_state() {
 	reset_resource_cache();
 	reset_project_settings();
+	reset_resource_packs();
 	reset_input();
 	godot::_standin_reset_node_name_counter();
 	MessageQueue::get().clear();

@@ -34,4 +34,10 @@ void register_noise_classes();
 // OmniLight3D, Label3D and Decal.
 void register_scenery_classes();
 
+// HTTPClient's enums, X509Certificate, TLSOptions, HTTPRequest (after Node) and PCKPacker.
+void register_network_classes();
+
+// FileAccess, DirAccess, ConfigFile and HashingContext.
+void register_io_classes();
+
 } // namespace standin

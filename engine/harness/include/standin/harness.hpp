@@ -76,7 +76,7 @@ void clear_warnings();
 // How often a class's binding function has run in this process.
 int bind_count(const std::string &p_class);
 
-// Clears process-wide stand-in state between tests: resource cache, node-name counter, warnings.
+// Clears process-wide stand-in state between tests: resource cache, loaded packs, node-name counter, warnings.
 void reset_process_state();
 
 // --- Input. Everything queued here reaches the game at the start of the next TestTree::step frame, in

@@ -12,6 +12,8 @@ class AnimatableBody3D : public StaticBody3D {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	int _standin_body_kind() const override { return 1; }
 
 public:

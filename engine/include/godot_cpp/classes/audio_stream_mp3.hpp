@@ -22,6 +22,8 @@ class AudioStreamMP3 : public AudioStream {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:

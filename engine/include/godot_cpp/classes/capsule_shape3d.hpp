@@ -13,6 +13,8 @@ class CapsuleShape3D : public Shape3D {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	btCollisionShape *_standin_build() const override;
 
 public:
@@ -20,6 +22,8 @@ public:
 	real_t get_radius() const { return _radius; }
 	void set_height(real_t p_height);
 	real_t get_height() const { return _height; }
+
+	STANDIN_INTERNAL()
 	bool _standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const override;
 };
 

@@ -73,6 +73,8 @@ private:
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	int _standin_body_kind() const override { return 2; }
 
 public:
@@ -121,6 +123,8 @@ public:
 	Vector3 get_real_velocity() const { return _real_velocity; }
 	Vector3 get_platform_velocity() const { return Vector3(); }
 	int32_t get_slide_collision_count() const { return int32_t(_slide_collisions.size()); }
+
+	STANDIN_INTERNAL()
 	// The engine returns KinematicCollision3D objects; the stand-in gives the plain record.
 	Collision _standin_get_slide_collision(int32_t p_index) const;
 };

@@ -18,11 +18,14 @@ class CollisionObject3D : public Node3D {
 	real_t _collision_priority = 1.0;
 	RID _rid;
 
-protected:
+	STANDIN_INTERNAL()
 	standin::PhysicsBodyData *_standin_body = nullptr;
 
+protected:
 	static void _bind_methods();
 	void _notification(int p_what);
+
+	STANDIN_INTERNAL()
 	// The kind of body the physics space builds for this node.
 	virtual int _standin_body_kind() const { return 0; }
 
@@ -42,6 +45,7 @@ public:
 	real_t get_collision_priority() const { return _collision_priority; }
 	RID get_rid() const { return _rid; }
 
+	STANDIN_INTERNAL()
 	// The physics space's record of this body while it is inside a world.
 	standin::PhysicsBodyData *_standin_get_body() const { return _standin_body; }
 	// A CollisionShape3D child was added, removed or changed.

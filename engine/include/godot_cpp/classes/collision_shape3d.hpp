@@ -30,6 +30,7 @@ public:
 	void set_disabled(bool p_disabled);
 	bool is_disabled() const { return _disabled; }
 
+	STANDIN_INTERNAL()
 	void _standin_shape_resource_changed() { _notify_body(); }
 	// Inside its body and counted by it; false from the moment it starts leaving.
 	bool _standin_is_attached() const { return _attached; }

@@ -15,6 +15,8 @@ class ConcavePolygonShape3D : public Shape3D {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	btCollisionShape *_standin_build() const override;
 	void _standin_free(btCollisionShape *p_shape) const override;
 
@@ -25,6 +27,8 @@ public:
 	PackedVector3Array get_faces() const { return _faces; }
 	void set_backface_collision_enabled(bool p_enabled);
 	bool is_backface_collision_enabled() const { return _backface_collision; }
+
+	STANDIN_INTERNAL()
 	bool _standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const override;
 	Vector3 _standin_front_normal(int32_t p_face) const override;
 	bool _standin_is_concave() const override { return true; }

@@ -196,6 +196,7 @@ public:
 	void set_split_scale(bool p_split_scale) { _split_scale = p_split_scale; }
 	bool get_split_scale() { return _split_scale; }
 
+	STANDIN_INTERNAL()
 	// For tests: time within the current emission cycle, completed cycles, and how often the
 	// particles were dropped (set_amount, restart) or restart() was called.
 	double _standin_get_cycle_time() const { return _time; }

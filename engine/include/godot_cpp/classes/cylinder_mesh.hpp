@@ -18,6 +18,8 @@ class CylinderMesh : public PrimitiveMesh {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:

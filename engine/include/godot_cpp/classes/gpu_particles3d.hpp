@@ -128,6 +128,7 @@ public:
 	// Without a simulation the bounds are the visibility box.
 	AABB capture_aabb() const { return _visibility_aabb; }
 
+	STANDIN_INTERNAL()
 	uint64_t _standin_get_restart_count() const { return _restart_count; }
 };
 

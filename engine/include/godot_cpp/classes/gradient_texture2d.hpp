@@ -38,6 +38,8 @@ private:
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
@@ -57,9 +59,11 @@ public:
 	void set_repeat(Repeat p_repeat);
 	Repeat get_repeat() const { return _repeat; }
 
+	STANDIN_INTERNAL()
 	// The gradient offset the pixel (x, y) samples, after the repeat rule.
 	float _standin_offset_at(int32_t p_x, int32_t p_y) const;
 
+public:
 	int32_t _get_width() const override;
 	int32_t _get_height() const override;
 	bool _has_alpha() const override;

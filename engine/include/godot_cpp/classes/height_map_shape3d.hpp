@@ -20,6 +20,8 @@ class HeightMapShape3D : public Shape3D {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	btCollisionShape *_standin_build() const override;
 	void _standin_free(btCollisionShape *p_shape) const override;
 
@@ -35,6 +37,8 @@ public:
 	PackedFloat32Array get_map_data() const { return _map_data; }
 	real_t get_min_height() const { return _min_height; }
 	real_t get_max_height() const { return _max_height; }
+
+	STANDIN_INTERNAL()
 	bool _standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const override;
 	bool _standin_is_concave() const override { return true; }
 };

@@ -21,6 +21,8 @@ class ImageTexture : public Texture2D {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:

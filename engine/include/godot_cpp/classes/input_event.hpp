@@ -12,6 +12,8 @@ class InputEvent : public Resource {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
@@ -31,6 +33,7 @@ public:
 	bool is_action_type() const { return _standin_is_action_type(); }
 	bool is_match(const Ref<InputEvent> &p_event, bool p_exact_match = true) const;
 
+	STANDIN_INTERNAL()
 	// Engine side: whether this event, as an action's binding, matches p_event (the way InputMap compares
 	// them); r_pressed and the strengths describe p_event.
 	virtual bool _standin_action_match(const InputEvent *p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const;

@@ -14,6 +14,8 @@ class InputEventAction : public InputEvent {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
@@ -27,6 +29,7 @@ public:
 	int32_t get_event_index() const { return _event_index; }
 	String as_text() const override;
 
+	STANDIN_INTERNAL()
 	bool _standin_action_match(const InputEvent *p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const override;
 	bool _standin_is_action_type() const override { return true; }
 };

@@ -17,6 +17,8 @@ class InputEventKey : public InputEventWithModifiers {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
@@ -42,6 +44,7 @@ public:
 	String as_text_key_label() const;
 	String as_text() const override;
 
+	STANDIN_INTERNAL()
 	bool _standin_action_match(const InputEvent *p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const override;
 	bool _standin_is_action_type() const override { return true; }
 };

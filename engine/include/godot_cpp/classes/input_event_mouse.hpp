@@ -14,6 +14,8 @@ class InputEventMouse : public InputEventWithModifiers {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
@@ -24,6 +26,7 @@ public:
 	void set_global_position(const Vector2 &p_position) { _global_position = p_position; }
 	Vector2 get_global_position() const { return _global_position; }
 
+	STANDIN_INTERNAL()
 	void _standin_set_button_mask_bits(int64_t p_mask) { _button_mask = p_mask; }
 	int64_t _standin_get_button_mask_bits() const { return _button_mask; }
 };

@@ -37,6 +37,8 @@ private:
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
@@ -68,6 +70,7 @@ public:
 	AABB get_custom_aabb() const { return _custom_aabb; }
 	AABB get_aabb() const;
 
+	STANDIN_INTERNAL()
 	// For the renderer: the transform of an instance whatever the format, and its colour (white without
 	// colours).
 	const Transform3D &_standin_transform(int32_t p_instance) const { return _transforms[size_t(p_instance)]; }

@@ -80,8 +80,12 @@ public:
 	bool has_signal(const StringName &p_signal) const;
 
 	Variant callv(const StringName &p_method, const Array &p_args);
+
+	STANDIN_INTERNAL()
 	// Calls a bound method by name; r_ok is false when no method ran.
 	Variant call_with(const StringName &p_method, const Variant **p_args, int p_argcount, bool *r_ok = nullptr);
+
+public:
 	template <class... Args>
 	Variant call(const StringName &p_method, const Args &...p_args) {
 		Variant args[sizeof...(Args) + 1] = { Variant(p_args)..., Variant() };

@@ -23,6 +23,7 @@ public:
 	// {position, normal, collider, collider_id, rid, shape, face_index} of the nearest hit, empty on a miss.
 	Dictionary intersect_ray(const Ref<PhysicsRayQueryParameters3D> &p_parameters);
 
+	STANDIN_INTERNAL()
 	void _standin_set_space(standin::PhysicsSpace *p_space) { _space = p_space; }
 };
 

@@ -22,6 +22,9 @@ public:
 	Variant get_setting_with_override(const StringName &p_name) const;
 	void clear(const String &p_name);
 
+	// Lays the files of an engine resource pack over res://.
+	bool load_resource_pack(const String &p_pack, bool p_replace_files = true, int32_t p_offset = 0);
+
 	String globalize_path(const String &p_path) const;
 	String localize_path(const String &p_path) const;
 };

@@ -27,6 +27,7 @@ protected:
 	static void _bind_methods();
 	void _notification(int p_what);
 
+	STANDIN_INTERNAL()
 	// Engine side of duplicate() and of reloading in place: copies the state this class adds from p_source,
 	// which is of the same class. Every engine class overrides it, calling its parent's first; sub-resources
 	// are shared, or duplicated with p_subresources.

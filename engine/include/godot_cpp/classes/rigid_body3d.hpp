@@ -42,6 +42,8 @@ private:
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	int _standin_body_kind() const override { return 3; }
 
 public:
@@ -84,6 +86,7 @@ public:
 	void apply_torque_impulse(const Vector3 &p_impulse);
 	void apply_central_force(const Vector3 &p_force);
 
+	STANDIN_INTERNAL()
 	// The physics step's results copied into the node (transform and velocities) without teleporting.
 	void _standin_set_state(const Transform3D &p_transform, const Vector3 &p_linear, const Vector3 &p_angular, bool p_sleeping);
 	bool _standin_in_state_sync() const { return _in_state_sync; }

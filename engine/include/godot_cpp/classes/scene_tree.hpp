@@ -71,6 +71,7 @@ public:
 	Ref<SceneTreeTimer> create_timer(double p_time_sec, bool p_process_always = true, bool p_process_in_physics = false, bool p_ignore_time_scale = false);
 	void queue_delete(Object *p_object);
 
+	STANDIN_INTERNAL()
 	// Driven by the stand-in's main loop: one physics tick, then one process frame.
 	void _standin_physics_tick(double p_delta);
 	void _standin_process(double p_delta);

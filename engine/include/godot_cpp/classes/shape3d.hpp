@@ -22,6 +22,8 @@ class Shape3D : public Resource {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	// Builds the physics library's shape for the current parameters (null when there is nothing to collide with).
 	virtual btCollisionShape *_standin_build() const { return nullptr; }
 	// Frees a shape made by _standin_build, with whatever the build attached to it.
@@ -39,6 +41,7 @@ public:
 	void set_margin(real_t p_margin) { _margin = p_margin; }
 	real_t get_margin() const { return _margin; }
 
+	STANDIN_INTERNAL()
 	btCollisionShape *_standin_get_bt_shape();
 	// Segment test in the shape's own space. r_face is the triangle for concave shapes, else -1.
 	virtual bool _standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const;

@@ -14,6 +14,8 @@ class StaticBody3D : public PhysicsBody3D {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	int _standin_body_kind() const override { return 0; }
 
 public:

@@ -39,13 +39,18 @@ private:
 protected:
 	static void _bind_methods();
 
-public:
+	STANDIN_INTERNAL()
 	virtual Vector2i _standin_size() const { return Vector2i(1152, 648); }
 
+public:
 	Rect2 get_visible_rect() const;
 	void set_input_as_handled() { _input_handled = true; }
 	bool is_input_handled() const { return _input_handled; }
+
+	STANDIN_INTERNAL()
 	void _standin_clear_input_handled() { _input_handled = false; }
+
+public:
 	void set_transparent_background(bool p_enable) { _transparent_bg = p_enable; }
 	bool has_transparent_background() const { return _transparent_bg; }
 	void set_scaling_3d_scale(float p_scale) { _scaling_3d_scale = p_scale; }
@@ -57,7 +62,11 @@ public:
 	Camera3D *get_camera_3d() const { return _camera_3d; }
 	// The physics world, shared with the viewports below this one.
 	Ref<World3D> get_world_3d() const;
+
+	STANDIN_INTERNAL()
 	void _standin_set_camera_3d(Camera3D *p_camera) { _camera_3d = p_camera; }
+
+public:
 	// The same texture on every call.
 	Ref<ViewportTexture> get_texture() const;
 };

@@ -25,8 +25,11 @@ protected:
 public:
 	void set_viewport_path_in_scene(const NodePath &p_path) { _viewport_path = p_path; }
 	NodePath get_viewport_path_in_scene() const { return _viewport_path; }
+
+	STANDIN_INTERNAL()
 	void _standin_set_viewport(Viewport *p_viewport);
 
+public:
 	int32_t _get_width() const override;
 	int32_t _get_height() const override;
 	bool _has_alpha() const override { return false; }

@@ -28,7 +28,10 @@ public:
 	static constexpr int NOTIFICATION_VISIBILITY_CHANGED = 30;
 	static constexpr int NOTIFICATION_THEME_CHANGED = 32;
 
+	STANDIN_INTERNAL()
 	Vector2i _standin_size() const override { return _size; }
+
+public:
 	void set_size(const Vector2i &p_size) { _size = p_size; }
 	Vector2i get_size() const { return _size; }
 	void set_title(const String &p_title) { _title = p_title; }

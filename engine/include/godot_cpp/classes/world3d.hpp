@@ -29,6 +29,7 @@ public:
 	RID get_space() const { return _space_rid; }
 	PhysicsDirectSpaceState3D *get_direct_space_state();
 
+	STANDIN_INTERNAL()
 	standin::PhysicsSpace *_standin_space() const { return _space; }
 };
 

@@ -16,6 +16,14 @@
 
 #define FUNCTION_STR __FUNCTION__
 
+// Opens the part of a class that only the stand-in itself reaches (its engine, harness, host and tests,
+// built with STANDIN_ENGINE_SIDE): to the game these members are private, as if the binding layer had none.
+#ifdef STANDIN_ENGINE_SIDE
+#define STANDIN_INTERNAL() public:
+#else
+#define STANDIN_INTERNAL() private:
+#endif
+
 namespace godot {
 
 typedef float real_t;

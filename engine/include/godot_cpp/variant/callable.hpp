@@ -41,8 +41,12 @@ public:
 	int64_t get_bound_arguments_count() const;
 
 	Variant callv(const Array &p_arguments) const;
+
+	STANDIN_INTERNAL()
 	// Calls with the given arguments followed by the bound ones; r_ok is false when nothing ran.
 	Variant call_with(const Variant **p_args, int p_argcount, bool *r_ok = nullptr) const;
+
+public:
 	template <class... Args>
 	Variant call(const Args &...p_args) const;
 	template <class... Args>

@@ -366,16 +366,14 @@ template <class T>
 struct GetTypeInfo<T &> : GetTypeInfo<T> {};
 
 // The engine's formatter: %d %i %x %X %o %c %s %f %e with flags, width and precision, %v for vectors, %%.
-String _standin_vformat(const String &p_format, const Array &p_args, bool *r_error = nullptr);
+String operator%(const String &p_format, const Variant &p_args);
 
 template <class... Args>
 String vformat(const String &p_text, const Args &...p_args) {
 	Array args;
 	(args.push_back(Variant(p_args)), ...);
-	return _standin_vformat(p_text, args);
+	return p_text % Variant(args);
 }
-
-String operator%(const String &p_format, const Variant &p_args);
 
 // Templates of the containers that need a complete Variant.
 template <class... Args>

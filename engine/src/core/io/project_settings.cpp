@@ -1,3 +1,4 @@
+#include "core/io/file_access_pack.hpp"
 #include "core/io/paths.hpp"
 #include "core/io/project_settings_loader.hpp"
 #include "core/io/variant_parser.hpp"
@@ -161,6 +162,7 @@ void ProjectSettings::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_setting", "name", "default_value"), &ProjectSettings::get_setting, DEFVAL(Variant()));
 	ClassDB::bind_method(D_METHOD("get_setting_with_override", "name"), &ProjectSettings::get_setting_with_override);
 	ClassDB::bind_method(D_METHOD("clear", "name"), &ProjectSettings::clear);
+	ClassDB::bind_method(D_METHOD("load_resource_pack", "pack", "replace_files", "offset"), &ProjectSettings::load_resource_pack, DEFVAL(true), DEFVAL(0));
 	ClassDB::bind_method(D_METHOD("globalize_path", "path"), &ProjectSettings::globalize_path);
 	ClassDB::bind_method(D_METHOD("localize_path", "path"), &ProjectSettings::localize_path);
 }
@@ -198,6 +200,11 @@ void ProjectSettings::clear(const String &p_name) {
 	standin::SettingsStore &s = standin::store();
 	std::lock_guard<std::recursive_mutex> lock(s.mutex);
 	s.erase(p_name);
+}
+
+bool ProjectSettings::load_resource_pack(const String &p_pack, bool p_replace_files, int32_t p_offset) {
+	ERR_FAIL_COND_V(p_offset < 0, false);
+	return standin::load_resource_pack(p_pack, p_replace_files, uint64_t(p_offset));
 }
 
 String ProjectSettings::globalize_path(const String &p_path) const {

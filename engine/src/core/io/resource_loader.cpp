@@ -1,6 +1,7 @@
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
+#include "core/io/file_access_pack.hpp"
 #include "core/io/paths.hpp"
 #include "core/io/resource_formats.hpp"
 #include "core/output.hpp"
@@ -97,7 +98,11 @@ String local_path_of(const String &p_path) {
 	return standin::localize_path(standin::globalize_path(String("res://") + p_path));
 }
 
+// A file of the project folder, or one a loaded pack lays over it.
 bool is_regular_file(const std::string &p_absolute) {
+	if (standin::pack_has_absolute(p_absolute)) {
+		return true;
+	}
 	std::error_code ec;
 	return !p_absolute.empty() && std::filesystem::is_regular_file(std::filesystem::path(p_absolute), ec);
 }
@@ -283,6 +288,9 @@ void add_builtin_resource_format(const std::string &p_extension, const std::stri
 
 bool read_file_bytes(const std::string &p_absolute_path, std::vector<uint8_t> &r_bytes) {
 	r_bytes.clear();
+	if (pack_read_absolute(p_absolute_path, r_bytes)) {
+		return true;
+	}
 	std::ifstream file(p_absolute_path, std::ios::binary);
 	if (!file) {
 		return false;

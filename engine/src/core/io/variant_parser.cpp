@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 using namespace godot;
@@ -387,7 +388,10 @@ bool VariantTextReader::_get_token(Token &r_token, ParseError &r_error) {
 		if (is_float) {
 			double value = 0;
 			auto result = std::from_chars(begin, end, value);
-			if (result.ec != std::errc() || result.ptr != end) {
+			if (result.ec == std::errc::result_out_of_range && result.ptr == end) {
+				// As the engine reads it: too large is infinite, too small is zero.
+				value = std::strtod(number.c_str(), nullptr);
+			} else if (result.ec != std::errc() || result.ptr != end) {
 				return _fail(r_error, "malformed number '" + number + "'");
 			}
 			r_token.value = value;
@@ -1107,6 +1111,54 @@ bool VariantTextReader::next_entry(EntryType &r_type, TextTag &r_tag, std::strin
 	}
 }
 
+bool VariantTextReader::next_config_entry(EntryType &r_type, std::string &r_name, Variant &r_value, ParseError &r_error) {
+	std::string what;
+	while (true) {
+		const int c = _get_char();
+		if (c == -1) {
+			r_type = ENTRY_END;
+			return true;
+		}
+		if (c == ';') {
+			_skip_to_line_end();
+			continue;
+		}
+		if (c == '[' && what.empty()) {
+			bool escaping = false;
+			while (true) {
+				const int t = _get_char();
+				if (t == -1) {
+					return _fail(r_error, "unexpected end of the text inside a section header");
+				}
+				if (t == ']' && !escaping) {
+					break;
+				}
+				escaping = t == '\\';
+				what += char(t);
+			}
+			r_type = ENTRY_TAG;
+			r_name = what;
+			return true;
+		}
+		if (c <= 32) {
+			continue;
+		}
+		if (c == '"') {
+			String quoted;
+			if (!_read_string_body(quoted, r_error)) {
+				return false;
+			}
+			what = to_utf8(quoted);
+		} else if (c != '=') {
+			what += char(c);
+		} else {
+			r_type = ENTRY_ASSIGN;
+			r_name = what;
+			return read_value(r_value, r_error);
+		}
+	}
+}
+
 bool parse_variant(const std::string &p_text, Variant &r_value, ParseError *r_error, const ResourceResolver &p_resolver) {
 	VariantTextReader reader(p_text, p_resolver);
 	ParseError error;
@@ -1174,6 +1226,11 @@ std::string quote_string(const String &p_string) {
 }
 
 namespace {
+
+// Packed string arrays, string names and node paths use the fuller C escapes (\\n, \\t, \\' ...).
+std::string quote_c_escaped(const String &p_string) {
+	return "\"" + to_utf8(p_string.c_escape()) + "\"";
+}
 
 std::string join_reals(std::initializer_list<double> p_values) {
 	std::string out;
@@ -1299,10 +1356,10 @@ void write_value(const Variant &p_value, std::string &r_out, int p_depth) {
 			r_out += "Color(" + join_reals({ c.r, c.g, c.b, c.a }) + ")";
 		} break;
 		case Variant::STRING_NAME:
-			r_out += "&" + quote_string(String(StringName(p_value)));
+			r_out += "&" + quote_c_escaped(String(StringName(p_value)));
 			break;
 		case Variant::NODE_PATH:
-			r_out += "NodePath(" + quote_string(String(NodePath(p_value))) + ")";
+			r_out += "NodePath(" + quote_c_escaped(String(NodePath(p_value))) + ")";
 			break;
 		case Variant::RID:
 			r_out += "RID()";
@@ -1363,7 +1420,7 @@ void write_value(const Variant &p_value, std::string &r_out, int p_depth) {
 			r_out += write_packed("PackedFloat64Array", PackedFloat64Array(p_value), [](double v) { return format_real(v); });
 			break;
 		case Variant::PACKED_STRING_ARRAY:
-			r_out += write_packed("PackedStringArray", PackedStringArray(p_value), [](const String &v) { return quote_string(v); });
+			r_out += write_packed("PackedStringArray", PackedStringArray(p_value), [](const String &v) { return quote_c_escaped(v); });
 			break;
 		case Variant::PACKED_VECTOR2_ARRAY:
 			r_out += write_packed("PackedVector2Array", PackedVector2Array(p_value), [](const Vector2 &v) { return join_reals({ v.x, v.y }); });

@@ -51,6 +51,10 @@ public:
 	// The next header or assignment, skipping blank lines and comments. A header fills r_tag, an
 	// assignment r_key and r_value. False on malformed text; reading should stop then.
 	bool next_entry(EntryType &r_type, TextTag &r_tag, std::string &r_key, godot::Variant &r_value, ParseError &r_error);
+	// The next entry of a ConfigFile's text, read as the engine reads it: a "[section]" header taken
+	// verbatim up to its closing bracket (r_name, "\\]" kept), or "key=value" (r_name the key, white space
+	// dropped unless quoted); ";" starts a comment, and text without "=" before the end is ignored.
+	bool next_config_entry(EntryType &r_type, std::string &r_name, godot::Variant &r_value, ParseError &r_error);
 	// One value at the reading position.
 	bool read_value(godot::Variant &r_value, ParseError &r_error);
 	// True when only white space and comments are left.

@@ -2,6 +2,8 @@
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
+#include "core/variant/vformat.hpp"
+
 #include <cstdio>
 
 namespace godot {

@@ -1,6 +1,8 @@
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
+#include "core/variant/vformat.hpp"
+
 #include <cmath>
 
 namespace godot {

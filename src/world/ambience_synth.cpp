@@ -1,0 +1,223 @@
+// The sounds Ambience synthesises when no file is there: four seamless loops, each from its own seeded
+// generator, and four animal calls dithered from the node's generator.
+
+#include "world/ambience.h"
+
+#include "mt_random.h"
+#include "sound_clips.h"
+
+#include <godot_cpp/core/math.hpp>
+
+#include <cmath>
+#include <vector>
+
+namespace godot {
+
+namespace {
+
+constexpr float RATE = float(CLIP_MIX_RATE);
+constexpr float TAU = 6.28318530717958647692f;
+
+float clamp01(float p_x) {
+	return Math::clamp(p_x, 0.0f, 1.0f);
+}
+
+// Closes a loop of p_frames over a buffer that runs p_fade samples further: the head fades from the
+// continuation past the end into the buffer's own start, so the first sample follows on from the last.
+std::vector<float> close_loop(const std::vector<float> &p_buf, int p_frames, int p_fade) {
+	std::vector<float> out(static_cast<size_t>(p_frames));
+	for (int i = 0; i < p_frames; i++) {
+		if (i < p_fade) {
+			const float w = float(i) / float(p_fade);
+			out[size_t(i)] = (1.0f - w) * p_buf[size_t(i + p_frames)] + w * p_buf[size_t(i)];
+		} else {
+			out[size_t(i)] = p_buf[size_t(i)];
+		}
+	}
+	return out;
+}
+
+Ref<AudioStreamWAV> loop_stream(const std::vector<float> &p_samples, float p_scale) {
+	PackedByteArray data = make_clip_data(int64_t(p_samples.size()));
+	for (size_t i = 0; i < p_samples.size(); i++) {
+		write_clip_sample(data, int64_t(i), sample_full_scale(p_samples[i] * p_scale));
+	}
+	return make_clip_stream(data, true);
+}
+
+// A call: the voice at each sample plus the dither (u − 0.5)·width, u one draw per sample.
+template <class F>
+Ref<AudioStreamWAV> call_stream(std::mt19937 &r_rng, int p_frames, float p_dither_width, float p_gain, F p_voice) {
+	PackedByteArray data = make_clip_data(p_frames);
+	for (int i = 0; i < p_frames; i++) {
+		const float t = float(i) / RATE;
+		const float v = p_voice(t);
+		const float dither = (rand_unit(r_rng) - 0.5f) * p_dither_width;
+		write_clip_sample(data, i, sample_scaled_clamp(v + dither, p_gain));
+	}
+	return make_clip_stream(data, false);
+}
+
+// One swept voice of a call, active while its own time lies in [0, p_length].
+struct Sweep {
+	float start;
+	float length;
+};
+
+} // namespace
+
+Ref<AudioStreamWAV> Ambience::make_wind(bool p_snowy) {
+	const float a = p_snowy ? 0.065f : 0.32f;
+	const float b = p_snowy ? 0.012f : 0.045f;
+	const float c = p_snowy ? 0.0008f : 0.0015f;
+	const float gain = p_snowy ? 1.15f : 0.7f;
+	std::mt19937 gen(p_snowy ? 4021u : 1337u);
+	constexpr int FADE = 11025;
+	std::vector<float> buf(static_cast<size_t>(WIND_FRAMES + FADE));
+	float gust = 0.5f;
+	float y = 0.0f;
+	for (float &v : buf) {
+		gust = clamp01(gust + (0.5f - gust) * 0.0004f + rand_range(gen, -1.0f, 1.0f) * c);
+		// A low-pass whose brightness follows the gust.
+		y = y + (rand_range(gen, -1.0f, 1.0f) - y) * ((a - b) * gust + b);
+		v = (0.65f * gust + 0.3f) * y * gain;
+	}
+	return loop_stream(close_loop(buf, WIND_FRAMES, FADE), 1.0f);
+}
+
+Ref<AudioStreamWAV> Ambience::make_rain() {
+	std::mt19937 gen(909u);
+	constexpr int LENGTH = 99225;
+	std::vector<float> buf(static_cast<size_t>(LENGTH));
+	float y1 = 0.0f;
+	float y2 = 0.0f;
+	for (int i = 0; i < LENGTH; i++) {
+		const float t = float(i) / RATE;
+		y1 += (rand_range(gen, -1.0f, 1.0f) - y1) * 0.26f;
+		y2 += (y1 - y2) * 0.26f;
+		buf[size_t(i)] = (0.85f + 0.15f * std::sin(TAU * 0.3f * t)) * y2 * 1.5f;
+	}
+	for (int drop = 0; drop < 50; drop++) {
+		const int start = int(rand_unit(gen) * 4.0f * RATE);
+		const float amplitude = 0.12f + 0.16f * rand_unit(gen);
+		const int length = int((0.02f + 0.025f * rand_unit(gen)) * RATE);
+		float z = 0.0f;
+		for (int k = 0; k < length; k++) {
+			const float tau = float(k) / RATE;
+			const float n = rand_range(gen, -1.0f, 1.0f);
+			z += (n - z) * 0.2f;
+			const float v = (n - z) * std::exp(-60.0f * tau) * clamp01(tau / 0.003f) * amplitude;
+			const int at = start + k;
+			if (at < LENGTH) {
+				buf[size_t(at)] += v;
+			}
+			// A drop across the loop point wraps to the head.
+			if (at >= RAIN_FRAMES && at - RAIN_FRAMES < LENGTH) {
+				buf[size_t(at - RAIN_FRAMES)] += v;
+			}
+		}
+	}
+	return loop_stream(close_loop(buf, RAIN_FRAMES, 11025), 0.5f);
+}
+
+Ref<AudioStreamWAV> Ambience::make_water_lap() {
+	std::mt19937 gen(7788u);
+	constexpr int LENGTH = 138915;
+	constexpr float SWELL_RATE = 0.15672345f;
+	std::vector<float> buf(static_cast<size_t>(LENGTH), 0.0f);
+	float y1 = 0.0f;
+	float y2 = 0.0f;
+	float y3 = 0.0f;
+	for (int i = 0; i < LENGTH; i++) {
+		const float t = float(i) / RATE;
+		y1 += (rand_range(gen, -1.0f, 1.0f) - y1) * SWELL_RATE;
+		y2 += (y1 - y2) * SWELL_RATE;
+		y3 += (y2 - y3) * SWELL_RATE;
+		buf[size_t(i)] += ((0.3f * std::sin(TAU * 0.23f * t + 1.2f) + 0.7f) * std::sin(TAU * 0.55f * t) * 0.45f + 0.55f) * y3 * 1.8f;
+	}
+	float z = 0.0f;
+	for (int j = 0; j < 5; j++) {
+		const int start = int((1.8181818f * float(j) + 0.1f) * RATE);
+		for (int k = 0; k <= 14331 && start + k < LENGTH; k++) {
+			const float tk = float(k) / RATE;
+			z += (rand_range(gen, -1.0f, 1.0f) - z) * 0.52f;
+			buf[size_t(start + k)] += clamp01(tk / 0.035f) * std::exp(-4.5f * tk) * z * 0.75f;
+		}
+	}
+	float h = 0.0f;
+	for (float &v : buf) {
+		const float n = rand_range(gen, -1.0f, 1.0f);
+		h += (n - h) * 0.38f;
+		v += (n - h) * 0.08f;
+	}
+	return loop_stream(close_loop(buf, WATER_LAP_FRAMES, 17640), 0.55f);
+}
+
+Ref<AudioStreamWAV> Ambience::make_cricket() {
+	PackedByteArray data = make_clip_data(CRICKET_FRAMES);
+	float phase = 0.0f;
+	for (int i = 0; i < CRICKET_FRAMES; i++) {
+		const float t = float(i) / RATE;
+		phase += TAU * 4500.0f / RATE;
+		const float p = 0.5f + 0.5f * std::sin(TAU * 30.0f * t);
+		const float w = clamp01(std::min(t / 0.01f, (0.3f - t) / 0.01f));
+		const float v = (std::sin(phase) + 0.15f * std::sin(2.0f * phase)) * p * p * w;
+		write_clip_sample(data, i, sample_full_scale(v * 0.4f));
+	}
+	return make_clip_stream(data, false);
+}
+
+Ref<AudioStreamWAV> Ambience::make_owl() {
+	const Sweep hoots[] = { { 0.0f, 0.32f }, { 0.45f, 0.32f } };
+	return call_stream(rng, OWL_FRAMES, 0.008f, 12000.0f, [&](float p_t) {
+		float v = 0.0f;
+		for (const Sweep &hoot : hoots) {
+			const float tau = p_t - hoot.start;
+			if (tau < 0.0f || tau > hoot.length) {
+				continue;
+			}
+			const float f = 335.0f - 18.0f * tau / 0.32f;
+			const float ph = TAU * f * tau;
+			v += clamp01(tau / 0.03f) * clamp01((0.32f - tau) / 0.12f) * (std::sin(ph) + 0.35f * std::sin(2.0f * ph) + 0.12f * std::sin(3.0f * ph)) * 0.45f;
+		}
+		return v;
+	});
+}
+
+Ref<AudioStreamWAV> Ambience::make_loon() {
+	const Sweep calls[] = { { 0.0f, 0.75f }, { 0.85f, 0.75f } };
+	const float bases[] = { 470.0f, 430.0f };
+	return call_stream(rng, LOON_FRAMES, 0.01f, 14000.0f, [&](float p_t) {
+		float v = 0.0f;
+		for (int c = 0; c < 2; c++) {
+			const float tau = p_t - calls[c].start;
+			if (tau < 0.0f || tau > calls[c].length) {
+				continue;
+			}
+			const float f = bases[c] - 90.0f * tau / 0.75f + 6.0f * std::sin(TAU * 5.2f * tau);
+			const float ph = TAU * f * tau;
+			v += clamp01(tau / 0.12f) * clamp01((0.75f - tau) / 0.28f) * (0.8f * std::sin(ph) + 0.12f * std::sin(2.0f * ph)) * 0.55f;
+		}
+		return v;
+	});
+}
+
+Ref<AudioStreamWAV> Ambience::make_gull() {
+	const Sweep cries[] = { { 0.0f, 0.34f }, { 0.4f, 0.34f }, { 0.8f, 0.34f } };
+	const float bases[] = { 980.0f, 880.0f, 810.0f };
+	return call_stream(rng, GULL_FRAMES, 0.006f, 13000.0f, [&](float p_t) {
+		float v = 0.0f;
+		for (int c = 0; c < 3; c++) {
+			const float tau = p_t - cries[c].start;
+			if (tau < 0.0f || tau > cries[c].length) {
+				continue;
+			}
+			const float f = bases[c] - 260.0f * tau / 0.34f + 24.0f * std::sin(TAU * 17.0f * tau);
+			const float ph = TAU * f * tau;
+			v += clamp01(tau / 0.025f) * clamp01((0.34f - tau) / 0.16f) * (std::sin(ph) + 0.3f * std::sin(2.0f * ph) + 0.16f * std::sin(3.0f * ph)) * 0.34f;
+		}
+		return v;
+	});
+}
+
+} // namespace godot

@@ -1,0 +1,2 @@
+// expect: the test harness
+#include <standin/harness.hpp>

@@ -1,0 +1,2 @@
+// expect: a private engine header
+#include "servers/physics/physics_space.hpp"
