@@ -83,8 +83,7 @@ void KelpField::_notification(int p_what) {
 			}
 			if (Node *parent = get_parent()) {
 				terrain = TerrainBuilder::find_in(parent, true);
-				player = Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player")));
-				player_id = player ? player->get_instance_id() : 0;
+				player.set(Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player"))));
 			}
 			build_field();
 			set_process(true);
@@ -257,14 +256,12 @@ void KelpField::build_field() {
 }
 
 void KelpField::update_visibility() {
-	if (player && !ObjectDB::get_instance(player_id)) {
-		player = nullptr;
-	}
 	// Outside the tree the player has no global position; the field keeps its state until it is back.
-	if (!player || !player->is_inside_tree()) {
+	const Node3D *current_player = player.get();
+	if (!current_player || !current_player->is_inside_tree()) {
 		return;
 	}
-	const float distance = player->get_global_position().distance_to(Vector3(centre_x, centre_y, centre_z));
+	const float distance = current_player->get_global_position().distance_to(Vector3(centre_x, centre_y, centre_z));
 	set_visible(distance < VISIBLE_RADIUS);
 }
 

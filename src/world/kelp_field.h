@@ -4,6 +4,8 @@
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
 
+#include "node_ref.h"
+
 #include <cstdint>
 
 namespace godot {
@@ -31,9 +33,7 @@ public:
 	float centre_y = -0.55f;
 	MultiMeshInstance3D *kelp_node = nullptr;
 	TerrainBuilder *terrain = nullptr;
-	Node3D *player = nullptr;
-	// The player's instance id: a sibling freed later must never be read through the stale pointer.
-	uint64_t player_id = 0;
+	NodeRef<Node3D> player;
 
 protected:
 	static void _bind_methods();

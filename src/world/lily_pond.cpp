@@ -102,8 +102,7 @@ void LilyPond::_notification(int p_what) {
 				if (terrain) {
 					water_level = terrain->water_level;
 				}
-				sky = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")));
-				sky_id = sky ? sky->get_instance_id() : 0;
+				sky.set(Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))));
 			}
 			layout_frame = get_global_transform();
 			layout_to_local = layout_frame.affine_inverse();
@@ -352,10 +351,8 @@ void LilyPond::build_plop_sound() {
 void LilyPond::advance(float p_delta) {
 	const float dt = p_delta;
 	elapsed += dt;
-	if (sky && !ObjectDB::get_instance(sky_id)) {
-		sky = nullptr;
-	}
-	const float rain_target = sky ? std::clamp(sky->rain_amount, 0.0f, 1.0f) : 0.0f;
+	const SkyCycle *current_sky = sky.get();
+	const float rain_target = current_sky ? std::clamp(current_sky->rain_amount, 0.0f, 1.0f) : 0.0f;
 	smoothed_rain += (rain_target - smoothed_rain) * (1.0f - std::exp(-2.0f * dt));
 
 	for (Koi &fish : koi) {

@@ -10,6 +10,8 @@
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
+#include "node_ref.h"
+
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -77,9 +79,7 @@ public:
 	std::vector<Ring> ripple_rings;
 	std::vector<Leaf> leaves;
 	TerrainBuilder *terrain = nullptr;
-	SkyCycle *sky = nullptr;
-	// The sky's instance id: a sibling freed later must never be read through the stale pointer.
-	uint64_t sky_id = 0;
+	NodeRef<SkyCycle> sky;
 	float water_level = -0.55f;
 	float smoothed_rain = 0.0f;
 	float elapsed = 0.0f;

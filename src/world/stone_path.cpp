@@ -72,8 +72,7 @@ void StonePath::_notification(int p_what) {
 			Node *parent = get_parent();
 			if (parent != nullptr) {
 				terrain = TerrainBuilder::find_in(parent, true);
-				sky = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")));
-				sky_id = sky != nullptr ? sky->get_instance_id() : 0;
+				sky.set(Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))));
 			}
 			winter_snow = memnew(Node3D);
 			winter_snow->set_name("WinterSnow");
@@ -240,13 +239,11 @@ void StonePath::build_sign() {
 
 void StonePath::advance(float p_delta) {
 	clock += p_delta;
-	if (sky != nullptr && ObjectDB::get_instance(sky_id) == nullptr) {
-		sky = nullptr;
-	}
+	const SkyCycle *current_sky = sky.get();
 
-	const float rain = sky != nullptr ? sky->rain_amount : 0.0f;
-	const float snow = sky != nullptr ? sky->snow_amount : 0.0f;
-	const float target = sky != nullptr ? clampf(0.9f * rain + 0.25f * snow, 0.0f, 1.0f) : 0.0f;
+	const float rain = current_sky != nullptr ? current_sky->rain_amount : 0.0f;
+	const float snow = current_sky != nullptr ? current_sky->snow_amount : 0.0f;
+	const float target = current_sky != nullptr ? clampf(0.9f * rain + 0.25f * snow, 0.0f, 1.0f) : 0.0f;
 	wetness += (target - wetness) * (1.0f - std::exp(-1.6f * p_delta));
 
 	if (stone_material.is_valid()) {
@@ -263,7 +260,7 @@ void StonePath::advance(float p_delta) {
 		}
 	}
 
-	const float night = sky != nullptr ? clampf((sky->get_night_factor() - 0.22f) / 0.45f, 0.0f, 1.0f) : 0.0f;
+	const float night = current_sky != nullptr ? clampf((current_sky->get_night_factor() - 0.22f) / 0.45f, 0.0f, 1.0f) : 0.0f;
 	update_lamps(snow, night);
 
 	const float level = clampf(2.0f * (wetness - 0.22f), 0.0f, 1.0f);

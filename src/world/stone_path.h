@@ -12,6 +12,8 @@
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
+#include "node_ref.h"
+
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -68,9 +70,7 @@ public:
 	static constexpr int SPLASH_FRAMES = 5292;
 
 	TerrainBuilder *terrain = nullptr;
-	SkyCycle *sky = nullptr;
-	// The sky's instance id: a sibling freed later must never be read through the stale pointer.
-	uint64_t sky_id = 0;
+	NodeRef<SkyCycle> sky;
 	Ref<ShaderMaterial> stone_material;
 	Node3D *winter_snow = nullptr;
 	std::vector<Node3D *> lamp_snow_caps;

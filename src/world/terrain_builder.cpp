@@ -41,11 +41,13 @@ void TerrainBuilder::_notification(int p_what) {
 }
 
 SkyCycle *TerrainBuilder::find_sky() const {
-	if (!sky_cycle) {
+	SkyCycle *sky = sky_cycle.get();
+	if (!sky) {
 		Node *parent = get_parent();
-		sky_cycle = parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr;
+		sky = parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr;
+		sky_cycle.set(sky);
 	}
-	return sky_cycle;
+	return sky;
 }
 
 TerrainBuilder *TerrainBuilder::find_in(Node *p_parent, bool p_also_builder_name) {
@@ -72,17 +74,19 @@ float TerrainBuilder::get_water_level() const {
 }
 
 bool TerrainBuilder::is_on_frozen_lake(float p_x, float p_z, float p_y) const {
-	if (!find_sky()) {
+	const SkyCycle *sky = find_sky();
+	if (!sky) {
 		return false;
 	}
 	// Nothing freezes in light snow.
-	if (sky_cycle->snow_amount < 0.2f) {
+	if (sky->snow_amount < 0.2f) {
 		return false;
 	}
-	if (!ice_node) {
-		ice_node = sky_cycle->get_node_or_null(NodePath("IceSurface"));
+	IceSurface *ice = ice_surface.get();
+	if (!ice) {
+		ice = Object::cast_to<IceSurface>(sky->get_node_or_null(NodePath("IceSurface")));
+		ice_surface.set(ice);
 	}
-	const IceSurface *ice = Object::cast_to<IceSurface>(ice_node);
 	if (ice && ice->ice_active) {
 		if (water_level - height_at(p_x, p_z) > 0.12f && p_y >= water_level - 0.4f && p_y <= water_level + 0.65f) {
 			return true;

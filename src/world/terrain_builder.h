@@ -7,6 +7,8 @@
 #include <godot_cpp/variant/vector2.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
+#include "node_ref.h"
+
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -14,6 +16,7 @@
 namespace godot {
 
 class CPUParticles3D;
+class IceSurface;
 class SkyCycle;
 class StaticBody3D;
 
@@ -73,7 +76,7 @@ public:
 	float bridge_landing_height = -0.26f;
 	Vector2 disc_pad_center = Vector2(12.0f, 8.0f);
 	float disc_pad_height = 0.35f;
-	mutable SkyCycle *sky_cycle = nullptr;
+	mutable NodeRef<SkyCycle> sky_cycle;
 	Ref<StandardMaterial3D> mushroom_cap_material;
 	Ref<StandardMaterial3D> mushroom_spot_material;
 	std::vector<CPUParticles3D *> mushroom_motes;
@@ -81,7 +84,7 @@ public:
 	Ref<ShaderMaterial> lake_material;
 	Ref<ShaderMaterial> stream_water_material;
 	StaticBody3D *stream_ice_body = nullptr;
-	mutable Node *ice_node = nullptr;
+	mutable NodeRef<IceSurface> ice_surface;
 	std::vector<SnowBlendEntry> snow_blend_materials;
 	std::vector<Ref<ShaderMaterial>> sun_dir_materials;
 	std::vector<Ref<ShaderMaterial>> trample_materials;
@@ -133,7 +136,7 @@ public:
 	// True on the strips of the lake bridge and around the stream bridge, where nothing is scattered.
 	bool is_near_bridge(float p_x, float p_z) const;
 
-	// The sky beside the terrain, looked up until it is found and then kept.
+	// The sky beside the terrain, looked up until it is found and then kept while it lives.
 	SkyCycle *find_sky() const;
 
 	// Sky, trampling and ice into the registered materials; every frame.

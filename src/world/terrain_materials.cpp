@@ -63,15 +63,15 @@ std::vector<TrampleSource> gather_trample_sources(const Node *p_terrain) {
 } // namespace
 
 void TerrainBuilder::update_materials() {
-	find_sky();
+	const SkyCycle *sky = find_sky();
 	float rain = 0.0f;
 	float snow = 0.0f;
-	if (sky_cycle) {
-		rain = sky_cycle->rain_amount;
-		snow = sky_cycle->snow_amount;
+	if (sky) {
+		rain = sky->rain_amount;
+		snow = sky->snow_amount;
 		for (const Ref<ShaderMaterial> &material : sun_dir_materials) {
 			if (material.is_valid()) {
-				material->set_shader_parameter("sun_dir", sky_cycle->sun_dir);
+				material->set_shader_parameter("sun_dir", sky->sun_dir);
 			}
 		}
 	}
@@ -139,8 +139,8 @@ void TerrainBuilder::update_materials() {
 
 	if (mushroom_cap_material.is_valid() && mushroom_spot_material.is_valid()) {
 		float glow = 0.0f;
-		if (sky_cycle) {
-			float night = sky_cycle->get_night_factor();
+		if (sky) {
+			float night = sky->get_night_factor();
 			glow = night * night * (1.0f - 0.75f * std::min(1.0f, rain + snow));
 		}
 		mushroom_cap_material->set_emission_energy_multiplier(0.25f * glow);
@@ -177,8 +177,8 @@ void TerrainBuilder::update_materials() {
 	if (stream_water_material.is_valid()) {
 		stream_water_material->set_shader_parameter("freeze_amount", snow);
 		stream_water_material->set_shader_parameter("rain_amount", rain);
-		if (sky_cycle) {
-			stream_water_material->set_shader_parameter("sun_dir", sky_cycle->sun_dir);
+		if (sky) {
+			stream_water_material->set_shader_parameter("sun_dir", sky->sun_dir);
 		}
 	}
 

@@ -145,6 +145,38 @@ TEST_F(TerrainQueriesTest, FrozenWaterFollowsTheSkyAndTheIce) {
 	EXPECT_FALSE(terrain->is_on_frozen_lake(0, -28, -0.5f));
 }
 
+TEST_F(TerrainQueriesTest, AFreedSkyOrIceIsLetGoAndTheNextOneFound) {
+	scene_root()->add_child(terrain);
+	auto add_frozen_sky = [&]() {
+		SkyCycle *sky = memnew(SkyCycle);
+		sky->set_name("SkyCycle");
+		scene_root()->add_child(sky);
+		sky->snow_amount = 0.8f;
+		return sky;
+	};
+	SkyCycle *sky = add_frozen_sky();
+	IceSurface *ice = Object::cast_to<IceSurface>(sky->get_node_or_null(NodePath("IceSurface")));
+	ASSERT_NE(ice, nullptr);
+	ice->set_ice_active(true);
+	ASSERT_TRUE(terrain->is_on_frozen_lake(16, 56, -0.5f));
+
+	// The ice goes first, then the sky: the terrain must not read either through what it kept.
+	sky->remove_child(ice);
+	memdelete(ice);
+	EXPECT_FALSE(terrain->is_on_frozen_lake(16, 56, -0.5f));
+	EXPECT_TRUE(terrain->is_on_frozen_lake(92, 92, 3.0f));
+	scene_root()->remove_child(sky);
+	memdelete(sky);
+	EXPECT_EQ(terrain->sky_cycle, nullptr);
+	EXPECT_FALSE(terrain->is_on_frozen_lake(92, 92, 3.0f));
+	terrain->update_materials();
+
+	SkyCycle *next = add_frozen_sky();
+	Object::cast_to<IceSurface>(next->get_node_or_null(NodePath("IceSurface")))->set_ice_active(true);
+	EXPECT_TRUE(terrain->is_on_frozen_lake(16, 56, -0.5f));
+	EXPECT_EQ(terrain->sky_cycle, next);
+}
+
 // The value noise, straight from its formula: the hash of each corner through the sine.
 static float reference_value_noise(float p_x, float p_z) {
 	auto fract = [](float v) { return v - std::floor(v); };
