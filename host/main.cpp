@@ -45,8 +45,8 @@ Options:
   --camera X,Y,Z:TX,TY,TZ     for --screenshot, a camera at X,Y,Z looking at TX,TY,TZ when the scene
                               has no current camera
   --input FILE                timed key, action, mouse and joypad input, applied before the frames it names
-  --close                     after the frames, ask the window to close, as its close button does: the
-                              game gets its close request and quits through its own path
+  --close                     after the frames and queries, ask the window to close, as its close
+                              button does: the game gets its close request and quits through its own path
   --help                      print this text
 
 Queries run in the order given, each printing one JSON line. NODEPATH is relative to the main scene's
@@ -413,10 +413,8 @@ int run(const Options &p_options) {
 			progress.update(frames);
 		}
 		progress.finish();
-		if (p_options.close && !tree.tree()->is_quit_requested()) {
-			tree.tree()->_standin_request_close();
-		}
-		if (tree.tree()->is_quit_requested()) {
+		const bool quit_during_frames = tree.tree()->is_quit_requested();
+		if (quit_during_frames) {
 			exit_code = tree.tree()->get_exit_code();
 		}
 
@@ -433,6 +431,14 @@ int run(const Options &p_options) {
 			}
 			if (!run_query(current, query)) {
 				exit_code = exit_code ? exit_code : 1;
+			}
+		}
+		// The close request comes after the queries, so a run can set the world up and then quit as a
+		// player closing the window would.
+		if (p_options.close && !quit_during_frames) {
+			tree.tree()->_standin_request_close();
+			if (tree.tree()->is_quit_requested() && exit_code == 0) {
+				exit_code = tree.tree()->get_exit_code();
 			}
 		}
 		if (!host::take_screenshot(tree.root(), p_options.screenshot)) {

@@ -73,12 +73,31 @@ printf '%s\n' "$out" | tail -n 1 | grep -qE '^frames=5 simulated=0\.08s nodes=[0
 	fail "the summary line does not show the world: $(printf '%s\n' "$out" | tail -n 1)"
 
 # The player walks from the spawn pad at 6 m/s: two seconds of W carry it 12 m away from the camera.
+# A user folder of its own: a saved game would put the player back where an earlier run left it.
 printf '0 press key W\n120 release key W\n' >"$user_dir/walk_forward.txt"
-out=$("$host" --user-dir "$user_dir" --frames 130 --input "$user_dir/walk_forward.txt" --call Player get_global_position 2>"$user_dir/walk_forward.err") ||
+out=$("$host" --user-dir "$user_dir/walk_forward" --frames 130 --input "$user_dir/walk_forward.txt" --call Player get_global_position 2>"$user_dir/walk_forward.err") ||
 	fail "walking forward exited with $?: $(cat "$user_dir/walk_forward.err")"
 position=$(printf '%s\n' "$out" | sed -n 's/.*"name": "get_global_position", "result": \[\(.*\)\]}/\1/p')
 printf '%s\n' "$position" | awk -F', ' '{ exit !($1 > -0.01 && $1 < 0.01 && $2 > 0.0 && $2 < 0.4 && $3 > -40.2 && $3 < -39.8) }' ||
 	fail "walking forward for 2 s from (0, 1, -28) ended at [$position], expected about (0, 0.1, -40)"
+
+# Save round trip: play past the first autosave, change the world, quit through the window's close
+# request; the next run with the same user folder finds all of it again.
+save_dir="$user_dir/save"
+"$host" --user-dir "$save_dir" --frames 1830 --call SkyCycle set_weather 3 --call SkyCycle set_time_of_day 0.6 \
+	--call GameDirector on_berry_picked --call Player set_global_position '[4.5, 2.0, -20.0]' --close >"$user_dir/save1.out" 2>"$user_dir/save1.err" ||
+	fail "the first save run exited with $?: $(cat "$user_dir/save1.err")"
+keys=$(grep -oE '^[a-z_]+=' "$save_dir/savegame.cfg" | tr -d = | paste -sd' ')
+expected="time_of_day day_length day_count weather cloud cloud_target rain rain_target snow snow_target director_count director_done director_daily farm_plots chest_looted door_state windows_open shells_mask player_saved player_x player_y player_z star_wishes mailbox_read_day stew_bowls ship_quest"
+[ "$keys" = "$expected" ] || fail "savegame.cfg holds the keys '$keys'"
+grep -qx 'weather=3' "$save_dir/savegame.cfg" || fail "the close request did not save the weather: $(cat "$save_dir/savegame.cfg")"
+out=$("$host" --user-dir "$save_dir" --frames 1 --call SkyCycle get_weather --get SkyCycle time_of_day --call GameDirector get_daily_serial \
+	--get Player global_position 2>"$user_dir/save2.err") || fail "the second save run exited with $?: $(cat "$user_dir/save2.err")"
+printf '%s\n' "$out" | grep -q '"name": "get_weather", "result": 3}' || fail "the weather was not restored: $out"
+printf '%s\n' "$out" | grep -qE '"name": "time_of_day", "result": 0\.6' || fail "the clock was not restored: $out"
+printf '%s\n' "$out" | grep -q '"name": "get_daily_serial", "result": "1;0,1,6"}' || fail "the to-do list was not restored: $out"
+printf '%s\n' "$out" | grep -qE '"name": "global_position", "result": \[4\.5, 2(\.0)?, -20(\.0)?\]' || fail "the player was not put back: $out"
+printf '%s\n' "$out" | tail -n 1 | grep -qE ' day=1 time=0\.6[0-9]* weather=3 todo=0/1$' || fail "the summary does not show the restored world: $out"
 
 # Terrain queries through the engine's calls by name.
 out=$("$host" --user-dir "$user_dir" --frames 1 --call Terrain get_terrain_height 0 -28 --call Terrain water_depth_at 16 56 --call Terrain get_water_level 2>"$user_dir/terrain.err") ||
