@@ -271,7 +271,9 @@ bool SaveSystem::save_now() {
 	put("player_y", player_y);
 	put("player_z", player_z);
 
-	member_int(player, "star_wishes", star_wishes);
+	if (player) {
+		star_wishes = player->star_wishes;
+	}
 	put("star_wishes", star_wishes);
 
 	Node *mailbox = _sibling("Homestead/Mailbox");
@@ -426,7 +428,7 @@ void SaveSystem::_restore_deferred() {
 	}
 	if (!wishes_restored) {
 		if (Player *player = find_player()) {
-			player->set("star_wishes", std::max(star_wishes, 0));
+			player->star_wishes = std::max(star_wishes, 0);
 			wishes_restored = true;
 		}
 	}

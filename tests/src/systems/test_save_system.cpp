@@ -116,6 +116,7 @@ TEST_F(SaveSystemTest, RoundTripRestoresEveryKeyInOrder) {
 	director->on_berry_picked();
 	director->on_fish_caught();
 	player->set_global_position(Vector3(3.5f, 1.25f, -7.0f));
+	player->star_wishes = 7;
 	ASSERT_TRUE(bool(save->call("save_now")));
 	EXPECT_TRUE(bool(save->call("get_has_save")));
 	EXPECT_FALSE(FileAccess::file_exists("user://savegame.cfg.tmp"));
@@ -148,6 +149,17 @@ TEST_F(SaveSystemTest, RoundTripRestoresEveryKeyInOrder) {
 	EXPECT_TRUE(save->player_restored);
 	EXPECT_NEAR(player->get_global_position().distance_to(Vector3(3.5f, 1.25f, -7.0f)), 0.0f, 1e-5f);
 	EXPECT_EQ(player->get_velocity(), Vector3());
+	EXPECT_EQ(player->star_wishes, 7);
+}
+
+TEST_F(SaveSystemTest, NegativeWishesRestoreAsNone) {
+	build_world();
+	end_run();
+	write_user_file("savegame.cfg", "[game]\n\nstar_wishes=-3\n");
+	start_run();
+	player->star_wishes = 4;
+	tree_->step(1);
+	EXPECT_EQ(player->star_wishes, 0);
 }
 
 TEST_F(SaveSystemTest, KeysOfAbsentObjectsPassThroughUnchanged) {
