@@ -58,12 +58,4 @@ void Player::play_ui_sound(int p_kind) {
 	ui_voice->play(0.0f);
 }
 
-void Player::set_master_volume(float p_volume) {
-	volume = p_volume;
-}
-
-void Player::load_settings() {}
-
-void Player::save_settings() {}
-
 } // namespace godot

@@ -99,6 +99,22 @@ printf '%s\n' "$out" | grep -q '"name": "get_daily_serial", "result": "1;0,1,6"}
 printf '%s\n' "$out" | grep -qE '"name": "global_position", "result": \[4\.5, 2(\.0)?, -20(\.0)?\]' || fail "the player was not put back: $out"
 printf '%s\n' "$out" | tail -n 1 | grep -qE ' day=1 time=0\.6[0-9]* weather=3 todo=0/1$' || fail "the summary does not show the restored world: $out"
 
+# Settings keys persist across a restart with the same user folder; the pause menu's sections survive.
+settings_dir="$user_dir/settings_run"
+mkdir -p "$settings_dir"
+printf '[audio]\nmaster=0.4\n\n[video]\nvsync=false\n' >"$settings_dir/settings.cfg"
+printf '30 press key MINUS\n31 release key MINUS\n32 press key H\n33 release key H\n34 press key F11\n35 release key F11\n' >"$user_dir/settings_keys.txt"
+"$host" --user-dir "$settings_dir" --frames 40 --input "$user_dir/settings_keys.txt" >/dev/null 2>"$user_dir/settings_1.err" ||
+	fail "the settings run exited with $?: $(cat "$user_dir/settings_1.err")"
+"$host" --user-dir "$settings_dir" --frames 30 >/dev/null 2>"$user_dir/settings_2.err" ||
+	fail "the restarted run exited with $?: $(cat "$user_dir/settings_2.err")"
+saved=$(cat "$settings_dir/settings.cfg")
+printf '%s\n' "$saved" | grep -qE '^volume=0\.(9|89999)' || fail "the volume key did not persist: $saved"
+printf '%s\n' "$saved" | grep -qx 'hud_hidden=true' || fail "the HUD key did not persist: $saved"
+printf '%s\n' "$saved" | grep -qx 'fullscreen=true' || fail "fullscreen was not restored after the restart: $saved"
+printf '%s\n' "$saved" | grep -qx 'master=0.4' || fail "the pause menu's audio section was lost: $saved"
+printf '%s\n' "$saved" | grep -qx 'vsync=false' || fail "the pause menu's video section was lost: $saved"
+
 # Terrain queries through the engine's calls by name.
 out=$("$host" --user-dir "$user_dir" --frames 1 --call Terrain get_terrain_height 0 -28 --call Terrain water_depth_at 16 56 --call Terrain get_water_level 2>"$user_dir/terrain.err") ||
 	fail "terrain queries exited with $?: $(cat "$user_dir/terrain.err")"
