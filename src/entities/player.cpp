@@ -288,17 +288,21 @@ void Player::_exit_tree_cleanup() {
 }
 
 TerrainBuilder *Player::_find_terrain() {
-	if (!terrain) {
-		terrain = TerrainBuilder::find_in(get_parent(), true);
+	TerrainBuilder *found = terrain.get();
+	if (!found) {
+		found = TerrainBuilder::find_in(get_parent(), true);
+		terrain.set(found);
 	}
-	return terrain;
+	return found;
 }
 
 SkyCycle *Player::_find_sky() {
-	if (!sky) {
-		sky = _sky_sibling();
+	SkyCycle *found = sky.get();
+	if (!found) {
+		found = _sky_sibling();
+		sky.set(found);
 	}
-	return sky;
+	return found;
 }
 
 SkyCycle *Player::_sky_sibling() const {

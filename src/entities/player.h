@@ -1,5 +1,7 @@
 #pragma once
 
+#include "node_ref.h"
+
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/character_body3d.hpp>
 #include <godot_cpp/classes/input_event.hpp>
@@ -161,7 +163,7 @@ public:
 	CPUParticles3D *swim_bubbles = nullptr;
 	CPUParticles3D *breath = nullptr;
 	float breath_timer = 0.0f;
-	SkyCycle *sky = nullptr;
+	NodeRef<SkyCycle> sky;
 	Node3D *propeller_blades = nullptr;
 	double swim_time = 0.0;
 	float swim_wobble = 0.0f;
@@ -234,7 +236,7 @@ public:
 	Ref<AudioStream> wood_step_variants[STEP_VARIANTS];
 	int wood_variant_index = 0;
 	Ref<AudioStream> rustle_sound;
-	TerrainBuilder *terrain = nullptr;
+	NodeRef<TerrainBuilder> terrain;
 	AudioStreamPlayer *steps_player = nullptr;
 	AudioStreamPlayer *rustle_player = nullptr;
 	AudioStreamPlayer *ui_voice = nullptr;

@@ -259,12 +259,14 @@ void FootprintManager::_notification(int p_what) {
 }
 
 void FootprintManager::_process(double p_delta) {
-	if (!sky) {
+	SkyCycle *weather = sky.get();
+	if (!weather) {
 		Node *parent = get_parent();
-		sky = parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr;
+		weather = parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr;
+		sky.set(weather);
 	}
-	if (sky) {
-		last_snow = sky->snow_amount;
+	if (weather) {
+		last_snow = weather->snow_amount;
 	}
 	const float rate = 1.0f + 0.9f * last_snow;
 	const float step = float(p_delta) * rate;

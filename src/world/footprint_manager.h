@@ -1,5 +1,7 @@
 #pragma once
 
+#include "node_ref.h"
+
 #include <godot_cpp/classes/image_texture.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -50,7 +52,7 @@ public:
 	FootprintSlot slots[POOL_SIZE];
 	int next_slot = 0;
 	Ref<ImageTexture> textures[PRINT_KINDS];
-	SkyCycle *sky = nullptr;
+	NodeRef<SkyCycle> sky;
 	float last_snow = 0.0f;
 
 	FootprintManager();
