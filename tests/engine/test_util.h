@@ -2,6 +2,7 @@
 
 // Small helpers the engine tests share.
 
+#include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <standin/harness.hpp>
 
@@ -27,6 +28,26 @@ standin::Captured capture(F p_fn) {
 inline bool contains(const std::string &p_text, const std::string &p_part) {
 	return p_text.find(p_part) != std::string::npos;
 }
+
+inline godot::PackedByteArray bytes_of(const std::string &p_text) {
+	godot::PackedByteArray out;
+	out.resize(int64_t(p_text.size()));
+	for (size_t i = 0; i < p_text.size(); i++) {
+		out.set(int64_t(i), uint8_t(p_text[i]));
+	}
+	return out;
+}
+
+// The engine started, and its process-wide state reset after each test.
+class EngineTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		standin::initialize_engine();
+	}
+	void TearDown() override {
+		standin::reset_process_state();
+	}
+};
 
 // A fresh folder for the running test, below MIRKEL_TEST_TMP (or /tmp) and p_group.
 inline std::string fresh_test_dir(const std::string &p_group) {

@@ -59,6 +59,8 @@ void reset_process_state() {
 	clear_shell_open_log();
 	set_editor_hint_flag(false);
 	set_debug_build(true);
+	release_system_clock();
+	release_time_zone();
 }
 
 TestTree::TestTree() {

@@ -37,7 +37,7 @@ void register_scenery_classes();
 // HTTPClient's enums, X509Certificate, TLSOptions, HTTPRequest (after Node) and PCKPacker.
 void register_network_classes();
 
-// FileAccess, DirAccess, ConfigFile and HashingContext.
+// FileAccess, DirAccess, ConfigFile, JSON and HashingContext (after Resource).
 void register_io_classes();
 
 } // namespace standin

@@ -53,6 +53,14 @@ std::string get_user_root();
 
 void set_editor_hint(bool p_enabled);
 
+// The system clock and time zone that Time reports. Fixed, the clock stands still at p_unix_seconds (UTC)
+// until set again, and local time is UTC shifted by p_bias_minutes (east positive) without summer time;
+// released, both follow the machine.
+void set_system_clock(double p_unix_seconds);
+void release_system_clock();
+void set_time_zone(int p_bias_minutes, const std::string &p_name = "UTC");
+void release_time_zone();
+
 // While false, ViewportTexture::get_image() returns null, as when the engine has no picture to give.
 void set_viewport_images_available(bool p_available);
 
@@ -76,7 +84,8 @@ void clear_warnings();
 // How often a class's binding function has run in this process.
 int bind_count(const std::string &p_class);
 
-// Clears process-wide stand-in state between tests: resource cache, loaded packs, node-name counter, warnings.
+// Clears process-wide stand-in state between tests: resource cache, loaded packs, node-name counter, warnings,
+// the fixed clock and time zone.
 void reset_process_state();
 
 // --- Input. Everything queued here reaches the game at the start of the next TestTree::step frame, in

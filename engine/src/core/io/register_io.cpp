@@ -2,6 +2,7 @@
 #include <godot_cpp/classes/dir_access.hpp>
 #include <godot_cpp/classes/file_access.hpp>
 #include <godot_cpp/classes/hashing_context.hpp>
+#include <godot_cpp/classes/json.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include "core/register_engine_classes.hpp"
@@ -21,6 +22,7 @@ void register_io_classes() {
 	ClassDB::register_abstract_class<DirAccess>();
 	ClassDB::register_class<ConfigFile>();
 	ClassDB::register_class<HashingContext>();
+	ClassDB::register_class<JSON>();
 }
 
 } // namespace standin

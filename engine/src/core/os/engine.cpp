@@ -3,6 +3,7 @@
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/input_map.hpp>
 #include <godot_cpp/classes/os.hpp>
+#include <godot_cpp/classes/time.hpp>
 #include <standin/harness.hpp>
 
 #include "core/engine_state.hpp"
@@ -75,6 +76,9 @@ Object *Engine::get_singleton(const StringName &p_name) const {
 	}
 	if (name == String("DisplayServer")) {
 		return DisplayServer::get_singleton();
+	}
+	if (name == String("Time")) {
+		return Time::get_singleton();
 	}
 	return nullptr;
 }

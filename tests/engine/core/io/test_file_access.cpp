@@ -13,14 +13,6 @@ using namespace test_util;
 
 namespace {
 
-PackedByteArray bytes_of(const std::string &p_text) {
-	PackedByteArray out;
-	for (char c : p_text) {
-		out.push_back(uint8_t(c));
-	}
-	return out;
-}
-
 std::string text_of(const PackedByteArray &p_bytes) {
 	return std::string(reinterpret_cast<const char *>(p_bytes.ptr()), size_t(p_bytes.size()));
 }
