@@ -17,6 +17,8 @@ class JSON : public Resource {
 
 protected:
 	static void _bind_methods();
+
+	STANDIN_INTERNAL()
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
