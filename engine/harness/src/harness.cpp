@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/audio_server.hpp>
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/classes/window.hpp>
@@ -38,6 +39,7 @@ void initialize_engine() {
 	register_noise_classes();
 	register_scenery_classes();
 	register_io_classes();
+	register_audio_server_classes();
 }
 
 int bind_count(const std::string &p_class) {
@@ -61,6 +63,7 @@ void reset_process_state() {
 	set_debug_build(true);
 	release_system_clock();
 	release_time_zone();
+	godot::AudioServer::get_singleton()->_standin_reset();
 }
 
 TestTree::TestTree() {

@@ -40,4 +40,7 @@ void register_network_classes();
 // FileAccess, DirAccess, ConfigFile, JSON and HashingContext (after Resource).
 void register_io_classes();
 
+// The AudioServer singleton with its buses (after the audio effects).
+void register_audio_server_classes();
+
 } // namespace standin

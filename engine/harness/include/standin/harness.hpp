@@ -85,7 +85,7 @@ void clear_warnings();
 int bind_count(const std::string &p_class);
 
 // Clears process-wide stand-in state between tests: resource cache, loaded packs, node-name counter, warnings,
-// the fixed clock and time zone.
+// the fixed clock and time zone, the audio buses.
 void reset_process_state();
 
 // --- Input. Everything queued here reaches the game at the start of the next TestTree::step frame, in

@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/audio_server.hpp>
 #include <godot_cpp/classes/display_server.hpp>
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/input.hpp>
@@ -76,6 +77,9 @@ Object *Engine::get_singleton(const StringName &p_name) const {
 	}
 	if (name == String("DisplayServer")) {
 		return DisplayServer::get_singleton();
+	}
+	if (name == String("AudioServer")) {
+		return AudioServer::get_singleton();
 	}
 	if (name == String("Time")) {
 		return Time::get_singleton();
