@@ -24,43 +24,6 @@ using namespace godot;
 
 namespace {
 
-void put_u16(std::string &r_out, uint16_t p_value) {
-	r_out.push_back(static_cast<char>(p_value & 0xFFu));
-	r_out.push_back(static_cast<char>(p_value >> 8));
-}
-
-void put_u32(std::string &r_out, uint32_t p_value) {
-	put_u16(r_out, static_cast<uint16_t>(p_value & 0xFFFFu));
-	put_u16(r_out, static_cast<uint16_t>(p_value >> 16));
-}
-
-// A plain RIFF/WAVE file: PCM, 16-bit, mono, 22050 Hz.
-std::string wav_file_bytes(const std::vector<int16_t> &p_samples) {
-	const uint32_t data_size = static_cast<uint32_t>(p_samples.size() * 2);
-	std::string out = "RIFF";
-	put_u32(out, 36 + data_size);
-	out += "WAVEfmt ";
-	put_u32(out, 16);
-	put_u16(out, 1); // PCM
-	put_u16(out, 1); // channels
-	put_u32(out, 22050);
-	put_u32(out, 22050 * 2);
-	put_u16(out, 2); // block align
-	put_u16(out, 16); // bits per sample
-	out += "data";
-	put_u32(out, data_size);
-	for (const int16_t s : p_samples) {
-		put_u16(out, static_cast<uint16_t>(s));
-	}
-	return out;
-}
-
-void write_file(const std::filesystem::path &p_path, const std::string &p_bytes) {
-	std::filesystem::create_directories(p_path.parent_path());
-	std::ofstream file(p_path, std::ios::binary | std::ios::trunc);
-	file.write(p_bytes.data(), static_cast<std::streamsize>(p_bytes.size()));
-}
-
 std::vector<int16_t> short_clip() {
 	return { 0, 1200, -1200, 32000, -32000, 7 };
 }

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <standin/harness.hpp>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace godot {
 class CharacterBody3D;
@@ -15,6 +18,11 @@ class CollisionShape3D;
 } // namespace godot
 
 std::string test_temp_root();
+
+// A plain RIFF/WAVE file: PCM, 16-bit, mono, 22050 Hz.
+std::string wav_file_bytes(const std::vector<int16_t> &p_samples);
+// Writes p_bytes to p_path, making its folders first.
+void write_file(const std::filesystem::path &p_path, const std::string &p_bytes);
 
 // The 0.35 × 1.8 m capsule of a person, standing on p_body's origin.
 godot::CollisionShape3D *add_person_capsule(godot::Node *p_body);
