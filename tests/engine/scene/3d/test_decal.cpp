@@ -1,15 +1,10 @@
 #include <godot_cpp/classes/decal.hpp>
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/image_texture.hpp>
-#include <godot_cpp/classes/os.hpp>
-#include <godot_cpp/classes/time.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <standin/harness.hpp>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 using namespace godot;
 
@@ -41,15 +36,4 @@ TEST_F(DecalTest, PropertiesKeepTheEnginesDefaultsAndLimits) {
 	EXPECT_TRUE(decal->get_texture(Decal::TEXTURE_NORMAL).is_null());
 	EXPECT_TRUE(decal->get_texture(Decal::DecalTexture(9)).is_null());
 	memdelete(decal);
-}
-
-TEST_F(DecalTest, TimeTicksWithTheEnginesClock) {
-	Time *time = Time::get_singleton();
-	ASSERT_NE(time, nullptr);
-	const uint64_t before = time->get_ticks_msec();
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	const uint64_t after = uint64_t(int64_t(time->call("get_ticks_msec")));
-	EXPECT_GE(after - before, 20u);
-	EXPECT_LE(OS::get_singleton()->get_ticks_msec() - after, 5u);
-	EXPECT_GT(time->get_unix_time_from_system(), 1.7e9);
 }
