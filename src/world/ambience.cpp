@@ -33,11 +33,6 @@ float approach(float p_value, float p_target, float p_rate) {
 	return p_value + (p_target - p_value) * p_rate;
 }
 
-template <class T>
-T *alive(T *p_node, uint64_t p_id) {
-	return p_node && ObjectDB::get_instance(p_id) ? p_node : nullptr;
-}
-
 } // namespace
 
 AudioStreamPlayer *Ambience::_add_player(const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db) {
@@ -98,28 +93,28 @@ void Ambience::build() {
 	gull_player = _add_player("Gull", gull_stream, -20.0f);
 }
 
-void Ambience::_find_nodes() {
-	sky = alive(sky, sky_id);
-	terrain = alive(terrain, terrain_id);
-	player = alive(player, player_id);
+void Ambience::_find_nodes(SkyCycle *&r_sky, TerrainBuilder *&r_terrain, Node3D *&r_player) {
 	Node *parent = get_parent();
-	if (!sky) {
-		sky = Object::cast_to<SkyCycle>(get_node_or_null(sky_cycle_path));
-		if (!sky && parent) {
-			sky = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")));
+	r_sky = sky.get();
+	if (!r_sky) {
+		r_sky = Object::cast_to<SkyCycle>(get_node_or_null(sky_cycle_path));
+		if (!r_sky && parent) {
+			r_sky = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")));
 		}
-		sky_id = sky ? sky->get_instance_id() : 0;
+		sky.set(r_sky);
 	}
-	if (!player && parent) {
-		player = Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player")));
-		if (!player) {
-			player = Object::cast_to<Node3D>(parent->find_child("Player", true, false));
+	r_player = player.get();
+	if (!r_player && parent) {
+		r_player = Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player")));
+		if (!r_player) {
+			r_player = Object::cast_to<Node3D>(parent->find_child("Player", true, false));
 		}
-		player_id = player ? player->get_instance_id() : 0;
+		player.set(r_player);
 	}
-	if (!terrain && parent) {
-		terrain = TerrainBuilder::find_in(parent, true);
-		terrain_id = terrain ? terrain->get_instance_id() : 0;
+	r_terrain = terrain.get();
+	if (!r_terrain && parent) {
+		r_terrain = TerrainBuilder::find_in(parent, true);
+		terrain.set(r_terrain);
 	}
 }
 
@@ -147,13 +142,16 @@ void Ambience::_apply_layer(int p_layer, AudioStreamPlayer *p_player, float p_le
 }
 
 void Ambience::mix(float p_delta) {
-	_find_nodes();
+	SkyCycle *sky_node = nullptr;
+	TerrainBuilder *terrain_node = nullptr;
+	Node3D *player_node = nullptr;
+	_find_nodes(sky_node, terrain_node, player_node);
 
 	float n = 0.0f;
-	if (sky) {
-		n = sky->get_night_factor();
-		const float snow = sky->get_snow_amount();
-		const float rain = sky->get_rain_amount();
+	if (sky_node) {
+		n = sky_node->get_night_factor();
+		const float snow = sky_node->get_snow_amount();
+		const float rain = sky_node->get_rain_amount();
 		snow_smooth = approach(snow_smooth, snow, 0.04f);
 		rain_smooth = approach(rain_smooth, rain, 0.04f);
 		wet_smooth = approach(wet_smooth, std::min(rain + snow, 1.0f), 0.04f);
@@ -164,9 +162,9 @@ void Ambience::mix(float p_delta) {
 	}
 	const float m = Math::clamp(master, 0.0f, 1.0f);
 	// A player outside the tree has no global position; it counts as absent for this frame.
-	Node3D *listener = player && player->is_inside_tree() ? player : nullptr;
+	Node3D *listener = player_node && player_node->is_inside_tree() ? player_node : nullptr;
 	const Vector3 p = listener ? listener->get_global_position() : Vector3();
-	const float s = sky && listener && sky->is_sheltered(p) ? 0.12f : 1.0f;
+	const float s = sky_node && listener && sky_node->is_sheltered(p) ? 0.12f : 1.0f;
 
 	const float g = std::pow(10.0f, (Math::clamp((wet_smooth - 0.15f) / 0.85f, 0.0f, 1.0f) * 6.0f - 18.0f) / 20.0f);
 	const float wind_total = m * g * s;
@@ -189,8 +187,8 @@ void Ambience::mix(float p_delta) {
 	float fire_target = 0.0f;
 	if (listener) {
 		float lake = 0.0f;
-		if (terrain) {
-			lake = terrain->is_in_lake(p.x, p.z, 2.0f) ? 1.0f : (terrain->is_in_lake(p.x, p.z, 16.0f) ? 0.5f : 0.0f);
+		if (terrain_node) {
+			lake = terrain_node->is_in_lake(p.x, p.z, 2.0f) ? 1.0f : (terrain_node->is_in_lake(p.x, p.z, 16.0f) ? 0.5f : 0.0f);
 		} else {
 			lake = Math::clamp(1.0f - (Vector2(p.x + 6.0f, p.z - 26.0f).length() - 8.0f) / 16.0f, 0.0f, 1.0f);
 		}
@@ -215,7 +213,7 @@ void Ambience::mix(float p_delta) {
 	_apply_layer(LAYER_WATER_LAP, lap_player, lap_level);
 	_apply_layer(LAYER_FIREPLACE, fire_player, fire_level);
 
-	_mix_calls(p_delta, n, m);
+	_mix_calls(p_delta, n, m, listener);
 }
 
 void Ambience::_play_call(AudioStreamPlayer *p_player, float p_pitch_base, float p_pitch_step, float p_volume_db) {
@@ -228,7 +226,7 @@ void Ambience::_play_call(AudioStreamPlayer *p_player, float p_pitch_base, float
 	p_player->play();
 }
 
-void Ambience::_mix_calls(float p_delta, float p_night, float p_master) {
+void Ambience::_mix_calls(float p_delta, float p_night, float p_master, Node3D *p_listener) {
 	const float base_db = DB_PER_NEPER * std::log(std::max(p_master, 0.0001f));
 	const bool dry = wet_smooth < 0.3f;
 	auto draw = [this]() { return float(rand_mod(rng, 1000)); };
@@ -281,8 +279,8 @@ void Ambience::_mix_calls(float p_delta, float p_night, float p_master) {
 	if (gull_timer <= 0.0f) {
 		if (p_night < 0.35f && dry) {
 			bool near_lake = true;
-			if (player && player->is_inside_tree()) {
-				const Vector3 p = player->get_global_position();
+			if (p_listener) {
+				const Vector3 p = p_listener->get_global_position();
 				near_lake = Vector2(p.x + 6.0f, p.z - 26.0f).length() < 75.0f;
 			}
 			if (near_lake) {
@@ -297,8 +295,7 @@ void Ambience::_mix_calls(float p_delta, float p_night, float p_master) {
 
 void Ambience::set_sky_cycle_path(const NodePath &p_path) {
 	sky_cycle_path = p_path;
-	sky = nullptr;
-	sky_id = 0;
+	sky.clear();
 }
 
 void Ambience::_notification(int p_what) {

@@ -7,6 +7,8 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/node_path.hpp>
 
+#include "node_ref.h"
+
 #include <cstdint>
 #include <random>
 
@@ -46,13 +48,10 @@ public:
 	NodePath sky_cycle_path = NodePath("../SkyCycle");
 	float master = 1.0f;
 
-	// Found lazily, and let go when freed (the instance ids tell).
-	SkyCycle *sky = nullptr;
-	TerrainBuilder *terrain = nullptr;
-	Node3D *player = nullptr;
-	uint64_t sky_id = 0;
-	uint64_t terrain_id = 0;
-	uint64_t player_id = 0;
+	// Found lazily, looked up again once freed.
+	NodeRef<SkyCycle> sky;
+	NodeRef<TerrainBuilder> terrain;
+	NodeRef<Node3D> player;
 
 	AudioStreamPlayer *wind_player = nullptr;
 	AudioStreamPlayer *windsnow_player = nullptr;
@@ -102,11 +101,11 @@ public:
 
 private:
 	AudioStreamPlayer *_add_player(const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db);
-	void _find_nodes();
+	void _find_nodes(SkyCycle *&r_sky, TerrainBuilder *&r_terrain, Node3D *&r_player);
 	void _apply_layer(int p_layer, AudioStreamPlayer *p_player, float p_level);
 	// Plays a call when its player exists and is not already playing; the pitch takes one draw then.
 	void _play_call(AudioStreamPlayer *p_player, float p_pitch_base, float p_pitch_step, float p_volume_db);
-	void _mix_calls(float p_delta, float p_night, float p_master);
+	void _mix_calls(float p_delta, float p_night, float p_master, Node3D *p_listener);
 
 protected:
 	static void _bind_methods();

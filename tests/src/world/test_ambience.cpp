@@ -233,7 +233,7 @@ TEST_F(AmbienceTest, ANewSkyPathTakesEffectOnTheNextFrame) {
 	ambience->set_sky_cycle_path(NodePath("../StormSky"));
 	tree_->step(1);
 	EXPECT_NEAR(ambience->rain_smooth, 0.04f, 1e-6f);
-	EXPECT_EQ(ambience->sky, storm);
+	EXPECT_EQ(ambience->sky.get(), storm);
 }
 
 } // namespace

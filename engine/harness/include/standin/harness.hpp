@@ -52,6 +52,11 @@ void set_user_root(const std::string &p_path);
 std::string get_user_root();
 
 void set_editor_hint(bool p_enabled);
+// What OS.is_debug_build() answers: true by default, as in the editor and in debug builds.
+void set_debug_build(bool p_enabled);
+// The URIs given to OS.shell_open since the last reset, in order; the stand-in never opens them.
+const std::vector<std::string> &shell_open_log();
+void clear_shell_open_log();
 
 // The system clock and time zone that Time reports. Fixed, the clock stands still at p_unix_seconds (UTC)
 // until set again, and local time is UTC shifted by p_bias_minutes (east positive) without summer time;
