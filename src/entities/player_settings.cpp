@@ -2,6 +2,7 @@
 
 #include "user_files.h"
 
+#include <godot_cpp/classes/audio_server.hpp>
 #include <godot_cpp/classes/config_file.hpp>
 #include <godot_cpp/classes/display_server.hpp>
 
@@ -32,8 +33,15 @@ bool read_flag(const Ref<ConfigFile> &p_config, const char *p_key, bool p_curren
 
 } // namespace
 
+// Bus 0 is muted at the bottom of the scale; above it the volume is 20·log10 of the level, -60 dB at 0.001.
 void Player::set_master_volume(float p_volume) {
 	volume = p_volume;
+	AudioServer *audio = AudioServer::get_singleton();
+	if (!audio) {
+		return;
+	}
+	audio->set_bus_mute(0, volume <= 0.001f);
+	audio->set_bus_volume_db(0, float(std::log(std::max(double(volume), 0.001)) * 8.685889));
 }
 
 void Player::load_settings() {

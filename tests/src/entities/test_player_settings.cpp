@@ -1,6 +1,7 @@
 #include "entities/player_fixture.h"
 #include "world/sky_cycle.h"
 
+#include <godot_cpp/classes/audio_server.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
 #include <godot_cpp/classes/config_file.hpp>
 #include <godot_cpp/classes/display_server.hpp>
@@ -8,6 +9,7 @@
 #include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/classes/input.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -211,4 +213,40 @@ TEST_F(PlayerSettingsTest, WeatherKeyStepsTheSkyAndItsAmountsAtOnce) {
 		EXPECT_FLOAT_EQ(sky->snow_amount, c.snow);
 		EXPECT_FLOAT_EQ(sky->snow_target, c.snow);
 	}
+}
+
+TEST_F(PlayerSettingsTest, VolumeDrivesTheMasterBusAndZeroMutesIt) {
+	AudioServer *audio = AudioServer::get_singleton();
+	write_settings("[settings]\nvolume=0.0\n");
+	add_player(Vector3());
+	EXPECT_TRUE(audio->is_bus_mute(0));
+	EXPECT_NEAR(audio->get_bus_volume_db(0), -60.0f, 1e-3f);
+	remove_player();
+
+	write_settings("[settings]\nvolume=0.5\n");
+	add_player(Vector3());
+	EXPECT_FALSE(audio->is_bus_mute(0));
+	EXPECT_NEAR(audio->get_bus_volume_db(0), 20.0f * std::log10(0.5f), 1e-4f);
+	add_floor(0, 0, 0);
+	step(2);
+	// Five steps down reach the bottom and mute; one step up unmutes at -20 dB.
+	for (int i = 0; i < 5; i++) {
+		press(KEY_MINUS);
+		step(1);
+		press(KEY_MINUS, false);
+		step(1);
+	}
+	EXPECT_NEAR(player->volume, 0.0f, 1e-6f);
+	EXPECT_TRUE(audio->is_bus_mute(0));
+	press(KEY_EQUAL);
+	step(1);
+	EXPECT_FALSE(audio->is_bus_mute(0));
+	EXPECT_NEAR(audio->get_bus_volume_db(0), -20.0f, 1e-3f);
+	remove_player();
+
+	// Without a settings file the bus is left as the engine has it.
+	std::filesystem::remove(settings_file());
+	audio->set_bus_volume_db(0, -3.0f);
+	add_player(Vector3());
+	EXPECT_FLOAT_EQ(audio->get_bus_volume_db(0), -3.0f);
 }
