@@ -232,6 +232,9 @@ void Player::_process_frame(float p_delta) {
 	if (!is_sleeping && !is_map_open && !is_album_open && !is_help_open) {
 		camera_input(p_delta);
 	}
+	// Notches while the camera takes no input are dropped, not saved up.
+	wheel_up_notches = 0;
+	wheel_down_notches = 0;
 	update_camera(p_delta);
 	if (settings_apply_delay > 0.0f) {
 		settings_apply_delay -= p_delta;

@@ -218,6 +218,10 @@ public:
 	double mouse_sensitivity_y = 0.0028;
 	Vector3 camera_pivot;
 	bool camera_pivot_ready = false;
+	// Wheel notches since the last camera update. A notch is a press and a release within one frame, so
+	// the polled button state alone would miss nearly all of them.
+	int wheel_up_notches = 0;
+	int wheel_down_notches = 0;
 	Ref<AudioStream> grass_step_sound;
 	Ref<AudioStream> dirt_step_sound;
 	Ref<AudioStream> pitch_step_sound;

@@ -62,10 +62,12 @@ void Player::camera_input(float p_delta) {
 
 	const double zoom_min = photo_mode ? 1.2 : 2.5;
 	const double zoom_max = photo_mode ? 15.0 : 9.0;
-	if (input->is_mouse_button_pressed(MOUSE_BUTTON_WHEEL_UP)) {
+	const int up = std::max(wheel_up_notches, input->is_mouse_button_pressed(MOUSE_BUTTON_WHEEL_UP) ? 1 : 0);
+	const int down = std::max(wheel_down_notches, input->is_mouse_button_pressed(MOUSE_BUTTON_WHEEL_DOWN) ? 1 : 0);
+	for (int i = 0; i < up; i++) {
 		camera_zoom = std::max(zoom_min, camera_zoom - 0.6);
 	}
-	if (input->is_mouse_button_pressed(MOUSE_BUTTON_WHEEL_DOWN)) {
+	for (int i = 0; i < down; i++) {
 		camera_zoom = std::min(zoom_max, camera_zoom + 0.6);
 	}
 }

@@ -5,6 +5,7 @@
 #include <godot_cpp/classes/display_server.hpp>
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/input_event_key.hpp>
+#include <godot_cpp/classes/input_event_mouse_button.hpp>
 #include <godot_cpp/classes/input_event_mouse_motion.hpp>
 #include <godot_cpp/classes/input_map.hpp>
 
@@ -166,6 +167,15 @@ void Player::_input(const Ref<InputEvent> &p_event) {
 	if (motion.is_valid() && mouse_captured) {
 		mouse_delta += motion->get_relative();
 		mouse_moved = true;
+		return;
+	}
+	Ref<InputEventMouseButton> button = p_event;
+	if (button.is_valid() && button->is_pressed()) {
+		if (button->get_button_index() == MOUSE_BUTTON_WHEEL_UP) {
+			wheel_up_notches++;
+		} else if (button->get_button_index() == MOUSE_BUTTON_WHEEL_DOWN) {
+			wheel_down_notches++;
+		}
 	}
 }
 

@@ -231,3 +231,30 @@ TEST_F(PlayerInteractionTest, CameraPitchClampsAndZoomNeedsTheCapturedMouse) {
 	EXPECT_TRUE(player->mouse_captured);
 	EXPECT_EQ(standin::mouse_mode(), int(Input::MOUSE_MODE_CAPTURED));
 }
+
+TEST_F(PlayerInteractionTest, WheelNotchesZoomWithinTheLimitsOfTheMode) {
+	standin::input_wheel(MOUSE_BUTTON_WHEEL_DOWN, 2);
+	step(1);
+	EXPECT_NEAR(player->camera_zoom, 6.7, 1e-9);
+	standin::input_wheel(MOUSE_BUTTON_WHEEL_DOWN, 5);
+	step(1);
+	EXPECT_DOUBLE_EQ(player->camera_zoom, 9.0);
+	// A zoom beyond the limits stays until the next notch: from photo mode's 15, down gives 9, up 14.4.
+	player->camera_zoom = 15.0;
+	step(1);
+	EXPECT_DOUBLE_EQ(player->camera_zoom, 15.0);
+	standin::input_wheel(MOUSE_BUTTON_WHEEL_DOWN);
+	step(1);
+	EXPECT_DOUBLE_EQ(player->camera_zoom, 9.0);
+	player->camera_zoom = 15.0;
+	standin::input_wheel(MOUSE_BUTTON_WHEEL_UP);
+	step(1);
+	EXPECT_NEAR(player->camera_zoom, 14.4, 1e-9);
+	// Without the captured mouse the wheel does nothing, and the notches are not kept for later.
+	player->mouse_captured = false;
+	standin::input_wheel(MOUSE_BUTTON_WHEEL_UP, 3);
+	step(1);
+	player->mouse_captured = true;
+	step(1);
+	EXPECT_NEAR(player->camera_zoom, 14.4, 1e-9);
+}

@@ -1,4 +1,5 @@
 #include "entities/player_fixture.h"
+#include "props/rowboat.h"
 #include "world/ice_surface.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
@@ -330,4 +331,30 @@ TEST_F(PlayerTest, PropertiesAndBoundState) {
 	EXPECT_TRUE(player->get_collision_mask_value(1));
 	EXPECT_TRUE(player->get_collision_mask_value(2));
 	EXPECT_EQ(standin::mouse_mode(), int(Input::MOUSE_MODE_CAPTURED));
+}
+
+TEST_F(PlayerTest, TheRowerLeansWithTheBoatOnlyWhileItMoves) {
+	add_floor(0, 0, 0);
+	add_player(Vector3(0, 0, 0));
+	Rowboat *boat = memnew(Rowboat);
+	scene_root()->add_child(boat);
+	step(2);
+	player->is_boating = true;
+	player->current_boat = boat;
+	boat->yaw = 1.0f;
+	boat->speed = 0.05f;
+	step(1);
+	EXPECT_EQ(player->facing, Vector3(0, 0, 1));
+	const Transform3D still = player->model->get_transform();
+	EXPECT_TRUE(still.basis.is_equal_approx(Basis(Vector3(1, 0, 0), -0.12f).scaled_local(Vector3(0.95f, 0.55f, 0.95f))));
+	EXPECT_EQ(still.origin, Vector3(0, -0.03f, 0));
+	boat->speed = -1.5f;
+	step(1);
+	const float sway = 0.1f * std::sin(1.0f);
+	EXPECT_TRUE(player->model->get_transform().basis.is_equal_approx(Basis(Vector3(1, 0, 0), sway - 0.12f).scaled_local(Vector3(0.95f, 0.55f, 0.95f))));
+	// Without the boat the player is still held, only the pose is skipped.
+	player->current_boat = nullptr;
+	press(KEY_W);
+	step(2);
+	EXPECT_EQ(player->get_velocity(), Vector3());
 }
