@@ -70,10 +70,11 @@ void ConfigFile::set_value(const String &p_section, const String &p_key, const V
 		// Keys outside any section must come before the first header to read back.
 		if (p_section.is_empty()) {
 			_sections.insert(_sections.begin(), std::move(fresh));
+			_rebuild_index();
 		} else {
+			_section_index[p_section] = _sections.size();
 			_sections.push_back(std::move(fresh));
 		}
-		_rebuild_index();
 		section = _find(p_section);
 	}
 	auto it = section->index.find(p_key);
