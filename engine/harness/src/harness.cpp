@@ -40,6 +40,7 @@ void initialize_engine() {
 	register_scenery_classes();
 	register_io_classes();
 	register_audio_server_classes();
+	register_gui_classes();
 }
 
 int bind_count(const std::string &p_class) {

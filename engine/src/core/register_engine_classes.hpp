@@ -31,7 +31,7 @@ void register_rendering_classes();
 void register_noise_classes();
 
 // CylinderMesh, TorusMesh, GradientTexture2D, the particle emitters with ParticleProcessMaterial,
-// OmniLight3D, Label3D and Decal.
+// OmniLight3D, Label3D, Decal and the CSG shapes.
 void register_scenery_classes();
 
 // HTTPClient's enums, X509Certificate, TLSOptions, HTTPRequest (after Node) and PCKPacker.
@@ -42,5 +42,8 @@ void register_io_classes();
 
 // The AudioServer singleton with its buses (after the audio effects).
 void register_audio_server_classes();
+
+// CanvasItem and the Control family.
+void register_gui_classes();
 
 } // namespace standin

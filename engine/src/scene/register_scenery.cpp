@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/cpu_particles3d.hpp>
+#include <godot_cpp/classes/csg_box3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/decal.hpp>
 #include <godot_cpp/classes/gpu_particles3d.hpp>
@@ -24,6 +25,9 @@ void register_scenery_classes() {
 	ClassDB::register_class<OmniLight3D>();
 	ClassDB::register_class<Label3D>();
 	ClassDB::register_class<Decal>();
+	ClassDB::register_class<CSGShape3D>();
+	ClassDB::register_class<CSGPrimitive3D>();
+	ClassDB::register_class<CSGBox3D>();
 }
 
 } // namespace standin

@@ -283,6 +283,13 @@ enum JoyAxis {
 	JOY_AXIS_MAX = 10,
 };
 
+enum Side {
+	SIDE_LEFT = 0,
+	SIDE_TOP = 1,
+	SIDE_RIGHT = 2,
+	SIDE_BOTTOM = 3,
+};
+
 enum HorizontalAlignment {
 	HORIZONTAL_ALIGNMENT_LEFT = 0,
 	HORIZONTAL_ALIGNMENT_CENTER = 1,
