@@ -28,16 +28,6 @@ int layer_cell(float p_coordinate) {
 	return int(cell);
 }
 
-Ref<MultiMesh> make_layer_multimesh(const Ref<Mesh> &p_mesh, int32_t p_count) {
-	Ref<MultiMesh> multimesh;
-	multimesh.instantiate();
-	multimesh->set_transform_format(MultiMesh::TRANSFORM_3D);
-	multimesh->set_use_colors(true);
-	multimesh->set_mesh(p_mesh);
-	multimesh->set_instance_count(p_count);
-	return multimesh;
-}
-
 MultiMeshInstance3D *add_layer_node(Node *p_parent, const String &p_name, const Ref<MultiMesh> &p_multimesh) {
 	MultiMeshInstance3D *node = memnew(MultiMeshInstance3D);
 	node->set_name(p_name);
@@ -47,6 +37,16 @@ MultiMeshInstance3D *add_layer_node(Node *p_parent, const String &p_name, const 
 }
 
 } // namespace
+
+Ref<MultiMesh> make_layer_multimesh(const Ref<Mesh> &p_mesh, int32_t p_count) {
+	Ref<MultiMesh> multimesh;
+	multimesh.instantiate();
+	multimesh->set_transform_format(MultiMesh::TRANSFORM_3D);
+	multimesh->set_use_colors(true);
+	multimesh->set_mesh(p_mesh);
+	multimesh->set_instance_count(p_count);
+	return multimesh;
+}
 
 void add_instance(InstanceBatch &r_batch, const Vector3 &p_origin, const Color &p_color, float p_yaw, float p_scale) {
 	const Basis basis = Basis::from_euler(Vector3(0.0f, p_yaw, 0.0f)).scaled(Vector3(p_scale, p_scale, p_scale));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/mesh.hpp>
+#include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -29,6 +30,10 @@ void add_instance_tilted(InstanceBatch &r_batch, const Vector3 &p_origin, const 
 
 // Edge of the square cells that the largest categories are split into.
 constexpr float LAYER_CELL_SIZE = 80.0f;
+
+// A multimesh of 3D transforms with per-instance colours and p_count instances. The count is set last:
+// resizing clears the instances, so fill it after.
+Ref<MultiMesh> make_layer_multimesh(const Ref<Mesh> &p_mesh, int32_t p_count);
 
 // One multimesh node for the whole batch, added under p_parent. Returns the node.
 MultiMeshInstance3D *add_instance_layer(Node *p_parent, const String &p_name, const Ref<Mesh> &p_mesh, const InstanceBatch &p_batch);

@@ -2,7 +2,11 @@
 
 #include "world/ice_surface.h"
 
+#include "mt_random.h"
+
 #include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/classes/sky.hpp>
+#include <godot_cpp/classes/world_environment.hpp>
 
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -71,14 +75,92 @@ void SkyCycle::_notification(int p_what) {
 			if (Engine::get_singleton()->is_editor_hint()) {
 				return;
 			}
+			sun = Object::cast_to<DirectionalLight3D>(get_node_or_null(sun_path));
+			if (WorldEnvironment *world_env = Object::cast_to<WorldEnvironment>(get_node_or_null(env_path))) {
+				environment = world_env->get_environment();
+				if (environment.is_valid() && environment->get_sky().is_valid()) {
+					sky_material = environment->get_sky()->get_material();
+				}
+			}
+			fireflies = Object::cast_to<CPUParticles3D>(get_node_or_null(fireflies_path));
+			fireflies_b = Object::cast_to<CPUParticles3D>(get_node_or_null(fireflies_b_path));
+			fireflies_c = Object::cast_to<CPUParticles3D>(get_node_or_null(fireflies_c_path));
+
+			// The order fixes the node tree and which builder finds what the one before made.
+			build_rain();
+			build_snow();
+			build_precip_shelter();
+			build_stars();
+			build_moon();
+			build_moon_path();
+			build_snow_glints();
+			build_underwater_fx();
+			build_underwater_ambience();
+			build_lightning();
+			build_rainbow();
+			build_aurora();
+
+			if (_debug_switch("VELMO_FORCE_METEOR")) {
+				meteor_countdown = 0.4f;
+			}
 			// The frozen lakes' walkable plane lives under the sky, where the terrain looks for it.
 			IceSurface *ice = memnew(IceSurface);
 			ice->set_name("IceSurface");
 			add_child(ice);
+			update_sky();
+			set_process(true);
+		} break;
+		case NOTIFICATION_PROCESS: {
+			_process_frame(float(get_process_delta_time()));
 		} break;
 		default:
 			break;
 	}
+}
+
+void SkyCycle::_advance_clock(float p_dt) {
+	const float t = time_of_day + p_dt / day_length;
+	if (t >= 1.0f) {
+		time_of_day = t - 1.0f;
+		day_count += 1;
+	} else {
+		time_of_day = t;
+	}
+	weather_hold -= p_dt;
+	if (weather_hold <= 0.0f) {
+		step_weather();
+	}
+	cloud = Math::move_toward(cloud, cloud_target, 0.18f * p_dt);
+	rain_amount = Math::move_toward(rain_amount, rain_target, 0.18f * p_dt);
+	snow_amount = Math::move_toward(snow_amount, snow_target, 0.045f * p_dt);
+}
+
+void SkyCycle::step_weather() {
+	// One chain for the whole program, never reseeded: the weather repeats from run to run.
+	static std::mt19937 rng(4242u);
+	const float u = rand_unit(rng);
+	int next = 0;
+	switch (weather) {
+		case 0:
+			next = u < 0.55f ? 1 : 0;
+			break;
+		case 1:
+			next = u < 0.40f ? 2 : (u < 0.65f ? 0 : (u < 0.90f ? 3 : 4));
+			break;
+		case 2:
+			next = u < 0.5f ? 3 : 1;
+			break;
+		case 3:
+			next = u < 0.6f ? 2 : 1;
+			break;
+		default:
+			next = u < 0.6f ? 1 : 0;
+			break;
+	}
+	set_weather(next);
+	static const float HOLD_MIN[5] = { 35.0f, 20.0f, 18.0f, 14.0f, 45.0f };
+	static const float HOLD_MAX[5] = { 60.0f, 40.0f, 30.0f, 24.0f, 85.0f };
+	weather_hold = rand_range(rng, HOLD_MIN[next], HOLD_MAX[next]);
 }
 
 float SkyCycle::get_night_factor() const {

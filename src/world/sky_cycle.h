@@ -3,7 +3,10 @@
 #include <godot_cpp/classes/audio_effect_low_pass_filter.hpp>
 #include <godot_cpp/classes/audio_stream_player.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
+#include <godot_cpp/classes/color_rect.hpp>
+#include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/directional_light3d.hpp>
 #include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -14,15 +17,16 @@
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/classes/texture2d.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace godot {
 
-class ColorRect;
-class CPUParticles3D;
-
 // Time of day, the day counter and the weather with its eased amounts: the one source of time and
-// weather for the whole game. Other classes read the members directly.
+// weather for the whole game. Other classes read the members directly. Everything that shows them
+// (sun, sky colours, fog, precipitation, the night sky, the rare sky events and the underwater view)
+// is built once at READY, every node hidden and every night material transparent, and driven from the
+// frame update.
 class SkyCycle : public Node3D {
 	GDCLASS(SkyCycle, Node3D)
 
@@ -142,6 +146,29 @@ public:
 	Ref<StandardMaterial3D> bridge_lamp_material;
 	float bridge_lamp_energy = 0.0f;
 
+private:
+	// Instance ids of the cached players: a player freed later is never read through a stale pointer.
+	uint64_t player_id = 0;
+	uint64_t rainbow_player_id = 0;
+	// Shared by every constellation's star dots and line segments.
+	Ref<Mesh> constellation_star_mesh;
+	Ref<Mesh> constellation_line_mesh;
+
+	// The parent's "Player", looked up while missing and dropped once freed.
+	Node3D *_find_player(Node3D *&r_cache, uint64_t &r_id) const;
+	// True when the environment variable is exactly "1".
+	static bool _debug_switch(const char *p_name);
+	// The current 3D camera of the viewport, or null.
+	Camera3D *_current_camera() const;
+
+	// One frame, in this order: clock and weather, the frame update, the events, the underwater view,
+	// the star dome, the twinkle, the shooting star and the rain curtain over the player.
+	void _process_frame(float p_dt);
+	void _advance_clock(float p_dt);
+	void _update_lightning(float p_dt);
+	void _update_shooting_star(float p_dt);
+	void _update_underwater(float p_dt);
+
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);
@@ -190,6 +217,34 @@ public:
 	void set_snow(float p_snow) { snow_amount = p_snow; }
 	float get_snow_target() const { return snow_target; }
 	void set_snow_target(float p_target) { snow_target = p_target; }
+
+	// Built once at READY, in this order.
+	Ref<Material> make_precip_material(bool p_fixed_y, const String &p_label, Ref<ShaderMaterial> &r_slot);
+	void build_rain();
+	void build_snow();
+	void build_precip_shelter();
+	void build_stars();
+	void build_constellations();
+	void add_constellation(const std::vector<float> &p_points, const std::vector<int> &p_lines, float p_azimuth, float p_elevation, float p_scale);
+	void build_galaxy();
+	void build_moon();
+	void build_moon_path();
+	void build_snow_glints();
+	void build_underwater_fx();
+	void build_underwater_ambience();
+	void build_lightning();
+	void build_rainbow();
+	void build_aurora();
+
+	// The two clips synthesized from fixed seeds, so they sound the same in every run.
+	static Ref<AudioStreamWAV> make_underwater_ambience_stream();
+	static Ref<AudioStreamWAV> make_thunder_stream();
+
+	// One frame of the sky's life.
+	void step_weather();
+	void update_sky();
+	void update_rainbow();
+	void update_aurora();
 };
 
 } // namespace godot

@@ -1,0 +1,43 @@
+#include "world/sky_cycle_parts.h"
+
+namespace godot {
+
+CPUParticles3D *make_sky_emitter(const SkyEmitter &p_settings, const Ref<Mesh> &p_mesh) {
+	CPUParticles3D *particles = memnew(CPUParticles3D);
+	particles->set_name(p_settings.name);
+	particles->set_amount(p_settings.amount);
+	particles->set_lifetime(p_settings.lifetime);
+	particles->set_mesh(p_mesh);
+	particles->set_direction(p_settings.direction);
+	particles->set_spread(p_settings.spread);
+	particles->set_gravity(p_settings.gravity);
+	particles->set_param_min(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, p_settings.velocity_min);
+	particles->set_param_max(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, p_settings.velocity_max);
+	if (p_settings.scale_max > 0.0f) {
+		particles->set_param_min(CPUParticles3D::PARAM_SCALE, p_settings.scale_min);
+		particles->set_param_max(CPUParticles3D::PARAM_SCALE, p_settings.scale_max);
+	}
+	particles->set_emission_shape(CPUParticles3D::EMISSION_SHAPE_BOX);
+	particles->set_emission_box_extents(p_settings.box_extents);
+	return particles;
+}
+
+Ref<StandardMaterial3D> make_unshaded_material(const Color &p_albedo) {
+	Ref<StandardMaterial3D> material;
+	material.instantiate();
+	material->set_shading_mode(BaseMaterial3D::SHADING_MODE_UNSHADED);
+	material->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
+	material->set_flag(BaseMaterial3D::FLAG_DISABLE_FOG, true);
+	material->set_albedo(p_albedo);
+	return material;
+}
+
+Ref<QuadMesh> make_sky_quad(const Vector2 &p_size, const Ref<Material> &p_material) {
+	Ref<QuadMesh> quad;
+	quad.instantiate();
+	quad->set_size(p_size);
+	quad->set_material(p_material);
+	return quad;
+}
+
+} // namespace godot

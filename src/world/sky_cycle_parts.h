@@ -1,0 +1,33 @@
+#pragma once
+
+// Pieces the sky's builders share: emitters made from one row of settings, the unshaded see-through
+// material every sky visual starts from, and particle quads.
+
+#include <godot_cpp/classes/cpu_particles3d.hpp>
+#include <godot_cpp/classes/quad_mesh.hpp>
+#include <godot_cpp/classes/standard_material3d.hpp>
+
+namespace godot {
+
+// An emitter's settings; a zero scale range keeps the engine's default scale.
+struct SkyEmitter {
+	const char *name;
+	int amount;
+	double lifetime;
+	Vector3 direction;
+	float spread;
+	Vector3 gravity;
+	float velocity_min;
+	float velocity_max;
+	float scale_min;
+	float scale_max;
+	Vector3 box_extents;
+};
+
+// A box emitter with p_settings drawing p_mesh, not yet added to the tree.
+CPUParticles3D *make_sky_emitter(const SkyEmitter &p_settings, const Ref<Mesh> &p_mesh);
+// Unshaded, alpha-blended and out of the fog, with p_albedo.
+Ref<StandardMaterial3D> make_unshaded_material(const Color &p_albedo);
+Ref<QuadMesh> make_sky_quad(const Vector2 &p_size, const Ref<Material> &p_material);
+
+} // namespace godot
