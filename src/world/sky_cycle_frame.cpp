@@ -4,6 +4,7 @@
 #include <godot_cpp/classes/csg_box3d.hpp>
 #include <godot_cpp/classes/gpu_particles3d.hpp>
 #include <godot_cpp/classes/primitive_mesh.hpp>
+#include <godot_cpp/classes/time.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/core/math.hpp>
 #include <godot_cpp/core/object.hpp>
@@ -241,7 +242,8 @@ void SkyCycle::update_sky() {
 		const float light = std::max(0.0f, 1.1f * night - 0.25f);
 		const float cover = Math::clamp(1.6f * (snow_amount - 0.15f), 0.0f, 1.0f);
 		const float g = cover * light;
-		const float ms = 0.0f; // PENDING-TIME
+		Time *time = Time::get_singleton();
+		const float ms = time ? float(time->get_ticks_msec()) : 0.0f;
 		const float sparkle = std::sin(0.0031f * ms);
 		snow_glint_material->set_albedo(Color(0.88f, 0.94f, 1, 0.34f * g * (0.75f + 0.25f * sparkle)));
 		snow_glints->set_visible(g > 0.02f);

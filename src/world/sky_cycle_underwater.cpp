@@ -4,6 +4,7 @@
 #include "sound_clips.h"
 #include "world/sky_cycle_parts.h"
 
+#include <godot_cpp/classes/audio_server.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
@@ -84,7 +85,13 @@ void SkyCycle::build_underwater_fx() {
 		}
 	}
 
-	// PENDING-AUDIOSERVER
+	// The muffling sits last on the master bus, so it filters every sound; at 20 kHz it is inaudible.
+	if (AudioServer *audio = AudioServer::get_singleton()) {
+		underwater_lowpass.instantiate();
+		underwater_lowpass->set_cutoff(20000.0f);
+		underwater_lowpass->set_resonance(0.35f);
+		audio->add_bus_effect(0, underwater_lowpass);
+	}
 
 	underwater_bubbles = make_drift(BUBBLES);
 	add_child(underwater_bubbles);

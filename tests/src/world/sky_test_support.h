@@ -77,6 +77,15 @@ protected:
 		return sky;
 	}
 
+	// A stand-in for "Player": the sky only follows its global position.
+	godot::Node3D *add_player(const godot::Vector3 &p_position) {
+		godot::Node3D *player = memnew(godot::Node3D);
+		player->set_name("Player");
+		player->set_position(p_position);
+		scene_root()->add_child(player);
+		return player;
+	}
+
 	// A current camera at p_position looking along -Z.
 	godot::Camera3D *add_camera(const godot::Vector3 &p_position) {
 		godot::Camera3D *camera = memnew(godot::Camera3D);
