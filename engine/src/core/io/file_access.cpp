@@ -145,8 +145,13 @@ bool FileAccess::file_exists(const String &p_path) {
 }
 
 uint64_t FileAccess::get_modified_time(const String &p_file) {
+	const std::string absolute = standin::globalize_path(p_file);
+	// The engine gives files inside packs no time.
+	if (standin::pack_has_absolute(absolute)) {
+		return 0;
+	}
 	struct stat st = {};
-	if (stat(standin::globalize_path(p_file).c_str(), &st) != 0) {
+	if (stat(absolute.c_str(), &st) != 0) {
 		return 0;
 	}
 	return uint64_t(st.st_mtime);

@@ -227,6 +227,8 @@ TEST_F(FileAccessTest, ReadsFilesThatALoadedPackLaysOverTheGameFolder) {
 	EXPECT_EQ(f->get_line(), String());
 	EXPECT_TRUE(f->eof_reached());
 	EXPECT_EQ(u8(FileAccess::get_md5("res://assets/data.txt")), "550069b20a946bc1530db3ce5b4d0474");
+	// The engine gives packed files no modification time.
+	EXPECT_EQ(FileAccess::get_modified_time("res://assets/data.txt"), 0u);
 	// The folder itself is untouched.
 	EXPECT_EQ(read_raw("game/assets/data.txt"), "shipped");
 }
