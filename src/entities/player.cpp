@@ -1,5 +1,6 @@
 #include "entities/player.h"
 
+#include "game_font.h"
 #include "interactables/interactable.h"
 #include "world/footprint_manager.h"
 #include "world/sky_cycle.h"
@@ -14,7 +15,6 @@
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
-#include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
@@ -118,13 +118,7 @@ void Player::_ready_build() {
 	prompt_label->set_outline_size(12);
 	prompt_label->set_modulate(Color(1.0f, 0.95f, 0.7f, 1.0f));
 	prompt_label->set_draw_flag(Label3D::FLAG_DISABLE_DEPTH_TEST, true);
-	Ref<Font> ui_font;
-	if (ResourceLoader *loader = ResourceLoader::get_singleton()) {
-		const String font_path = "res://assets/fonts/NotoSansSC-Regular.ttf";
-		if (loader->exists(font_path)) {
-			ui_font = loader->load(font_path);
-		}
-	}
+	const Ref<Font> ui_font = load_game_font();
 	if (ui_font.is_valid()) {
 		prompt_label->set_font(ui_font);
 	}
