@@ -259,7 +259,8 @@ bool SaveSystem::save_now() {
 	bool departing = false;
 	member_flag(ship, "departing", departing);
 	Player *player = find_player();
-	if (player && !departing) {
+	// A player that has already left the tree (the scene closing around us) has no place to report.
+	if (player && !departing && player->is_inside_tree()) {
 		const Vector3 position = player->get_global_position();
 		player_saved = true;
 		player_x = position.x;

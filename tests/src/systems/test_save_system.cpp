@@ -152,6 +152,20 @@ TEST_F(SaveSystemTest, RoundTripRestoresEveryKeyInOrder) {
 	EXPECT_EQ(player->star_wishes, 7);
 }
 
+TEST_F(SaveSystemTest, APlayerGoneBeforeTheLastSaveKeepsItsPlace) {
+	build_world(true, false);
+	// After the save system in the tree, so it leaves the tree first when the scene closes.
+	player = add_idle<Player>("Player");
+	player->set_global_position(Vector3(5.0f, 1.0f, 5.0f));
+	ASSERT_TRUE(save->save_now());
+	end_run();
+	Ref<ConfigFile> file;
+	file.instantiate();
+	ASSERT_EQ(file->load("user://savegame.cfg"), OK);
+	EXPECT_FLOAT_EQ(float(file->get_value("game", "player_x")), 5.0f);
+	EXPECT_FLOAT_EQ(float(file->get_value("game", "player_y")), 1.0f);
+}
+
 TEST_F(SaveSystemTest, NegativeWishesRestoreAsNone) {
 	build_world();
 	end_run();
