@@ -97,13 +97,15 @@ public:
 	static void add_signal(const StringName &p_class, const MethodInfo &p_signal);
 	static void bind_integer_constant(const StringName &p_class_name, const StringName &p_enum_name, const StringName &p_constant_name, int64_t p_constant_value, bool p_is_bitfield = false);
 
-	// Queries, also used by the engine itself and by ClassDBSingleton.
+	static MethodBind *get_method(const StringName &p_class, const StringName &p_method);
+
+	STANDIN_INTERNAL()
+	// Queries, used by the engine itself and by ClassDBSingleton (the game asks ClassDBSingleton).
 	static bool class_exists(const StringName &p_class);
 	static StringName get_parent_class(const StringName &p_class);
 	static bool is_parent_class(const StringName &p_class, const StringName &p_inherits);
 	static bool can_instantiate(const StringName &p_class);
 	static Object *instantiate(const StringName &p_class);
-	static MethodBind *get_method(const StringName &p_class, const StringName &p_method);
 	static bool has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance = false);
 	static bool has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance = false);
 	static bool get_property_accessors(const StringName &p_class, const StringName &p_property, StringName &r_setter, StringName &r_getter, int *r_index = nullptr);
