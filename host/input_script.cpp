@@ -1,12 +1,16 @@
 #include "input_script.hpp"
 
 #include <godot_cpp/classes/global_constants.hpp>
+#include <godot_cpp/classes/input_map.hpp>
 #include <standin/harness.hpp>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -161,14 +165,44 @@ bool parse_time(const std::string &p_text, int &r_frame) {
 } // namespace
 
 bool InputScript::load(const std::string &p_path, std::string &r_error) {
+	// A folder opens as a stream that reads nothing; it must not pass for an empty script.
+	struct stat info;
+	if (stat(p_path.c_str(), &info) != 0) {
+		r_error = p_path + ": " + strerror(errno);
+		return false;
+	}
+	if (S_ISDIR(info.st_mode)) {
+		r_error = p_path + ": is a folder, not a file";
+		return false;
+	}
+	errno = 0;
 	std::ifstream file(p_path, std::ios::binary);
 	if (!file) {
-		r_error = "cannot read the file";
+		r_error = p_path + ": cannot open the file: " + (errno ? strerror(errno) : "unknown error");
 		return false;
 	}
 	std::stringstream buffer;
 	buffer << file.rdbuf();
-	return parse(buffer.str(), r_error);
+	if (file.bad()) {
+		r_error = p_path + ": cannot read the file";
+		return false;
+	}
+	std::string error;
+	if (!parse(buffer.str(), error)) {
+		r_error = p_path + ":" + error;
+		return false;
+	}
+	return true;
+}
+
+bool InputScript::check_actions(const std::string &p_path, std::string &r_error) const {
+	for (const Entry &e : _entries) {
+		if (e.kind == ACTION && !InputMap::get_singleton()->has_action(StringName(String::utf8(e.action.c_str())))) {
+			r_error = p_path + ":" + std::to_string(e.line) + ": unknown action " + e.action;
+			return false;
+		}
+	}
+	return true;
 }
 
 bool InputScript::parse(const std::string &p_text, std::string &r_error) {

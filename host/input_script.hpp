@@ -39,8 +39,11 @@ public:
 		std::string action;
 	};
 
-	// False with r_error "LINE: message" for the first bad line, or when the file cannot be read.
+	// False with r_error "PATH:LINE: message" for the first bad line, or "PATH: reason" when the file
+	// cannot be read.
 	bool load(const std::string &p_path, std::string &r_error);
+	// False with r_error "PATH:LINE: unknown action NAME" for the first action the input map lacks.
+	bool check_actions(const std::string &p_path, std::string &r_error) const;
 	bool parse(const std::string &p_text, std::string &r_error);
 	// Queues the entries of p_frame with the engine, to be delivered at the start of that frame.
 	// The script itself stays as read; only the play position moves.

@@ -70,6 +70,7 @@ struct Options {
 	bool close = false;
 	std::vector<Query> queries;
 	host::InputScript input;
+	std::string input_path;
 	host::ScreenshotOptions screenshot;
 };
 
@@ -156,9 +157,10 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 				return fail("--input needs a file");
 			}
 			if (!r_options.input.load(v, error)) {
-				fprintf(stderr, "mirkel_host: --input %s:%s\n", v.c_str(), error.c_str());
+				fprintf(stderr, "mirkel_host: --input %s\n", error.c_str());
 				return 2;
 			}
+			r_options.input_path = v;
 		} else if (arg == "--editor") {
 			r_options.editor = true;
 		} else if (arg == "--classes") {
@@ -261,6 +263,31 @@ std::string query_line(const Query &p_query, const std::string &p_result, const 
 	return line + "}\n";
 }
 
+// What went wrong with a call, in words; empty when it ran.
+std::string call_error_text(const Query &p_query, const std::string &p_class, const MethodBind *p_bind, const Object::CallError &p_error, const std::vector<Variant> &p_arguments) {
+	switch (p_error.error) {
+		case Object::CallError::CALL_OK:
+			return std::string();
+		case Object::CallError::CALL_ERROR_INVALID_METHOD:
+			return p_class + " has no method " + p_query.name;
+		case Object::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS:
+		case Object::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS: {
+			const int most = p_bind ? p_bind->argument_count : 0;
+			const int least = p_bind ? most - int(p_bind->default_arguments.size()) : 0;
+			std::string expected = least == most ? std::to_string(most) : std::to_string(least) + " to " + std::to_string(most);
+			expected += most == 1 && least == most ? " argument" : " arguments";
+			return p_query.name + " takes " + expected + ", got " + std::to_string(p_arguments.size());
+		}
+		case Object::CallError::CALL_ERROR_INVALID_ARGUMENT: {
+			const Variant::Type given = size_t(p_error.argument) < p_arguments.size() ? p_arguments[size_t(p_error.argument)].get_type() : Variant::NIL;
+			return "argument " + std::to_string(p_error.argument + 1) + " of " + p_query.name + " is " + to_utf8(Variant::get_type_name(given)) + ", expected " + to_utf8(Variant::get_type_name(p_error.expected));
+		}
+		case Object::CallError::CALL_ERROR_INSTANCE_IS_NULL:
+			break;
+	}
+	return p_query.name + " cannot be called on " + p_class;
+}
+
 // Prints one JSON line; false when the query could not run.
 bool run_query(Node *p_scene, const Query &p_query) {
 	Node *node = p_scene->get_node_or_null(NodePath(String::utf8(p_query.node.c_str())));
@@ -269,7 +296,12 @@ bool run_query(Node *p_scene, const Query &p_query) {
 		return false;
 	}
 	const StringName name(String::utf8(p_query.name.c_str()));
+	const std::string class_name = to_utf8(node->get_class());
 	if (!p_query.is_call) {
+		if (!ClassDB::has_property(node->get_class(), name)) {
+			fputs(query_line(p_query, "null", class_name + " has no property " + p_query.name).c_str(), stdout);
+			return false;
+		}
 		fputs(query_line(p_query, host::to_json(node->get(name)), "").c_str(), stdout);
 		return true;
 	}
@@ -292,10 +324,11 @@ bool run_query(Node *p_scene, const Query &p_query) {
 	for (const Variant &v : arguments) {
 		pointers.push_back(&v);
 	}
-	bool ok = false;
-	Variant result = node->call_with(name, pointers.data(), int(pointers.size()), &ok);
-	fputs(query_line(p_query, host::to_json(result), ok ? "" : "call failed").c_str(), stdout);
-	return ok;
+	Object::CallError error;
+	Variant result = node->call_with(name, pointers.data(), int(pointers.size()), error);
+	const std::string message = call_error_text(p_query, class_name, bind, error, arguments);
+	fputs(query_line(p_query, message.empty() ? host::to_json(result) : "null", message).c_str(), stdout);
+	return message.empty();
 }
 
 // Where the world stands: " day=D time=T weather=W" from the sky and " todo=DONE/TOTAL" from the day's
@@ -373,6 +406,14 @@ int run(const Options &p_options) {
 	if (!loaded.ok) {
 		fprintf(stderr, "mirkel_host: the game extension did not load: %s\n", loaded.error.c_str());
 		return 1;
+	}
+
+	// The actions come with the project; a script that names another would press nothing.
+	std::string input_error;
+	if (!p_options.input.check_actions(p_options.input_path, input_error)) {
+		fprintf(stderr, "mirkel_host: --input %s\n", input_error.c_str());
+		standin::unload_game_extension();
+		return 2;
 	}
 
 	if (p_options.classes) {

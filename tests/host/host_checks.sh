@@ -36,6 +36,20 @@ code=$?
 grep -q 'Cannot load a GDExtension built for Godot 4.3.0 using an older version of Godot (4.2.0)' "$user_dir/old_engine.err" ||
 	fail "--engine-version 4.2.0 did not report the version refusal: $(cat "$user_dir/old_engine.err")"
 
+# Only an engine older than 4.3.0 is refused: later minor, patch and major versions all load the library.
+for version in 4.3.0 4.3.1 4.4.0 5.0.0; do
+	out=$("$host" --user-dir "$user_dir" --engine-version "$version" --classes 2>"$user_dir/version.err") ||
+		fail "--engine-version $version exited with $?: $(cat "$user_dir/version.err")"
+	count=$(printf '%s\n' "$out" | grep -c .)
+	[ "$count" -eq 159 ] || fail "--engine-version $version printed $count classes, expected 159"
+done
+for version in 4.2.9 3.9.0; do
+	"$host" --user-dir "$user_dir" --engine-version "$version" --classes >/dev/null 2>"$user_dir/version.err" &&
+		fail "--engine-version $version was not refused"
+	grep -q "using an older version of Godot ($version)" "$user_dir/version.err" ||
+		fail "--engine-version $version did not report the version refusal: $(cat "$user_dir/version.err")"
+done
+
 # A bad command line is refused before anything runs.
 "$host" --frames banana >/dev/null 2>&1 && fail "--frames banana was accepted"
 
@@ -64,8 +78,20 @@ printf '1.5x press action jump\n' >"$user_dir/bad_time.txt"
 "$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/bad_time.txt" >/dev/null 2>"$user_dir/bad_time.err" &&
 	fail "--input with a bad time was accepted"
 grep -q 'bad_time.txt:1:' "$user_dir/bad_time.err" || fail "--input did not name line 1: $(cat "$user_dir/bad_time.err")"
-"$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/no_such_file.txt" >/dev/null 2>&1 &&
+# A script that cannot be read says why: no such file, or a folder where a file should be.
+"$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/no_such_file.txt" >/dev/null 2>"$user_dir/missing.err" &&
 	fail "--input with a missing file was accepted"
+grep -q 'no_such_file.txt: No such file or directory' "$user_dir/missing.err" || fail "--input did not say the file is missing: $(cat "$user_dir/missing.err")"
+mkdir -p "$user_dir/a_folder"
+"$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/a_folder" >/dev/null 2>"$user_dir/folder.err" &&
+	fail "--input with a folder was accepted"
+grep -q 'a_folder: is a folder, not a file' "$user_dir/folder.err" || fail "--input did not say it was given a folder: $(cat "$user_dir/folder.err")"
+# An action the project does not define stops the host before the first frame, naming its line.
+printf '0 press action move_forward\n5 release action move_forward\n7 press action fly_away\n' >"$user_dir/bad_action.txt"
+out=$("$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/bad_action.txt" 2>"$user_dir/bad_action.err") &&
+	fail "--input with an unknown action was accepted"
+grep -q 'bad_action.txt:3: unknown action fly_away' "$user_dir/bad_action.err" || fail "--input did not name the unknown action's line: $(cat "$user_dir/bad_action.err")"
+[ -z "$out" ] || fail "--input with an unknown action still ran: $out"
 
 # The run's last line tells where the world stands: day, time of day, weather and the day's list.
 out=$("$host" --user-dir "$user_dir/summary" --frames 5 2>"$user_dir/summary.err") || fail "a 5-frame run exited with $?: $(cat "$user_dir/summary.err")"
@@ -121,5 +147,22 @@ out=$("$host" --user-dir "$user_dir" --frames 1 --call Terrain get_terrain_heigh
 printf '%s\n' "$out" | grep -qE '"name": "get_terrain_height", "result": 0\.0(59|60)[0-9]*' || fail "get_terrain_height 0 -28 did not give 0.06: $out"
 printf '%s\n' "$out" | grep -qE '"name": "water_depth_at", "result": 4\.6(49|50)[0-9]*' || fail "water_depth_at 16 56 did not give 4.65: $out"
 printf '%s\n' "$out" | grep -qE '"name": "get_water_level", "result": -0\.55' || fail "get_water_level did not give -0.55: $out"
+
+# A bad query names what went wrong and fails the run; the good queries beside it still answer.
+out=$("$host" --user-dir "$user_dir" --frames 1 --get SkyCycle time_of_day --get Terrain no_such_property \
+	--call Terrain no_such_method --call Terrain get_terrain_height 1 --call Terrain get_terrain_height 1 2 3 \
+	--call Terrain get_terrain_height '"east"' 2 --call Terrain get_water_level 2>"$user_dir/queries.err")
+code=$?
+[ "$code" -ne 0 ] || fail "bad queries exited with 0: $out"
+expect_line() {
+	printf '%s\n' "$out" | grep -qF "$1" || fail "the queries did not print $1: $out"
+}
+printf '%s\n' "$out" | grep -qE '"name": "time_of_day", "result": 0\.[0-9]+}' || fail "--get SkyCycle time_of_day did not answer: $out"
+expect_line '"name": "no_such_property", "result": null, "error": "TerrainBuilder has no property no_such_property"}'
+expect_line '"name": "no_such_method", "result": null, "error": "TerrainBuilder has no method no_such_method"}'
+expect_line '"name": "get_terrain_height", "result": null, "error": "get_terrain_height takes 2 arguments, got 1"}'
+expect_line '"name": "get_terrain_height", "result": null, "error": "get_terrain_height takes 2 arguments, got 3"}'
+expect_line '"name": "get_terrain_height", "result": null, "error": "argument 1 of get_terrain_height is String, expected float"}'
+expect_line '"name": "get_water_level", "result": -0.55'
 
 echo "host_checks: all passed"

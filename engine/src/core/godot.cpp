@@ -56,7 +56,8 @@ GDExtensionBool GDExtensionBinding::InitObject::init() const {
 	}
 	GDExtensionGodotVersion version{ 0, 0, 0, nullptr };
 	get_version(&version);
-	bool compatible = version.major == 4 && version.minor >= 3;
+	// Any engine from 4.3.0 on, a later major version included; only an older one is refused.
+	const bool compatible = version.major > 4 || (version.major == 4 && version.minor >= 3);
 	if (!compatible) {
 		return fail("Cannot load a GDExtension built for Godot 4.3.0 using an older version of Godot (" + std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch) + ").");
 	}

@@ -33,12 +33,21 @@ bool can_convert(Variant::Type p_from, Variant::Type p_to) {
 } // namespace
 
 Variant MethodBind::call(Object *p_object, const Variant **p_args, int p_argcount, bool &r_ok) const {
-	r_ok = false;
+	Object::CallError error;
+	Variant result = call(p_object, p_args, p_argcount, error);
+	r_ok = error.error == Object::CallError::CALL_OK;
+	return result;
+}
+
+Variant MethodBind::call(Object *p_object, const Variant **p_args, int p_argcount, Object::CallError &r_error) const {
+	r_error = Object::CallError();
 	if (p_argcount > argument_count) {
+		r_error.error = Object::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
 		return Variant();
 	}
 	int missing = argument_count - p_argcount;
 	if (missing > int(default_arguments.size())) {
+		r_error.error = Object::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
 		return Variant();
 	}
 	std::vector<const Variant *> args(argument_count);
@@ -51,10 +60,18 @@ Variant MethodBind::call(Object *p_object, const Variant **p_args, int p_argcoun
 	}
 	for (int i = 0; i < argument_count; i++) {
 		if (!can_convert(args[i]->get_type(), argument_types[i])) {
+			r_error.error = Object::CallError::CALL_ERROR_INVALID_ARGUMENT;
+			r_error.argument = i;
+			r_error.expected = argument_types[i];
 			return Variant();
 		}
 	}
-	return invoke(p_object, args.data(), r_ok);
+	bool ok = false;
+	Variant result = invoke(p_object, args.data(), ok);
+	if (!ok) {
+		r_error.error = Object::CallError::CALL_ERROR_INSTANCE_IS_NULL;
+	}
+	return result;
 }
 
 MethodInfo MethodBind::get_method_info() const {

@@ -155,19 +155,22 @@ Variant Object::callv(const StringName &p_method, const Array &p_args) {
 }
 
 Variant Object::call_with(const StringName &p_method, const Variant **p_args, int p_argcount, bool *r_ok) {
-	MethodBind *bind = ClassDB::get_method(_get_class_namev(), p_method);
-	if (!bind) {
-		if (r_ok) {
-			*r_ok = false;
-		}
-		return Variant();
-	}
-	bool ok = false;
-	Variant result = bind->call(this, p_args, p_argcount, ok);
+	CallError error;
+	Variant result = call_with(p_method, p_args, p_argcount, error);
 	if (r_ok) {
-		*r_ok = ok;
+		*r_ok = error.error == CallError::CALL_OK;
 	}
 	return result;
+}
+
+Variant Object::call_with(const StringName &p_method, const Variant **p_args, int p_argcount, CallError &r_error) {
+	r_error = CallError();
+	MethodBind *bind = ClassDB::get_method(_get_class_namev(), p_method);
+	if (!bind) {
+		r_error.error = CallError::CALL_ERROR_INVALID_METHOD;
+		return Variant();
+	}
+	return bind->call(this, p_args, p_argcount, r_error);
 }
 
 Error Object::connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags) {

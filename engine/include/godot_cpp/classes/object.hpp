@@ -12,6 +12,7 @@
 namespace godot {
 
 class ClassDB;
+class MethodBind;
 class Object;
 
 // Looks up live objects by their instance id; a freed object is gone from it at once.
@@ -22,6 +23,7 @@ public:
 
 class Object {
 	friend class ClassDB;
+	friend class MethodBind;
 	friend void _standin_post_initialize(Object *);
 	friend void _standin_pre_delete(Object *);
 
@@ -82,8 +84,25 @@ public:
 	Variant callv(const StringName &p_method, const Array &p_args);
 
 	STANDIN_INTERNAL()
+	// Why a call by name did not run, in the engine's terms.
+	struct CallError {
+		enum Kind {
+			CALL_OK,
+			CALL_ERROR_INVALID_METHOD,
+			CALL_ERROR_INVALID_ARGUMENT,
+			CALL_ERROR_TOO_MANY_ARGUMENTS,
+			CALL_ERROR_TOO_FEW_ARGUMENTS,
+			CALL_ERROR_INSTANCE_IS_NULL,
+		};
+		Kind error = CALL_OK;
+		// The argument's index for an invalid argument.
+		int argument = 0;
+		// The type the argument needed, for an invalid argument.
+		Variant::Type expected = Variant::NIL;
+	};
 	// Calls a bound method by name; r_ok is false when no method ran.
 	Variant call_with(const StringName &p_method, const Variant **p_args, int p_argcount, bool *r_ok = nullptr);
+	Variant call_with(const StringName &p_method, const Variant **p_args, int p_argcount, CallError &r_error);
 
 public:
 	template <class... Args>

@@ -35,8 +35,9 @@ public:
 	// Runs the method with exactly argument_count arguments (defaults already filled in).
 	virtual Variant invoke(Object *p_object, const Variant **p_args, bool &r_ok) const = 0;
 
-	// Fills in defaults, checks the count, then runs.
+	// Fills in defaults, checks the count and the types, then runs.
 	Variant call(Object *p_object, const Variant **p_args, int p_argcount, bool &r_ok) const;
+	Variant call(Object *p_object, const Variant **p_args, int p_argcount, Object::CallError &r_error) const;
 	MethodInfo get_method_info() const;
 };
 
