@@ -3,6 +3,7 @@
 #include "node_ref.h"
 
 #include <godot_cpp/classes/audio_stream.hpp>
+#include <godot_cpp/classes/camera_attributes_practical.hpp>
 #include <godot_cpp/classes/character_body3d.hpp>
 #include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -20,6 +21,10 @@
 namespace godot {
 
 class AudioStreamPlayer;
+class Button;
+class Font;
+class Image;
+class StyleBoxTexture;
 class Camera3D;
 class CanvasLayer;
 class ColorRect;
@@ -46,7 +51,7 @@ class Player : public CharacterBody3D {
 public:
 	// A firework's flash light fading out after its burst.
 	struct FireworkFlash {
-		OmniLight3D *light = nullptr;
+		NodeRef<OmniLight3D> light;
 		float age = 0.0f;
 		float peak_energy = 0.0f;
 	};
@@ -131,8 +136,8 @@ public:
 	CanvasLayer *photo_layer = nullptr;
 	ColorRect *photo_filter_rect = nullptr;
 	Ref<ShaderMaterial> photo_filter_material;
-	Ref<Resource> photo_camera_attributes;
-	Ref<Resource> saved_camera_attributes;
+	Ref<CameraAttributesPractical> photo_camera_attributes;
+	Ref<CameraAttributes> saved_camera_attributes;
 	ColorRect *photo_vignette = nullptr;
 	Control *photo_grid = nullptr;
 	int photo_filter = 0;
@@ -427,6 +432,18 @@ public:
 	void _on_map_mouse_exited();
 	void _on_firework_burst(Node *p_burst, Node *p_sparks, Node *p_willow, Node *p_bang_voice, Node *p_flash_light, float p_max_energy);
 	void _on_firework_cleanup(Node *p_burst_root, Node *p_rocket, Node *p_launch_voice);
+
+	// The screens' own builders and steps (player_help.cpp, player_photo.cpp, player_album.cpp,
+	// player_map.cpp, player_sleep.cpp).
+	static constexpr int MAP_CHART_PIXELS = 256;
+	// The lake valley's chart, painted from the landmarks' rules; world x and z from -110 m to 110 m.
+	static Ref<Image> paint_map_chart();
+	void add_photo_grid_line(bool p_vertical, float p_fraction);
+	Ref<StyleBoxTexture> make_paper_stylebox(float p_opacity) const;
+	Button *make_album_button(const Ref<Font> &p_font, Node *p_parent, const String &p_name, const String &p_text) const;
+	void make_map_label(const Ref<Font> &p_font, Control *p_parent, const String &p_text, const Color &p_color, float p_x, float p_z) const;
+	void refresh_album_page();
+	void update_sleep(double p_delta);
 };
 
 } // namespace godot

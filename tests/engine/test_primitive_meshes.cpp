@@ -1,3 +1,6 @@
+#include <godot_cpp/classes/camera3d.hpp>
+#include <godot_cpp/classes/camera_attributes_practical.hpp>
+#include <godot_cpp/classes/capsule_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/gradient_texture2d.hpp>
@@ -489,4 +492,67 @@ TEST_F(PrimitiveMeshTest, GradientTexture2DImageIsTheSampledGradient) {
 
 	texture->set_use_hdr(true);
 	EXPECT_EQ(texture->get_image()->get_format(), Image::FORMAT_RGBAF);
+}
+
+TEST_F(PrimitiveMeshTest, CapsuleIsACylinderWithRoundEnds) {
+	struct Case {
+		const char *what;
+		float radius, height;
+		int segments, rings;
+	};
+	const Case cases[] = {
+		{ "sausage costume", 0.38f, 1.82f, 24, 12 },
+		{ "engine default", 0.5f, 2.0f, 64, 8 },
+		// Shorter than its diameter: the radius shrinks to half the height, a sphere.
+		{ "squat", 0.5f, 0.6f, 8, 2 },
+	};
+	for (const Case &c : cases) {
+		Ref<CapsuleMesh> capsule;
+		capsule.instantiate();
+		capsule->set("radius", c.radius);
+		capsule->set("height", c.height);
+		capsule->set("radial_segments", c.segments);
+		capsule->set("rings", c.rings);
+		EXPECT_EQ(capsule->get_height(), c.height) << c.what;
+		const float radius = std::min(c.radius, 0.5f * c.height);
+		EXPECT_EQ(capsule->get_radius(), radius) << c.what;
+		const Arrays a = arrays_of(*capsule);
+		expect_consistent_lengths(a, c.what);
+		const float half_straight = c.height * 0.5f - radius;
+		// The poles' triangles, and a straight part of no length.
+		EXPECT_EQ(check_facing(a, c.what, true), (half_straight > 0.0f ? 2 : 4) * c.segments) << c.what;
+		float top = -1e9f, widest = 0.0f;
+		for (int64_t i = 0; i < a.vertices.size(); i++) {
+			const Vector3 p = a.vertices[i];
+			top = std::max(top, p.y);
+			widest = std::max(widest, radial(p));
+			// Each point is the radius away from the capsule's axis segment.
+			const float axis_y = std::min(std::max(p.y, -half_straight), half_straight);
+			EXPECT_NEAR((p - Vector3(0, axis_y, 0)).length(), radius, 1e-5f) << c.what << ": vertex " << i;
+		}
+		EXPECT_NEAR(top, 0.5f * c.height, 1e-6f) << c.what;
+		EXPECT_NEAR(widest, radius, 1e-6f) << c.what;
+	}
+}
+
+TEST(CameraAttributesTest, PhotoBlurSettingsByName) {
+	Ref<CameraAttributesPractical> attributes;
+	attributes.instantiate();
+	EXPECT_FALSE(attributes->is_dof_blur_far_enabled());
+	EXPECT_FLOAT_EQ(attributes->get_dof_blur_far_distance(), 10.0f);
+	EXPECT_FLOAT_EQ(attributes->get_dof_blur_amount(), 0.1f);
+	attributes->set("dof_blur_far_enabled", true);
+	attributes->set("dof_blur_far_distance", 16.0f);
+	attributes->set("dof_blur_far_transition", 9.0f);
+	attributes->set("dof_blur_amount", 0.06f);
+	EXPECT_TRUE(attributes->is_dof_blur_far_enabled());
+	EXPECT_FLOAT_EQ(attributes->get_dof_blur_far_transition(), 9.0f);
+	EXPECT_FLOAT_EQ(float(attributes->get("dof_blur_amount")), 0.06f);
+
+	Camera3D *camera = memnew(Camera3D);
+	camera->set("attributes", attributes);
+	EXPECT_EQ(camera->get_attributes(), Ref<CameraAttributes>(attributes));
+	camera->set_attributes(Ref<CameraAttributes>());
+	EXPECT_TRUE(camera->get_attributes().is_null());
+	memdelete(camera);
 }

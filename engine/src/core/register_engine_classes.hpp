@@ -30,7 +30,7 @@ void register_rendering_classes();
 // Noise, FastNoiseLite, Gradient and GradientTexture1D.
 void register_noise_classes();
 
-// CylinderMesh, TorusMesh, GradientTexture2D, the particle emitters with ParticleProcessMaterial,
+// CylinderMesh, CapsuleMesh, TorusMesh, the camera attributes, GradientTexture2D, the particle emitters with ParticleProcessMaterial,
 // OmniLight3D, Label3D, Decal and the CSG shapes.
 void register_scenery_classes();
 

@@ -1,3 +1,6 @@
+#include <godot_cpp/classes/camera_attributes.hpp>
+#include <godot_cpp/classes/camera_attributes_practical.hpp>
+#include <godot_cpp/classes/capsule_mesh.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/csg_box3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
@@ -17,6 +20,9 @@ namespace standin {
 void register_scenery_classes() {
 	using namespace godot;
 	ClassDB::register_class<CylinderMesh>();
+	ClassDB::register_class<CapsuleMesh>();
+	ClassDB::register_class<CameraAttributes>();
+	ClassDB::register_class<CameraAttributesPractical>();
 	ClassDB::register_class<TorusMesh>();
 	ClassDB::register_class<GradientTexture2D>();
 	ClassDB::register_class<ParticleProcessMaterial>();

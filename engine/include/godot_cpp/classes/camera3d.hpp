@@ -1,5 +1,6 @@
 #pragma once
 
+#include <godot_cpp/classes/camera_attributes.hpp>
 #include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 
@@ -31,7 +32,7 @@ private:
 	uint32_t _cull_mask = 0xFFFFF;
 	bool _current = false;
 	Ref<Environment> _environment;
-	Ref<Resource> _attributes;
+	Ref<CameraAttributes> _attributes;
 
 protected:
 	static void _bind_methods();
@@ -58,8 +59,8 @@ public:
 	uint32_t get_cull_mask() const { return _cull_mask; }
 	void set_environment(const Ref<Environment> &p_environment) { _environment = p_environment; }
 	Ref<Environment> get_environment() const { return _environment; }
-	void set_attributes(const Ref<Resource> &p_attributes) { _attributes = p_attributes; }
-	Ref<Resource> get_attributes() const { return _attributes; }
+	void set_attributes(const Ref<CameraAttributes> &p_attributes) { _attributes = p_attributes; }
+	Ref<CameraAttributes> get_attributes() const { return _attributes; }
 	void make_current();
 	void clear_current(bool p_enable_next = true);
 	void set_current(bool p_enabled);
