@@ -535,7 +535,9 @@ TEST_F(PrimitiveMeshTest, CapsuleIsACylinderWithRoundEnds) {
 	}
 }
 
-TEST(CameraAttributesTest, PhotoBlurSettingsByName) {
+class CameraAttributesTest : public PrimitiveMeshTest {};
+
+TEST_F(CameraAttributesTest, PhotoBlurSettingsByName) {
 	Ref<CameraAttributesPractical> attributes;
 	attributes.instantiate();
 	EXPECT_FALSE(attributes->is_dof_blur_far_enabled());
