@@ -1,5 +1,7 @@
 #pragma once
 
+#include "node_ref.h"
+
 #include <godot_cpp/classes/audio_effect_low_pass_filter.hpp>
 #include <godot_cpp/classes/audio_stream_player.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -147,15 +149,15 @@ public:
 	float bridge_lamp_energy = 0.0f;
 
 private:
-	// Instance ids of the cached players: a player freed later is never read through a stale pointer.
-	uint64_t player_id = 0;
-	uint64_t rainbow_player_id = 0;
+	// The cached players by reference: a player freed later is never read through a stale pointer.
+	NodeRef<Node3D> player_ref;
+	NodeRef<Node3D> rainbow_player_ref;
 	// Shared by every constellation's star dots and line segments.
 	Ref<Mesh> constellation_star_mesh;
 	Ref<Mesh> constellation_line_mesh;
 
 	// The parent's "Player", looked up while missing and dropped once freed.
-	Node3D *_find_player(Node3D *&r_cache, uint64_t &r_id) const;
+	Node3D *_find_player(Node3D *&r_cache, NodeRef<Node3D> &r_ref) const;
 	// True when the environment variable is exactly "1".
 	static bool _debug_switch(const char *p_name);
 	// The current 3D camera of the viewport, or null.

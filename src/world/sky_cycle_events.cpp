@@ -89,7 +89,7 @@ void SkyCycle::update_rainbow() {
 		return;
 	}
 	const float dt = float(get_process_delta_time());
-	Node3D *body = _find_player(rainbow_player, rainbow_player_id);
+	Node3D *body = _find_player(rainbow_player, rainbow_player_ref);
 	if (_debug_switch("VELMO_FORCE_RAINBOW") && rainbow_time_left <= 0.0f) {
 		rainbow_time_left = 38.0f;
 	}
@@ -167,8 +167,7 @@ void SkyCycle::_update_lightning(float p_dt) {
 			flash_time_left = flash_duration;
 			thunder_pending = true;
 			thunder_delay = 0.55f + 1.35f * rand_unit(rng);
-			const float u = rand_unit(rng);
-			lightning_countdown = forced ? 2.0f : 8.0f + 18.0f * u;
+			lightning_countdown = forced ? 2.0f : 8.0f + 18.0f * rand_unit(rng);
 		}
 	}
 	float f = 0.0f;

@@ -52,14 +52,14 @@ Color with_alpha(const Color &p_color, float p_alpha) {
 
 } // namespace
 
-Node3D *SkyCycle::_find_player(Node3D *&r_cache, uint64_t &r_id) const {
-	if (r_cache && !ObjectDB::get_instance(r_id)) {
+Node3D *SkyCycle::_find_player(Node3D *&r_cache, NodeRef<Node3D> &r_ref) const {
+	if (r_cache && !r_ref.get()) {
 		r_cache = nullptr;
 	}
 	if (!r_cache) {
 		Node *parent = get_parent();
 		r_cache = parent ? Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player"))) : nullptr;
-		r_id = r_cache ? r_cache->get_instance_id() : 0;
+		r_ref.set(r_cache);
 	}
 	// Outside the tree a player has no global position to follow.
 	return r_cache && r_cache->is_inside_tree() ? r_cache : nullptr;
@@ -132,7 +132,7 @@ void SkyCycle::_process_frame(float p_dt) {
 		constellation_stars[i]->set_scale(Vector3(k, k, k));
 	}
 	_update_shooting_star(p_dt);
-	Node3D *body = _find_player(player, player_id);
+	Node3D *body = _find_player(player, player_ref);
 	if (rain_root && body) {
 		rain_root->set_global_position(body->get_global_position() + Vector3(0, 12, 0));
 	}
@@ -248,7 +248,7 @@ void SkyCycle::update_sky() {
 		snow_glint_material->set_albedo(Color(0.88f, 0.94f, 1, 0.34f * g * (0.75f + 0.25f * sparkle)));
 		snow_glints->set_visible(g > 0.02f);
 		if (g > 0.02f) {
-			if (Node3D *body = _find_player(player, player_id)) {
+			if (Node3D *body = _find_player(player, player_ref)) {
 				snow_glints->set_global_position(body->get_global_position() + Vector3(0, 0.1f, 0));
 			}
 		}
