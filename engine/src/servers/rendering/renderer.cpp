@@ -1,5 +1,7 @@
 #include "servers/rendering/renderer.hpp"
 
+#include "servers/rendering/shader_routines.hpp"
+
 #include <godot_cpp/classes/base_material3d.hpp>
 #include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/environment.hpp>
@@ -80,6 +82,8 @@ struct Shading {
 	const TextureData *texture = nullptr;
 	float uv_scale[2] = { 1.0f, 1.0f };
 	float uv_offset[2] = { 0.0f, 0.0f };
+	// The game's own shader, when the stand-in has a routine for it.
+	std::shared_ptr<const ShaderRoutine> routine;
 };
 
 // One mesh surface as triangles, read once per frame however many instances use it.
@@ -115,6 +119,7 @@ struct Frame {
 	float h_offset = 0.0f;
 	float v_offset = 0.0f;
 	Basis camera_basis;
+	Transform3D camera_transform;
 
 	Vector3 light_view_dir;
 	Rgb light;
@@ -141,6 +146,7 @@ struct Frame {
 
 // A vertex after the model-view transform.
 struct ViewVertex {
+	Vector3 local;
 	Vector3 position;
 	Vector3 normal;
 	Color color;
@@ -378,10 +384,21 @@ uint32_t SceneReader::_shading(const Ref<Material> &p_material) {
 		shading.uv_offset[0] = offset.x;
 		shading.uv_offset[1] = offset.y;
 	} else if (ShaderMaterial *shader = Object::cast_to<ShaderMaterial>(p_material.ptr())) {
-		// The game's shaders multiply an "albedo" uniform by COLOR.
-		const Variant albedo = shader->get_shader_parameter("albedo");
-		if (albedo.get_type() == Variant::COLOR) {
-			shading.albedo = albedo;
+		RoutineSetup setup;
+		shading.routine = make_shader_routine(shader, setup);
+		if (shading.routine) {
+			shading.pass = setup.pass == RoutineSetup::PASS_BLEND ? PASS_BLEND : (setup.pass == RoutineSetup::PASS_SCISSOR ? PASS_SCISSOR : PASS_OPAQUE);
+			shading.scissor = setup.scissor;
+			if (setup.cull_disabled) {
+				shading.cull = BaseMaterial3D::CULL_DISABLED;
+			}
+			shading.texture = _texture(setup.texture);
+		} else {
+			// Other shaders multiply an "albedo" uniform by COLOR.
+			const Variant albedo = shader->get_shader_parameter("albedo");
+			if (albedo.get_type() == Variant::COLOR) {
+				shading.albedo = albedo;
+			}
 		}
 		shading.use_vertex_color = true;
 	}
@@ -475,6 +492,7 @@ void SceneReader::read(Viewport *p_viewport, const Vector2i &p_size) {
 		const Transform3D global = camera->get_global_transform().orthonormalized();
 		_view = global.affine_inverse();
 		frame.camera_basis = global.basis;
+		frame.camera_transform = global;
 		frame.have_camera = true;
 		frame.near = std::max(camera->get_near(), 0.0001f);
 		frame.far = std::max(camera->get_far(), frame.near * 1.001f);
@@ -596,7 +614,15 @@ bool TriangleBuilder::_outside(const Item &p_item) const {
 
 void TriangleBuilder::_shade(const ViewVertex &p_vertex, const Vector3 &p_normal, const Shading &p_shading, const Item &p_item, ClipVertex &r_out) const {
 	Color albedo = p_shading.albedo;
-	if (p_shading.use_vertex_color) {
+	if (p_shading.routine) {
+		RoutineVertex input;
+		input.local_position = p_vertex.local;
+		input.world_position = _frame.camera_transform.xform(p_vertex.position);
+		input.world_normal = _frame.camera_basis.xform(p_normal);
+		input.color = p_vertex.color * p_item.color;
+		input.uv = p_vertex.uv;
+		albedo = p_shading.routine->albedo(input);
+	} else if (p_shading.use_vertex_color) {
 		albedo = albedo * p_vertex.color * p_item.color;
 	}
 	Rgb light{ 1.0f, 1.0f, 1.0f };
@@ -730,6 +756,7 @@ void TriangleBuilder::build(const Item &p_item, std::vector<Triangle> &r_solid, 
 	const bool has_normals = !s.normals.empty();
 	for (size_t i = 0; i < count; i++) {
 		ViewVertex &v = _vertices[i];
+		v.local = s.positions[i];
 		v.position = p_item.model_view.xform(s.positions[i]);
 		v.normal = has_normals ? p_item.normal_basis.xform(s.normals[i]).normalized() : Vector3();
 		v.color = s.colors.empty() ? Color(1, 1, 1, 1) : s.colors[i];

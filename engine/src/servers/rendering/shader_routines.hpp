@@ -1,0 +1,55 @@
+#pragma once
+
+// Engine-private: the CPU renderer's stand-ins for the game's own spatial shaders, chosen by the
+// shader's resource path. Each routine reads its material's uniforms once per frame and then gives a
+// vertex's surface colour the way the shader's fragment does.
+
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
+#include <godot_cpp/variant/color.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+#include <godot_cpp/variant/vector3.hpp>
+
+#include <memory>
+
+namespace godot {
+class ShaderMaterial;
+} // namespace godot
+
+namespace standin {
+
+struct RoutineVertex {
+	// In the mesh's own space, as VERTEX is.
+	godot::Vector3 local_position;
+	godot::Vector3 world_position;
+	godot::Vector3 world_normal;
+	// Vertex colour times instance colour.
+	godot::Color color;
+	godot::Vector2 uv;
+};
+
+class ShaderRoutine {
+public:
+	virtual ~ShaderRoutine() = default;
+	// Surface colour before lighting; alpha counts only where the routine's pass is not opaque.
+	virtual godot::Color albedo(const RoutineVertex &p_vertex) const = 0;
+};
+
+// How the renderer draws a surface whose shader has a routine.
+struct RoutineSetup {
+	enum Pass {
+		PASS_OPAQUE,
+		PASS_SCISSOR,
+		PASS_BLEND,
+	} pass = PASS_OPAQUE;
+	float scissor = 0.5f;
+	bool cull_disabled = false;
+	// Multiplied in per pixel (colour and alpha), as the shader's texture read does.
+	godot::Ref<godot::Texture2D> texture;
+};
+
+// The routine for the material's shader, or null when its shader has none (the caller keeps its own
+// fallback).
+std::shared_ptr<const ShaderRoutine> make_shader_routine(const godot::ShaderMaterial *p_material, RoutineSetup &r_setup);
+
+} // namespace standin

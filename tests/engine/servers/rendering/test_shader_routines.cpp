@@ -1,0 +1,240 @@
+#include <godot_cpp/classes/array_mesh.hpp>
+#include <godot_cpp/classes/base_material3d.hpp>
+#include <godot_cpp/classes/box_mesh.hpp>
+#include <godot_cpp/classes/camera3d.hpp>
+#include <godot_cpp/classes/environment.hpp>
+#include <godot_cpp/classes/image.hpp>
+#include <godot_cpp/classes/image_texture.hpp>
+#include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/shader.hpp>
+#include <godot_cpp/classes/shader_material.hpp>
+#include <godot_cpp/classes/viewport_texture.hpp>
+#include <godot_cpp/classes/world_environment.hpp>
+#include <godot_cpp/variant/packed_color_array.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
+#include <godot_cpp/variant/packed_vector3_array.hpp>
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace godot;
+
+namespace {
+
+const int SIZE = 32;
+const Color BACKGROUND(0.1f, 0.2f, 0.3f, 1.0f);
+
+Color pixel_at(const Ref<Image> &p_image, int p_x, int p_y) {
+	const PackedByteArray data = p_image->get_data();
+	const uint8_t *p = data.ptr() + (size_t(p_y) * p_image->get_width() + p_x) * 4;
+	return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+}
+
+::testing::AssertionResult near(const Color &p_actual, const Color &p_expected, float p_tolerance = 1.5f / 255.0f) {
+	if (std::fabs(p_actual.r - p_expected.r) <= p_tolerance && std::fabs(p_actual.g - p_expected.g) <= p_tolerance && std::fabs(p_actual.b - p_expected.b) <= p_tolerance) {
+		return ::testing::AssertionSuccess();
+	}
+	return ::testing::AssertionFailure() << "got " << p_actual.r << "," << p_actual.g << "," << p_actual.b << " want " << p_expected.r << "," << p_expected.g << "," << p_expected.b;
+}
+
+Color blend(const Color &p_under, const Color &p_over, float p_alpha) {
+	return Color(p_under.r + (p_over.r - p_under.r) * p_alpha, p_under.g + (p_over.g - p_under.g) * p_alpha, p_under.b + (p_over.b - p_under.b) * p_alpha);
+}
+
+Ref<ShaderMaterial> game_shader(const char *p_path) {
+	Ref<Shader> shader;
+	shader.instantiate();
+	shader->take_over_path(p_path);
+	Ref<ShaderMaterial> material;
+	material.instantiate();
+	material->set_shader(shader);
+	return material;
+}
+
+// A square of side 2 centred on the origin, facing p_normal (+Y or +Z), one colour, UV 0..1 across.
+Ref<ArrayMesh> square(const Vector3 &p_normal, const Color &p_color) {
+	const bool up = p_normal.y > 0.5f;
+	PackedVector3Array points;
+	PackedVector3Array normals;
+	PackedColorArray colors;
+	PackedVector2Array uvs;
+	const float corners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
+	for (const auto &c : corners) {
+		points.push_back(up ? Vector3(c[0], 0, -c[1]) : Vector3(c[0], c[1], 0));
+		normals.push_back(p_normal);
+		colors.push_back(p_color);
+		uvs.push_back(Vector2((c[0] + 1) * 0.5f, (1 - c[1]) * 0.5f));
+	}
+	PackedInt32Array indices;
+	for (int i : { 0, 2, 1, 0, 3, 2 }) {
+		indices.push_back(i);
+	}
+	Array arrays;
+	arrays.resize(Mesh::ARRAY_MAX);
+	arrays[Mesh::ARRAY_VERTEX] = points;
+	arrays[Mesh::ARRAY_NORMAL] = normals;
+	arrays[Mesh::ARRAY_COLOR] = colors;
+	arrays[Mesh::ARRAY_TEX_UV] = uvs;
+	arrays[Mesh::ARRAY_INDEX] = indices;
+	Ref<ArrayMesh> mesh;
+	mesh.instantiate();
+	mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, arrays);
+	return mesh;
+}
+
+Ref<ImageTexture> texture_of(int p_width, const Color *p_texels) {
+	Ref<Image> image = Image::create_empty(p_width, 1, false, Image::FORMAT_RGBA8);
+	for (int x = 0; x < p_width; x++) {
+		image->set_pixel(x, 0, p_texels[x]);
+	}
+	return ImageTexture::create_from_image(image);
+}
+
+} // namespace
+
+// White ambient light and no sun: a lit surface shows its albedo as it is.
+class ShaderRoutineTest : public ::testing::Test {
+protected:
+	std::unique_ptr<standin::TestTree> tree;
+
+	void SetUp() override {
+		standin::initialize_engine();
+		tree = std::make_unique<standin::TestTree>();
+		tree->root()->set_size(Vector2i(SIZE, SIZE));
+		Ref<Environment> environment;
+		environment.instantiate();
+		environment->set_background(Environment::BG_COLOR);
+		environment->set_bg_color(BACKGROUND);
+		environment->set_ambient_source(Environment::AMBIENT_SOURCE_COLOR);
+		environment->set_ambient_light_color(Color(1, 1, 1));
+		WorldEnvironment *world = memnew(WorldEnvironment);
+		world->set_environment(environment);
+		tree->add(world);
+	}
+
+	void TearDown() override { tree.reset(); }
+
+	void look_down() {
+		Camera3D *camera = memnew(Camera3D);
+		camera->set_position(Vector3(0, 3, 0));
+		camera->set_rotation(Vector3(float(-Math_PI / 2), 0, 0));
+		tree->add(camera);
+		camera->make_current();
+	}
+
+	void look_ahead() {
+		Camera3D *camera = memnew(Camera3D);
+		camera->set_position(Vector3(0, 0, 3));
+		tree->add(camera);
+		camera->make_current();
+	}
+
+	MeshInstance3D *add(const Ref<Mesh> &p_mesh, const Ref<Material> &p_material, const Vector3 &p_position = Vector3()) {
+		MeshInstance3D *instance = memnew(MeshInstance3D);
+		instance->set_mesh(p_mesh);
+		instance->set_material_override(p_material);
+		instance->set_position(p_position);
+		tree->add(instance);
+		return instance;
+	}
+
+	Ref<Image> render() { return tree->root()->get_texture()->get_image(); }
+};
+
+TEST_F(ShaderRoutineTest, LakeTakesTheShoreMapDepthTintOverWhatLiesBelow) {
+	struct Case {
+		const char *name;
+		float depth;
+		float freeze;
+		Color expected;
+	};
+	const Color shallow(0.32f, 0.52f, 0.5f);
+	const Color deep(0.05f, 0.18f, 0.26f);
+	const Case cases[] = {
+		{ "shore", 0.0f, 0.0f, blend(BACKGROUND, shallow, 0.55f) },
+		{ "deep water", 1.0f, 0.0f, blend(BACKGROUND, deep, 0.92f) },
+		// smoothstep(0, 0.6, 0.3) = 0.5 and smoothstep(0, 0.4, 0.3) = 0.84375.
+		{ "half way", 0.3f, 0.0f, blend(BACKGROUND, blend(shallow, deep, 0.5f), 0.55f + 0.37f * 0.84375f) },
+		{ "frozen", 1.0f, 1.0f, Color(0.82f, 0.88f, 0.93f) },
+	};
+	look_down();
+	Ref<ShaderMaterial> water = game_shader("res://assets/water.gdshader");
+	add(square(Vector3(0, 1, 0), Color(1, 1, 1)), water);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const Color texel(c.depth, 0, 0);
+		const Color texels[2] = { texel, texel };
+		water->set_shader_parameter("shore_map", texture_of(2, texels));
+		// The whole square maps into the one-colour map.
+		water->set_shader_parameter("shore_map_origin", Vector2(-2, -2));
+		water->set_shader_parameter("shore_map_size", Vector2(4, 4));
+		water->set_shader_parameter("freeze_amount", c.freeze);
+		EXPECT_TRUE(near(pixel_at(render(), SIZE / 2, SIZE / 2), c.expected, 2.5f / 255.0f));
+	}
+}
+
+TEST_F(ShaderRoutineTest, SnowCapsOnlyUpwardFacesAndOnlyWhenItHasSnowed) {
+	const Color leaf(0.2f, 0.5f, 0.1f);
+	const Color snow(0.92f, 0.94f, 0.98f);
+	struct Case {
+		const char *name;
+		bool facing_up;
+		float snow;
+		Color expected;
+	};
+	const Case cases[] = {
+		{ "crown top at snow 0", true, 0.0f, leaf },
+		{ "crown top at snow 1", true, 1.0f, snow },
+		{ "crown top at snow 0.5", true, 0.5f, blend(leaf, snow, 0.5f) },
+		{ "crown side at snow 1", false, 1.0f, leaf },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		tree.reset();
+		SetUp();
+		if (c.facing_up) {
+			look_down();
+		} else {
+			look_ahead();
+		}
+		Ref<ShaderMaterial> crown = game_shader("res://assets/veg_wind.gdshader");
+		crown->set_shader_parameter("snow_amount", c.snow);
+		add(square(c.facing_up ? Vector3(0, 1, 0) : Vector3(0, 0, 1), leaf), crown);
+		EXPECT_TRUE(near(pixel_at(render(), SIZE / 2, SIZE / 2), c.expected));
+	}
+}
+
+TEST_F(ShaderRoutineTest, GrassCardCutOutShowsWhatIsBehindIt) {
+	look_ahead();
+	const Color blade(0.3f, 0.6f, 0.2f);
+	Ref<ShaderMaterial> grass = game_shader("res://assets/veg_wind.gdshader");
+	// The left half of the blade texture is cut out, the right half is the blade.
+	const Color texels[4] = { Color(1, 1, 1, 0), Color(1, 1, 1, 0), Color(1, 1, 1, 1), Color(1, 1, 1, 1) };
+	grass->set_shader_parameter("blade_tex", texture_of(4, texels));
+	grass->set_shader_parameter("use_blade_tex", true);
+	add(square(Vector3(0, 0, 1), blade), grass);
+	Ref<StandardMaterial3D> wall;
+	wall.instantiate();
+	wall->set_albedo(Color(0.9f, 0.1f, 0.1f));
+	wall->set_shading_mode(BaseMaterial3D::SHADING_MODE_UNSHADED);
+	Ref<BoxMesh> box;
+	box.instantiate();
+	box->set_size(Vector3(6, 6, 0.1f));
+	add(box, wall, Vector3(0, 0, -1));
+	Ref<Image> image = render();
+	// The card spans pixels 10..21 across; a quarter in from each side.
+	EXPECT_TRUE(near(pixel_at(image, 12, SIZE / 2), Color(0.9f, 0.1f, 0.1f)));
+	EXPECT_TRUE(near(pixel_at(image, 19, SIZE / 2), blade));
+}
+
+TEST_F(ShaderRoutineTest, UnknownShaderKeepsTheAlbedoParameterFallback) {
+	look_ahead();
+	Ref<ShaderMaterial> other = game_shader("res://assets/not_a_game_shader.gdshader");
+	other->set_shader_parameter("albedo", Color(0.4f, 0.3f, 0.2f));
+	add(square(Vector3(0, 0, 1), Color(1, 1, 1)), other);
+	EXPECT_TRUE(near(pixel_at(render(), SIZE / 2, SIZE / 2), Color(0.4f, 0.3f, 0.2f)));
+}
