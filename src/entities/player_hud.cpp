@@ -17,8 +17,50 @@ void Player::_hint_visible(bool) {}
 void Player::toggle_debug_overlay() {}
 
 void Player::set_hud_visible(bool p_visible) {
+	if (!p_visible) {
+		if (is_album_open) {
+			is_album_open = false;
+			if (album_layer) {
+				album_layer->set_visible(false);
+			}
+			if (!is_map_open && !is_sleeping) {
+				_capture_mouse();
+			}
+		}
+		if (is_help_open) {
+			is_help_open = false;
+			if (help_layer) {
+				help_layer->set_visible(false);
+			}
+			if (!is_map_open && !is_sleeping && !is_album_open) {
+				_capture_mouse();
+			}
+		}
+	}
 	if (hud_layer) {
 		hud_layer->set_visible(p_visible);
+	}
+	if (!get_parent()) {
+		return;
+	}
+	const char *const layers[] = { "GameDirector", "HUDClock" };
+	for (const char *name : layers) {
+		if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(_parent_child(name))) {
+			layer->set_visible(p_visible);
+		}
+	}
+	if (Node *fishing = _parent_child("FishingSystem")) {
+		if (CanvasLayer *fishing_ui = Object::cast_to<CanvasLayer>(fishing->get_node_or_null(NodePath("FishingUI")))) {
+			fishing_ui->set_visible(p_visible);
+		}
+		if (!p_visible && fishing->has_method("close_book")) {
+			fishing->call("close_book");
+		}
+	}
+	if (Node *shells = _parent_child("Shells")) {
+		if (CanvasLayer *shell_hud = Object::cast_to<CanvasLayer>(shells->get_node_or_null(NodePath("ShellHUD")))) {
+			shell_hud->set_visible(p_visible);
+		}
 	}
 }
 
@@ -36,7 +78,18 @@ void Player::_refresh_debug_overlay(float) {}
 
 void Player::_update_toast(float) {}
 
-void Player::_update_hint_hold(float) {}
+void Player::_update_hint_hold(float p_delta) {
+	if (hint_timer <= 0.0f) {
+		return;
+	}
+	hint_timer -= p_delta;
+	if (hint_timer <= 0.0f) {
+		hint_timer = 0.0f;
+		if (!interact_target) {
+			_hint_visible(false);
+		}
+	}
+}
 
 void Player::play_ui_sound(int p_kind) {
 	if (!ui_voice) {
