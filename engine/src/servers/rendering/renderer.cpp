@@ -9,6 +9,7 @@
 #include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
+#include <godot_cpp/classes/omni_light3d.hpp>
 #include <godot_cpp/classes/procedural_sky_material.hpp>
 #include <godot_cpp/classes/project_settings.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
@@ -107,6 +108,19 @@ struct Item {
 	float opacity = 1.0f;
 };
 
+struct SunLight {
+	// Towards the light, in view space.
+	Vector3 view_dir;
+	Rgb color;
+};
+
+struct PointLight {
+	Vector3 view_position;
+	Rgb color;
+	float range = 5.0f;
+	float decay = 1.0f;
+};
+
 struct Frame {
 	int width = 0;
 	int height = 0;
@@ -121,9 +135,8 @@ struct Frame {
 	Basis camera_basis;
 	Transform3D camera_transform;
 
-	Vector3 light_view_dir;
-	Rgb light;
-	bool have_light = false;
+	std::vector<SunLight> suns;
+	std::vector<PointLight> points;
 	Rgb ambient;
 
 	enum Background {
@@ -192,7 +205,7 @@ private:
 	std::map<std::pair<const Mesh *, int32_t>, const SurfaceData *> _surface_cache;
 	std::map<const Material *, uint32_t> _shading_cache;
 	std::map<const Texture2D *, std::unique_ptr<TextureData>> _textures;
-	DirectionalLight3D *_light = nullptr;
+	std::vector<Light3D *> _lights;
 	Ref<Environment> _environment;
 	std::vector<std::pair<Node *, Transform3D>> _geometry;
 	Transform3D _view;
@@ -220,8 +233,8 @@ void SceneReader::_collect(Node *p_node, bool p_parent_hidden) {
 			if (!hidden) {
 				if (Object::cast_to<MeshInstance3D>(child) || Object::cast_to<MultiMeshInstance3D>(child)) {
 					_geometry.emplace_back(child, spatial->get_global_transform());
-				} else if (!_light && Object::cast_to<DirectionalLight3D>(child)) {
-					_light = Object::cast_to<DirectionalLight3D>(child);
+				} else if (Object::cast_to<DirectionalLight3D>(child) || Object::cast_to<OmniLight3D>(child)) {
+					_lights.push_back(Object::cast_to<Light3D>(child));
 				}
 			}
 		} else if (_environment.is_null()) {
@@ -518,11 +531,21 @@ void SceneReader::read(Viewport *p_viewport, const Vector2i &p_size) {
 	}
 	_read_environment();
 
-	if (_light && _light->get_sky_mode() != DirectionalLight3D::SKY_MODE_SKY_ONLY) {
-		const Vector3 towards = _light->get_global_transform().basis.get_column(2).normalized();
-		frame.light_view_dir = _view.basis.xform(towards).normalized();
-		frame.light = to_rgb(_light->get_color(), _light->get_param(Light3D::PARAM_ENERGY));
-		frame.have_light = true;
+	for (Light3D *light : _lights) {
+		Rgb color = to_rgb(light->get_color(), light->get_param(Light3D::PARAM_ENERGY) * (light->is_negative() ? -1.0f : 1.0f));
+		if (DirectionalLight3D *sun = Object::cast_to<DirectionalLight3D>(light)) {
+			if (sun->get_sky_mode() != DirectionalLight3D::SKY_MODE_SKY_ONLY) {
+				const Vector3 towards = sun->get_global_transform().basis.get_column(2).normalized();
+				frame.suns.push_back(SunLight{ _view.basis.xform(towards).normalized(), color });
+			}
+		} else if (light->get_param(Light3D::PARAM_RANGE) > 0.0f) {
+			PointLight point;
+			point.view_position = _view.xform(light->get_global_transform().origin);
+			point.color = color;
+			point.range = light->get_param(Light3D::PARAM_RANGE);
+			point.decay = light->get_param(Light3D::PARAM_ATTENUATION);
+			frame.points.push_back(point);
+		}
 	}
 	if (!frame.have_camera) {
 		return;
@@ -628,11 +651,27 @@ void TriangleBuilder::_shade(const ViewVertex &p_vertex, const Vector3 &p_normal
 	Rgb light{ 1.0f, 1.0f, 1.0f };
 	if (!p_shading.unshaded) {
 		light = p_shading.ambient ? _frame.ambient : Rgb();
-		if (_frame.have_light) {
-			const float lambert = std::max(0.0f, p_normal.dot(_frame.light_view_dir));
-			light.r += _frame.light.r * lambert;
-			light.g += _frame.light.g * lambert;
-			light.b += _frame.light.b * lambert;
+		for (const SunLight &sun : _frame.suns) {
+			const float lambert = std::max(0.0f, p_normal.dot(sun.view_dir));
+			light.r += sun.color.r * lambert;
+			light.g += sun.color.g * lambert;
+			light.b += sun.color.b * lambert;
+		}
+		for (const PointLight &point : _frame.points) {
+			const Vector3 to_light = point.view_position - p_vertex.position;
+			const float distance_squared = to_light.length_squared();
+			if (!(distance_squared < point.range * point.range)) {
+				continue;
+			}
+			// The engine's omni falloff: a smooth window to zero at the range times distance^-attenuation.
+			const float distance = std::sqrt(distance_squared);
+			float window = distance_squared / (point.range * point.range);
+			window = std::max(1.0f - window * window, 0.0f);
+			const float falloff = window * window * std::pow(std::max(distance, 0.0001f), -point.decay);
+			const float lambert = distance > 0.0f ? std::max(0.0f, p_normal.dot(to_light) / distance) : 1.0f;
+			light.r += point.color.r * lambert * falloff;
+			light.g += point.color.g * lambert * falloff;
+			light.b += point.color.b * lambert * falloff;
 		}
 	}
 	const Vector3 &v = p_vertex.position;

@@ -13,8 +13,8 @@ class Viewport;
 namespace standin {
 
 // The 3D world of p_viewport from its current camera as an RGBA8 image of p_size (alpha 1): the
-// environment's background, the visible mesh and multimesh instances with a depth buffer, lit by the
-// first directional light and the ambient light, with distance fog. Only the background without a
+// environment's background, the visible mesh and multimesh instances with a depth buffer, lit per vertex by
+// every directional and omni light and the ambient light, with distance fog. Only the background without a
 // current camera. The same scene gives the same bytes whatever the number of threads.
 godot::Ref<godot::Image> render_viewport(godot::Viewport *p_viewport, const godot::Vector2i &p_size);
 
