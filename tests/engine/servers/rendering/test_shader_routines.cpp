@@ -15,7 +15,7 @@
 #include <godot_cpp/variant/packed_vector3_array.hpp>
 #include <gtest/gtest.h>
 
-#include "test_util.h"
+#include "servers/rendering/render_checks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,19 +27,6 @@ namespace {
 
 const int SIZE = 32;
 const Color BACKGROUND(0.1f, 0.2f, 0.3f, 1.0f);
-
-Color pixel_at(const Ref<Image> &p_image, int p_x, int p_y) {
-	const PackedByteArray data = p_image->get_data();
-	const uint8_t *p = data.ptr() + (size_t(p_y) * p_image->get_width() + p_x) * 4;
-	return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
-}
-
-::testing::AssertionResult near(const Color &p_actual, const Color &p_expected, float p_tolerance = 1.5f / 255.0f) {
-	if (std::fabs(p_actual.r - p_expected.r) <= p_tolerance && std::fabs(p_actual.g - p_expected.g) <= p_tolerance && std::fabs(p_actual.b - p_expected.b) <= p_tolerance) {
-		return ::testing::AssertionSuccess();
-	}
-	return ::testing::AssertionFailure() << "got " << p_actual.r << "," << p_actual.g << "," << p_actual.b << " want " << p_expected.r << "," << p_expected.g << "," << p_expected.b;
-}
 
 Color blend(const Color &p_under, const Color &p_over, float p_alpha) {
 	return Color(p_under.r + (p_over.r - p_under.r) * p_alpha, p_under.g + (p_over.g - p_under.g) * p_alpha, p_under.b + (p_over.b - p_under.b) * p_alpha);
@@ -102,18 +89,7 @@ protected:
 	std::unique_ptr<standin::TestTree> tree;
 
 	void SetUp() override {
-		standin::initialize_engine();
-		tree = std::make_unique<standin::TestTree>();
-		tree->root()->set_size(Vector2i(SIZE, SIZE));
-		Ref<Environment> environment;
-		environment.instantiate();
-		environment->set_background(Environment::BG_COLOR);
-		environment->set_bg_color(BACKGROUND);
-		environment->set_ambient_source(Environment::AMBIENT_SOURCE_COLOR);
-		environment->set_ambient_light_color(Color(1, 1, 1));
-		WorldEnvironment *world = memnew(WorldEnvironment);
-		world->set_environment(environment);
-		tree->add(world);
+		tree = standin::flat_world(SIZE, BACKGROUND, Color(1, 1, 1));
 	}
 
 	void TearDown() override { tree.reset(); }
@@ -173,7 +149,7 @@ TEST_F(ShaderRoutineTest, LakeTakesTheShoreMapDepthTintOverWhatLiesBelow) {
 		water->set_shader_parameter("shore_map_origin", Vector2(-2, -2));
 		water->set_shader_parameter("shore_map_size", Vector2(4, 4));
 		water->set_shader_parameter("freeze_amount", c.freeze);
-		EXPECT_TRUE(near(pixel_at(render(), SIZE / 2, SIZE / 2), c.expected, 2.5f / 255.0f));
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), c.expected, 2.5f / 255.0f));
 	}
 }
 
@@ -204,7 +180,7 @@ TEST_F(ShaderRoutineTest, SnowCapsOnlyUpwardFacesAndOnlyWhenItHasSnowed) {
 		Ref<ShaderMaterial> crown = game_shader("res://assets/veg_wind.gdshader");
 		crown->set_shader_parameter("snow_amount", c.snow);
 		add(square(c.facing_up ? Vector3(0, 1, 0) : Vector3(0, 0, 1), leaf), crown);
-		EXPECT_TRUE(near(pixel_at(render(), SIZE / 2, SIZE / 2), c.expected));
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), c.expected));
 	}
 }
 
@@ -227,8 +203,8 @@ TEST_F(ShaderRoutineTest, GrassCardCutOutShowsWhatIsBehindIt) {
 	add(box, wall, Vector3(0, 0, -1));
 	Ref<Image> image = render();
 	// The card spans pixels 10..21 across; a quarter in from each side.
-	EXPECT_TRUE(near(pixel_at(image, 12, SIZE / 2), Color(0.9f, 0.1f, 0.1f)));
-	EXPECT_TRUE(near(pixel_at(image, 19, SIZE / 2), blade));
+	EXPECT_TRUE(standin::color_near(standin::pixel_color(image, 12, SIZE / 2), Color(0.9f, 0.1f, 0.1f)));
+	EXPECT_TRUE(standin::color_near(standin::pixel_color(image, 19, SIZE / 2), blade));
 }
 
 TEST_F(ShaderRoutineTest, UnknownShaderKeepsTheAlbedoParameterFallback) {
@@ -236,5 +212,5 @@ TEST_F(ShaderRoutineTest, UnknownShaderKeepsTheAlbedoParameterFallback) {
 	Ref<ShaderMaterial> other = game_shader("res://assets/not_a_game_shader.gdshader");
 	other->set_shader_parameter("albedo", Color(0.4f, 0.3f, 0.2f));
 	add(square(Vector3(0, 0, 1), Color(1, 1, 1)), other);
-	EXPECT_TRUE(near(pixel_at(render(), SIZE / 2, SIZE / 2), Color(0.4f, 0.3f, 0.2f)));
+	EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), Color(0.4f, 0.3f, 0.2f)));
 }
