@@ -13,6 +13,7 @@
 #include "core/message_queue.hpp"
 #include "core/os/engine_frames.hpp"
 #include "core/register_engine_classes.hpp"
+#include "scene/main/viewport_gui.hpp"
 
 namespace godot {
 int _standin_bind_count(const StringName &p_class);
@@ -58,6 +59,7 @@ void reset_process_state() {
 	reset_input();
 	godot::_standin_reset_node_name_counter();
 	MessageQueue::get().clear();
+	gui_reset();
 	clear_warnings();
 	clear_shell_open_log();
 	set_editor_hint_flag(false);

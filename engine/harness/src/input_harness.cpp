@@ -127,6 +127,17 @@ void input_mouse_button(int p_button, bool p_pressed) {
 	input_queue_event(b);
 }
 
+void input_mouse_move_to(float p_x, float p_y) {
+	const Vector2 relative = Vector2(p_x, p_y) - input_mouse_position();
+	input_mouse_motion(relative.x, relative.y);
+}
+
+void input_click(float p_x, float p_y, int p_button) {
+	input_mouse_move_to(p_x, p_y);
+	input_mouse_button(p_button, true);
+	input_mouse_button(p_button, false);
+}
+
 void input_wheel(int p_button, int p_notches) {
 	for (int i = 0; i < p_notches; i++) {
 		input_mouse_button(p_button, true);

@@ -43,7 +43,8 @@ void register_io_classes();
 // The AudioServer singleton with its buses (after the audio effects).
 void register_audio_server_classes();
 
-// CanvasItem and the Control family.
+// CanvasItem, Control and the GUI controls and containers, the style boxes, Theme, SystemFont,
+// FontVariation and TextServer's enums.
 void register_gui_classes();
 
 } // namespace standin

@@ -104,6 +104,11 @@ void input_action(const std::string &p_action, bool p_pressed, float p_strength 
 void input_mouse_motion(float p_dx, float p_dy);
 // MOUSE_BUTTON_LEFT 1, RIGHT 2, MIDDLE 3.
 void input_mouse_button(int p_button, bool p_pressed);
+// Motion to a point of the window (a relative motion from the pointer's place); the pointer stays put while
+// the mouse is captured.
+void input_mouse_move_to(float p_x, float p_y);
+// Motion to the point, then a press and a release there: a click as the GUI sees it.
+void input_click(float p_x, float p_y, int p_button = 1);
 // Notches of MOUSE_BUTTON_WHEEL_UP 4 … WHEEL_RIGHT 7, each a press and a release.
 void input_wheel(int p_button, int p_notches = 1);
 void input_joy_connect(int p_device, const std::string &p_name = "Xbox Series Controller");

@@ -13,7 +13,7 @@ protected:
 	static void _bind_methods();
 
 public:
-	void set_color(const Color &p_color) { _color = p_color; }
+	void set_color(const Color &p_color);
 	Color get_color() const { return _color; }
 };
 

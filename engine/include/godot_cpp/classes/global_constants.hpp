@@ -304,6 +304,18 @@ enum VerticalAlignment {
 	VERTICAL_ALIGNMENT_FILL = 3,
 };
 
+enum Corner {
+	CORNER_TOP_LEFT = 0,
+	CORNER_TOP_RIGHT = 1,
+	CORNER_BOTTOM_RIGHT = 2,
+	CORNER_BOTTOM_LEFT = 3,
+};
+
+enum Orientation {
+	VERTICAL = 1,
+	HORIZONTAL = 0,
+};
+
 // A key with modifiers, as the engine combines them (KEY_A | KEY_MASK_CTRL).
 inline Key operator|(Key p_key, KeyModifierMask p_mask) {
 	return Key(int64_t(p_key) | int64_t(p_mask));

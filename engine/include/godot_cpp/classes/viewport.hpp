@@ -1,5 +1,6 @@
 #pragma once
 
+#include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/viewport_texture.hpp>
 #include <godot_cpp/variant/rect2.hpp>
@@ -7,6 +8,7 @@
 namespace godot {
 
 class Camera3D;
+class Control;
 class World3D;
 
 class Viewport : public Node {
@@ -69,6 +71,11 @@ public:
 public:
 	// The same texture on every call.
 	Ref<ViewportTexture> get_texture() const;
+	// The GUI: the control holding the keyboard focus, the one under the pointer, and the pointer itself.
+	Control *gui_get_focus_owner() const;
+	Control *gui_get_hovered_control() const;
+	void gui_release_focus();
+	Vector2 get_mouse_position() const;
 };
 
 } // namespace godot

@@ -144,3 +144,5 @@ public:
 
 #define VARIANT_ENUM_CAST(m_enum) static_assert(std::is_enum_v<m_enum>, #m_enum " is an enum");
 #define VARIANT_BITFIELD_CAST(m_enum) static_assert(std::is_enum_v<m_enum>, #m_enum " is an enum");
+
+#include <godot_cpp/variant/callable_method_pointer.hpp>

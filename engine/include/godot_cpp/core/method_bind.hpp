@@ -11,7 +11,7 @@ namespace godot {
 template <class R>
 Variant _standin_to_variant(R &&p_value) {
 	using D = std::remove_cv_t<std::remove_reference_t<R>>;
-	if constexpr (std::is_enum_v<D>) {
+	if constexpr (std::is_enum_v<D> || _standin_is_bitfield<D>::value) {
 		return Variant(int64_t(p_value));
 	} else {
 		return Variant(std::forward<R>(p_value));

@@ -25,4 +25,9 @@ public:
 	constexpr operator int64_t() const { return _value; }
 };
 
+template <class T>
+struct _standin_is_bitfield : std::false_type {};
+template <class T>
+struct _standin_is_bitfield<BitField<T>> : std::true_type {};
+
 } // namespace godot

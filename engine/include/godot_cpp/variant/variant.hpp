@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/core/defs.hpp>
+#include <godot_cpp/core/type_info.hpp>
 #include <godot_cpp/variant/aabb.hpp>
 #include <godot_cpp/variant/basis.hpp>
 #include <godot_cpp/variant/color.hpp>
@@ -304,6 +305,11 @@ struct VariantCaster {
 	}
 };
 
+template <class T>
+struct VariantCaster<BitField<T>> {
+	static BitField<T> cast(const Variant &p_variant) { return BitField<T>(int64_t(p_variant)); }
+};
+
 // Type of each argument or return value, for method lists.
 template <class T, class = void>
 struct GetTypeInfo {
@@ -332,6 +338,8 @@ STANDIN_TYPE_INFO(StringName, Variant::STRING_NAME)
 STANDIN_TYPE_INFO(NodePath, Variant::NODE_PATH)
 STANDIN_TYPE_INFO(Vector2, Variant::VECTOR2)
 STANDIN_TYPE_INFO(Vector2i, Variant::VECTOR2I)
+STANDIN_TYPE_INFO(Rect2, Variant::RECT2)
+STANDIN_TYPE_INFO(Transform2D, Variant::TRANSFORM2D)
 STANDIN_TYPE_INFO(Vector3, Variant::VECTOR3)
 STANDIN_TYPE_INFO(Vector3i, Variant::VECTOR3I)
 STANDIN_TYPE_INFO(Vector4, Variant::VECTOR4)
@@ -353,6 +361,10 @@ STANDIN_TYPE_INFO(Variant, Variant::NIL)
 
 template <class T>
 struct GetTypeInfo<T, std::enable_if_t<std::is_enum_v<T>>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+};
+template <class T>
+struct GetTypeInfo<BitField<T>> {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
 };
 template <class T>

@@ -13,6 +13,7 @@
 #include <godot_cpp/core/math.hpp>
 
 #include "core/input/input_internal.hpp"
+#include "scene/main/viewport_gui.hpp"
 
 #include <algorithm>
 #include <map>
@@ -288,6 +289,9 @@ void deliver(SceneTree *p_tree, const Ref<InputEvent> &p_event) {
 	Viewport *viewport = p_tree->get_root();
 	viewport->_standin_clear_input_handled();
 	call_nodes(p_tree, viewport, p_event, CALL_INPUT);
+	if (!viewport->is_input_handled()) {
+		standin::gui_input_event(viewport, p_event);
+	}
 	if (!viewport->is_input_handled() && Object::cast_to<InputEventKey>(p_event.ptr())) {
 		call_nodes(p_tree, viewport, p_event, CALL_UNHANDLED_KEY_INPUT);
 	}

@@ -1,4 +1,7 @@
+#include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
+
+#include <vector>
 
 namespace godot {
 
@@ -8,6 +11,17 @@ void CanvasLayer::set_visible(bool p_visible) {
 	}
 	_visible = p_visible;
 	emit_signal("visibility_changed");
+	// The canvas items below see their visibility in the tree change.
+	std::vector<uint64_t> children;
+	for (int32_t i = 0; i < get_child_count(true); i++) {
+		children.push_back(get_child(i, true)->get_instance_id());
+	}
+	for (uint64_t id : children) {
+		CanvasItem *item = Object::cast_to<CanvasItem>(ObjectDB::get_instance(id));
+		if (item && item->get_parent() == this && item->is_visible()) {
+			item->_standin_propagate_visibility_changed();
+		}
+	}
 }
 
 void CanvasLayer::_bind_methods() {
