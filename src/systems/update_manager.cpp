@@ -1,9 +1,475 @@
 #include "systems/update_manager.h"
 
+#include "user_files.h"
+
+#include <godot_cpp/classes/button.hpp>
+#include <godot_cpp/classes/dir_access.hpp>
+#include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/classes/file_access.hpp>
+#include <godot_cpp/classes/http_client.hpp>
+#include <godot_cpp/classes/http_request.hpp>
+#include <godot_cpp/classes/json.hpp>
+#include <godot_cpp/classes/label.hpp>
+#include <godot_cpp/classes/os.hpp>
+#include <godot_cpp/classes/panel_container.hpp>
+#include <godot_cpp/classes/progress_bar.hpp>
+#include <godot_cpp/classes/project_settings.hpp>
+#include <godot_cpp/classes/time.hpp>
+#include <godot_cpp/classes/v_box_container.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/callable.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/utility_functions.hpp>
+
+#include <cmath>
+#include <limits>
 
 namespace godot {
 
-void UpdateManager::_bind_methods() {}
+int UpdateManager::quarantine_counter = 0;
+
+namespace {
+
+const char *RECORD_PATH = "user://installed_version.json";
+const char *PACK_PATH = "user://patch.pck";
+const char *USER_AGENT = "User-Agent: TovryGameClient/1.0";
+
+bool is_https(const String &p_url) {
+	return p_url.begins_with("https://") && p_url.length() > 8;
+}
+
+// A whole number from a JSON value (JSON numbers are floats; a text is read as the engine's int()
+// reads it), or p_default when the value is missing, not a finite number or out of range.
+int64_t json_int(const Variant &p_value, int64_t p_default) {
+	switch (p_value.get_type()) {
+		case Variant::INT:
+			return int64_t(p_value);
+		case Variant::FLOAT: {
+			const double v = double(p_value);
+			if (!std::isfinite(v) || v <= double(std::numeric_limits<int32_t>::min()) - 1.0 || v >= double(std::numeric_limits<int32_t>::max()) + 1.0) {
+				return p_default;
+			}
+			return int64_t(v);
+		}
+		case Variant::STRING:
+			return String(p_value).to_int();
+		default:
+			return p_default;
+	}
+}
+
+int clamp_code(int64_t p_code) {
+	return int(std::max<int64_t>(std::numeric_limits<int32_t>::min(), std::min<int64_t>(std::numeric_limits<int32_t>::max(), p_code)));
+}
+
+// 64 hex digits, lowercased; empty for anything else.
+String sha256_of_record(const Variant &p_value) {
+	if (p_value.get_type() != Variant::STRING) {
+		return String();
+	}
+	String digest = String(p_value).strip_edges().to_lower();
+	if (digest.length() != 64) {
+		return String();
+	}
+	for (int64_t i = 0; i < digest.length(); i++) {
+		const char32_t c = digest[i];
+		if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+			return String();
+		}
+	}
+	return digest;
+}
+
+// The installed-pack record as a dictionary; empty when missing, unreadable or not a JSON object.
+Dictionary read_record(bool *r_exists = nullptr) {
+	const bool exists = FileAccess::file_exists(RECORD_PATH);
+	if (r_exists) {
+		*r_exists = exists;
+	}
+	if (!exists) {
+		return Dictionary();
+	}
+	Ref<FileAccess> file = FileAccess::open(RECORD_PATH, FileAccess::READ);
+	if (file.is_null()) {
+		return Dictionary();
+	}
+	const String text = file->get_as_text();
+	file->close();
+	const Variant parsed = JSON::parse_string(text);
+	return parsed.get_type() == Variant::DICTIONARY ? Dictionary(parsed) : Dictionary();
+}
+
+// MiB with one decimal, a trailing ".0" dropped, as the engine's number-to-text conversion writes it.
+String mb_text(int64_t p_bytes) {
+	return String::num(float(p_bytes) / 1048576.0f, 1);
+}
+
+} // namespace
+
+UpdateManager::UpdateManager() {
+	set_layer(15);
+}
+
+void UpdateManager::setup() {
+	if (Engine::get_singleton()->is_editor_hint()) {
+		return;
+	}
+	read_installed_version();
+	build_dialog();
+	if (OS::get_singleton()->get_environment("VELMO_SHOW_UPDATE") == "1") {
+		remote_title = String::utf8("Tovry · 版本速递");
+		remote_version = "0.2.1";
+		remote_patch_size_text = "86 MB";
+		changelog_lines.push_back(String::utf8("湖盆加深到 4.65m，湖里有了鱼群"));
+		changelog_lines.push_back(String::utf8("深水自动游泳：空格上浮 / Ctrl 下潜"));
+		changelog_lines.push_back(String::utf8("夜间月光会在水面拖出一条银色光路"));
+		changelog_lines.push_back(String::utf8("鸭群多了两只小鸭，青蛙会跳进水里"));
+		show_update_dialog();
+	}
+	load_local_patch();
+
+	check_http = memnew(HTTPRequest);
+	check_http->set_name("CheckHTTP");
+	check_http->set_timeout(4.0);
+	check_http->connect("request_completed", Callable(this, "_on_check_completed"));
+	add_child(check_http);
+
+	download_http = memnew(HTTPRequest);
+	download_http->set_name("DownloadHTTP");
+	download_http->set_use_threads(true);
+	download_http->connect("request_completed", Callable(this, "_on_download_completed"));
+	add_child(download_http);
+
+	set_process(true);
+	Callable(this, "start_check").call_deferred();
+}
+
+void UpdateManager::read_installed_version() {
+	const Dictionary record = read_record();
+	if (record.has("version_code")) {
+		local_version_code = clamp_code(json_int(record["version_code"], local_version_code));
+	}
+	local_version = "0.2.1";
+	local_version_code = std::max(local_version_code, 201);
+}
+
+bool UpdateManager::load_local_patch() {
+	if (!FileAccess::file_exists(PACK_PATH)) {
+		return false;
+	}
+	bool record_exists = false;
+	const Dictionary record = read_record(&record_exists);
+	const int64_t installed_code = json_int(record.get("version_code", 0), 0);
+	if (installed_code > 200) {
+		// The pack must still be the one that was checked at install; anything else is left unloaded.
+		const String recorded = sha256_of_record(record.get("sha256", Variant()));
+		if (recorded.is_empty() || FileAccess::get_sha256(PACK_PATH) != recorded) {
+			return false;
+		}
+		if (!ProjectSettings::get_singleton()->load_resource_pack(PACK_PATH, true, 0)) {
+			return false;
+		}
+		UtilityFunctions::print(String::utf8("[UpdateManager] 成功加载本地热更新资源包: ") + PACK_PATH);
+		return true;
+	}
+	UtilityFunctions::print(String::utf8("[UpdateManager] 检测到低于本体版本的陈旧补丁包，已跳过加载并隔离: ") + PACK_PATH);
+	Ref<DirAccess> dir = DirAccess::open("user://");
+	if (dir.is_valid() && dir->file_exists("patch.pck")) {
+		quarantine_counter++;
+		dir->rename("patch.pck", "patch.pck.stale" + itos(quarantine_counter));
+	}
+	return false;
+}
+
+void UpdateManager::start_check() {
+	if (OS::get_singleton()->is_debug_build() || Engine::get_singleton()->is_editor_hint()) {
+		UtilityFunctions::print(String::utf8("[UpdateManager] 本地开发/调试环境运行中，跳过启动自动下载更新。"));
+		return;
+	}
+	// Without a secure service address there is nothing to ask.
+	if (!check_http || !is_https(update_base_url)) {
+		return;
+	}
+	state = STATE_CHECKING;
+	const int64_t now = int64_t(Time::get_singleton()->get_unix_time_from_system());
+	PackedStringArray headers;
+	headers.push_back(USER_AGENT);
+	check_http->request(update_base_url + "/update/version.json?t=" + itos(now), headers, HTTPClient::METHOD_GET, String());
+}
+
+void UpdateManager::_on_check_completed(int p_result, int p_response_code, const PackedStringArray &, const PackedByteArray &p_body) {
+	if (p_result != HTTPRequest::RESULT_SUCCESS || p_response_code != 200) {
+		state = STATE_IDLE;
+		return;
+	}
+	const Variant parsed = JSON::parse_string(p_body.get_string_from_utf8());
+	if (parsed.get_type() != Variant::DICTIONARY) {
+		state = STATE_IDLE;
+		return;
+	}
+	const Dictionary record = parsed;
+	const String download_page = website_url + "#download";
+
+	remote_version = record.has("version") ? String(record["version"]) : local_version;
+	remote_version_code = record.has("version_code") ? clamp_code(json_int(record["version_code"], 0)) : local_version_code;
+	remote_title = record.has("title") ? String(record["title"]) : String::utf8("全新版本更新");
+	const Variant patch_url = record.has("patch_url") ? record["patch_url"] : record.get("download_url", String());
+	remote_patch_url = patch_url.get_type() == Variant::STRING ? String(patch_url) : String();
+	if (record.has("patch_size")) {
+		remote_patch_size_text = String(record["patch_size"]);
+	} else if (record.has("size")) {
+		const Variant size = record["size"];
+		if ((size.get_type() == Variant::INT || size.get_type() == Variant::FLOAT) && std::isfinite(double(size)) && double(size) >= 0.0) {
+			remote_patch_size_text = String::num(double(size) / 1048576.0, 1) + " MB";
+		}
+	}
+	const Variant full_url = record.get("full_download_url", Variant());
+	remote_full_download_url = full_url.get_type() == Variant::STRING && is_https(String(full_url)) ? String(full_url) : download_page;
+	changelog_lines.clear();
+	const Variant changelog = record.get("changelog", Variant());
+	if (changelog.get_type() == Variant::ARRAY) {
+		const Array lines = changelog;
+		for (int64_t i = 0; i < lines.size(); i++) {
+			changelog_lines.push_back(String(lines[i]));
+		}
+	}
+	remote_patch_sha256 = sha256_of_record(record.get("sha256", Variant()));
+	// A pack is offered only over https and with a digest to check it against.
+	if (!is_https(remote_patch_url) || remote_patch_sha256.is_empty()) {
+		remote_patch_url = String();
+	}
+
+	if (remote_version_code > local_version_code) {
+		state = STATE_UPDATE_AVAILABLE;
+		if (dialog_root) {
+			show_update_dialog();
+		}
+	} else {
+		state = STATE_UP_TO_DATE;
+		show_toast(String::utf8("🌿 已是最新版本 (v") + local_version + ")", 2.2f);
+	}
+}
+
+void UpdateManager::start_download() {
+	if (remote_patch_url.is_empty()) {
+		_open_https(remote_full_download_url.is_empty() ? website_url : remote_full_download_url);
+		return;
+	}
+	state = STATE_DOWNLOADING;
+	if (update_button) {
+		update_button->set_disabled(true);
+		update_button->set_text(String::utf8("正在下载补丁..."));
+	}
+	if (later_button) {
+		later_button->set_disabled(true);
+	}
+	if (progress_box) {
+		progress_box->show();
+	}
+	speed_timer = 0.0f;
+	last_downloaded_bytes = 0;
+	if (!download_http) {
+		return;
+	}
+	download_http->set_download_file(OS::get_singleton()->get_user_data_dir() + "/patch_temp.pck");
+	PackedStringArray headers;
+	headers.push_back(USER_AGENT);
+	download_http->request(remote_patch_url, headers, HTTPClient::METHOD_GET, String());
+}
+
+void UpdateManager::update_download_progress() {
+	if (!download_http) {
+		return;
+	}
+	const int64_t downloaded = download_http->get_downloaded_bytes();
+	const int64_t total = download_http->get_body_size();
+	speed_timer += float(get_process_delta_time());
+	if (speed_timer >= 0.5f) {
+		download_speed_kbps = float(downloaded - last_downloaded_bytes) / speed_timer / 1024.0f;
+		last_downloaded_bytes = downloaded;
+		speed_timer = 0.0f;
+	}
+	if (!progress_label) {
+		return;
+	}
+	if (total <= 0) {
+		progress_label->set_text(String::utf8("已下载 ") + mb_text(downloaded) + " MB");
+		return;
+	}
+	if (progress_bar) {
+		progress_bar->set_value(double(downloaded) / double(total) * 100.0);
+	}
+	String speed;
+	if (download_speed_kbps > 1024.0f) {
+		speed = String::num(download_speed_kbps / 1024.0f, 1) + " MB/s";
+	} else {
+		speed = itos(int64_t(download_speed_kbps)) + " KB/s";
+	}
+	progress_label->set_text(mb_text(downloaded) + " MB / " + mb_text(total) + " MB" + String::utf8("  ·  ") + speed);
+}
+
+void UpdateManager::_fail_download() {
+	state = STATE_FAILED;
+	if (update_button) {
+		update_button->set_disabled(false);
+		update_button->set_text(String::utf8("重试下载"));
+	}
+	if (later_button) {
+		later_button->set_disabled(false);
+	}
+	show_toast(String::utf8("❌ 下载中断，请检查网络或前往官网"), 4.0f);
+}
+
+bool UpdateManager::write_installed_version() {
+	Dictionary record;
+	record["version"] = remote_version;
+	record["version_code"] = remote_version_code;
+	record["updated_at"] = Time::get_singleton()->get_datetime_string_from_system(false, true);
+	record["sha256"] = remote_patch_sha256;
+	const String text = JSON::stringify(record, "\t", true, false);
+
+	Ref<DirAccess> dir = DirAccess::open("user://");
+	if (dir.is_null()) {
+		return false;
+	}
+	// Written beside the record and renamed over it, so an interrupted write leaves the old one whole.
+	const String temp = "installed_version.json.tmp";
+	Ref<FileAccess> file = FileAccess::open("user://" + temp, FileAccess::WRITE);
+	if (file.is_null()) {
+		return false;
+	}
+	file->store_string(text);
+	const bool written = file->get_error() == OK;
+	file->close();
+	if (!written) {
+		dir->remove(temp);
+		return false;
+	}
+	bool exists = false;
+	if (read_record(&exists).is_empty() && exists) {
+		// A damaged record is kept for inspection rather than silently overwritten.
+		set_aside_unreadable(RECORD_PATH);
+	}
+	if (dir->rename(temp, "installed_version.json") != OK) {
+		dir->remove(temp);
+		return false;
+	}
+	return true;
+}
+
+bool UpdateManager::_install_pack() {
+	if (remote_patch_sha256.is_empty() || FileAccess::get_sha256("user://patch_temp.pck") != remote_patch_sha256) {
+		return false;
+	}
+	Ref<DirAccess> dir = DirAccess::open("user://");
+	if (dir.is_null()) {
+		return false;
+	}
+	// The record goes first: if it cannot be written nothing has changed. Should the pack then fail to
+	// move, the old record is put back, so the old pack still matches its record.
+	const bool had_record = FileAccess::file_exists(RECORD_PATH);
+	const PackedByteArray old_record = had_record ? FileAccess::get_file_as_bytes(RECORD_PATH) : PackedByteArray();
+	if (!write_installed_version()) {
+		return false;
+	}
+	if (dir->rename("patch_temp.pck", "patch.pck") != OK) {
+		if (had_record) {
+			Ref<FileAccess> file = FileAccess::open("user://installed_version.json.tmp", FileAccess::WRITE);
+			if (file.is_valid()) {
+				file->store_buffer(old_record);
+				file->close();
+				dir->rename("installed_version.json.tmp", "installed_version.json");
+			}
+		} else {
+			dir->remove("installed_version.json");
+		}
+		return false;
+	}
+	local_version = remote_version;
+	local_version_code = remote_version_code;
+	return ProjectSettings::get_singleton()->load_resource_pack(PACK_PATH, true, 0);
+}
+
+void UpdateManager::_on_download_completed(int p_result, int p_response_code, const PackedStringArray &, const PackedByteArray &) {
+	if (p_result != HTTPRequest::RESULT_SUCCESS || p_response_code != 200 || !_install_pack()) {
+		_fail_download();
+		return;
+	}
+	state = STATE_READY;
+	if (progress_bar) {
+		progress_bar->set_value(100.0);
+	}
+	if (progress_label) {
+		progress_label->set_text(String::utf8("🌿 补丁已就绪！全新内容已无缝注入生效"));
+	}
+	if (update_button) {
+		update_button->set_disabled(false);
+		update_button->set_text(String::utf8("进入游戏"));
+		const Callable download(this, "start_download");
+		const Callable apply(this, "apply_patch_and_restart");
+		if (update_button->is_connected("pressed", download)) {
+			update_button->disconnect("pressed", download);
+		}
+		if (!update_button->is_connected("pressed", apply)) {
+			update_button->connect("pressed", apply);
+		}
+	}
+	if (later_button) {
+		later_button->hide();
+	}
+}
+
+void UpdateManager::apply_patch_and_restart() {
+	if (state != STATE_READY) {
+		return;
+	}
+	if (dialog_root) {
+		dialog_root->hide();
+	}
+	show_toast(String::utf8("🌸 欢迎体验全新版本！"), 3.0f);
+}
+
+void UpdateManager::_open_https(const String &p_url) {
+	if (is_https(p_url)) {
+		OS::get_singleton()->shell_open(p_url);
+	}
+}
+
+void UpdateManager::_notification(int p_what) {
+	switch (p_what) {
+		case NOTIFICATION_READY: {
+			setup();
+		} break;
+		case NOTIFICATION_PROCESS: {
+			if (state == STATE_DOWNLOADING) {
+				update_download_progress();
+			}
+			if (toast_panel && toast_panel->is_visible()) {
+				toast_timer -= float(get_process_delta_time());
+				if (toast_timer <= 0.0f) {
+					toast_panel->hide();
+				}
+			}
+		} break;
+		default:
+			break;
+	}
+}
+
+void UpdateManager::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("start_check"), &UpdateManager::start_check);
+	ClassDB::bind_method(D_METHOD("_on_check_completed", "result", "response_code", "headers", "body"), &UpdateManager::_on_check_completed);
+	ClassDB::bind_method(D_METHOD("start_download"), &UpdateManager::start_download);
+	ClassDB::bind_method(D_METHOD("_on_download_completed", "result", "response_code", "headers", "body"), &UpdateManager::_on_download_completed);
+	ClassDB::bind_method(D_METHOD("apply_patch_and_restart"), &UpdateManager::apply_patch_and_restart);
+	ClassDB::bind_method(D_METHOD("dismiss_dialog"), &UpdateManager::dismiss_dialog);
+	ClassDB::bind_method(D_METHOD("open_website"), &UpdateManager::open_website);
+	ClassDB::bind_method(D_METHOD("set_update_base_url", "url"), &UpdateManager::set_update_base_url);
+	ClassDB::bind_method(D_METHOD("get_update_base_url"), &UpdateManager::get_update_base_url);
+	ClassDB::bind_method(D_METHOD("set_website_url", "url"), &UpdateManager::set_website_url);
+	ClassDB::bind_method(D_METHOD("get_website_url"), &UpdateManager::get_website_url);
+	ADD_PROPERTY(PropertyInfo(Variant::STRING, "update_base_url"), "set_update_base_url", "get_update_base_url");
+	ADD_PROPERTY(PropertyInfo(Variant::STRING, "website_url"), "set_website_url", "get_website_url");
+}
 
 } // namespace godot
