@@ -1,5 +1,7 @@
 #pragma once
 
+#include "node_ref.h"
+
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/audio_stream_player.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
@@ -63,7 +65,8 @@ public:
 	Label *hint_label = nullptr;
 	PanelContainer *hint_panel = nullptr;
 	Label *done_label = nullptr;
-	Label3D *goal_marker = nullptr;
+	// Lives in the 3D scene beside the director, so it is held by reference.
+	NodeRef<Label3D> goal_marker;
 	NodePath marker_target_path;
 	NodePath marker_player_path;
 	int marker_type = -1;

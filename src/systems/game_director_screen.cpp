@@ -5,9 +5,12 @@
 #include "interactables/chest.h"
 #include "interactables/well.h"
 #include "sound_clips.h"
+#include "ui_styles.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/base_material3d.hpp>
+#include <godot_cpp/classes/label.hpp>
+#include <godot_cpp/classes/panel_container.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -80,6 +83,21 @@ AudioStreamPlayer *add_cue_player(Node *p_parent, const char *p_name, const Ref<
 	return player;
 }
 
+// One of the screen's labels: its font when the game has one, colours and outline as theme overrides.
+Label *add_screen_label(Node *p_parent, const char *p_name, const Ref<Font> &p_font, int p_size, const Color &p_colour, const Color &p_outline, int p_outline_size) {
+	Label *label = memnew(Label);
+	label->set_name(p_name);
+	if (p_font.is_valid()) {
+		label->add_theme_font_override("font", p_font);
+	}
+	label->add_theme_font_size_override("font_size", p_size);
+	label->add_theme_color_override("font_color", p_colour);
+	label->add_theme_color_override("font_outline_color", p_outline);
+	label->add_theme_constant_override("outline_size", p_outline_size);
+	p_parent->add_child(label);
+	return label;
+}
+
 bool bush_has_berries(const Node *p_node) {
 	const BerryBush *bush = Object::cast_to<BerryBush>(p_node);
 	return bush && !bush->get_prompt().is_empty();
@@ -108,34 +126,89 @@ Node3D *nearest_in_group(SceneTree *p_tree, const char *p_group, const Vector3 &
 } // namespace
 
 void GameDirector::build_ui() {
+	const Ref<Font> font = load_game_font();
+	const Color text_colour(0.97f, 0.93f, 0.84f, 1.0f);
+	const Color outline_colour(0.28f, 0.2f, 0.12f, 1.0f);
+
+	PanelContainer *goal_panel = memnew(PanelContainer);
+	goal_panel->set_name("GoalPanel");
+	goal_panel->set_position(Vector2(12.0f, 10.0f));
+	goal_panel->add_theme_stylebox_override("panel", make_wood_panel_style(12.0f, 14.0f, Color(1.0f, 1.0f, 1.0f, 0.97f)));
+	add_child(goal_panel);
+	goal_label = add_screen_label(goal_panel, "GoalLabel", font, 21, text_colour, outline_colour, 3);
+
+	hint_panel = memnew(PanelContainer);
+	hint_panel->set_name("HintPanel");
+	hint_panel->set_anchors_preset(Control::PRESET_CENTER_BOTTOM);
+	hint_panel->set_h_grow_direction(Control::GROW_DIRECTION_BOTH);
+	hint_panel->set_v_grow_direction(Control::GROW_DIRECTION_BEGIN);
+	hint_panel->set_offset(SIDE_BOTTOM, -16.0f);
+	hint_panel->add_theme_stylebox_override("panel", make_wood_panel_style(12.0f, 14.0f, Color(1.0f, 1.0f, 1.0f, 0.92f)));
+	hint_panel->set_visible(true);
+	add_child(hint_panel);
+	hint_label = add_screen_label(hint_panel, "HintLabel", font, 17, text_colour, outline_colour, 2);
+	hint_label->set_text(String::utf8("WASD 移动 · 空格 跳跃 · E 互动（开门/开窗/开箱/打水/采浆果）"));
+	hint_label->set_horizontal_alignment(HORIZONTAL_ALIGNMENT_CENTER);
+
+	done_label = add_screen_label(this, "DoneLabel", font, 44, Color(1.0f, 0.92f, 0.55f, 1.0f), Color(0.1f, 0.06f, 0.02f, 1.0f), 14);
+	done_label->set_text(String::utf8("今日待办全部完成！\n\n回床上睡一觉，迎接新的一天"));
+	done_label->set_horizontal_alignment(HORIZONTAL_ALIGNMENT_CENTER);
+	done_label->set_vertical_alignment(VERTICAL_ALIGNMENT_CENTER);
+	done_label->set_anchors_preset(Control::PRESET_FULL_RECT);
+	done_label->set_visible(false);
+
 	shimmer_stream = load_optional_sound("res://assets/audio/goal_shimmer.mp3");
 	shimmer_player = add_cue_player(this, "GoalShimmer", shimmer_stream, -6.0f);
 	chime_stream = load_optional_sound("res://assets/audio/organic_chime.mp3");
 	chime_player = add_cue_player(this, "PickChime", chime_stream, -8.0f);
+	refresh_task_panel();
 }
 
 void GameDirector::refresh_task_panel() {
-	if (!goal_label) {
-		return;
+	if (goal_label) {
+		goal_label->set_text(task_panel_text());
 	}
 }
 
-void GameDirector::show_message(const String &, float p_seconds) {
+void GameDirector::show_message(const String &p_text, float p_seconds) {
 	if (!done_label) {
 		return;
 	}
+	done_label->set_text(p_text);
+	done_label->set_modulate(Color(1.0f, 1.0f, 1.0f, 1.0f));
+	done_label->set_visible(true);
 	message_timer = p_seconds;
 }
 
-void GameDirector::flash_hint(const String &, float p_seconds) {
+void GameDirector::flash_hint(const String &p_text, float p_seconds) {
 	if (!hint_panel || !hint_label) {
 		return;
 	}
+	hint_label->set_text(p_text);
+	hint_panel->set_modulate(Color(1.0f, 1.0f, 1.0f, 1.0f));
+	hint_panel->set_visible(true);
 	intro_pinned = false;
 	hint_timer = p_seconds;
 }
 
-void GameDirector::fade_hint_and_message(float) {
+void GameDirector::fade_hint_and_message(float p_delta) {
+	// Opaque until the last two seconds, then a linear fade.
+	if (hint_panel && !intro_pinned && hint_timer > 0.0f) {
+		hint_timer -= p_delta;
+		hint_panel->set_modulate(Color(1.0f, 1.0f, 1.0f, Math::clamp(hint_timer * 0.5f, 0.0f, 1.0f)));
+		if (hint_timer <= 0.0f) {
+			hint_panel->set_visible(false);
+		}
+	}
+	if (message_timer > 0.0f) {
+		message_timer -= p_delta;
+		if (done_label) {
+			done_label->set_modulate(Color(1.0f, 1.0f, 1.0f, Math::clamp(message_timer * 0.5f, 0.0f, 1.0f)));
+			if (message_timer <= 0.0f) {
+				done_label->set_visible(false);
+			}
+		}
+	}
 }
 
 String GameDirector::task_panel_text() const {
@@ -223,44 +296,46 @@ Node3D *GameDirector::find_task_target(int p_type) const {
 
 void GameDirector::ensure_goal_marker() {
 	Node *parent = get_parent();
-	if (goal_marker || !parent) {
+	if (goal_marker.get() || !parent) {
 		return;
 	}
 	const Ref<Font> font = load_game_font();
 	if (font.is_null()) {
 		return;
 	}
-	goal_marker = memnew(Label3D);
-	goal_marker->set_name("GoalMarker");
-	goal_marker->set_font(font);
-	goal_marker->set_font_size(110);
-	goal_marker->set_outline_size(26);
-	goal_marker->set_modulate(Color(1.0f, 0.9f, 0.55f, 0.95f));
-	goal_marker->set_outline_modulate(Color(0.12f, 0.07f, 0.02f, 0.92f));
-	goal_marker->set_billboard_mode(BaseMaterial3D::BILLBOARD_ENABLED);
-	goal_marker->set_draw_flag(Label3D::FLAG_DISABLE_DEPTH_TEST, true);
-	goal_marker->set_draw_flag(Label3D::FLAG_SHADED, false);
-	goal_marker->set_visible(false);
-	parent->add_child(goal_marker);
+	Label3D *marker = memnew(Label3D);
+	marker->set_name("GoalMarker");
+	marker->set_font(font);
+	marker->set_font_size(110);
+	marker->set_outline_size(26);
+	marker->set_modulate(Color(1.0f, 0.9f, 0.55f, 0.95f));
+	marker->set_outline_modulate(Color(0.12f, 0.07f, 0.02f, 0.92f));
+	marker->set_billboard_mode(BaseMaterial3D::BILLBOARD_ENABLED);
+	marker->set_draw_flag(Label3D::FLAG_DISABLE_DEPTH_TEST, true);
+	marker->set_draw_flag(Label3D::FLAG_SHADED, false);
+	marker->set_visible(false);
+	parent->add_child(marker);
+	goal_marker.set(marker);
 }
 
 void GameDirector::update_goal_marker() {
 	ensure_goal_marker();
-	if (!goal_marker) {
+	Label3D *marker = goal_marker.get();
+	if (!marker) {
 		return;
 	}
 	auto open = std::find_if(tasks.begin(), tasks.end(), [](const DailyTask &p_task) { return !p_task.is_done(); });
 	if (open == tasks.end()) {
 		marker_type = -1;
 		marker_target_path = NodePath();
-		goal_marker->set_visible(false);
+		marker->set_visible(false);
 		return;
 	}
 	const int type = open->type;
 	Vector3 target;
 	if (type == TASK_FISHING) {
 		if (marker_type != TASK_FISHING) {
-			goal_marker->set_text(String::utf8("▼ ") + task_name(TASK_FISHING));
+			marker->set_text(String::utf8("▼ ") + task_name(TASK_FISHING));
 		}
 		marker_type = TASK_FISHING;
 		target = FISHING_SPOT;
@@ -276,10 +351,10 @@ void GameDirector::update_goal_marker() {
 		if (!node) {
 			node = find_task_target(type);
 			marker_target_path = node ? node->get_path() : NodePath();
-			goal_marker->set_text(String::utf8("▼ ") + task_name(type));
+			marker->set_text(String::utf8("▼ ") + task_name(type));
 			if (!node) {
 				marker_type = type;
-				goal_marker->set_visible(false);
+				marker->set_visible(false);
 				return;
 			}
 		}
@@ -299,12 +374,12 @@ void GameDirector::update_goal_marker() {
 	}
 	const float near = type == TASK_FISHING ? 12.0f : 5.0f;
 	if (player && player->get_global_position().distance_to(target) < near) {
-		goal_marker->set_visible(false);
+		marker->set_visible(false);
 		return;
 	}
 	const float height = type >= 0 && type < TASK_TYPE_COUNT ? MARKER_HEIGHTS[type] : 0.0f;
-	goal_marker->set_global_position(target + Vector3(0.0f, height + std::sin(2.2f * elapsed) * 0.15f, 0.0f));
-	goal_marker->set_visible(true);
+	marker->set_global_position(target + Vector3(0.0f, height + std::sin(2.2f * elapsed) * 0.15f, 0.0f));
+	marker->set_visible(true);
 }
 
 } // namespace godot

@@ -4,8 +4,13 @@
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/label.hpp>
+#include <godot_cpp/classes/label3d.hpp>
+#include <godot_cpp/classes/panel_container.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -257,4 +262,206 @@ TEST_F(GameDirectorTest, WiresEachSignalSourceOnce) {
 	bush->emit_signal("berry_picked");
 	fishing->emit_signal("fish_caught");
 	EXPECT_EQ(u8(d->get_daily_serial()), "3;0,1,4;1,1,2");
+}
+
+namespace {
+
+// A node named "Player" that counts the fireworks the director launches by name.
+class FireworkProbe : public Node3D {
+	GDCLASS(FireworkProbe, Node3D)
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("launch_firework"), &FireworkProbe::launch_firework);
+	}
+
+public:
+	int launched = 0;
+	void launch_firework() { launched++; }
+};
+
+} // namespace
+
+class DirectorScreenTest : public GameDirectorTest {
+protected:
+	void SetUp() override {
+		GameDirectorTest::SetUp();
+		static bool registered = false;
+		if (!registered) {
+			registered = true;
+			ClassDB::register_class<FireworkProbe>();
+		}
+	}
+
+	// A project folder whose font is any file: the stand-in's font loader takes it.
+	void use_project_with_font() {
+		const std::string dir = temp_dir() + "/res";
+		std::filesystem::create_directories(dir + "/assets/fonts");
+		std::ofstream(dir + "/assets/fonts/NotoSansSC-Regular.ttf") << "font";
+		use_res_dir(dir);
+	}
+
+	float alpha(CanvasItem *p_item) const { return p_item->get_modulate().a; }
+};
+
+TEST_F(DirectorScreenTest, MessagesForTheDayMilestones) {
+	SkyCycle *sky = add_idle<SkyCycle>("SkyCycle");
+	GameDirector *d = add_director();
+	ASSERT_NE(d->done_label, nullptr);
+	EXPECT_FALSE(d->done_label->is_visible());
+	EXPECT_EQ(u8(d->goal_label->get_text()), "今日待办 · 第 1 天\n  · 采浆果 0/6");
+
+	// A complete list restored from the save shows nothing.
+	d->apply_daily_serial("3;0,5,4");
+	EXPECT_TRUE(d->is_done());
+	EXPECT_FALSE(d->done_label->is_visible());
+	EXPECT_EQ(u8(d->goal_label->get_text()), "今日待办 · 第 3 天\n  ✓ 采浆果 4/4\n✨ 全部完成 · 睡一觉迎接明天");
+
+	d->apply_daily_serial("4;0,0,1;3,0,1");
+	sky->day_count = 4;
+	d->on_berry_picked();
+	EXPECT_FALSE(d->done_label->is_visible());
+	EXPECT_EQ(u8(d->goal_label->get_text()), "今日待办 · 第 4 天\n  ✓ 采浆果 1/1\n  · 打井水 0/1");
+	d->on_water_drawn();
+	EXPECT_TRUE(d->done_label->is_visible());
+	EXPECT_EQ(u8(d->done_label->get_text()), "第 4 天 · 今日待办全部完成！\n\n回床上睡一觉，迎接新的一天");
+	EXPECT_FLOAT_EQ(d->message_timer, 8.0f);
+	// Opaque until its last two seconds, then fading out.
+	tree_->step(6, 1.0);
+	EXPECT_FLOAT_EQ(alpha(d->done_label), 1.0f);
+	tree_->step(1, 1.0);
+	EXPECT_FLOAT_EQ(alpha(d->done_label), 0.5f);
+	tree_->step(1, 1.0);
+	EXPECT_FALSE(d->done_label->is_visible());
+
+	// The first day change after the restore above is silent; the next one announces itself.
+	sky->day_count = 5;
+	tree_->step(1);
+	EXPECT_FALSE(d->done_label->is_visible());
+	EXPECT_EQ(d->get_current_day(), 5);
+	sky->day_count = 6;
+	tree_->step(1);
+	EXPECT_TRUE(d->done_label->is_visible());
+	EXPECT_EQ(u8(d->done_label->get_text()), "第 6 天 · 新的待办已发布");
+	EXPECT_NEAR(d->message_timer, 4.0f, 0.02f);
+
+	d->call("on_chest_looted");
+	EXPECT_EQ(u8(d->done_label->get_text()), "从木箱里翻出一条野餐毯！\n\n· 已摆在木箱旁 ·");
+	EXPECT_FLOAT_EQ(d->message_timer, 4.5f);
+}
+
+TEST_F(DirectorScreenTest, HintsFadeUnlessPinned) {
+	GameDirector *d = add_director();
+	// A fresh game keeps the controls hint until the first activity or hint.
+	tree_->step(30, 1.0);
+	EXPECT_TRUE(d->hint_panel->is_visible());
+	EXPECT_FLOAT_EQ(alpha(d->hint_panel), 1.0f);
+	d->call("flash_hint", String::utf8("按 E 采浆果"), 3.0);
+	EXPECT_FALSE(d->intro_pinned);
+	EXPECT_EQ(u8(d->hint_label->get_text()), "按 E 采浆果");
+	tree_->step(2, 0.75);
+	EXPECT_FLOAT_EQ(alpha(d->hint_panel), 0.75f);
+	tree_->step(2, 0.75);
+	EXPECT_FALSE(d->hint_panel->is_visible());
+
+	// No duration: shown until the next hint.
+	d->flash_hint("still", 0.0f);
+	tree_->step(20, 1.0);
+	EXPECT_TRUE(d->hint_panel->is_visible());
+	EXPECT_FLOAT_EQ(alpha(d->hint_panel), 1.0f);
+}
+
+TEST_F(DirectorScreenTest, ContinuedGameLetsTheControlsHintFade) {
+	director = memnew(GameDirector);
+	director->set_name("GameDirector");
+	director->apply_daily_serial("5;0,1,3");
+	scene_root()->add_child(director);
+	EXPECT_EQ(u8(director->get_daily_serial()), "5;0,1,3");
+	EXPECT_FALSE(director->intro_pinned);
+	tree_->step(11, 1.0);
+	EXPECT_FALSE(director->hint_panel->is_visible());
+}
+
+TEST_F(DirectorScreenTest, DayOneHundredCelebratesOnceWithFireworksAtNight) {
+	struct Case {
+		float time;
+		int fireworks;
+	};
+	const Case cases[] = { { 0.5f, 0 }, { 0.0f, 3 } };
+	for (const Case &c : cases) {
+		Node3D *world = memnew(Node3D);
+		scene_root()->add_child(world);
+		SkyCycle *sky = add_idle<SkyCycle>("SkyCycle", world);
+		sky->day_count = 100;
+		sky->time_of_day = c.time;
+		FireworkProbe *probe = memnew(FireworkProbe);
+		probe->set_name("Player");
+		world->add_child(probe);
+		GameDirector *d = memnew(GameDirector);
+		d->set_name("GameDirector");
+		world->add_child(d);
+		tree_->step(1, 0.5);
+		EXPECT_EQ(int(d->call("get_day100_celebrated")), 100);
+		EXPECT_EQ(u8(d->done_label->get_text()), "第一百天\n\n湖还在，屋子还在。\n谢谢你陪湖畔慢慢走到这里。");
+		tree_->step(30, 0.5);
+		EXPECT_EQ(probe->launched, c.fireworks) << c.time;
+		EXPECT_FLOAT_EQ(d->firework_timer, -1.0f);
+		world->queue_free();
+		tree_->step(1);
+	}
+}
+
+TEST_F(DirectorScreenTest, GoalMarkerFloatsOverTheNextTask) {
+	use_project_with_font();
+	Node3D *player = memnew(Node3D);
+	player->set_name("Player");
+	player->set_position(Vector3(0.0f, 0.0f, 60.0f));
+	scene_root()->add_child(player);
+	GameDirector *d = add_director();
+	d->apply_daily_serial("2;0,2,2;1,0,1");
+	tree_->step(1);
+	Label3D *marker = d->goal_marker.get();
+	ASSERT_NE(marker, nullptr);
+	EXPECT_EQ(marker->get_name(), StringName("GoalMarker"));
+	EXPECT_EQ(marker->get_parent(), scene_root());
+	EXPECT_EQ(u8(marker->get_text()), "▼ 钓鱼");
+	EXPECT_TRUE(marker->is_visible());
+	const Vector3 at = marker->get_global_position();
+	EXPECT_FLOAT_EQ(at.x, -6.0f);
+	EXPECT_FLOAT_EQ(at.z, 26.0f);
+	EXPECT_NEAR(at.y, -0.55f + 1.6f, 0.15f + 1e-5f);
+	// The fishing spot hides the marker within 12 m.
+	player->set_position(Vector3(-6.0f, 0.0f, 37.0f));
+	tree_->step(1);
+	EXPECT_FALSE(marker->is_visible());
+
+	// The photo and the star wish point at the player, so they never show a marker.
+	for (const char *serial : { "3;9,0,1", "3;20,0,1" }) {
+		d->apply_daily_serial(serial);
+		tree_->step(1);
+		EXPECT_FALSE(marker->is_visible()) << serial;
+	}
+	// A task whose place is not in the scene hides the marker and is looked for again.
+	d->apply_daily_serial("3;22,0,1");
+	tree_->step(1);
+	EXPECT_FALSE(marker->is_visible());
+	Node3D *music_box = memnew(Node3D);
+	music_box->set_name("MusicBox");
+	music_box->set_position(Vector3(10.0f, 0.5f, 0.0f));
+	scene_root()->add_child(music_box);
+	tree_->step(1);
+	EXPECT_TRUE(marker->is_visible());
+	EXPECT_EQ(u8(marker->get_text()), "▼ 听一首八音盒");
+	EXPECT_NEAR(marker->get_global_position().y, 1.5f, 0.15f + 1e-5f);
+	// Everything done: no marker.
+	d->on_music_box_played();
+	tree_->step(1);
+	EXPECT_FALSE(marker->is_visible());
+	EXPECT_EQ(d->marker_type, -1);
+}
+
+TEST_F(DirectorScreenTest, NoFontNoMarker) {
+	GameDirector *d = add_director();
+	tree_->step(3);
+	EXPECT_EQ(d->goal_marker.get(), nullptr);
 }
