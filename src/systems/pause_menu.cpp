@@ -1,6 +1,7 @@
 #include "systems/pause_menu.h"
 
 #include "entities/player.h"
+#include "entities/player_lookup.h"
 #include "game_font.h"
 #include "sound_clips.h"
 #include "systems/save_system.h"
@@ -145,17 +146,6 @@ void PauseMenu::_notification(int p_what) {
 	}
 }
 
-Player *PauseMenu::_find_player() const {
-	Node *parent = get_parent();
-	if (!parent) {
-		return nullptr;
-	}
-	if (Player *player = Object::cast_to<Player>(parent->get_node_or_null(NodePath("Player")))) {
-		return player;
-	}
-	return Object::cast_to<Player>(parent->find_child("Player", true, false));
-}
-
 void PauseMenu::_process_escape() {
 	if (!Input::get_singleton()->is_key_pressed(KEY_ESCAPE)) {
 		esc_held = false;
@@ -172,7 +162,7 @@ void PauseMenu::_process_escape() {
 			close_menu();
 		} else {
 			// The map answers Esc first: it closes, and the menu stays shut.
-			Player *player = _find_player();
+			Player *player = find_player_beside(this);
 			if (player && player->is_map_open) {
 				player->toggle_map();
 			} else {

@@ -11,7 +11,6 @@ class Button;
 class Control;
 class HSlider;
 class Label;
-class Player;
 
 // The Esc menu: pauses the whole tree while open and offers resume, the master volume, a two-step
 // graphics quality, fullscreen and save-and-quit. It owns the sections "audio" and "video" of the
@@ -47,7 +46,6 @@ public:
 	Ref<AudioStream> back_stream;
 
 private:
-	Player *_find_player() const;
 	void _process_escape();
 	void _play(AudioStreamPlayer *p_player, const Ref<AudioStream> &p_stream);
 	void _refresh_fullscreen_text();

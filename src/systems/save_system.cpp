@@ -1,6 +1,7 @@
 #include "systems/save_system.h"
 
 #include "entities/player.h"
+#include "entities/player_lookup.h"
 #include "props/shell_field.h"
 #include "systems/game_director.h"
 #include "user_files.h"
@@ -170,14 +171,7 @@ Node *SaveSystem::_sibling(const char *p_path) const {
 }
 
 Player *SaveSystem::find_player() const {
-	Node *parent = get_parent();
-	if (!parent) {
-		return nullptr;
-	}
-	if (Player *player = Object::cast_to<Player>(parent->get_node_or_null(NodePath("Player")))) {
-		return player;
-	}
-	return Object::cast_to<Player>(parent->find_child("Player", true, false));
+	return find_player_beside(this);
 }
 
 bool SaveSystem::get_has_save() const {
