@@ -406,6 +406,7 @@ uint32_t SceneReader::_shading(const Ref<Material> &p_material) {
 				shading.cull = BaseMaterial3D::CULL_DISABLED;
 			}
 			shading.texture = _texture(setup.texture);
+			shading.emission = to_rgb(setup.emission);
 		} else {
 			// Other shaders multiply an "albedo" uniform by COLOR.
 			const Variant albedo = shader->get_shader_parameter("albedo");

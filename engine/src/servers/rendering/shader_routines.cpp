@@ -235,6 +235,59 @@ private:
 	Color _albedo;
 };
 
+// kelp.gdshader: foot to tip along UV.y, darker towards the ribbon's edges.
+class KelpRoutine : public ShaderRoutine {
+public:
+	explicit KelpRoutine(const ShaderMaterial *p_material) {
+		_foot = uniform_color(p_material, "foot_color", Color(0.06f, 0.18f, 0.08f, 1.0f));
+		_tip = uniform_color(p_material, "tip_color", Color(0.32f, 0.52f, 0.18f, 1.0f));
+	}
+
+	Color albedo(const RoutineVertex &p_vertex) const override {
+		const float edge = std::fabs(p_vertex.uv.x - 0.5f) * 2.0f;
+		const float shade = 1.0f + (0.75f - 1.0f) * edge * edge;
+		const Color color = mix(_foot, _tip, p_vertex.uv.y);
+		return Color(color.r * shade, color.g * shade, color.b * shade, 1.0f);
+	}
+
+private:
+	Color _foot;
+	Color _tip;
+};
+
+// lily.gdshader and every other shader whose fragment is the vertex colour as it is.
+class VertexColorRoutine : public ShaderRoutine {
+public:
+	Color albedo(const RoutineVertex &p_vertex) const override { return Color(p_vertex.color.r, p_vertex.color.g, p_vertex.color.b, 1.0f); }
+};
+
+// waterfall.gdshader: the sheet's colour, foam and thinning towards the edges, with its streaks at their
+// mean (0.5) since the stand-in does not animate them.
+class WaterfallRoutine : public ShaderRoutine {
+public:
+	explicit WaterfallRoutine(const ShaderMaterial *p_material) {
+		_shallow = uniform_color(p_material, "shallow_color", Color(0.24f, 0.78f, 0.88f, 0.85f));
+		_deep = uniform_color(p_material, "deep_color", Color(0.04f, 0.36f, 0.58f, 0.95f));
+		_foam = uniform_color(p_material, "foam_color", Color(0.98f, 1.0f, 1.0f, 1.0f));
+		_foam_amount = clamp01(uniform_float(p_material, "foam_amount", 0.65f));
+	}
+
+	Color albedo(const RoutineVertex &p_vertex) const override {
+		const float streak = 0.5f;
+		const float edge = std::sin(3.14159f * p_vertex.uv.x);
+		const float foam = clamp01(smoothstep(1.0f - _foam_amount, 1.0f, streak) + smoothstep(0.8f, 1.0f, p_vertex.uv.y) * _foam_amount);
+		Color color = mix(mix(_deep, _shallow, streak * edge), _foam, foam);
+		color.a = (_shallow.a + (_deep.a - _shallow.a) * streak) * (0.55f + 0.45f * edge);
+		return color;
+	}
+
+private:
+	Color _shallow;
+	Color _deep;
+	Color _foam;
+	float _foam_amount = 0.65f;
+};
+
 } // namespace
 
 std::shared_ptr<const ShaderRoutine> make_shader_routine(const ShaderMaterial *p_material, RoutineSetup &r_setup) {
@@ -267,6 +320,24 @@ std::shared_ptr<const ShaderRoutine> make_shader_routine(const ShaderMaterial *p
 	}
 	if (path == "res://assets/toon.gdshader") {
 		return std::make_shared<ToonRoutine>(p_material);
+	}
+	if (path == "res://assets/kelp.gdshader") {
+		r_setup.cull_disabled = true;
+		return std::make_shared<KelpRoutine>(p_material);
+	}
+	if (path == "res://assets/lily.gdshader") {
+		r_setup.cull_disabled = true;
+		const Variant emission = p_material->get_shader_parameter("emission");
+		if (emission.get_type() == Variant::VECTOR3) {
+			const Vector3 value = emission;
+			r_setup.emission = Color(value.x, value.y, value.z);
+		}
+		return std::make_shared<VertexColorRoutine>();
+	}
+	if (path == "res://assets/waterfall.gdshader") {
+		r_setup.pass = RoutineSetup::PASS_BLEND;
+		r_setup.cull_disabled = true;
+		return std::make_shared<WaterfallRoutine>(p_material);
 	}
 	return nullptr;
 }

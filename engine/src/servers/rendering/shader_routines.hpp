@@ -44,6 +44,8 @@ struct RoutineSetup {
 	} pass = PASS_OPAQUE;
 	float scissor = 0.5f;
 	bool cull_disabled = false;
+	// Added after the light, the same over the whole surface.
+	godot::Color emission = godot::Color(0, 0, 0, 0);
 	// Multiplied in per pixel (colour and alpha), as the shader's texture read does.
 	godot::Ref<godot::Texture2D> texture;
 };

@@ -214,3 +214,48 @@ TEST_F(ShaderRoutineTest, UnknownShaderKeepsTheAlbedoParameterFallback) {
 	add(square(Vector3(0, 0, 1), Color(1, 1, 1)), other);
 	EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), Color(0.4f, 0.3f, 0.2f)));
 }
+
+TEST_F(ShaderRoutineTest, GroundRockKelpLilyAndToonReadTheirUniforms) {
+	const Color base(0.4f, 0.5f, 0.6f);
+	struct Case {
+		const char *name;
+		const char *shader;
+		const char *uniform;
+		Variant value;
+		Color expected;
+		float tolerance = 1.5f / 255.0f;
+	};
+	const Color foot(0.06f, 0.18f, 0.08f);
+	const Color tip(0.32f, 0.52f, 0.18f);
+	const Case cases[] = {
+		{ "dry rock", "res://assets/rock.gdshader", "water_line", -0.55f, base },
+		{ "rock under water", "res://assets/rock.gdshader", "water_line", 1.0f, Color(0.4f * 0.62f, 0.5f * 0.62f, 0.6f * 0.62f) },
+		{ "bare ground", "res://assets/snow_ground.gdshader", "snow_amount", 0.0f, base },
+		{ "snowed ground", "res://assets/snow_ground.gdshader", "snow_amount", 1.0f, Color(0.93f, 0.95f, 1.0f) },
+		{ "toon", "res://assets/toon.gdshader", "albedo", Color(0.5f, 1.0f, 0.0f), Color(0.2f, 0.5f, 0.0f) },
+		// Shaded at its corners, which all lie on the ribbon's edges; halfway from foot to tip.
+		{ "kelp", "res://assets/kelp.gdshader", "sway_speed", 0.9f, Color((foot.r + tip.r) * 0.375f, (foot.g + tip.g) * 0.375f, (foot.b + tip.b) * 0.375f), 0.01f },
+		{ "glowing lotus", "res://assets/lily.gdshader", "emission", Vector3(0.1f, 0.2f, 0.0f), Color(0.5f, 0.7f, 0.6f) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		tree.reset();
+		SetUp();
+		look_down();
+		Ref<ShaderMaterial> material = game_shader(c.shader);
+		material->set_shader_parameter(c.uniform, c.value);
+		add(square(Vector3(0, 1, 0), base), material);
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), c.expected, c.tolerance));
+	}
+}
+
+TEST_F(ShaderRoutineTest, WaterfallSheetIsSeeThroughAndThinnerAtItsEdges) {
+	look_ahead();
+	add(square(Vector3(0, 0, 1), Color(1, 1, 1)), game_shader("res://assets/waterfall.gdshader"));
+	Ref<Image> image = render();
+	const Color centre = standin::pixel_color(image, SIZE / 2, SIZE / 2);
+	// Neither white nor the background: the sheet's blue-green over what is behind it.
+	EXPECT_FALSE(standin::color_near(centre, Color(1, 1, 1), 0.1f));
+	EXPECT_FALSE(standin::color_near(centre, BACKGROUND, 0.05f));
+	EXPECT_GT(centre.b, centre.r);
+}
