@@ -5,6 +5,7 @@
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/camera_attributes_practical.hpp>
 #include <godot_cpp/classes/character_body3d.hpp>
+#include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/resource.hpp>
@@ -298,7 +299,7 @@ private:
 	Ref<AudioStream> _next_variant(Ref<AudioStream> *p_slots, int &r_index) const;
 
 	// HUD (player_hud.cpp).
-	Label *_make_label(const Ref<Resource> &p_font, int p_size, const Color &p_color, const Color &p_outline, int p_outline_size);
+	Label *_make_label(const Ref<Font> &p_font, int p_size, const Color &p_color, const Color &p_outline, int p_outline_size);
 	void _hint_text(const String &p_text);
 	void _hint_visible(bool p_visible);
 	void _refresh_debug_overlay(float p_delta);

@@ -4,7 +4,11 @@
 #include <godot_cpp/classes/canvas_layer.hpp>
 #include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/classes/input.hpp>
+#include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/label3d.hpp>
+#include <godot_cpp/classes/panel_container.hpp>
+#include <godot_cpp/classes/style_box_texture.hpp>
+#include <godot_cpp/classes/system_font.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 using namespace godot;
@@ -44,6 +48,57 @@ protected:
 	}
 };
 
+TEST_F(PlayerHudTest, LabelsAndTheHotkeyGuideAreBuiltWhereTheyBelong) {
+	add_player(Vector3(0, 0, -28));
+	ASSERT_NE(player->hud_layer, nullptr);
+	EXPECT_EQ(player->hud_layer->get_layer(), 6);
+	ASSERT_NE(player->photo_layer, nullptr);
+	EXPECT_EQ(player->photo_layer->get_layer(), 9);
+	ASSERT_NE(player->toast_label, nullptr);
+	EXPECT_EQ(player->toast_label->get_parent(), player->photo_layer);
+	EXPECT_EQ(String(player->toast_label->get_name()), "PhotoToast");
+	EXPECT_FALSE(player->toast_label->is_visible());
+	EXPECT_EQ(player->toast_label->get_offset(SIDE_TOP), -86.0f);
+	EXPECT_EQ(player->toast_label->get_offset(SIDE_BOTTOM), -50.0f);
+	EXPECT_EQ(player->debug_overlay->get_parent(), player->photo_layer);
+	EXPECT_EQ(player->debug_overlay->get_position(), Vector2(14, 300));
+	ASSERT_NE(player->hint_label, nullptr);
+	EXPECT_EQ(player->hint_label->get_parent(), player->hud_layer);
+	EXPECT_EQ(player->hint_label->get_theme_font_size("font_size"), 26);
+
+	PanelContainer *guide = Object::cast_to<PanelContainer>(player->hud_layer->get_node_or_null(NodePath("HotkeyGuidePanel")));
+	ASSERT_NE(guide, nullptr);
+	EXPECT_EQ(guide->get_offset(SIDE_LEFT), -214.0f);
+	EXPECT_EQ(guide->get_offset(SIDE_BOTTOM), 352.0f);
+	Ref<StyleBoxTexture> paper = guide->get_theme_stylebox("panel");
+	ASSERT_TRUE(paper.is_valid());
+	EXPECT_EQ(paper->get_modulate(), Color(1, 1, 1, 0.98f));
+	Node *lines = guide->get_child(0);
+	ASSERT_EQ(lines->get_child_count(), 14);
+	Label *first = Object::cast_to<Label>(lines->get_child(0));
+	Label *last = Object::cast_to<Label>(lines->get_child(13));
+	EXPECT_EQ(first->get_text(), String::utf8("[E] 交互 · 门窗 / 床 / 箱"));
+	EXPECT_EQ(last->get_text(), String::utf8("[F1] 手札 · 全部操作"));
+	Ref<SystemFont> hand = first->get_theme_font("font");
+	ASSERT_TRUE(hand.is_valid());
+	EXPECT_EQ(hand->get_font_names()[0], String("Chalkboard SE"));
+	EXPECT_EQ(first->get_theme_font_size("font_size"), 13);
+}
+
+TEST_F(PlayerHudTest, ToastHoldsThenFadesOverItsLastHalfSecond) {
+	add_player(Vector3(0, 0, -28));
+	player->show_toast(String::utf8("音量 80%"), 3.0f);
+	EXPECT_TRUE(player->toast_label->is_visible());
+	EXPECT_EQ(player->toast_label->get_text(), String::utf8("音量 80%"));
+	step(120);
+	EXPECT_FLOAT_EQ(player->toast_label->get_modulate().a, 1.0f);
+	// At 2.75 s a quarter second is left: half faded.
+	step(45);
+	EXPECT_NEAR(player->toast_label->get_modulate().a, 0.5f, 0.02f);
+	step(16);
+	EXPECT_FALSE(player->toast_label->is_visible());
+}
+
 TEST_F(PlayerHudTest, HidingTheHudHidesEveryLayerAndClosesTheFishingBook) {
 	CanvasLayer *director = add_layer(scene_root(), "HUDClock");
 	ProbeFishing *fishing = memnew(ProbeFishing);
@@ -64,6 +119,9 @@ TEST_F(PlayerHudTest, HidingTheHudHidesEveryLayerAndClosesTheFishingBook) {
 	EXPECT_FALSE(fishing_ui->is_visible());
 	EXPECT_FALSE(shell_hud->is_visible());
 	EXPECT_EQ(fishing->closed, 1);
+	// The toast sits on the photo layer, so it shows with the HUD hidden.
+	EXPECT_TRUE(player->toast_label->is_visible());
+	EXPECT_EQ(player->toast_label->get_text(), String::utf8("界面已收起 · H 恢复"));
 	press(KEY_H, false);
 	step(1);
 	press(KEY_H);
@@ -71,6 +129,7 @@ TEST_F(PlayerHudTest, HidingTheHudHidesEveryLayerAndClosesTheFishingBook) {
 	EXPECT_TRUE(player->hud_layer->is_visible());
 	EXPECT_TRUE(shell_hud->is_visible());
 	EXPECT_EQ(fishing->closed, 1);
+	EXPECT_EQ(player->toast_label->get_text(), String::utf8("界面已恢复"));
 }
 
 TEST_F(PlayerHudTest, HidingTheHudClosesTheAlbumAndRecapturesTheMouseUnlessTheMapIsOpen) {
@@ -95,6 +154,52 @@ TEST_F(PlayerHudTest, HidingTheHudClosesTheAlbumAndRecapturesTheMouseUnlessTheMa
 	// Showing the HUD does not reopen it.
 	player->set_hud_visible(true);
 	EXPECT_FALSE(player->album_layer->is_visible());
+}
+
+TEST_F(PlayerHudTest, DebugOverlayNamesTheModeAndThePlace) {
+	add_player(Vector3(0, 0, -28));
+	step(2);
+	press(KEY_F3);
+	step(2);
+	EXPECT_TRUE(player->debug_overlay->is_visible());
+	// At most one decimal, as the engine writes numbers: whole values without one.
+	EXPECT_EQ(player->debug_overlay->get_text(), String::utf8("FPS 60 · 行走 · X 0  Y 0  Z -28"));
+	player->is_sitting = true;
+	player->seat_position = Vector3(1.26f, 0.5f, -27.0f);
+	step(13);
+	EXPECT_EQ(player->debug_overlay->get_text(), String::utf8("FPS 60 · 坐下 · X 1.3  Y 0.5  Z -27"));
+	// Seated and in photo mode at once, photo mode names the mode.
+	player->photo_mode = true;
+	step(13);
+	EXPECT_EQ(player->debug_overlay->get_text(), String::utf8("FPS 60 · 拍照 · X 1.3  Y 0.5  Z -27"));
+}
+
+TEST_F(PlayerHudTest, MeteorHintOnlyWhileTheFlashIsBright) {
+	add_player(Vector3(0, 0, -28));
+	step(2);
+	sky->meteor_count = 1;
+	sky->meteor_flash = 0.2f;
+	step(1);
+	EXPECT_EQ(player->seen_meteor_count, 1);
+	EXPECT_FALSE(player->toast_label->is_visible());
+	sky->meteor_count = 2;
+	sky->meteor_flash = 0.8f;
+	step(1);
+	EXPECT_TRUE(player->toast_label->is_visible());
+	EXPECT_EQ(player->toast_label->get_text(), String::utf8("流星划过 · 按 G 许愿"));
+}
+
+TEST_F(PlayerHudTest, TheInteractionPromptGoesToTheHintLineAndTheTimedHintHolds) {
+	add_player(Vector3(0, 0, -28));
+	step(2);
+	player->hint_label->set_text(String::utf8("传送完成"));
+	player->hint_label->set_visible(true);
+	player->hint_timer = 0.5f;
+	step(29);
+	EXPECT_TRUE(player->hint_label->is_visible());
+	step(2);
+	EXPECT_FALSE(player->hint_label->is_visible());
+	EXPECT_EQ(player->hint_timer, 0.0f);
 }
 
 TEST_F(PlayerHudTest, UiSoundsByKind) {
