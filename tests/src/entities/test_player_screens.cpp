@@ -143,3 +143,28 @@ TEST_F(PlayerScreensTest, ClickingTheBackdropClosesTheMap) {
 	player->_on_map_bg_gui_input(left_press(Vector2(5, 5)));
 	EXPECT_FALSE(player->get_is_map_open());
 }
+
+// Through the engine's own GUI input: the pointer's motion over the chart aims, its click teleports.
+TEST_F(PlayerScreensTest, AClickOnTheScreenReachesTheChart) {
+	add_player(Vector3(0, 0, 0));
+	hold_still(player);
+	player->toggle_map();
+	step(1);
+	const Vector2 corner = player->map_chart->get_global_position();
+	standin::input_click(corner.x + 330.0f, corner.y + 110.0f);
+	step(1);
+	const float ground = terrain->height_at(55.0f, -55.0f);
+	EXPECT_TRUE(player->get_global_position().is_equal_approx(Vector3(55, ground + 0.7f, -55))) << player->get_global_position().x;
+	EXPECT_FALSE(player->get_is_map_open());
+
+	// The dark backdrop outside the sheet closes the map; the sheet itself does not.
+	player->toggle_map();
+	step(1);
+	const Vector2 sheet = player->map_frame->get_global_position();
+	standin::input_click(sheet.x + 20.0f, sheet.y + 580.0f);
+	step(1);
+	EXPECT_TRUE(player->get_is_map_open());
+	standin::input_click(sheet.x - 10.0f, sheet.y + 100.0f);
+	step(1);
+	EXPECT_FALSE(player->get_is_map_open());
+}
