@@ -91,6 +91,7 @@ void TestTree::step(int p_frames, double p_delta, bool p_one_tick) {
 	const double tick = 1.0 / godot::Engine::get_singleton()->get_physics_ticks_per_second();
 	for (int i = 0; i < p_frames; i++) {
 		input_advance_time(p_delta);
+		input_repeat_held_keys(p_delta);
 		input_flush_events(_tree);
 		if (p_one_tick) {
 			set_in_physics_frame(true);

@@ -10,6 +10,8 @@
 
 #include "core/input/input_internal.hpp"
 
+#include <map>
+
 namespace standin {
 
 using namespace godot;
@@ -50,6 +52,26 @@ void apply_modifiers(T *p_event) {
 
 int64_t queued_mouse_mask = 0;
 
+// Held keys repeat as a desktop repeats them: the first echo half a second after the press, then thirty a
+// second, counted on the frames stepped.
+constexpr double KEY_REPEAT_DELAY = 0.5;
+constexpr double KEY_REPEAT_INTERVAL = 1.0 / 30.0;
+
+struct HeldKey {
+	Ref<InputEventKey> event;
+	double next_echo = 0.0;
+};
+
+struct KeyRepeat {
+	std::map<int64_t, HeldKey> held;
+	double clock = 0.0;
+};
+
+KeyRepeat &key_repeat() {
+	static KeyRepeat r;
+	return r;
+}
+
 } // namespace
 
 void input_key(int64_t p_keycode, bool p_pressed) {
@@ -80,6 +102,30 @@ void input_key(int64_t p_keycode, bool p_pressed) {
 	k->set_pressed(p_pressed);
 	apply_modifiers(k.ptr());
 	input_queue_event(k);
+	KeyRepeat &repeat = key_repeat();
+	if (!p_pressed) {
+		repeat.held.erase(p_keycode);
+	} else if (!repeat.held.count(p_keycode)) {
+		repeat.held[p_keycode] = { k, repeat.clock + KEY_REPEAT_DELAY };
+	}
+}
+
+void input_repeat_held_keys(double p_delta) {
+	KeyRepeat &repeat = key_repeat();
+	repeat.clock += p_delta;
+	for (auto &entry : repeat.held) {
+		HeldKey &key = entry.second;
+		// A long frame repeats a few times, not without bound.
+		for (int echoes = 0; key.next_echo <= repeat.clock + 1e-9 && echoes < 4; echoes++) {
+			Ref<InputEventKey> echo = key.event->duplicate();
+			echo->set_echo(true);
+			input_queue_event(echo);
+			key.next_echo += KEY_REPEAT_INTERVAL;
+		}
+		if (key.next_echo <= repeat.clock) {
+			key.next_echo = repeat.clock + KEY_REPEAT_INTERVAL;
+		}
+	}
 }
 
 void input_action(const std::string &p_action, bool p_pressed, float p_strength) {
@@ -194,6 +240,7 @@ int window_mode() {
 void reset_input() {
 	modifiers() = Modifiers();
 	queued_mouse_mask = 0;
+	key_repeat() = KeyRepeat();
 	input_reset();
 }
 

@@ -97,7 +97,11 @@ void reset_process_state();
 // the order given: Input's polled state first, then the nodes' _input and unhandled input.
 
 // A key of a US layout: keycode, physical keycode and key label are the same Key value (KEY_W, KEY_SPACE).
+// While held it repeats as echo events, half a second after the press and then thirty a second.
 void input_key(int64_t p_keycode, bool p_pressed);
+// Queues the echoes of the held keys that are due after p_delta more seconds (TestTree::step does this
+// every frame).
+void input_repeat_held_keys(double p_delta);
 // An InputEventAction, as a game pad mapper or a script would send it.
 void input_action(const std::string &p_action, bool p_pressed, float p_strength = 1.0f);
 // Relative motion in pixels; the pointer position follows unless the mouse is captured.
