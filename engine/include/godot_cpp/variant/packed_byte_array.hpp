@@ -18,9 +18,14 @@ class PackedByteArray : public PackedArrayBase<PackedByteArray, uint8_t, int64_t
 		using U = std::conditional_t<sizeof(T) == 1, uint8_t, std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
 		U bits;
 		std::memcpy(&bits, &p_value, sizeof(T));
-		uint8_t *w = ptrw() + p_offset;
+		// ptrw() is null only for an empty array, which the check above has already refused; saying so
+		// keeps the optimiser from seeing a write through a null pointer.
+		uint8_t *w = ptrw();
+		if (w == nullptr) {
+			return;
+		}
 		for (size_t i = 0; i < sizeof(T); i++) {
-			w[i] = uint8_t(bits >> (8 * i));
+			w[p_offset + int64_t(i)] = uint8_t(bits >> (8 * i));
 		}
 	}
 	template <class T>
