@@ -59,11 +59,17 @@ inline float scatter_bound(float p_terrain_size) {
 	return 0.86f * p_terrain_size / 2.0f;
 }
 
+// The point of a uniform pick from its two draws, z's first.
+inline Vector2 uniform_point(float p_u_z, float p_u_x, float p_bound) {
+	const float z = 2.0f * p_bound * p_u_z - p_bound;
+	const float x = 2.0f * p_bound * p_u_x - p_bound;
+	return Vector2(x, z);
+}
+
 // z first, then x, each uniform over [-p_bound, p_bound).
 inline Vector2 uniform_pick(std::mt19937 &p_rng, float p_bound) {
-	const float z = 2.0f * p_bound * rand_unit(p_rng) - p_bound;
-	const float x = 2.0f * p_bound * rand_unit(p_rng) - p_bound;
-	return Vector2(x, z);
+	const float u_z = rand_unit(p_rng);
+	return uniform_point(u_z, rand_unit(p_rng), p_bound);
 }
 
 inline float distance(float p_x, float p_z, const Vector2 &p_to) {

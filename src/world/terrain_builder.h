@@ -8,6 +8,7 @@
 #include <godot_cpp/variant/vector3.hpp>
 
 #include "node_ref.h"
+#include "world/terrain_noise.h"
 
 #include <cstdint>
 #include <map>
@@ -142,5 +143,32 @@ public:
 	// Sky, trampling and ice into the registered materials; every frame.
 	void update_materials();
 };
+
+inline float TerrainBuilder::value_noise(float p_x, float p_z) {
+	using namespace terrain_noise;
+	const float ix = floor_exact(p_x);
+	const float iz = floor_exact(p_z);
+	const float fx = p_x - ix;
+	const float fz = p_z - iz;
+	const float u = fx * fx * (3.0f - 2.0f * fx);
+	const float v = fz * fz * (3.0f - 2.0f * fz);
+	float h00, h10, h01, h11;
+	const float low = float(HASH_TABLE_MIN);
+	const float high = float(HASH_TABLE_MIN + HASH_TABLE_SIDE - 2);
+	if (ix >= low && ix <= high && iz >= low && iz <= high) {
+		const float *values = hash_table();
+		const size_t row = size_t(int(ix) - HASH_TABLE_MIN) * HASH_TABLE_SIDE;
+		const size_t col = size_t(int(iz) - HASH_TABLE_MIN);
+		h00 = values[row + col];
+		h01 = values[row + col + 1];
+		h10 = values[row + HASH_TABLE_SIDE + col];
+		h11 = values[row + HASH_TABLE_SIDE + col + 1];
+	} else {
+		far_cell_hashes(ix, iz, h00, h10, h01, h11);
+	}
+	const float p = h00 + (h10 - h00) * u;
+	const float q = h01 + (h11 - h01) * u;
+	return p + (q - p) * v;
+}
 
 } // namespace godot

@@ -22,63 +22,13 @@ float length2d(float p_dx, float p_dz) {
 	return std::sqrt(p_dx * p_dx + p_dz * p_dz);
 }
 
-// Length that rounds only once, for the landmarks whose distances are taken this way.
+// Length that rounds only once, for the landmarks whose distances are taken this way: the squares and
+// their sum are exact in double precision, so only the square root rounds (as the C library's hypotf
+// does it, without the call).
 float hypot2d(float p_dx, float p_dz) {
-	return std::hypot(p_dx, p_dz);
-}
-
-float fract(float p_v) {
-	return p_v - std::floor(p_v);
-}
-
-float lattice_hash(float p_a, float p_b) {
-	return fract(std::sin(127.1f * p_a + 311.7f * p_b) * 43758.5453f);
-}
-
-// The hash depends only on the integer lattice point, and the height field asks for the same few
-// hundred thousand points millions of times while the world is built, so the points the terrain
-// covers are hashed once into a table. Same function, same bits: the table only skips the sine.
-constexpr int HASH_TABLE_MIN = -256;
-constexpr int HASH_TABLE_SIDE = 512;
-
-struct LatticeHashTable {
-	std::vector<float> values;
-
-	LatticeHashTable()
-			: values(size_t(HASH_TABLE_SIDE) * HASH_TABLE_SIDE) {
-		parallel_for(HASH_TABLE_SIDE, [this](int p_row) {
-			const float a = float(HASH_TABLE_MIN + p_row);
-			float *row = values.data() + size_t(p_row) * HASH_TABLE_SIDE;
-			for (int j = 0; j < HASH_TABLE_SIDE; j++) {
-				row[j] = lattice_hash(a, float(HASH_TABLE_MIN + j));
-			}
-		});
-	}
-};
-
-const LatticeHashTable &lattice_hash_table() {
-	static const LatticeHashTable table;
-	return table;
-}
-
-// The four corner hashes of the lattice cell whose lower corner is (ix, iz), both whole numbers.
-void cell_hashes(float p_ix, float p_iz, float &r_00, float &r_10, float &r_01, float &r_11) {
-	const float low = float(HASH_TABLE_MIN);
-	const float high = float(HASH_TABLE_MIN + HASH_TABLE_SIDE - 2);
-	if (p_ix >= low && p_ix <= high && p_iz >= low && p_iz <= high) {
-		const float *v = lattice_hash_table().values.data();
-		const size_t row = size_t(int(p_ix) - HASH_TABLE_MIN) * HASH_TABLE_SIDE;
-		const size_t col = size_t(int(p_iz) - HASH_TABLE_MIN);
-		r_00 = v[row + col];
-		r_01 = v[row + col + 1];
-		r_10 = v[row + HASH_TABLE_SIDE + col];
-		r_11 = v[row + HASH_TABLE_SIDE + col + 1];
-		return;
-	}
-	r_00 = lattice_hash(p_ix, p_iz);
-	r_10 = lattice_hash(p_ix + 1.0f, p_iz);
-	r_01 = lattice_hash(p_ix, p_iz + 1.0f);
-	r_11 = lattice_hash(p_ix + 1.0f, p_iz + 1.0f);
+	const double dx = double(p_dx);
+	const double dz = double(p_dz);
+	return float(std::sqrt(dx * dx + dz * dz));
 }
 
 struct StreamPoint {
@@ -134,19 +84,36 @@ const float RIVER[10][2] = {
 
 } // namespace
 
-float TerrainBuilder::value_noise(float p_x, float p_z) {
-	float ix = std::floor(p_x);
-	float iz = std::floor(p_z);
-	float fx = p_x - ix;
-	float fz = p_z - iz;
-	float u = fx * fx * (3.0f - 2.0f * fx);
-	float v = fz * fz * (3.0f - 2.0f * fz);
-	float h00, h10, h01, h11;
-	cell_hashes(ix, iz, h00, h10, h01, h11);
-	float p = lerpf(h00, h10, u);
-	float q = lerpf(h01, h11, u);
-	return lerpf(p, q, v);
+namespace terrain_noise {
+
+float lattice_hash(float p_a, float p_b) {
+	const float v = std::sin(127.1f * p_a + 311.7f * p_b) * 43758.5453f;
+	return v - std::floor(v);
 }
+
+// The hash depends only on the lattice point, and the height field asks for the same few hundred
+// thousand points millions of times while the world is built, so the points the terrain covers are
+// hashed once. Same function, same bits: the table only skips the sine.
+const float *build_hash_table() {
+	static std::vector<float> values(size_t(HASH_TABLE_SIDE) * HASH_TABLE_SIDE);
+	parallel_for(HASH_TABLE_SIDE, [](int p_row) {
+		const float a = float(HASH_TABLE_MIN + p_row);
+		float *row = values.data() + size_t(p_row) * HASH_TABLE_SIDE;
+		for (int j = 0; j < HASH_TABLE_SIDE; j++) {
+			row[j] = lattice_hash(a, float(HASH_TABLE_MIN + j));
+		}
+	});
+	return values.data();
+}
+
+void far_cell_hashes(float p_ix, float p_iz, float &r_00, float &r_10, float &r_01, float &r_11) {
+	r_00 = lattice_hash(p_ix, p_iz);
+	r_10 = lattice_hash(p_ix + 1.0f, p_iz);
+	r_01 = lattice_hash(p_ix, p_iz + 1.0f);
+	r_11 = lattice_hash(p_ix + 1.0f, p_iz + 1.0f);
+}
+
+} // namespace terrain_noise
 
 float TerrainBuilder::fbm3(float p_x, float p_z) {
 	float a = (value_noise(p_x, p_z) - 0.5f) * 2.0f;

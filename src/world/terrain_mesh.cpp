@@ -5,6 +5,7 @@
 
 #include "world/terrain_blend.h"
 
+#include <godot_cpp/classes/array_mesh.hpp>
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/image_texture.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -12,8 +13,10 @@
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
-#include <godot_cpp/classes/surface_tool.hpp>
 #include <godot_cpp/classes/texture2d.hpp>
+#include <godot_cpp/variant/packed_color_array.hpp>
+#include <godot_cpp/variant/packed_vector3_array.hpp>
+#include <godot_cpp/variant/plane.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 
 #include "parallel_for.h"
@@ -59,7 +62,9 @@ Color TerrainBuilder::terrain_vertex_color(float p_x, float p_z, float p_h) cons
 	c = mix(c, Color(0.5f, 0.47f, 0.36f), smoothstep(wl, wl - 0.9f, h));
 	c = mix(c, Color(0.44f, 0.40f, 0.28f), 0.55f * fade(wl + 0.02f, wl + 0.24f, h));
 	float snow_line = 15.5f + 3.6f * (n(0.07f * x + 61.0f, 0.07f * z - 23.0f) - 0.5f);
-	float rock_weight = std::max(smoothstep(0.55f, 0.95f, slope_at(x, z)), smoothstep(4.0f, 6.5f, h));
+	// The rock and the snow read the same slope, four heights each: taken once.
+	const float slope = slope_at(x, z);
+	float rock_weight = std::max(smoothstep(0.55f, 0.95f, slope), smoothstep(4.0f, 6.5f, h));
 	if (rock_weight > 0.0f) {
 		float bands = std::sin(((n(0.35f * x, 0.35f * z) - 0.5f) * 1.4f + h) * 2.4f);
 		Color rock = mix(Color(0.4f, 0.37f, 0.33f), Color(0.54f, 0.50f, 0.43f), smoothstep(0.1f, 0.6f, bands));
@@ -73,7 +78,7 @@ Color TerrainBuilder::terrain_vertex_color(float p_x, float p_z, float p_h) cons
 	if (h > snow_line) {
 		// Steep snow is bluer and thinner.
 		float cover = smoothstep(snow_line, snow_line + 7.0f, h);
-		float flatness = fade(0.55f, 1.15f, slope_at(x, z));
+		float flatness = fade(0.55f, 1.15f, slope);
 		Color snow = mix(Color(0.9f, 0.93f, 1.0f), Color(0.99f, 0.99f, 1.0f), flatness);
 		float k = 0.35f + 0.75f * flatness;
 		float amount = std::clamp((n(2.7f * x + 13.0f, 2.7f * z + 5.0f) - 0.5f) * 0.1f + (n(0.9f * x, 0.9f * z) - 0.5f) * 0.22f + cover * k, 0.0f, 1.0f);
@@ -125,58 +130,127 @@ void TerrainBuilder::build_terrain() {
 
 	// Each cell's corners are x0, x0 + cell, z0 and z0 + cell as written; neighbouring cells usually, but
 	// not always, land on the same floats. Every distinct corner is evaluated once, in parallel, and the
-	// vertices are then emitted in the cell order below.
+	// vertices are then laid out in the cell order below. Rows (z) use the same values as columns (x).
 	const float cell = size / float(resolution);
 	const float half = 0.5f * size;
-	std::vector<float> xs;
-	std::vector<float> zs;
-	for (int i = 0; i < resolution; i++) {
-		float x0 = float(i) * cell - half;
-		xs.push_back(x0);
-		xs.push_back(x0 + cell);
+	const size_t cells = size_t(resolution);
+	std::vector<float> low(cells);
+	std::vector<float> high(cells);
+	std::vector<float> corners;
+	for (size_t i = 0; i < cells; i++) {
+		low[i] = float(i) * cell - half;
+		high[i] = low[i] + cell;
+		corners.push_back(low[i]);
+		corners.push_back(high[i]);
 	}
-	std::sort(xs.begin(), xs.end());
-	xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-	zs = xs;
-	auto slot = [](const std::vector<float> &p_values, float p_v) {
-		return int(std::lower_bound(p_values.begin(), p_values.end(), p_v) - p_values.begin());
+	std::sort(corners.begin(), corners.end());
+	corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+	auto slot = [&corners](float p_v) {
+		return size_t(std::lower_bound(corners.begin(), corners.end(), p_v) - corners.begin());
 	};
-	const int columns = int(xs.size());
-	std::vector<float> heights(size_t(columns) * zs.size());
+	std::vector<size_t> low_slot(cells);
+	std::vector<size_t> high_slot(cells);
+	for (size_t i = 0; i < cells; i++) {
+		low_slot[i] = slot(low[i]);
+		high_slot[i] = slot(high[i]);
+	}
+	const size_t side = corners.size();
+	std::vector<float> heights(side * side);
 	std::vector<Color> colors(heights.size());
-	parallel_for(int(zs.size()), [&](int p_row) {
-		for (int c = 0; c < columns; c++) {
-			size_t k = size_t(p_row) * size_t(columns) + size_t(c);
-			heights[k] = height_at(xs[size_t(c)], zs[size_t(p_row)]);
-			colors[k] = terrain_vertex_color(xs[size_t(c)], zs[size_t(p_row)], heights[k]);
+	parallel_for(int(side), [&](int p_row) {
+		const float z = corners[size_t(p_row)];
+		for (size_t c = 0; c < side; c++) {
+			const size_t k = size_t(p_row) * side + c;
+			heights[k] = height_at(corners[c], z);
+			colors[k] = terrain_vertex_color(corners[c], z, heights[k]);
 		}
 	});
 
-	Ref<SurfaceTool> st;
-	st.instantiate();
-	st->begin(Mesh::PRIMITIVE_TRIANGLES);
-	auto emit = [&](float p_x, float p_z) {
-		size_t k = size_t(slot(zs, p_z)) * size_t(columns) + size_t(slot(xs, p_x));
-		st->set_color(colors[k]);
-		st->add_vertex(Vector3(p_x, heights[k], p_z));
+	// The six vertices of cell (i, j) in their order, as (column, row) indices into low/high.
+	struct Corner {
+		bool high_x;
+		bool high_z;
 	};
-	for (int j = 0; j < resolution; j++) {
-		for (int i = 0; i < resolution; i++) {
-			float x0 = float(i) * cell - half;
-			float x1 = x0 + cell;
-			float z0 = float(j) * cell - half;
-			float z1 = z0 + cell;
-			emit(x0, z0);
-			emit(x1, z0);
-			emit(x1, z1);
-			emit(x0, z0);
-			emit(x1, z1);
-			emit(x0, z1);
+	static const Corner CELL_VERTICES[6] = { { false, false }, { true, false }, { true, true }, { false, false }, { true, true }, { false, true } };
+	auto vertex_of = [&](size_t p_i, size_t p_j, int p_v, size_t &r_slot_x, size_t &r_slot_z) {
+		const Corner &corner = CELL_VERTICES[p_v];
+		r_slot_x = corner.high_x ? high_slot[p_i] : low_slot[p_i];
+		r_slot_z = corner.high_z ? high_slot[p_j] : low_slot[p_j];
+		return Vector3(corner.high_x ? high[p_i] : low[p_i], heights[r_slot_z * side + r_slot_x], corner.high_z ? high[p_j] : low[p_j]);
+	};
+
+	// Smooth normals: each corner takes the normalised sum of the face normals of the triangles that
+	// share its position, added in the order the triangles are laid out.
+	std::vector<Vector3> face_normals(cells * cells * 2);
+	parallel_for(resolution, [&](int p_j) {
+		const size_t j = size_t(p_j);
+		size_t sx, sz;
+		for (size_t i = 0; i < cells; i++) {
+			Vector3 v[6];
+			for (int k = 0; k < 6; k++) {
+				v[k] = vertex_of(i, j, k, sx, sz);
+			}
+			face_normals[(j * cells + i) * 2] = Plane(v[0], v[1], v[2]).normal;
+			face_normals[(j * cells + i) * 2 + 1] = Plane(v[3], v[4], v[5]).normal;
+		}
+	});
+	std::vector<std::vector<size_t>> rows_at(side);
+	for (size_t j = 0; j < cells; j++) {
+		rows_at[low_slot[j]].push_back(j);
+		if (high_slot[j] != low_slot[j]) {
+			rows_at[high_slot[j]].push_back(j);
 		}
 	}
-	st->generate_normals();
-	st->set_material(surface_material);
-	Ref<ArrayMesh> mesh = st->commit();
+	std::vector<Vector3> normals(side * side);
+	parallel_for(int(side), [&](int p_row) {
+		const size_t row = size_t(p_row);
+		std::vector<Vector3> sums(side);
+		size_t sx, sz;
+		for (size_t j : rows_at[row]) {
+			for (size_t i = 0; i < cells; i++) {
+				for (int k = 0; k < 6; k++) {
+					vertex_of(i, j, k, sx, sz);
+					if (sz == row) {
+						sums[sx] += face_normals[(j * cells + i) * 2 + size_t(k / 3)];
+					}
+				}
+			}
+		}
+		for (size_t c = 0; c < side; c++) {
+			normals[row * side + c] = sums[c].normalized();
+		}
+	});
+
+	PackedVector3Array vertex_array;
+	PackedVector3Array normal_array;
+	PackedColorArray color_array;
+	vertex_array.resize(int64_t(cells * cells * 6));
+	normal_array.resize(vertex_array.size());
+	color_array.resize(vertex_array.size());
+	Vector3 *vertex_out = vertex_array.ptrw();
+	Vector3 *normal_out = normal_array.ptrw();
+	Color *color_out = color_array.ptrw();
+	parallel_for(resolution, [&](int p_j) {
+		const size_t j = size_t(p_j);
+		size_t sx, sz;
+		for (size_t i = 0; i < cells; i++) {
+			for (int k = 0; k < 6; k++) {
+				const size_t out = (j * cells + i) * 6 + size_t(k);
+				vertex_out[out] = vertex_of(i, j, k, sx, sz);
+				normal_out[out] = normals[sz * side + sx];
+				color_out[out] = colors[sz * side + sx];
+			}
+		}
+	});
+	Array arrays;
+	arrays.resize(Mesh::ARRAY_MAX);
+	arrays[Mesh::ARRAY_VERTEX] = vertex_array;
+	arrays[Mesh::ARRAY_NORMAL] = normal_array;
+	arrays[Mesh::ARRAY_COLOR] = color_array;
+	Ref<ArrayMesh> mesh;
+	mesh.instantiate();
+	mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, arrays);
+	mesh->surface_set_material(0, surface_material);
 
 	MeshInstance3D *instance = memnew(MeshInstance3D);
 	instance->set_name("TerrainMesh");

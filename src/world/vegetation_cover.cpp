@@ -110,6 +110,74 @@ void setup_grass_material(TerrainBuilder &r_terrain, const Ref<Mesh> &p_mesh, fl
 	register_snow(r_terrain, wind, 0.02f, 0.30f, false);
 }
 
+// The tuft section's draws read ahead of the loop, with the ground tests of the candidate that each draw
+// would start: its height, and whether it lies outside the pitch, above the shore and on ground no
+// steeper than 1.1. Offsets count the section's draws from its first.
+class TuftGround {
+	struct Candidate {
+		float x;
+		float z;
+		float height;
+		bool open_ground;
+	};
+
+	static constexpr size_t BLOCK = 1 << 17;
+
+	const TerrainBuilder &_terrain;
+	std::mt19937 _ahead;
+	float _bound;
+	// Draws and candidates from offset _base on; the candidate at an offset needs that draw and the next.
+	size_t _base = 0;
+	std::vector<float> _units;
+	std::vector<Candidate> _candidates;
+
+public:
+	TuftGround(const TerrainBuilder &p_terrain, const std::mt19937 &p_rng, float p_bound)
+			: _terrain(p_terrain), _ahead(p_rng), _bound(p_bound) {}
+
+	// Makes the draws before p_end available, dropping the ones well behind.
+	void read_ahead(size_t p_end) {
+		if (p_end <= _base + _units.size()) {
+			return;
+		}
+		if (p_end > _base + BLOCK && _units.size() > BLOCK) {
+			const size_t drop = _units.size() - BLOCK;
+			_units.erase(_units.begin(), _units.begin() + std::ptrdiff_t(drop));
+			_candidates.erase(_candidates.begin(), _candidates.begin() + std::ptrdiff_t(drop));
+			_base += drop;
+		}
+		const size_t from = _candidates.size();
+		for (size_t i = 0; i < BLOCK; i++) {
+			_units.push_back(rand_unit(_ahead));
+		}
+		_candidates.resize(_units.size() - 1);
+		constexpr size_t SPAN = 2048;
+		const size_t count = _candidates.size() - from;
+		parallel_for(int((count + SPAN - 1) / SPAN), [&](int p_span) {
+			const size_t end = std::min(_candidates.size(), from + size_t(p_span + 1) * SPAN);
+			for (size_t k = from + size_t(p_span) * SPAN; k < end; k++) {
+				const Vector2 p = uniform_point(_units[k], _units[k + 1], _bound);
+				Candidate &candidate = _candidates[k];
+				candidate.x = p.x;
+				candidate.z = p.y;
+				candidate.height = 0.0f;
+				candidate.open_ground = false;
+				if (_terrain.is_in_flat_rect(p.x, p.y)) {
+					continue;
+				}
+				candidate.height = _terrain.height_at(p.x, p.y);
+				candidate.open_ground = !(candidate.height < _terrain.water_level + 0.18f || _terrain.slope_at(p.x, p.y) > 1.1f);
+			}
+		});
+	}
+
+	float unit(size_t p_offset) const { return _units[p_offset - _base]; }
+	float x(size_t p_offset) const { return _candidates[p_offset - _base].x; }
+	float z(size_t p_offset) const { return _candidates[p_offset - _base].z; }
+	float height(size_t p_offset) const { return _candidates[p_offset - _base].height; }
+	bool on_open_ground(size_t p_offset) const { return _candidates[p_offset - _base].open_ground; }
+};
+
 } // namespace
 
 void VegetationScatter::make_cover_resources() {
@@ -261,37 +329,44 @@ void VegetationScatter::place_grass() {
 		}
 	}
 
-	const float water = t.water_level;
+	// The tufts take most of their 2,000,000 attempts' time in the ground tests (a height and a slope,
+	// five heights in all), which depend only on the attempt's two position draws. So the generator's
+	// coming outputs are read ahead, the ground tests of a candidate starting at every one of them run in
+	// parallel, and the attempts then take their draws and test results in order, exactly as one loop
+	// would; the generator is finally advanced by the draws used.
 	const float bound = scatter_bound(t.terrain_size);
 	InstanceBatch &tufts = layer("GrassTufts").batch;
+	TuftGround ground(t, main_rng, bound);
+	size_t used = 0;
 	for (int attempt = 0; attempt < 2000000 && tufts.size() < 90000; attempt++) {
-		const Vector2 p = uniform_pick(main_rng, bound);
-		const float x = p.x;
-		const float z = p.y;
-		if (t.is_in_flat_rect(x, z)) {
-			continue;
-		}
-		const float h = t.height_at(x, z);
-		if (h < water + 0.18f || t.slope_at(x, z) > 1.1f) {
+		// An accepted tuft takes seven draws.
+		ground.read_ahead(used + 7);
+		const size_t first = used;
+		used += 2;
+		const float x = ground.x(first);
+		const float z = ground.z(first);
+		const float h = ground.height(first);
+		if (!ground.on_open_ground(first)) {
 			continue;
 		}
 		// Patchy cover: the noise leaves bare ground between the clumps.
 		const float patch = TerrainBuilder::value_noise(0.14f * x + 21.0f, 0.14f * z + 11.0f);
-		if (patch + 0.28f * rand_unit(main_rng) - 0.14f < 0.26f) {
+		if (patch + 0.28f * ground.unit(used++) - 0.14f < 0.26f) {
 			continue;
 		}
 		if (distance(x, z, t.disc_pad_center) < 8.5f || t.distance_to_path(x, z) < 1.0f || t.is_near_bridge(x, z)) {
 			continue;
 		}
 		const float m = TerrainBuilder::value_noise(0.045f * x + 3.3f, 0.045f * z - 8.8f);
-		const float scale = 1.15f * (0.75f + 0.75f * m) * (0.6f + 0.7f * rand_unit(main_rng));
+		const float scale = 1.15f * (0.75f + 0.75f * m) * (0.6f + 0.7f * ground.unit(used++));
 		const float c = TerrainBuilder::value_noise(0.33f * x + 7.7f, 0.33f * z + 3.1f);
-		const float tint = terrain_blend::clampf(c + 0.18f * rand_unit(main_rng) - 0.09f, 0.0f, 1.0f);
+		const float tint = terrain_blend::clampf(c + 0.18f * ground.unit(used++) - 0.09f, 0.0f, 1.0f);
 		const Color color(0.08f + 0.06f * tint, 0.42f + 0.10f * tint, 0.06f + 0.04f * tint, 1.0f);
-		const float tilt = 0.3f * rand_unit(main_rng) - 0.15f;
-		const float yaw = 6.2831f * rand_unit(main_rng);
+		const float tilt = 0.3f * ground.unit(used++) - 0.15f;
+		const float yaw = 6.2831f * ground.unit(used++);
 		add_instance_tilted(tufts, Vector3(x, h - 0.01f, z), color, yaw, tilt, scale);
 	}
+	main_rng.discard(used);
 }
 
 void VegetationScatter::place_water_plants_and_flowers() {
