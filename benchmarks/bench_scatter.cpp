@@ -1,6 +1,7 @@
 // The vegetation scatter: the largest share of the terrain's READY (over a million candidate draws and
 // about half a million instances), and the chunked layer builder that its biggest categories go through.
 
+#include "bench_support.h"
 #include "mt_random.h"
 #include "world/instance_layers.h"
 #include "world/terrain_builder.h"
@@ -19,16 +20,6 @@ using namespace godot;
 
 namespace {
 
-void load_game() {
-	static bool loaded = false;
-	if (!loaded) {
-		loaded = true;
-		standin::initialize_engine();
-		standin::load_game_extension(MIRKEL_GAME_DIR);
-		standin::set_res_root(MIRKEL_GAME_DIR);
-	}
-}
-
 double elapsed_ms(std::chrono::steady_clock::time_point p_since) {
 	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - p_since).count();
 }
@@ -36,7 +27,7 @@ double elapsed_ms(std::chrono::steady_clock::time_point p_since) {
 // Only scatter_vegetation is timed; the build steps before it run with the clock paused. The counters
 // give the rest of the READY and the scatter's share of the whole.
 void BM_ScatterVegetation(benchmark::State &state) {
-	load_game();
+	bench::load_game();
 	double before_ms = 0.0;
 	double scatter_ms = 0.0;
 	for (auto _ : state) {
@@ -75,7 +66,7 @@ BENCHMARK(BM_ScatterVegetation)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A tuft-sized category (90,000 instances over the whole scatter square) cut into 80 m cells.
 void BM_ChunkedInstanceLayer(benchmark::State &state) {
-	load_game();
+	bench::load_game();
 	InstanceBatch batch;
 	std::mt19937 rng(1337);
 	for (int i = 0; i < 90000; i++) {

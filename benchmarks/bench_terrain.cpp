@@ -1,6 +1,7 @@
 // The terrain's height field, evaluated millions of times at start-up and by many classes every frame,
 // and the terrain node's whole READY.
 
+#include "bench_support.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/node3d.hpp>
@@ -14,18 +15,8 @@ using namespace godot;
 
 namespace {
 
-void load_game() {
-	static bool loaded = false;
-	if (!loaded) {
-		loaded = true;
-		standin::initialize_engine();
-		standin::load_game_extension(MIRKEL_GAME_DIR);
-		standin::set_res_root(MIRKEL_GAME_DIR);
-	}
-}
-
 void BM_TerrainHeightAt(benchmark::State &state) {
-	load_game();
+	bench::load_game();
 	TerrainBuilder *terrain = memnew(TerrainBuilder);
 	float x = -220.0f;
 	float z = -220.0f;
@@ -49,7 +40,7 @@ double heap_in_use_mb() {
 
 // The whole READY; heap_mb is what the built terrain keeps (meshes, collision, layers, nodes).
 void BM_TerrainReady(benchmark::State &state) {
-	load_game();
+	bench::load_game();
 	double kept_mb = 0.0;
 	for (auto _ : state) {
 		standin::TestTree tree;
