@@ -136,6 +136,16 @@ std::vector<std::string> events_of(const std::vector<std::string> &p_kinds) {
 	return out;
 }
 
+// The names get_nodes_in_group lists, in its order.
+std::vector<std::string> group_names(SceneTree *p_tree, const char *p_group) {
+	std::vector<std::string> names;
+	TypedArray<Node> nodes = p_tree->get_nodes_in_group(p_group);
+	for (int64_t i = 0; i < nodes.size(); i++) {
+		names.push_back(name_of(Object::cast_to<Node>(nodes[i].operator Object *())));
+	}
+	return names;
+}
+
 int64_t index_in_log(const std::string &p_entry) {
 	auto it = std::find(tree_log().begin(), tree_log().end(), p_entry);
 	return it == tree_log().end() ? -1 : int64_t(it - tree_log().begin());
@@ -505,14 +515,7 @@ TEST_F(SceneTreeTest, GroupsListNodesInTreeOrderNotJoinOrder) {
 	EXPECT_TRUE(tree->tree()->get_nodes_in_group("lamps").is_empty());
 	tree->add(s.main);
 
-	auto listed = [&]() {
-		std::vector<std::string> names;
-		TypedArray<Node> nodes = tree->tree()->get_nodes_in_group("lamps");
-		for (int64_t i = 0; i < nodes.size(); i++) {
-			names.push_back(name_of(Object::cast_to<Node>(nodes[i].operator Object *())));
-		}
-		return names;
-	};
+	auto listed = [&]() { return group_names(tree->tree(), "lamps"); };
 	EXPECT_EQ(listed(), (std::vector<std::string>{ "Main", "A1", "A2", "B" }));
 	EXPECT_EQ(tree->tree()->get_first_node_in_group("lamps"), s.main);
 	EXPECT_TRUE(tree->tree()->has_group("lamps"));
@@ -813,3 +816,137 @@ TEST_F(SceneTreeTest, CaptureKeepsPrintsErrorsAndWarningsWithTheirFunctions) {
 }
 
 } // namespace
+
+// The process lists: changes made during a tick
+
+struct Processors {
+	TreeProbe *main = nullptr;
+	TreeProbe *p[4] = {};
+};
+
+// Main { P1, P2, P3, P4 }: the first three process, P4 does not; in the tree, with an empty log.
+Processors processing_scene(standin::TestTree &r_tree) {
+	Processors s;
+	s.main = probe("Main");
+	const char *names[4] = { "P1", "P2", "P3", "P4" };
+	for (int i = 0; i < 4; i++) {
+		s.p[i] = probe(names[i], s.main);
+		s.p[i]->log_frames = true;
+		s.p[i]->set_process(i < 3);
+	}
+	r_tree.add(s.main);
+	tree_log().clear();
+	return s;
+}
+
+// The names that got PROCESS in one frame.
+std::vector<std::string> processed_in_one_frame(standin::TestTree &r_tree) {
+	tree_log().clear();
+	r_tree.step(1);
+	return names_with("process");
+}
+
+TEST_F(SceneTreeTest, SwitchesFlippedDuringATickTakeEffectAsInTheEngine) {
+	Processors s = processing_scene(*tree);
+	TreeProbe *p1 = s.p[0], *p2 = s.p[1], *p3 = s.p[2], *p4 = s.p[3];
+	// From P1's callback: P4 starts (it waits for the next tick), P2 stops (skipped at once), P3 stops and
+	// starts again (still called, once).
+	p1->on_process = [&](TreeProbe *) {
+		p4->set_process(true);
+		p2->set_process(false);
+		p3->set_process(false);
+		p3->set_process(true);
+	};
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1", "P3" }));
+	p1->on_process = nullptr;
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1", "P3", "P4" }));
+	p2->set_process(true);
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1", "P2", "P3", "P4" }));
+
+	// Internal processing keeps a node listed: its PROCESS follows the switch at its turn.
+	p4->set_process_internal(true);
+	p4->set_process(false);
+	p1->on_process = [&](TreeProbe *) { p4->set_process(true); };
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1", "P2", "P3", "P4" }));
+}
+
+TEST_F(SceneTreeTest, NodesLeavingOrFreedDuringATickAreSkippedAndReturningOnesWaitForTheNextTick) {
+	Processors s = processing_scene(*tree);
+	TreeProbe *main = s.main, *p1 = s.p[0], *p2 = s.p[1], *p3 = s.p[2];
+	// P2 leaves and comes back at the end; it is skipped this tick and called in its new place after.
+	p1->on_process = [&](TreeProbe *) {
+		main->remove_child(p2);
+		main->add_child(p2);
+	};
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1", "P3" }));
+	p1->on_process = nullptr;
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1", "P3", "P2" }));
+
+	// Freed from another node's callback: never called again, nothing reads the freed node.
+	p1->on_process = [&](TreeProbe *) {
+		if (p3) {
+			memdelete(p3);
+			p3 = nullptr;
+		}
+	};
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1", "P2" }));
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1", "P2" }));
+
+	// queue_free waits for the end of the frame, so the node is still called in it.
+	p1->on_process = [&](TreeProbe *) { p2->queue_free(); };
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1", "P2" }));
+	p1->on_process = nullptr;
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1" }));
+	EXPECT_EQ(tree->tree()->get_node_count(), 4); // root, Main, P1, P4
+}
+
+TEST_F(SceneTreeTest, PriorityAndSiblingOrderChangesReorderTheNextTick) {
+	Processors s = processing_scene(*tree);
+	TreeProbe *main = s.main, *p1 = s.p[0], *p2 = s.p[1], *p3 = s.p[2];
+	// Changed during the tick: each node is still called once in this tick's order.
+	p1->on_process = [&](TreeProbe *) {
+		p3->set_process_priority(-1);
+		p2->set_process_priority(-2);
+	};
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P1", "P2", "P3" }));
+	p1->on_process = nullptr;
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P2", "P3", "P1" }));
+	p2->set_process_priority(0);
+	p3->set_process_priority(0);
+	main->move_child(p1, -1);
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P2", "P3", "P1" }));
+	main->move_child(p3, 0);
+	EXPECT_EQ(processed_in_one_frame(*tree), (std::vector<std::string>{ "P3", "P2", "P1" }));
+
+	// Physics keeps its own list and priorities.
+	for (TreeProbe *p : { p1, p2, p3 }) {
+		p->set_physics_process(true);
+	}
+	p1->set_physics_process_priority(-5);
+	tree_log().clear();
+	tree->step(1);
+	EXPECT_EQ(names_with("physics"), (std::vector<std::string>{ "P1", "P3", "P2" }));
+	EXPECT_EQ(names_with("process"), (std::vector<std::string>{ "P3", "P2", "P1" }));
+}
+
+TEST_F(SceneTreeTest, GroupsAndTheNodeCountFollowMovesAndExits) {
+	Scene s = make_scene();
+	for (Node *n : { (Node *)s.a1, (Node *)s.a2, (Node *)s.b }) {
+		n->add_to_group("lamps");
+	}
+	tree->add(s.main);
+	EXPECT_EQ(tree->tree()->get_node_count(), 6);
+	auto listed = [&]() { return group_names(tree->tree(), "lamps"); };
+	s.main->move_child(s.a, -1);
+	EXPECT_EQ(listed(), (std::vector<std::string>{ "B", "A1", "A2" }));
+	s.a->move_child(s.a1, -1);
+	EXPECT_EQ(listed(), (std::vector<std::string>{ "B", "A2", "A1" }));
+	EXPECT_EQ(tree->tree()->get_first_node_in_group("lamps"), s.b);
+
+	memdelete(s.a);
+	EXPECT_EQ(listed(), (std::vector<std::string>{ "B" }));
+	EXPECT_EQ(tree->tree()->get_node_count(), 3);
+	s.b->remove_from_group("lamps");
+	EXPECT_FALSE(tree->tree()->has_group("lamps"));
+	EXPECT_EQ(tree->tree()->get_first_node_in_group("lamps"), nullptr);
+}

@@ -99,6 +99,9 @@ private:
 	bool _physics_processing = false;
 	bool _internal_processing = false;
 	bool _internal_physics_processing = false;
+	// Whether the tree lists this node among those it processes (kept by the tree).
+	bool _in_process_list = false;
+	bool _in_physics_list = false;
 	bool _processing_input = false;
 	bool _processing_unhandled_input = false;
 	bool _processing_unhandled_key_input = false;
@@ -201,9 +204,9 @@ public:
 	bool is_processing_unhandled_input() const { return _processing_unhandled_input; }
 	void set_process_unhandled_key_input(bool p_enable);
 	bool is_processing_unhandled_key_input() const { return _processing_unhandled_key_input; }
-	void set_process_priority(int32_t p_priority) { _process_priority = p_priority; }
+	void set_process_priority(int32_t p_priority);
 	int32_t get_process_priority() const { return _process_priority; }
-	void set_physics_process_priority(int32_t p_priority) { _physics_process_priority = p_priority; }
+	void set_physics_process_priority(int32_t p_priority);
 	int32_t get_physics_process_priority() const { return _physics_process_priority; }
 	void set_process_mode(ProcessMode p_mode);
 	ProcessMode get_process_mode() const { return _process_mode; }

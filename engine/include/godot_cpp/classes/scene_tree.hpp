@@ -3,8 +3,10 @@
 #include <godot_cpp/classes/main_loop.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/scene_tree_timer.hpp>
+#include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/typed_array.hpp>
 
+#include <map>
 #include <vector>
 
 namespace godot {
@@ -41,7 +43,35 @@ private:
 	std::vector<uint64_t> _delete_queue;
 	std::vector<Ref<SceneTreeTimer>> _timers;
 
+	// The engine's process lists: the nodes inside the tree with processing or internal processing on
+	// (and the same for physics), sorted by priority, then tree order, before a tick when that may have
+	// changed. A tick walks a copy; nodes leaving the tree meanwhile are noted and skipped.
+	struct ProcessList {
+		std::vector<Node *> nodes;
+		bool dirty = false;
+		uint64_t sorted_at = 0;
+	};
+	ProcessList _process_list;
+	ProcessList _physics_list;
+	std::vector<Node *> _left_during_tick;
+	bool _ticking = false;
+	// Members inside the tree of each group, in tree order when not dirty.
+	struct Group {
+		std::vector<Node *> nodes;
+		bool dirty = false;
+		uint64_t sorted_at = 0;
+	};
+	std::map<StringName, Group> _groups;
+	// Counts the moves among siblings, the only change that reorders nodes already listed.
+	uint64_t _order_version = 1;
+	int32_t _node_count = 0;
+
 	void _collect(Node *p_node, std::vector<Node *> &r_list) const;
+	void _list_add(ProcessList &r_list, Node *p_node);
+	void _list_remove(ProcessList &r_list, Node *p_node);
+	void _sort_list(ProcessList &r_list, bool p_physics);
+	void _run_list(ProcessList &r_list, bool p_physics);
+	Group *_sorted_group(const StringName &p_group);
 	void _flush_delete_queue();
 	void _advance_timers(double p_delta, bool p_physics);
 
@@ -72,6 +102,14 @@ public:
 	void queue_delete(Object *p_object);
 
 	STANDIN_INTERNAL()
+	// Kept by the nodes: entering and leaving, their switches and priorities, joining groups, moves.
+	void _standin_node_entered(Node *p_node);
+	void _standin_node_exited(Node *p_node);
+	void _standin_processing_changed(Node *p_node);
+	void _standin_priority_changed(Node *p_node);
+	void _standin_group_joined(Node *p_node, const StringName &p_group);
+	void _standin_group_left(Node *p_node, const StringName &p_group);
+	void _standin_order_changed();
 	// Driven by the stand-in's main loop: one physics tick, then one process frame.
 	void _standin_physics_tick(double p_delta);
 	void _standin_process(double p_delta);

@@ -349,6 +349,9 @@ void Node::move_child(Node *p_child_node, int32_t p_to_index) {
 	ERR_FAIL_INDEX_MSG(p_to_index, count, "Invalid new child index.");
 	list.erase(std::find(list.begin(), list.end(), p_child_node));
 	list.insert(list.begin() + p_to_index, p_child_node);
+	if (_tree) {
+		_tree->_standin_order_changed();
+	}
 	p_child_node->notification(NOTIFICATION_MOVED_IN_PARENT);
 	notification(NOTIFICATION_CHILD_ORDER_CHANGED);
 }
@@ -655,10 +658,19 @@ void Node::add_to_group(const StringName &p_group, bool) {
 		return;
 	}
 	_groups.push_back(p_group);
+	if (_tree) {
+		_tree->_standin_group_joined(this, p_group);
+	}
 }
 
 void Node::remove_from_group(const StringName &p_group) {
+	if (!is_in_group(p_group)) {
+		return;
+	}
 	_groups.erase(std::remove(_groups.begin(), _groups.end(), p_group), _groups.end());
+	if (_tree) {
+		_tree->_standin_group_left(this, p_group);
+	}
 }
 
 bool Node::is_in_group(const StringName &p_group) const {
@@ -675,18 +687,50 @@ TypedArray<StringName> Node::get_groups() const {
 
 void Node::set_process(bool p_enable) {
 	_processing = p_enable;
+	if (_tree) {
+		_tree->_standin_processing_changed(this);
+	}
 }
 
 void Node::set_physics_process(bool p_enable) {
 	_physics_processing = p_enable;
+	if (_tree) {
+		_tree->_standin_processing_changed(this);
+	}
 }
 
 void Node::set_process_internal(bool p_enable) {
 	_internal_processing = p_enable;
+	if (_tree) {
+		_tree->_standin_processing_changed(this);
+	}
 }
 
 void Node::set_physics_process_internal(bool p_enable) {
 	_internal_physics_processing = p_enable;
+	if (_tree) {
+		_tree->_standin_processing_changed(this);
+	}
+}
+
+void Node::set_process_priority(int32_t p_priority) {
+	if (_process_priority == p_priority) {
+		return;
+	}
+	_process_priority = p_priority;
+	if (_tree) {
+		_tree->_standin_priority_changed(this);
+	}
+}
+
+void Node::set_physics_process_priority(int32_t p_priority) {
+	if (_physics_process_priority == p_priority) {
+		return;
+	}
+	_physics_process_priority = p_priority;
+	if (_tree) {
+		_tree->_standin_priority_changed(this);
+	}
 }
 
 void Node::set_process_input(bool p_enable) {

@@ -72,15 +72,63 @@ void SceneTree::_collect(Node *p_node, std::vector<Node *> &r_list) const {
 	}
 }
 
+namespace {
+
+// Where a node stands in a pre-order walk: its index among its siblings (internal ones included), and
+// its ancestors' above it.
+std::vector<int32_t> tree_position(const Node *p_node) {
+	std::vector<int32_t> position;
+	for (const Node *n = p_node; n->get_parent(); n = n->get_parent()) {
+		position.push_back(n->get_index(true));
+	}
+	std::reverse(position.begin(), position.end());
+	return position;
+}
+
+// Sorts by p_key, then tree order; a node's position is worked out once per sort.
+template <class K>
+void sort_in_tree_order(std::vector<Node *> &r_nodes, const K &p_key) {
+	struct Entry {
+		Node *node;
+		int key;
+		std::vector<int32_t> position;
+	};
+	std::vector<Entry> entries;
+	entries.reserve(r_nodes.size());
+	for (Node *n : r_nodes) {
+		entries.push_back({ n, p_key(n), tree_position(n) });
+	}
+	std::sort(entries.begin(), entries.end(), [](const Entry &p_a, const Entry &p_b) {
+		if (p_a.key != p_b.key) {
+			return p_a.key < p_b.key;
+		}
+		return p_a.position < p_b.position;
+	});
+	for (size_t i = 0; i < entries.size(); i++) {
+		r_nodes[i] = entries[i].node;
+	}
+}
+
+} // namespace
+
+SceneTree::Group *SceneTree::_sorted_group(const StringName &p_group) {
+	auto found = _groups.find(p_group);
+	if (found == _groups.end()) {
+		return nullptr;
+	}
+	Group &group = found->second;
+	if (group.dirty || group.sorted_at != _order_version) {
+		sort_in_tree_order(group.nodes, [](Node *) { return 0; });
+		group.dirty = false;
+		group.sorted_at = _order_version;
+	}
+	return &group;
+}
+
 TypedArray<Node> SceneTree::get_nodes_in_group(const StringName &p_group) {
 	TypedArray<Node> result;
-	if (!_root) {
-		return result;
-	}
-	std::vector<Node *> all;
-	_collect(_root, all);
-	for (Node *n : all) {
-		if (n->is_in_group(p_group)) {
+	if (Group *group = _sorted_group(p_group)) {
+		for (Node *n : group->nodes) {
 			result.push_back(n);
 		}
 	}
@@ -88,12 +136,13 @@ TypedArray<Node> SceneTree::get_nodes_in_group(const StringName &p_group) {
 }
 
 Node *SceneTree::get_first_node_in_group(const StringName &p_group) {
-	TypedArray<Node> nodes = get_nodes_in_group(p_group);
-	return nodes.is_empty() ? nullptr : Object::cast_to<Node>(nodes[0].operator Object *());
+	Group *group = _sorted_group(p_group);
+	return group && !group->nodes.empty() ? group->nodes.front() : nullptr;
 }
 
 bool SceneTree::has_group(const StringName &p_name) const {
-	return !const_cast<SceneTree *>(this)->get_nodes_in_group(p_name).is_empty();
+	auto found = _groups.find(p_name);
+	return found != _groups.end() && !found->second.nodes.empty();
 }
 
 void SceneTree::call_group(const StringName &p_group, const StringName &p_method) {
@@ -119,12 +168,141 @@ void SceneTree::call_group_flags(int64_t p_flags, const StringName &p_group, con
 }
 
 int32_t SceneTree::get_node_count() const {
-	if (!_root) {
-		return 0;
+	return _node_count;
+}
+
+void SceneTree::_standin_node_entered(Node *p_node) {
+	_node_count++;
+	_standin_processing_changed(p_node);
+	for (const StringName &group : p_node->_groups) {
+		_standin_group_joined(p_node, group);
 	}
-	std::vector<Node *> all;
-	_collect(_root, all);
-	return int32_t(all.size());
+}
+
+void SceneTree::_standin_node_exited(Node *p_node) {
+	_node_count--;
+	if (_ticking) {
+		_left_during_tick.push_back(p_node);
+	}
+	if (p_node->_in_process_list) {
+		_list_remove(_process_list, p_node);
+		p_node->_in_process_list = false;
+	}
+	if (p_node->_in_physics_list) {
+		_list_remove(_physics_list, p_node);
+		p_node->_in_physics_list = false;
+	}
+	for (const StringName &group : p_node->_groups) {
+		_standin_group_left(p_node, group);
+	}
+}
+
+void SceneTree::_standin_processing_changed(Node *p_node) {
+	const bool process = p_node->_processing || p_node->_internal_processing;
+	if (process != p_node->_in_process_list) {
+		p_node->_in_process_list = process;
+		if (process) {
+			_list_add(_process_list, p_node);
+		} else {
+			_list_remove(_process_list, p_node);
+		}
+	}
+	const bool physics = p_node->_physics_processing || p_node->_internal_physics_processing;
+	if (physics != p_node->_in_physics_list) {
+		p_node->_in_physics_list = physics;
+		if (physics) {
+			_list_add(_physics_list, p_node);
+		} else {
+			_list_remove(_physics_list, p_node);
+		}
+	}
+}
+
+void SceneTree::_standin_priority_changed(Node *p_node) {
+	if (p_node->_in_process_list) {
+		_process_list.dirty = true;
+	}
+	if (p_node->_in_physics_list) {
+		_physics_list.dirty = true;
+	}
+}
+
+void SceneTree::_standin_group_joined(Node *p_node, const StringName &p_group) {
+	Group &group = _groups[p_group];
+	group.nodes.push_back(p_node);
+	group.dirty = true;
+}
+
+void SceneTree::_standin_group_left(Node *p_node, const StringName &p_group) {
+	auto found = _groups.find(p_group);
+	if (found == _groups.end()) {
+		return;
+	}
+	std::vector<Node *> &nodes = found->second.nodes;
+	nodes.erase(std::remove(nodes.begin(), nodes.end(), p_node), nodes.end());
+	if (nodes.empty()) {
+		_groups.erase(found);
+	}
+}
+
+void SceneTree::_standin_order_changed() {
+	_order_version++;
+}
+
+void SceneTree::_list_add(ProcessList &r_list, Node *p_node) {
+	r_list.nodes.push_back(p_node);
+	r_list.dirty = true;
+}
+
+void SceneTree::_list_remove(ProcessList &r_list, Node *p_node) {
+	r_list.nodes.erase(std::remove(r_list.nodes.begin(), r_list.nodes.end(), p_node), r_list.nodes.end());
+}
+
+void SceneTree::_sort_list(ProcessList &r_list, bool p_physics) {
+	if (!r_list.dirty && r_list.sorted_at == _order_version) {
+		return;
+	}
+	if (p_physics) {
+		sort_in_tree_order(r_list.nodes, [](Node *p_node) { return p_node->_physics_process_priority; });
+	} else {
+		sort_in_tree_order(r_list.nodes, [](Node *p_node) { return p_node->_process_priority; });
+	}
+	r_list.dirty = false;
+	r_list.sorted_at = _order_version;
+}
+
+// One pass over a process list, as the engine makes it: over a copy taken at the start, so nodes that
+// start processing meanwhile wait for the next tick; each node's switches are read at its turn; nodes
+// that leave the tree meanwhile (freed ones included) are skipped, even when they come back in the same
+// tick.
+void SceneTree::_run_list(ProcessList &r_list, bool p_physics) {
+	_sort_list(r_list, p_physics);
+	if (r_list.nodes.empty()) {
+		return;
+	}
+	const std::vector<Node *> nodes = r_list.nodes;
+	const bool was_ticking = _ticking;
+	_ticking = true;
+	const size_t left_before = _left_during_tick.size();
+	auto gone = [&](const Node *p_node) {
+		return _left_during_tick.size() > left_before && std::find(_left_during_tick.begin() + std::ptrdiff_t(left_before), _left_during_tick.end(), p_node) != _left_during_tick.end();
+	};
+	for (Node *n : nodes) {
+		if (gone(n) || n->_tree != this || !n->can_process()) {
+			continue;
+		}
+		if (p_physics ? n->_internal_physics_processing : n->_internal_processing) {
+			n->notification(p_physics ? Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS : Node::NOTIFICATION_INTERNAL_PROCESS);
+			if (gone(n) || n->_tree != this || !n->can_process()) {
+				continue;
+			}
+		}
+		if (p_physics ? n->_physics_processing : n->_processing) {
+			n->notification(p_physics ? Node::NOTIFICATION_PHYSICS_PROCESS : Node::NOTIFICATION_PROCESS);
+		}
+	}
+	_left_during_tick.resize(left_before);
+	_ticking = was_ticking;
 }
 
 int64_t SceneTree::get_frame() const {
@@ -215,28 +393,7 @@ void SceneTree::_standin_physics_tick(double p_delta) {
 	Access::physics_frames()++;
 	standin::physics_sync_states(this);
 	emit_signal("physics_frame");
-	std::vector<Node *> all;
-	if (_root) {
-		_collect(_root, all);
-	}
-	std::stable_sort(all.begin(), all.end(), [](Node *a, Node *b) { return a->_physics_process_priority < b->_physics_process_priority; });
-	std::vector<uint64_t> ids;
-	for (Node *n : all) {
-		ids.push_back(n->get_instance_id());
-	}
-	for (uint64_t id : ids) {
-		Node *n = Object::cast_to<Node>(ObjectDB::get_instance(id));
-		if (!n || n->_tree != this || !n->can_process()) {
-			continue;
-		}
-		if (n->_internal_physics_processing) {
-			n->notification(Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS);
-		}
-		n = Object::cast_to<Node>(ObjectDB::get_instance(id));
-		if (n && n->_tree == this && n->_physics_processing && n->can_process()) {
-			n->notification(Node::NOTIFICATION_PHYSICS_PROCESS);
-		}
-	}
+	_run_list(_physics_list, true);
 	standin::MessageQueue::get().flush();
 	standin::physics_server_step(this, p_delta);
 	_advance_timers(p_delta, true);
@@ -247,28 +404,7 @@ void SceneTree::_standin_process(double p_delta) {
 	_process_delta = p_delta;
 	Access::process_frames()++;
 	emit_signal("process_frame");
-	std::vector<Node *> all;
-	if (_root) {
-		_collect(_root, all);
-	}
-	std::stable_sort(all.begin(), all.end(), [](Node *a, Node *b) { return a->_process_priority < b->_process_priority; });
-	std::vector<uint64_t> ids;
-	for (Node *n : all) {
-		ids.push_back(n->get_instance_id());
-	}
-	for (uint64_t id : ids) {
-		Node *n = Object::cast_to<Node>(ObjectDB::get_instance(id));
-		if (!n || n->_tree != this || !n->can_process()) {
-			continue;
-		}
-		if (n->_internal_processing) {
-			n->notification(Node::NOTIFICATION_INTERNAL_PROCESS);
-		}
-		n = Object::cast_to<Node>(ObjectDB::get_instance(id));
-		if (n && n->_tree == this && n->_processing && n->can_process()) {
-			n->notification(Node::NOTIFICATION_PROCESS);
-		}
-	}
+	_run_list(_process_list, false);
 	standin::MessageQueue::get().flush();
 	_flush_delete_queue();
 	_advance_timers(p_delta, false);
@@ -337,8 +473,17 @@ namespace standin {
 using godot::Node;
 using godot::SceneTree;
 
-void SceneTreeInternal::node_entered(SceneTree *, Node *) {}
-void SceneTreeInternal::node_exited(SceneTree *, Node *) {}
+void SceneTreeInternal::node_entered(SceneTree *p_tree, Node *p_node) {
+	if (p_tree) {
+		p_tree->_standin_node_entered(p_node);
+	}
+}
+
+void SceneTreeInternal::node_exited(SceneTree *p_tree, Node *p_node) {
+	if (p_tree) {
+		p_tree->_standin_node_exited(p_node);
+	}
+}
 
 Node *SceneTreeInternal::root_node(SceneTree *p_tree) {
 	return p_tree ? p_tree->get_root() : nullptr;
