@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace godot {
 
@@ -420,12 +422,38 @@ void WorldBoundaryShape3D::_bind_methods() {
 
 namespace {
 
-// The vertex data a Bullet trimesh reads, kept with the shape that reads it.
+// The vertex data a Bullet trimesh reads, kept with the shape that reads it, and the thread building
+// its triangle tree while that runs.
 struct TrimeshData {
 	std::vector<float> vertices;
 	std::vector<int32_t> indices;
 	std::unique_ptr<btTriangleIndexVertexArray> mesh;
+	std::thread tree_build;
 };
+
+// A trimesh this large builds its triangle tree on a thread of its own, beside the caller's work (the
+// terrain's collision while the rest of the world is laid out). The shape's bounds are known at once, so
+// it can join a space; whatever reads the tree (a step, a query) waits for every build still running.
+constexpr int64_t BACKGROUND_TREE_TRIANGLES = 20000;
+
+std::mutex &pending_mutex() {
+	static std::mutex mutex;
+	return mutex;
+}
+
+std::vector<TrimeshData *> &pending_builds() {
+	static std::vector<TrimeshData *> list;
+	return list;
+}
+
+void wait_for_tree(TrimeshData *p_data) {
+	std::lock_guard<std::mutex> lock(pending_mutex());
+	if (p_data->tree_build.joinable()) {
+		p_data->tree_build.join();
+	}
+	std::vector<TrimeshData *> &list = pending_builds();
+	list.erase(std::remove(list.begin(), list.end(), p_data), list.end());
+}
 
 } // namespace
 
@@ -467,13 +495,21 @@ btCollisionShape *ConcavePolygonShape3D::_standin_build() const {
 		data->indices[size_t(i)] = int32_t(i);
 	}
 	data->mesh = std::make_unique<btTriangleIndexVertexArray>(int(count), data->indices.data(), int(3 * sizeof(int32_t)), int(count * 3), data->vertices.data(), int(3 * sizeof(float)));
-	btBvhTriangleMeshShape *shape = new btBvhTriangleMeshShape(data->mesh.get(), true, true);
+	btBvhTriangleMeshShape *shape = new btBvhTriangleMeshShape(data->mesh.get(), true, false);
 	shape->setUserPointer(data);
+	if (count >= BACKGROUND_TREE_TRIANGLES) {
+		std::lock_guard<std::mutex> lock(pending_mutex());
+		data->tree_build = std::thread([shape]() { shape->buildOptimizedBvh(); });
+		pending_builds().push_back(data);
+	} else {
+		shape->buildOptimizedBvh();
+	}
 	return shape;
 }
 
 void ConcavePolygonShape3D::_standin_free(btCollisionShape *p_shape) const {
 	TrimeshData *data = static_cast<TrimeshData *>(p_shape->getUserPointer());
+	wait_for_tree(data);
 	delete p_shape;
 	delete data;
 }
@@ -490,6 +526,7 @@ bool ConcavePolygonShape3D::_standin_intersect_segment(const Vector3 &p_from, co
 	if (!shape) {
 		return false;
 	}
+	wait_for_tree(static_cast<TrimeshData *>(shape->getUserPointer()));
 	NearestTriangle cb(standin::to_bt(p_from), standin::to_bt(p_to));
 	shape->performRaycast(&cb, cb.m_from, cb.m_to);
 	if (cb.face < 0) {
@@ -617,3 +654,15 @@ void HeightMapShape3D::_bind_methods() {
 }
 
 } // namespace godot
+
+namespace standin {
+
+void finish_trimesh_builds() {
+	std::lock_guard<std::mutex> lock(godot::pending_mutex());
+	for (godot::TrimeshData *data : godot::pending_builds()) {
+		data->tree_build.join();
+	}
+	godot::pending_builds().clear();
+}
+
+} // namespace standin

@@ -375,6 +375,7 @@ struct RayCallback : public btCollisionWorld::RayResultCallback {
 } // namespace
 
 bool PhysicsSpace::intersect_ray(const Vector3 &p_from, const Vector3 &p_to, uint32_t p_mask, const std::vector<uint64_t> &p_exclude, bool p_hit_from_inside, bool p_hit_back_faces, RayHit &r_hit) {
+	finish_trimesh_builds();
 	if (p_from.is_equal_approx(p_to)) {
 		return false;
 	}
@@ -482,6 +483,7 @@ struct SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
 } // namespace
 
 void PhysicsSpace::body_contacts(PhysicsBodyData *p_body, const Transform3D &p_transform, real_t p_margin, std::vector<ContactPoint> &r_contacts) {
+	finish_trimesh_builds();
 	const Transform3D global = p_transform.orthonormalized();
 	for (const std::unique_ptr<ShapeRef> &s : p_body->shapes) {
 		btCollisionObject probe;
@@ -498,6 +500,7 @@ void PhysicsSpace::body_contacts(PhysicsBodyData *p_body, const Transform3D &p_t
 }
 
 bool PhysicsSpace::body_sweep(PhysicsBodyData *p_body, const Transform3D &p_transform, const Vector3 &p_motion, real_t &r_fraction, ContactPoint &r_hit) {
+	finish_trimesh_builds();
 	const Transform3D global = p_transform.orthonormalized();
 	bool found = false;
 	r_fraction = 1.0;
@@ -546,6 +549,7 @@ void PhysicsSpace::sync_rigid_states() {
 }
 
 void PhysicsSpace::step(double p_delta) {
+	finish_trimesh_builds();
 	ProjectSettings *ps = ProjectSettings::get_singleton();
 	const real_t default_linear = real_t(double(ps->get_setting("physics/3d/default_linear_damp", 0.1)));
 	const real_t default_angular = real_t(double(ps->get_setting("physics/3d/default_angular_damp", 0.1)));

@@ -113,4 +113,8 @@ private:
 // The space of the tree's world, or null.
 PhysicsSpace *tree_space(godot::SceneTree *p_tree);
 
+// Waits for the trimesh triangle trees still being built beside other work; anything that reads a
+// space's shapes calls it first.
+void finish_trimesh_builds();
+
 } // namespace standin
