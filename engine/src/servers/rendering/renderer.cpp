@@ -22,6 +22,8 @@
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/packed_vector3_array.hpp>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -1055,8 +1057,11 @@ int thread_count() {
 	if (wanted > 0) {
 		return wanted;
 	}
-	const unsigned cores = std::thread::hardware_concurrency();
-	return int(std::clamp(cores, 1u, 64u));
+	// The cores the process may run on, which taskset or a container may narrow below the machine's.
+	cpu_set_t set;
+	CPU_ZERO(&set);
+	const int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
+	return std::clamp(cores, 1, 64);
 }
 
 // Runs p_job(i) for i in [0, p_count) on up to p_threads threads, taking indices in turn.
@@ -1115,39 +1120,51 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 	}
 	chunk_starts.push_back(items.size());
 	const int chunks = int(chunk_starts.size()) - 1;
+	const int bands = (p_size.y + BAND_HEIGHT - 1) / BAND_HEIGHT;
+	// Each chunk keeps its own triangles and sorts its opaque ones into bands itself; a band then draws
+	// chunk after chunk, which is the scene order, without the triangles ever being copied into one list.
 	std::vector<std::vector<Triangle>> solid_parts(size_t(std::max(chunks, 0)));
 	std::vector<std::vector<Triangle>> blended_parts(size_t(std::max(chunks, 0)));
+	std::vector<std::vector<std::vector<uint32_t>>> solid_bins(size_t(std::max(chunks, 0)));
 	parallel_for(chunks, threads, [&](int p_chunk) {
 		TriangleBuilder builder(scene.frame, scene.shadings);
+		std::vector<Triangle> &solid = solid_parts[size_t(p_chunk)];
+		std::vector<Triangle> &blended = blended_parts[size_t(p_chunk)];
 		for (size_t i = chunk_starts[size_t(p_chunk)]; i < chunk_starts[size_t(p_chunk) + 1]; i++) {
-			builder.build(items[i], solid_parts[size_t(p_chunk)], blended_parts[size_t(p_chunk)]);
+			builder.build(items[i], solid, blended);
 		}
-	});
-	std::vector<Triangle> solid;
-	std::vector<Triangle> blended;
-	for (int c = 0; c < chunks; c++) {
-		solid.insert(solid.end(), solid_parts[size_t(c)].begin(), solid_parts[size_t(c)].end());
-		std::vector<Triangle>().swap(solid_parts[size_t(c)]);
-		blended.insert(blended.end(), blended_parts[size_t(c)].begin(), blended_parts[size_t(c)].end());
-		std::vector<Triangle>().swap(blended_parts[size_t(c)]);
-	}
-	// Farthest first; ties keep the scene order.
-	std::stable_sort(blended.begin(), blended.end(), [](const Triangle &p_a, const Triangle &p_b) {
-		return p_a.sort_depth > p_b.sort_depth;
-	});
-
-	const int bands = (p_size.y + BAND_HEIGHT - 1) / BAND_HEIGHT;
-	std::vector<std::vector<uint32_t>> solid_bins(static_cast<size_t>(bands));
-	std::vector<std::vector<uint32_t>> blended_bins(static_cast<size_t>(bands));
-	auto bin = [&](const std::vector<Triangle> &p_tris, std::vector<std::vector<uint32_t>> &r_bins) {
-		for (size_t i = 0; i < p_tris.size(); i++) {
-			for (int b = p_tris[i].min_y / BAND_HEIGHT; b <= p_tris[i].max_y / BAND_HEIGHT; b++) {
-				r_bins[size_t(b)].push_back(uint32_t(i));
+		// The lists grew by doubling; what is left over would otherwise stay held for the whole frame.
+		solid.shrink_to_fit();
+		blended.shrink_to_fit();
+		std::vector<std::vector<uint32_t>> &bins = solid_bins[size_t(p_chunk)];
+		bins.resize(size_t(bands));
+		for (size_t t = 0; t < solid.size(); t++) {
+			for (int b = solid[t].min_y / BAND_HEIGHT; b <= solid[t].max_y / BAND_HEIGHT; b++) {
+				bins[size_t(b)].push_back(uint32_t(t));
 			}
 		}
-	};
-	bin(solid, solid_bins);
-	bin(blended, blended_bins);
+	});
+	// Farthest first; ties keep the scene order.
+	size_t blended_count = 0;
+	for (const std::vector<Triangle> &part : blended_parts) {
+		blended_count += part.size();
+	}
+	std::vector<const Triangle *> blended;
+	blended.reserve(blended_count);
+	for (const std::vector<Triangle> &part : blended_parts) {
+		for (const Triangle &tri : part) {
+			blended.push_back(&tri);
+		}
+	}
+	std::stable_sort(blended.begin(), blended.end(), [](const Triangle *p_a, const Triangle *p_b) {
+		return p_a->sort_depth > p_b->sort_depth;
+	});
+	std::vector<std::vector<const Triangle *>> blended_bins(static_cast<size_t>(bands));
+	for (const Triangle *tri : blended) {
+		for (int b = tri->min_y / BAND_HEIGHT; b <= tri->max_y / BAND_HEIGHT; b++) {
+			blended_bins[size_t(b)].push_back(tri);
+		}
+	}
 
 	Target target;
 	target.width = p_size.x;
@@ -1162,11 +1179,14 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 		const int y0 = p_band * BAND_HEIGHT;
 		const int y1 = std::min(y0 + BAND_HEIGHT, p_size.y);
 		raster.background(y0, y1);
-		for (uint32_t i : solid_bins[size_t(p_band)]) {
-			raster.draw(solid[i], y0, y1, false);
+		for (int c = 0; c < chunks; c++) {
+			const std::vector<Triangle> &part = solid_parts[size_t(c)];
+			for (uint32_t i : solid_bins[size_t(c)][size_t(p_band)]) {
+				raster.draw(part[i], y0, y1, false);
+			}
 		}
-		for (uint32_t i : blended_bins[size_t(p_band)]) {
-			raster.draw(blended[i], y0, y1, true);
+		for (const Triangle *tri : blended_bins[size_t(p_band)]) {
+			raster.draw(*tri, y0, y1, true);
 		}
 		for (int y = y0; y < y1; y++) {
 			for (int x = 0; x < p_size.x; x++) {
