@@ -34,10 +34,8 @@ struct CodecState {
 	const uint8_t *input = nullptr;
 	size_t input_size = 0;
 	size_t input_position = 0;
-	uint8_t *output = nullptr;
-	size_t output_size = 0;
-	size_t output_capacity = 0;
-	bool output_failed = false;
+	// The encoded file, written straight into the array the caller gets.
+	PackedByteArray *output = nullptr;
 	char message[192] = {};
 };
 
@@ -64,21 +62,11 @@ void read_from_buffer(png_structp p_png, png_bytep r_out, png_size_t p_length) {
 
 void write_to_buffer(png_structp p_png, png_bytep p_data, png_size_t p_length) {
 	CodecState *state = static_cast<CodecState *>(png_get_io_ptr(p_png));
-	if (state->output_size + p_length > state->output_capacity) {
-		size_t capacity = state->output_capacity ? state->output_capacity : 65536;
-		while (capacity < state->output_size + p_length) {
-			capacity *= 2;
-		}
-		uint8_t *grown = static_cast<uint8_t *>(std::realloc(state->output, capacity));
-		if (!grown) {
-			state->output_failed = true;
-			png_error(p_png, "Out of memory while encoding the PNG.");
-		}
-		state->output = grown;
-		state->output_capacity = capacity;
+	const int64_t at = state->output->size();
+	if (state->output->resize(at + int64_t(p_length)) != OK) {
+		png_error(p_png, "Out of memory while encoding the PNG.");
 	}
-	std::memcpy(state->output + state->output_size, p_data, p_length);
-	state->output_size += p_length;
+	std::memcpy(state->output->ptrw() + at, p_data, p_length);
 }
 
 void flush_buffer(png_structp) {
@@ -185,7 +173,7 @@ void decode_png(CodecState *p_state, DecodedImage *r_image) {
 	r_image->error = OK;
 }
 
-// On success p_state->output holds the file (to be freed with std::free).
+// On success p_state->output holds the file.
 bool encode_png(CodecState *p_state, const uint8_t *p_pixels, uint32_t p_width, uint32_t p_height, int p_channels) {
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, p_state, codec_error, codec_warning);
 	if (!png) {
@@ -280,25 +268,25 @@ Error Image::load_png_from_buffer(const PackedByteArray &p_buffer) {
 PackedByteArray Image::save_png_to_buffer() const {
 	ERR_FAIL_COND_V_MSG(_data.is_empty(), PackedByteArray(), "Cannot save an empty image as PNG.");
 	ERR_FAIL_COND_V_MSG(is_compressed(), PackedByteArray(), "Cannot save a compressed image as PNG.");
-	// Only the base level is written; formats PNG has no layout for go through RGB8 or RGBA8.
-	Ref<Image> level;
-	level.instantiate();
-	level->_set_data_checked(_width, _height, _mipmaps, _format, _data);
-	level->clear_mipmaps();
-	if (png_channels(_format) == 0) {
-		level->convert(format_has_alpha(_format) ? FORMAT_RGBA8 : FORMAT_RGB8);
+	// Only the base level is written, which leads the data; formats PNG has no layout for go through a
+	// converted copy in RGB8 or RGBA8, the others are encoded from the image's own bytes.
+	const uint8_t *pixels = _data.ptr();
+	int channels = png_channels(_format);
+	Ref<Image> converted;
+	if (channels == 0) {
+		converted.instantiate();
+		converted->_set_data_checked(_width, _height, _mipmaps, _format, _data);
+		converted->clear_mipmaps();
+		converted->convert(format_has_alpha(_format) ? FORMAT_RGBA8 : FORMAT_RGB8);
+		channels = png_channels(converted->_format);
+		pixels = converted->_data.ptr();
 	}
-	const int channels = png_channels(level->_format);
-	ERR_FAIL_COND_V(channels == 0 || level->_data.is_empty(), PackedByteArray());
+	ERR_FAIL_COND_V(channels == 0 || pixels == nullptr, PackedByteArray());
 
-	CodecState state;
-	const bool ok = encode_png(&state, level->_data.ptr(), uint32_t(_width), uint32_t(_height), channels);
 	PackedByteArray result;
-	if (ok) {
-		result.resize(int64_t(state.output_size));
-		std::memcpy(result.ptrw(), state.output, state.output_size);
-	}
-	std::free(state.output);
+	CodecState state;
+	state.output = &result;
+	const bool ok = encode_png(&state, pixels, uint32_t(_width), uint32_t(_height), channels);
 	ERR_FAIL_COND_V_MSG(!ok, PackedByteArray(), String("Cannot encode the PNG: ") + String(state.message));
 	return result;
 }
