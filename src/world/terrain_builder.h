@@ -144,7 +144,7 @@ public:
 	void update_materials();
 };
 
-inline float TerrainBuilder::value_noise(float p_x, float p_z) {
+_FORCE_INLINE_ float TerrainBuilder::value_noise(float p_x, float p_z) {
 	using namespace terrain_noise;
 	const float ix = floor_exact(p_x);
 	const float iz = floor_exact(p_z);
@@ -169,6 +169,13 @@ inline float TerrainBuilder::value_noise(float p_x, float p_z) {
 	const float p = h00 + (h10 - h00) * u;
 	const float q = h01 + (h11 - h01) * u;
 	return p + (q - p) * v;
+}
+
+_FORCE_INLINE_ float TerrainBuilder::fbm3(float p_x, float p_z) {
+	const float a = (value_noise(p_x, p_z) - 0.5f) * 2.0f;
+	const float b = (value_noise(2.13f * p_x + 5.2f, 2.13f * p_z + 1.3f) - 0.5f) * 0.5f;
+	const float c = (value_noise(4.31f * p_x + 9.1f, 4.31f * p_z + 7.7f) - 0.5f) * 0.25f;
+	return (a + b + c) / 1.75f;
 }
 
 } // namespace godot

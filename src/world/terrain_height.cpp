@@ -115,13 +115,6 @@ void far_cell_hashes(float p_ix, float p_iz, float &r_00, float &r_10, float &r_
 
 } // namespace terrain_noise
 
-float TerrainBuilder::fbm3(float p_x, float p_z) {
-	float a = (value_noise(p_x, p_z) - 0.5f) * 2.0f;
-	float b = (value_noise(2.13f * p_x + 5.2f, 2.13f * p_z + 1.3f) - 0.5f) * 0.5f;
-	float c = (value_noise(4.31f * p_x + 9.1f, 4.31f * p_z + 7.7f) - 0.5f) * 0.25f;
-	return (a + b + c) / 1.75f;
-}
-
 TerrainBuilder::StreamSample TerrainBuilder::stream_distance(float p_x, float p_z) {
 	const StreamTable &table = stream_table();
 	float best = 1e9f;
@@ -177,13 +170,12 @@ TerrainBuilder::RiverSample TerrainBuilder::river_distance(float p_x, float p_z)
 float TerrainBuilder::height_at(float p_x, float p_z) const {
 	const float x = p_x;
 	const float z = p_z;
-	auto n = [](float a, float b) { return value_noise(a, b); };
 
 	// Rolling lowland; ground below zero is flattened.
 	float base = 3.4f * fbm3(0.016f * x, 0.016f * z);
 	base = base + 1.1f * fbm3(0.055f * x + 40.0f, 0.055f * z - 17.0f);
 	base = base + 1.35f * fbm3(0.028f * x - 77.0f, 0.028f * z + 63.0f);
-	base = base + 0.36f * (n(0.21f * x, 0.21f * z) - 0.5f);
+	base = base + 0.36f * (value_noise(0.21f * x, 0.21f * z) - 0.5f);
 	if (base < 0.0f) {
 		base = base * 0.18f;
 	}
@@ -193,12 +185,12 @@ float TerrainBuilder::height_at(float p_x, float p_z) const {
 	StreamSample stream = stream_distance(x, z);
 	const float sd = stream.distance;
 	float ridge = std::min(smoothstep(6.0f, 26.0f, sd), smoothstep(9.0f, 30.0f, hypot2d(x - 92.5f, z - 92.5f)));
-	float r1 = 1.0f - std::fabs(2.0f * n(0.11f * x + 13.0f, 0.11f * z - 7.0f) - 1.0f);
-	float r2 = 1.0f - std::fabs(2.0f * n(0.055f * x - 21.0f, 0.055f * z + 17.0f) - 1.0f);
-	float r3 = 1.0f - std::fabs(2.0f * n(0.032f * x + 51.0f, 0.032f * z - 33.0f) - 1.0f);
-	float body = 9.0f * r2 * mountain * ridge + (8.0f * r1 * mountain * ridge + 7.5f * n(0.045f * x, 0.045f * z));
+	float r1 = 1.0f - std::fabs(2.0f * value_noise(0.11f * x + 13.0f, 0.11f * z - 7.0f) - 1.0f);
+	float r2 = 1.0f - std::fabs(2.0f * value_noise(0.055f * x - 21.0f, 0.055f * z + 17.0f) - 1.0f);
+	float r3 = 1.0f - std::fabs(2.0f * value_noise(0.032f * x + 51.0f, 0.032f * z - 33.0f) - 1.0f);
+	float body = 9.0f * r2 * mountain * ridge + (8.0f * r1 * mountain * ridge + 7.5f * value_noise(0.045f * x, 0.045f * z));
 	body = body + mountain * (6.0f * r3) * ridge;
-	float h = base + (3.0f * (n(0.07f * x + 31.0f, 0.07f * z + 9.0f) - 0.5f) * mountain * ridge + body + 38.0f) * (mountain * mountain);
+	float h = base + (3.0f * (value_noise(0.07f * x + 31.0f, 0.07f * z + 9.0f) - 0.5f) * mountain * ridge + body + 38.0f) * (mountain * mountain);
 
 	// The rim rises towards the map edges, except where the big lake or the river reaches them.
 	float edge = smoothstep(0.68f, 1.0f, std::max(std::fabs(x), std::fabs(z)) / (0.5f * terrain_size));
@@ -209,7 +201,7 @@ float TerrainBuilder::height_at(float p_x, float p_z) const {
 	float river_width = 19.0f * rt + 9.0f;
 	float valley = 0.85f * fade(0.65f * river_width, 1.35f * river_width, rd);
 	float open_water = std::max(big_lake, valley);
-	h = h + (5.5f * n(0.028f * x, 0.028f * z) + 16.5f) * (edge * edge) * (1.0f - 0.98f * open_water);
+	h = h + (5.5f * value_noise(0.028f * x, 0.028f * z) + 16.5f) * (edge * edge) * (1.0f - 0.98f * open_water);
 
 	// Home lake mask, on a warped position.
 	float px = x + 6.5f * fbm3(0.055f * x + 17.3f, 0.055f * z - 29.1f);

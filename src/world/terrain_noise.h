@@ -4,6 +4,8 @@
 // terrain covers, and the floor the noise is taken with. value_noise runs tens of millions of times while
 // the world is built, so its table path is inline and everything rare is out of line.
 
+#include <godot_cpp/core/defs.hpp>
+
 #include <cmath>
 #include <cstdint>
 
@@ -16,7 +18,7 @@ constexpr int HASH_TABLE_SIDE = 512;
 
 // std::floor without the library call, with the same result for every float: below 2^23 a float may
 // have a fraction, above it every float is a whole number (and infinities and NaN come back as given).
-inline float floor_exact(float p_v) {
+_FORCE_INLINE_ float floor_exact(float p_v) {
 	if (!(std::fabs(p_v) < 8388608.0f)) {
 		return p_v;
 	}
@@ -34,7 +36,7 @@ float lattice_hash(float p_a, float p_b);
 // The hashes of every point of the table, row by row along a; filled once, on first use.
 const float *build_hash_table();
 
-inline const float *hash_table() {
+_FORCE_INLINE_ const float *hash_table() {
 	static const float *const table = build_hash_table();
 	return table;
 }
