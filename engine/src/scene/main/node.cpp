@@ -501,21 +501,27 @@ bool Node::has_node(const NodePath &p_path) const {
 }
 
 Node *Node::find_child(const String &p_pattern, bool p_recursive, bool p_owned) const {
-	for (Node *child : _children) {
-		if (p_owned && !child->_owner) {
-			continue;
-		}
-		if (name_matches(p_pattern, child->_name)) {
-			return child;
-		}
-		if (p_recursive) {
-			Node *found = child->find_child(p_pattern, true, p_owned);
-			if (found) {
-				return found;
+	// A pattern without wildcards is a plain name: compared as an interned name, without making a text
+	// of every name on the way (games look nodes up this way every frame).
+	const bool plain = !p_pattern.contains("*") && !p_pattern.contains("?");
+	const StringName exact = plain ? StringName(p_pattern) : StringName();
+	std::function<Node *(const Node *)> search = [&](const Node *p_parent) -> Node * {
+		for (Node *child : p_parent->_children) {
+			if (p_owned && !child->_owner) {
+				continue;
+			}
+			if (plain ? child->_name == exact : name_matches(p_pattern, child->_name)) {
+				return child;
+			}
+			if (p_recursive) {
+				if (Node *found = search(child)) {
+					return found;
+				}
 			}
 		}
-	}
-	return nullptr;
+		return nullptr;
+	};
+	return search(this);
 }
 
 TypedArray<Node> Node::find_children(const String &p_pattern, const String &p_type, bool p_recursive, bool p_owned) const {
