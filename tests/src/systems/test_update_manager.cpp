@@ -303,7 +303,8 @@ TEST_F(UpdateManagerTest, ADownloadShowsProgressChecksInstallsRecordsAndLoadsThe
 	TestHttpServer::Response pack;
 	pack.body = new_pack;
 	pack.piece = 128 * 1024;
-	pack.piece_pause_ms = 20;
+	// Slow enough that the download spans many frames even in a slow (sanitizer) build.
+	pack.piece_pause_ms = 100;
 	server.set_route("/update/patch.pck", pack);
 	serve_record(record_json(202, sha256_hex(new_pack)));
 
@@ -475,7 +476,8 @@ TEST_F(UpdateManagerTest, ABodyWithoutALengthShowsTheBytesSoFar) {
 	pack.body = new_pack;
 	pack.mode = TestHttpServer::Response::NO_LENGTH;
 	pack.piece = 128 * 1024;
-	pack.piece_pause_ms = 20;
+	// Slow enough that the download spans many frames even in a slow (sanitizer) build.
+	pack.piece_pause_ms = 100;
 	server.set_route("/update/patch.pck", pack);
 	serve_record(record_json(202, sha256_hex(new_pack)));
 	add_manager(true);
