@@ -68,7 +68,8 @@ public:
 	// Lives in the 3D scene beside the director, so it is held by reference.
 	NodeRef<Label3D> goal_marker;
 	NodePath marker_target_path;
-	NodePath marker_player_path;
+	// Found by name once and then held by reference until it is gone; read by const lookups, hence mutable.
+	mutable NodeRef<Node3D> player;
 	int marker_type = -1;
 	float elapsed = 0.0f;
 	AudioStreamPlayer *shimmer_player = nullptr;
@@ -86,6 +87,7 @@ private:
 	SkyCycle *_sibling_sky() const;
 	// The current scene, else the tree root: where objects are looked up by name.
 	Node *_search_root() const;
+	Node3D *_player() const;
 
 protected:
 	static void _bind_methods();

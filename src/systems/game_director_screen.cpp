@@ -266,8 +266,8 @@ Node3D *GameDirector::find_task_target(int p_type) const {
 		return Object::cast_to<Node3D>(root->find_child(name, true, false));
 	}
 	SceneTree *tree = get_tree();
-	Node3D *player = Object::cast_to<Node3D>(root->find_child("Player", true, false));
-	const Vector3 from = player ? player->get_global_position() : Vector3();
+	Node3D *body = _player();
+	const Vector3 from = body ? body->get_global_position() : Vector3();
 	const auto any = [](Node3D *) { return true; };
 	switch (p_type) {
 		case 0:
@@ -362,18 +362,9 @@ void GameDirector::update_goal_marker() {
 		marker_type = type;
 	}
 
-	SceneTree *tree = get_tree();
-	Node *root = tree ? tree->get_root() : nullptr;
-	Node3D *player = nullptr;
-	if (root && !marker_player_path.is_empty()) {
-		player = Object::cast_to<Node3D>(root->get_node_or_null(marker_player_path));
-	}
-	if (!player && root) {
-		player = Object::cast_to<Node3D>(root->find_child("Player", true, false));
-		marker_player_path = player ? player->get_path() : NodePath();
-	}
 	const float near = type == TASK_FISHING ? 12.0f : 5.0f;
-	if (player && player->get_global_position().distance_to(target) < near) {
+	Node3D *body = _player();
+	if (body && body->get_global_position().distance_to(target) < near) {
 		marker->set_visible(false);
 		return;
 	}

@@ -124,6 +124,15 @@ Node *GameDirector::_search_root() const {
 	return scene ? scene : tree->get_root();
 }
 
+Node3D *GameDirector::_player() const {
+	if (Node3D *body = player.get()) {
+		return body;
+	}
+	Node *root = _search_root();
+	player.set(root ? Object::cast_to<Node3D>(root->find_child("Player", true, false)) : nullptr);
+	return player.get();
+}
+
 void GameDirector::connect_berry_bushes() {
 	SceneTree *tree = get_tree();
 	if (!tree) {
