@@ -3,6 +3,7 @@
 
 #include "systems/update_manager.h"
 
+#include "ui_styles.h"
 #include "ui_textures.h"
 
 #include <godot_cpp/classes/button.hpp>
@@ -177,15 +178,7 @@ PanelContainer *letter_button(const String &p_text, const ButtonLook &p_look, co
 	button->set_custom_minimum_size(p_look.min_size);
 	const char *states[] = { "normal", "hover", "pressed" };
 	for (int state = 0; state < 3; state++) {
-		Ref<StyleBoxTexture> box;
-		box.instantiate();
-		box->set_texture(make_button_texture(p_look.accent, state));
-		box->set_texture_margin_all(18);
-		box->set_content_margin(SIDE_LEFT, 20);
-		box->set_content_margin(SIDE_RIGHT, 20);
-		box->set_content_margin(SIDE_TOP, 9);
-		box->set_content_margin(SIDE_BOTTOM, 9);
-		button->add_theme_stylebox_override(states[state], box);
+		button->add_theme_stylebox_override(states[state], make_button_style(p_look.accent, state));
 	}
 	button->add_theme_font_size_override("font_size", p_look.font_size);
 	button->add_theme_color_override("font_color", p_look.font);
@@ -361,14 +354,9 @@ void UpdateManager::build_dialog() {
 	card_shadow->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
 	dialog_root->add_child(card_shadow);
 
-	Ref<StyleBoxTexture> wood;
-	wood.instantiate();
-	wood->set_texture(make_wood_panel_texture());
-	wood->set_texture_margin_all(12);
+	Ref<StyleBoxTexture> wood = make_wood_panel_style(12, 24, Color(1, 1, 1, 0.995f));
 	wood->set_h_axis_stretch_mode(StyleBoxTexture::AXIS_STRETCH_MODE_TILE_FIT);
 	wood->set_v_axis_stretch_mode(StyleBoxTexture::AXIS_STRETCH_MODE_TILE_FIT);
-	wood->set_content_margin_all(24);
-	wood->set_modulate(Color(1, 1, 1, 0.995f));
 	card_panel = panel(wood);
 	card_panel->set_name("CardPanel");
 	place_centred(card_panel, -270, 270, -206, 206);
