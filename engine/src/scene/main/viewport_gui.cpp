@@ -37,17 +37,6 @@ Control *control_of(uint64_t p_id) {
 	return p_id ? Object::cast_to<Control>(ObjectDB::get_instance(p_id)) : nullptr;
 }
 
-Transform2D layer_transform(const Control *p_control) {
-	const CanvasLayer *layer = p_control->get_canvas_layer_node();
-	if (!layer) {
-		return Transform2D();
-	}
-	Transform2D xform;
-	xform.set_rotation_and_scale(layer->get_rotation(), layer->get_scale());
-	xform.set_origin(layer->get_offset());
-	return xform;
-}
-
 struct Root {
 	Control *control;
 	int layer;
@@ -108,7 +97,7 @@ Control *find_control(Viewport *p_viewport, const Vector2 &p_global) {
 		if (!it->control->is_visible_in_tree()) {
 			continue;
 		}
-		if (Control *found = find_at(it->control, p_global, layer_transform(it->control))) {
+		if (Control *found = find_at(it->control, p_global, it->control->get_canvas_transform())) {
 			return found;
 		}
 	}
