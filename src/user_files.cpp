@@ -5,6 +5,19 @@
 
 namespace godot {
 
+namespace {
+
+// The last step of an atomic write: p_temp, written whole, replaces p_path; on failure it is removed.
+Error move_temp_over(const String &p_temp, const String &p_path) {
+	const Error renamed = DirAccess::rename_absolute(p_temp, p_path);
+	if (renamed != OK) {
+		DirAccess::remove_absolute(p_temp);
+	}
+	return renamed;
+}
+
+} // namespace
+
 Error save_config_atomically(const Ref<ConfigFile> &p_config, const String &p_path) {
 	if (p_config.is_null()) {
 		return ERR_INVALID_PARAMETER;
@@ -15,11 +28,23 @@ Error save_config_atomically(const Ref<ConfigFile> &p_config, const String &p_pa
 		DirAccess::remove_absolute(temp);
 		return saved;
 	}
-	const Error renamed = DirAccess::rename_absolute(temp, p_path);
-	if (renamed != OK) {
-		DirAccess::remove_absolute(temp);
+	return move_temp_over(temp, p_path);
+}
+
+Error save_bytes_atomically(const PackedByteArray &p_bytes, const String &p_path) {
+	const String temp = p_path + ".tmp";
+	Ref<FileAccess> file = FileAccess::open(temp, FileAccess::WRITE);
+	if (file.is_null()) {
+		return ERR_FILE_CANT_OPEN;
 	}
-	return renamed;
+	file->store_buffer(p_bytes);
+	const Error written = file->get_error();
+	file->close();
+	if (written != OK) {
+		DirAccess::remove_absolute(temp);
+		return written;
+	}
+	return move_temp_over(temp, p_path);
 }
 
 String set_aside_unreadable(const String &p_path) {

@@ -2,6 +2,7 @@
 
 #include <godot_cpp/classes/config_file.hpp>
 #include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 
@@ -13,6 +14,9 @@ namespace godot {
 
 // Saves p_config through p_path + ".tmp", renamed over p_path. The old file stays as it was on failure.
 Error save_config_atomically(const Ref<ConfigFile> &p_config, const String &p_path);
+
+// Writes p_bytes through p_path + ".tmp", renamed over p_path. The old file stays as it was on failure.
+Error save_bytes_atomically(const PackedByteArray &p_bytes, const String &p_path);
 
 // Renames p_path to p_path + ".bad", or ".bad2", ".bad3" … when that name is taken. Returns the new path,
 // or the empty text when the file could not be moved.

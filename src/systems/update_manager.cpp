@@ -328,33 +328,12 @@ bool UpdateManager::write_installed_version() {
 	record["sha256"] = remote_patch_sha256;
 	const String text = JSON::stringify(record, "\t", true, false);
 
-	Ref<DirAccess> dir = DirAccess::open("user://");
-	if (dir.is_null()) {
-		return false;
-	}
-	// Written beside the record and renamed over it, so an interrupted write leaves the old one whole.
-	const String temp = "installed_version.json.tmp";
-	Ref<FileAccess> file = FileAccess::open("user://" + temp, FileAccess::WRITE);
-	if (file.is_null()) {
-		return false;
-	}
-	file->store_string(text);
-	const bool written = file->get_error() == OK;
-	file->close();
-	if (!written) {
-		dir->remove(temp);
-		return false;
-	}
 	bool exists = false;
 	if (read_record(&exists).is_empty() && exists) {
 		// A damaged record is kept for inspection rather than silently overwritten.
 		set_aside_unreadable(RECORD_PATH);
 	}
-	if (dir->rename(temp, "installed_version.json") != OK) {
-		dir->remove(temp);
-		return false;
-	}
-	return true;
+	return save_bytes_atomically(text.to_utf8_buffer(), RECORD_PATH) == OK;
 }
 
 bool UpdateManager::_install_pack() {
@@ -374,12 +353,7 @@ bool UpdateManager::_install_pack() {
 	}
 	if (dir->rename("patch_temp.pck", "patch.pck") != OK) {
 		if (had_record) {
-			Ref<FileAccess> file = FileAccess::open("user://installed_version.json.tmp", FileAccess::WRITE);
-			if (file.is_valid()) {
-				file->store_buffer(old_record);
-				file->close();
-				dir->rename("installed_version.json.tmp", "installed_version.json");
-			}
+			save_bytes_atomically(old_record, RECORD_PATH);
 		} else {
 			dir->remove("installed_version.json");
 		}
