@@ -119,6 +119,28 @@ protected:
 		return manager;
 	}
 
+	// p_pack as the offered patch in 128 KiB pieces a tenth of a second apart, slow enough that its download
+	// spans many frames even in a slow (sanitizer) build.
+	void serve_pack_slowly(const std::string &p_pack, TestHttpServer::Response::Mode p_mode) {
+		TestHttpServer::Response pack;
+		pack.body = p_pack;
+		pack.mode = p_mode;
+		pack.piece = 128 * 1024;
+		pack.piece_pause_ms = 100;
+		server.set_route("/update/patch.pck", pack);
+	}
+
+	// A released game that has found the offer and then had its update button pressed; false when no offer
+	// came.
+	bool press_update_when_offered() {
+		add_manager(true);
+		if (!step_until([&] { return manager->state == UpdateManager::STATE_UPDATE_AVAILABLE; })) {
+			return false;
+		}
+		manager->update_button->emit_signal("pressed");
+		return true;
+	}
+
 	// Frames until p_done holds, at most about five seconds of wall time.
 	template <class F>
 	bool step_until(F p_done) {
@@ -287,9 +309,7 @@ TEST_F(UpdateManagerTest, AddressesThatAreNotHttpsAreNeverFetchedOrOpened) {
 
 TEST_F(UpdateManagerTest, ARecordWithoutADigestOffersNoPack) {
 	serve_record("{\"version\": \"0.2.2\", \"version_code\": 202, \"patch_url\": \"" + server.base_url() + "/update/patch.pck\"}");
-	add_manager(true);
-	ASSERT_TRUE(step_until([&] { return manager->state == UpdateManager::STATE_UPDATE_AVAILABLE; }));
-	manager->update_button->emit_signal("pressed");
+	ASSERT_TRUE(press_update_when_offered());
 	EXPECT_EQ(manager->state, UpdateManager::STATE_UPDATE_AVAILABLE);
 	EXPECT_EQ(standin::shell_open_log().size(), 1u);
 }
@@ -300,17 +320,10 @@ TEST_F(UpdateManagerTest, ADownloadShowsProgressChecksInstallsRecordsAndLoadsThe
 	write_record(201, sha256_hex(old_pack));
 	// The new pack, big enough to be seen growing, served slowly.
 	const std::string new_pack = make_pack(temp_dir() + "/new.pck", "new notes" + std::string(3 * 1024 * 1024, '.'));
-	TestHttpServer::Response pack;
-	pack.body = new_pack;
-	pack.piece = 128 * 1024;
-	// Slow enough that the download spans many frames even in a slow (sanitizer) build.
-	pack.piece_pause_ms = 100;
-	server.set_route("/update/patch.pck", pack);
+	serve_pack_slowly(new_pack, TestHttpServer::Response::COMPLETE);
 	serve_record(record_json(202, sha256_hex(new_pack)));
 
-	add_manager(true);
-	ASSERT_TRUE(step_until([&] { return manager->state == UpdateManager::STATE_UPDATE_AVAILABLE; }));
-	manager->update_button->emit_signal("pressed");
+	ASSERT_TRUE(press_update_when_offered());
 	EXPECT_EQ(manager->state, UpdateManager::STATE_DOWNLOADING);
 	EXPECT_TRUE(manager->update_button->is_disabled());
 	EXPECT_TRUE(manager->later_button->is_disabled());
@@ -375,9 +388,7 @@ TEST_F(UpdateManagerTest, AFailedDownloadLeavesTheOldPackAndRecordAndOffersARetr
 	for (const Case &c : cases) {
 		server.set_route("/update/patch.pck", c.answer);
 		serve_record(record_json(202, c.digest));
-		add_manager(true);
-		ASSERT_TRUE(step_until([&] { return manager->state == UpdateManager::STATE_UPDATE_AVAILABLE; })) << c.name;
-		manager->update_button->emit_signal("pressed");
+		ASSERT_TRUE(press_update_when_offered()) << c.name;
 		ASSERT_TRUE(step_until([&] { return manager->state != UpdateManager::STATE_DOWNLOADING; })) << c.name;
 		EXPECT_EQ(manager->state, UpdateManager::STATE_FAILED) << c.name;
 		EXPECT_EQ(u8(manager->update_button->get_text()), "重试下载") << c.name;
@@ -412,9 +423,7 @@ TEST_F(UpdateManagerTest, ARecordThatCannotBeWrittenFailsTheInstallVisibly) {
 	// A folder where the record's temporary file would go.
 	std::filesystem::create_directories(user + "/installed_version.json.tmp");
 
-	add_manager(true);
-	ASSERT_TRUE(step_until([&] { return manager->state == UpdateManager::STATE_UPDATE_AVAILABLE; }));
-	manager->update_button->emit_signal("pressed");
+	ASSERT_TRUE(press_update_when_offered());
 	ASSERT_TRUE(step_until([&] { return manager->state != UpdateManager::STATE_DOWNLOADING; }));
 	EXPECT_EQ(manager->state, UpdateManager::STATE_FAILED);
 	EXPECT_TRUE(toast_shows("❌ 下载中断，请检查网络或前往官网"));
@@ -430,9 +439,7 @@ TEST_F(UpdateManagerTest, AStalledDownloadKeepsWaiting) {
 	stalled.cut_at = 100000;
 	server.set_route("/update/patch.pck", stalled);
 	serve_record(record_json(202, sha256_hex(new_pack)));
-	add_manager(true);
-	ASSERT_TRUE(step_until([&] { return manager->state == UpdateManager::STATE_UPDATE_AVAILABLE; }));
-	manager->update_button->emit_signal("pressed");
+	ASSERT_TRUE(press_update_when_offered());
 	ASSERT_TRUE(step_until([&] { return manager->download_http->get_downloaded_bytes() >= 100000; }));
 	// A minute of frames later it is still waiting, its speed fallen to nothing.
 	tree_->step(3600);
@@ -472,17 +479,9 @@ TEST_F(UpdateManagerTest, TheLetterRebuildsItsRowsAndItsButtonsKeepTheirPlace) {
 
 TEST_F(UpdateManagerTest, ABodyWithoutALengthShowsTheBytesSoFar) {
 	const std::string new_pack = make_pack(temp_dir() + "/new.pck", "new notes" + std::string(2 * 1024 * 1024, '.'));
-	TestHttpServer::Response pack;
-	pack.body = new_pack;
-	pack.mode = TestHttpServer::Response::NO_LENGTH;
-	pack.piece = 128 * 1024;
-	// Slow enough that the download spans many frames even in a slow (sanitizer) build.
-	pack.piece_pause_ms = 100;
-	server.set_route("/update/patch.pck", pack);
+	serve_pack_slowly(new_pack, TestHttpServer::Response::NO_LENGTH);
 	serve_record(record_json(202, sha256_hex(new_pack)));
-	add_manager(true);
-	ASSERT_TRUE(step_until([&] { return manager->state == UpdateManager::STATE_UPDATE_AVAILABLE; }));
-	manager->update_button->emit_signal("pressed");
+	ASSERT_TRUE(press_update_when_offered());
 	const std::regex bytes_only("已下载 [0-9]+(\\.[0-9])? MB");
 	int lines = 0;
 	double bar = 0.0;
