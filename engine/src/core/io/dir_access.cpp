@@ -29,14 +29,6 @@ bool stat_is_file(const std::string &p_path) {
 	return stat(p_path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-String virtual_path(const std::string &p_absolute, const std::string &p_root, const char *p_prefix) {
-	if (p_absolute == p_root) {
-		return String(p_prefix);
-	}
-	const size_t skip = p_root == "/" ? 1 : p_root.size() + 1;
-	return String(p_prefix) + String::utf8(p_absolute.c_str() + skip);
-}
-
 } // namespace
 
 std::string DirAccess::_resolve(const String &p_path) const {
@@ -169,9 +161,9 @@ Error DirAccess::change_dir(const String &p_to_dir) {
 String DirAccess::get_current_dir(bool /*p_include_drive*/) const {
 	switch (_root_kind) {
 		case ROOT_RESOURCES:
-			return virtual_path(_current_absolute, standin::get_res_root(), "res://");
+			return standin::path_in_scheme(_current_absolute, standin::get_res_root(), "res://");
 		case ROOT_USERDATA:
-			return virtual_path(_current_absolute, standin::get_user_root(), "user://");
+			return standin::path_in_scheme(_current_absolute, standin::get_user_root(), "user://");
 		default:
 			return String::utf8(_current_absolute.c_str());
 	}

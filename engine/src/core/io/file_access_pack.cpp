@@ -64,12 +64,10 @@ public:
 	}
 };
 
+// The "res://…" name of a file below the project folder; empty for the folder itself and anything outside.
 godot::String res_path_of_absolute(const std::string &p_absolute) {
-	const std::string root = get_res_root();
-	if (root.empty() || p_absolute.size() <= root.size() + 1 || p_absolute.compare(0, root.size(), root) != 0 || p_absolute[root.size()] != '/') {
-		return godot::String();
-	}
-	return godot::String("res://") + godot::String::utf8(p_absolute.c_str() + root.size() + 1);
+	const godot::String res_path = localize_path(p_absolute);
+	return res_path.begins_with("res://") && res_path != "res://" ? res_path : godot::String();
 }
 
 bool read_entry(const PackedFile &p_file, std::vector<uint8_t> &r_bytes) {

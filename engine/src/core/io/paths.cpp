@@ -129,16 +129,18 @@ std::string globalize_path(const godot::String &p_path) {
 }
 
 godot::String localize_path(const std::string &p_absolute) {
-	const std::string path = normalize_path(p_absolute);
-	const std::string root = get_res_root();
-	if (path == root) {
-		return godot::String("res://");
+	return path_in_scheme(normalize_path(p_absolute), get_res_root(), "res://");
+}
+
+godot::String path_in_scheme(const std::string &p_absolute, const std::string &p_root, const char *p_scheme) {
+	if (p_absolute == p_root) {
+		return godot::String(p_scheme);
 	}
-	const std::string prefix = root == "/" ? root : root + "/";
-	if (path.compare(0, prefix.size(), prefix) == 0) {
-		return godot::String("res://") + godot::String::utf8(path.c_str() + prefix.size());
+	const std::string prefix = p_root == "/" ? p_root : p_root + "/";
+	if (p_absolute.compare(0, prefix.size(), prefix) == 0) {
+		return godot::String(p_scheme) + godot::String::utf8(p_absolute.c_str() + prefix.size());
 	}
-	return godot::String::utf8(path.c_str());
+	return godot::String::utf8(p_absolute.c_str());
 }
 
 } // namespace standin

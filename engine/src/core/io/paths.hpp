@@ -19,6 +19,9 @@ std::string get_user_root();
 std::string globalize_path(const godot::String &p_path);
 // The reverse for paths inside the res root ("res://…"); anything else comes back normalised as given.
 godot::String localize_path(const std::string &p_absolute);
+// A normalised absolute path in p_scheme's terms ("user://saves/a.cfg") when it lies in p_root, p_scheme
+// alone for p_root itself; anything else comes back as given.
+godot::String path_in_scheme(const std::string &p_absolute, const std::string &p_root, const char *p_scheme);
 
 // Lexical normalisation of an absolute or relative POSIX path: "." and ".." resolved (".." at the root is
 // dropped), repeated and trailing slashes removed.

@@ -72,22 +72,11 @@ bool type_accepts(const std::string &p_type, const String &p_type_hint) {
 	return ClassDB::is_parent_class(StringName(p_type.c_str()), StringName(p_type_hint));
 }
 
-String strip_root(const std::string &p_absolute, const std::string &p_root, const char *p_scheme) {
-	if (p_absolute == p_root) {
-		return String(p_scheme);
-	}
-	const std::string prefix = p_root == "/" ? p_root : p_root + "/";
-	if (p_absolute.compare(0, prefix.size(), prefix) == 0) {
-		return String(p_scheme) + String::utf8(p_absolute.c_str() + prefix.size());
-	}
-	return String::utf8(p_absolute.c_str());
-}
-
 // The form the cache knows a path by: "res://…" for anything under the project folder, "user://…" for
 // user paths, other absolute paths normalised; a relative path is relative to res://.
 String local_path_of(const String &p_path) {
 	if (p_path.begins_with("user://")) {
-		return strip_root(standin::globalize_path(p_path), standin::get_user_root(), "user://");
+		return standin::path_in_scheme(standin::globalize_path(p_path), standin::get_user_root(), "user://");
 	}
 	if (p_path.begins_with("res://") || p_path.begins_with("/")) {
 		return standin::localize_path(standin::globalize_path(p_path));
