@@ -3,6 +3,7 @@
 // A fixture with its own game folder (res://) and user folder (user://) on disk, and raw file helpers
 // that bypass the engine, so tests see exactly the bytes the engine wrote or is given.
 
+#include <godot_cpp/variant/packed_string_array.hpp>
 #include <standin/harness.hpp>
 
 #include "test_util.h"
@@ -12,6 +13,16 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <vector>
+
+// The names as UTF-8 text, in their order, to compare with a list.
+inline std::vector<std::string> list_of(const godot::PackedStringArray &p_names) {
+	std::vector<std::string> out;
+	for (int64_t i = 0; i < p_names.size(); i++) {
+		out.push_back(test_util::u8(p_names[i]));
+	}
+	return out;
+}
 
 class FolderTest : public ::testing::Test {
 protected:

@@ -121,14 +121,6 @@ Ref<ConfigFile> every_type_config() {
 	return cfg;
 }
 
-std::vector<std::string> list_of(const PackedStringArray &p_names) {
-	std::vector<std::string> out;
-	for (int64_t i = 0; i < p_names.size(); i++) {
-		out.push_back(u8(p_names[i]));
-	}
-	return out;
-}
-
 } // namespace
 
 using ConfigFileTest = FolderTest;

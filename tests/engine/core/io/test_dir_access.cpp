@@ -1,5 +1,4 @@
 #include <godot_cpp/classes/dir_access.hpp>
-#include <godot_cpp/variant/packed_string_array.hpp>
 
 #include "core/io/folder_fixture.h"
 
@@ -7,18 +6,6 @@
 
 using namespace godot;
 using namespace test_util;
-
-namespace {
-
-std::vector<std::string> list_of(const PackedStringArray &p_names) {
-	std::vector<std::string> out;
-	for (int64_t i = 0; i < p_names.size(); i++) {
-		out.push_back(u8(p_names[i]));
-	}
-	return out;
-}
-
-} // namespace
 
 using DirAccessTest = FolderTest;
 
