@@ -3,6 +3,7 @@
 
 #include "systems/update_manager.h"
 
+#include "game_font.h"
 #include "ui_styles.h"
 #include "ui_textures.h"
 
@@ -15,7 +16,6 @@
 #include <godot_cpp/classes/os.hpp>
 #include <godot_cpp/classes/panel_container.hpp>
 #include <godot_cpp/classes/progress_bar.hpp>
-#include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/style_box_flat.hpp>
 #include <godot_cpp/classes/style_box_texture.hpp>
 #include <godot_cpp/classes/system_font.hpp>
@@ -31,17 +31,6 @@
 namespace godot {
 
 namespace {
-
-const char *TEXT_FONT_PATH = "res://assets/fonts/NotoSansSC-Regular.ttf";
-
-Ref<Font> load_text_font() {
-	ResourceLoader *loader = ResourceLoader::get_singleton();
-	if (!loader || !loader->exists(TEXT_FONT_PATH)) {
-		return Ref<Font>();
-	}
-	Ref<Resource> resource = loader->load(TEXT_FONT_PATH);
-	return Ref<Font>(Object::cast_to<Font>(resource.ptr()));
-}
 
 float smooth(float p_s) {
 	return p_s * p_s * (3.0f - 2.0f * p_s);
@@ -203,7 +192,7 @@ PanelContainer *letter_button(const String &p_text, const ButtonLook &p_look, co
 } // namespace
 
 Ref<FontVariation> UpdateManager::make_font_variation(int p_weight, float p_embolden) {
-	Ref<Font> base = load_text_font();
+	Ref<Font> base = load_game_font();
 	if (base.is_null()) {
 		return Ref<FontVariation>();
 	}
@@ -315,7 +304,7 @@ Ref<ImageTexture> UpdateManager::make_seal_texture() {
 }
 
 void UpdateManager::build_dialog() {
-	const Ref<Font> text_font = load_text_font();
+	const Ref<Font> text_font = load_game_font();
 	const Ref<FontVariation> title_font = make_font_variation(700, 0.12f);
 	const Ref<FontVariation> button_font = make_font_variation(900, 0.28f);
 	Ref<SystemFont> hand_font;
@@ -543,7 +532,7 @@ void UpdateManager::build_dialog() {
 }
 
 void UpdateManager::show_update_dialog() {
-	const Ref<Font> text_font = load_text_font();
+	const Ref<Font> text_font = load_game_font();
 	if (title_label) {
 		title_label->set_text(remote_title);
 	}
