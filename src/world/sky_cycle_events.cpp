@@ -1,4 +1,5 @@
 #include "world/sky_cycle.h"
+#include "world/sky_cycle_parts.h"
 
 #include "mt_random.h"
 
@@ -138,11 +139,8 @@ void SkyCycle::build_lightning() {
 		lightning_countdown = 0.6f;
 	}
 	if (underwater_fx) {
-		lightning_flash = memnew(ColorRect);
+		lightning_flash = make_full_screen_rect(Color(0.92f, 0.95f, 1, 0));
 		lightning_flash->set_name("LightningFlash");
-		lightning_flash->set_anchors_preset(Control::PRESET_FULL_RECT);
-		lightning_flash->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-		lightning_flash->set_color(Color(0.92f, 0.95f, 1, 0));
 		underwater_fx->add_child(lightning_flash);
 	}
 	thunder_stream = make_thunder_stream();

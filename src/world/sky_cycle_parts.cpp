@@ -40,4 +40,12 @@ Ref<QuadMesh> make_sky_quad(const Vector2 &p_size, const Ref<Material> &p_materi
 	return quad;
 }
 
+ColorRect *make_full_screen_rect(const Color &p_color) {
+	ColorRect *rect = memnew(ColorRect);
+	rect->set_anchors_preset(Control::PRESET_FULL_RECT);
+	rect->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
+	rect->set_color(p_color);
+	return rect;
+}
+
 } // namespace godot

@@ -1,8 +1,9 @@
 #pragma once
 
 // Pieces the sky's builders share: emitters made from one row of settings, the unshaded see-through
-// material every sky visual starts from, and particle quads.
+// material every sky visual starts from, particle quads and full-screen overlays.
 
+#include <godot_cpp/classes/color_rect.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/quad_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
@@ -29,5 +30,7 @@ CPUParticles3D *make_sky_emitter(const SkyEmitter &p_settings, const Ref<Mesh> &
 // Unshaded, alpha-blended and out of the fog, with p_albedo.
 Ref<StandardMaterial3D> make_unshaded_material(const Color &p_albedo);
 Ref<QuadMesh> make_sky_quad(const Vector2 &p_size, const Ref<Material> &p_material);
+// A rectangle over the whole screen that lets the mouse through, not yet added to the tree.
+ColorRect *make_full_screen_rect(const Color &p_color);
 
 } // namespace godot

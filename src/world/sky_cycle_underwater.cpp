@@ -47,14 +47,6 @@ CPUParticles3D *make_drift(const DriftSettings &p_settings) {
 	return particles;
 }
 
-ColorRect *make_full_screen_rect(const Color &p_color) {
-	ColorRect *rect = memnew(ColorRect);
-	rect->set_anchors_preset(Control::PRESET_FULL_RECT);
-	rect->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-	rect->set_color(p_color);
-	return rect;
-}
-
 const int AMBIENCE_FRAMES = 176400;
 const int THUNDER_FRAMES = 61740;
 const float BUBBLE_POPS[5] = { 0.9f, 2.4f, 3.8f, 5.5f, 6.9f };
