@@ -32,6 +32,12 @@ Ref<StandardMaterial3D> make_unshaded_material(const Color &p_albedo) {
 	return material;
 }
 
+void make_dot_billboard(const Ref<StandardMaterial3D> &p_material, const Ref<Texture2D> &p_dot) {
+	p_material->set_billboard_mode(BaseMaterial3D::BILLBOARD_ENABLED);
+	p_material->set_flag(BaseMaterial3D::FLAG_BILLBOARD_KEEP_SCALE, true);
+	p_material->set_texture(BaseMaterial3D::TEXTURE_ALBEDO, p_dot);
+}
+
 Ref<QuadMesh> make_sky_quad(const Vector2 &p_size, const Ref<Material> &p_material) {
 	Ref<QuadMesh> quad;
 	quad.instantiate();

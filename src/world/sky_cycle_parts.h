@@ -1,12 +1,13 @@
 #pragma once
 
 // Pieces the sky's builders share: emitters made from one row of settings, the unshaded see-through
-// material every sky visual starts from, particle quads and full-screen overlays.
+// material every sky visual starts from, camera-facing dots, particle quads and full-screen overlays.
 
 #include <godot_cpp/classes/color_rect.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/quad_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 
 namespace godot {
 
@@ -29,6 +30,8 @@ struct SkyEmitter {
 CPUParticles3D *make_sky_emitter(const SkyEmitter &p_settings, const Ref<Mesh> &p_mesh);
 // Unshaded, alpha-blended and out of the fog, with p_albedo.
 Ref<StandardMaterial3D> make_unshaded_material(const Color &p_albedo);
+// A camera-facing dot: billboard that keeps the instance scale, textured with p_dot.
+void make_dot_billboard(const Ref<StandardMaterial3D> &p_material, const Ref<Texture2D> &p_dot);
 Ref<QuadMesh> make_sky_quad(const Vector2 &p_size, const Ref<Material> &p_material);
 // A rectangle over the whole screen that lets the mouse through, not yet added to the tree.
 ColorRect *make_full_screen_rect(const Color &p_color);

@@ -70,11 +70,7 @@ void SkyCycle::build_snow() {
 void SkyCycle::build_snow_glints() {
 	snow_glint_material = make_unshaded_material(Color(0.88f, 0.94f, 1.0f, 0.0f));
 	snow_glint_material->set_blend_mode(BaseMaterial3D::BLEND_MODE_ADD);
-	snow_glint_material->set_billboard_mode(BaseMaterial3D::BILLBOARD_ENABLED);
-	snow_glint_material->set_flag(BaseMaterial3D::FLAG_BILLBOARD_KEEP_SCALE, true);
-	if (dot_texture.is_valid()) {
-		snow_glint_material->set_texture(BaseMaterial3D::TEXTURE_ALBEDO, dot_texture);
-	}
+	make_dot_billboard(snow_glint_material, dot_texture);
 	// Emitting while hidden, so the glints are already spread when the night first shows them.
 	snow_glints = make_sky_emitter(SNOW_GLINTS, make_sky_quad(Vector2(0.1f, 0.1f), snow_glint_material));
 	snow_glints->set_position(Vector3(0, 0.08f, 0));

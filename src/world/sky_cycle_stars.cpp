@@ -26,13 +26,6 @@ const float GALAXY_RADIUS = 258.0f;
 const int STAR_COUNT = 220;
 const int GALAXY_COUNT = 900;
 
-// A camera-facing dot: billboard that keeps the instance scale, textured with the soft dot.
-void make_dot_billboard(const Ref<StandardMaterial3D> &p_material, const Ref<Texture2D> &p_dot) {
-	p_material->set_billboard_mode(BaseMaterial3D::BILLBOARD_ENABLED);
-	p_material->set_flag(BaseMaterial3D::FLAG_BILLBOARD_KEEP_SCALE, true);
-	p_material->set_texture(BaseMaterial3D::TEXTURE_ALBEDO, p_dot);
-}
-
 Ref<BoxMesh> make_box(const Vector3 &p_size, const Ref<Material> &p_material) {
 	Ref<BoxMesh> box;
 	box.instantiate();
@@ -79,11 +72,9 @@ void SkyCycle::build_stars() {
 	// Created on first use and never reseeded: the sky is the same in every run.
 	static std::mt19937 rng(777u);
 	star_material = make_unshaded_material(Color(1, 1, 1, 0));
-	star_material->set_billboard_mode(BaseMaterial3D::BILLBOARD_ENABLED);
-	star_material->set_flag(BaseMaterial3D::FLAG_BILLBOARD_KEEP_SCALE, true);
-	star_material->set_flag(BaseMaterial3D::FLAG_ALBEDO_FROM_VERTEX_COLOR, true);
 	dot_texture = make_dot_texture();
-	star_material->set_texture(BaseMaterial3D::TEXTURE_ALBEDO, dot_texture);
+	make_dot_billboard(star_material, dot_texture);
+	star_material->set_flag(BaseMaterial3D::FLAG_ALBEDO_FROM_VERTEX_COLOR, true);
 
 	Ref<MultiMesh> multimesh = make_layer_multimesh(make_sky_quad(Vector2(0.9f, 0.9f), star_material), STAR_COUNT);
 	for (int j = 0; j < STAR_COUNT; j++) {
