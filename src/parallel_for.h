@@ -1,33 +1,20 @@
 #pragma once
 
-// Runs a pure function over [0, count) on the cores this process may use. For build-time work only: the
-// body must not call the engine, and every index must write only its own results, so the outcome is the
-// same as a plain loop.
+// Runs a pure function over [0, count) on as many threads as the engine counts usable cores. For
+// build-time work only: the body must not call the engine, and every index must write only its own
+// results, so the outcome is the same as a plain loop.
+
+#include <godot_cpp/classes/os.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 namespace godot {
 
-// The cores the process may run on (its CPU affinity, which a container or taskset narrows), not the
-// machine's: more threads than that only queue behind each other.
 inline int usable_cores() {
-	static const int cores = []() {
-#ifdef __linux__
-		cpu_set_t set;
-		CPU_ZERO(&set);
-		if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-			return std::max(1, CPU_COUNT(&set));
-		}
-#endif
-		return int(std::max(1u, std::thread::hardware_concurrency()));
-	}();
+	static const int cores = std::max(1, int(OS::get_singleton()->get_processor_count()));
 	return cores;
 }
 

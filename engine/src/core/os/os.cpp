@@ -4,10 +4,15 @@
 #include "core/engine_state.hpp"
 #include "core/io/paths.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace godot {
 
@@ -90,8 +95,17 @@ uint64_t OS::get_ticks_usec() const {
 	return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_time).count());
 }
 
+// The cores the process may run on (its CPU affinity, which a container or taskset narrows), not the
+// machine's: more threads than that only queue behind each other.
 int32_t OS::get_processor_count() const {
-	return int32_t(std::thread::hardware_concurrency());
+#ifdef __linux__
+	cpu_set_t set;
+	CPU_ZERO(&set);
+	if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+		return std::max(1, CPU_COUNT(&set));
+	}
+#endif
+	return int32_t(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 bool OS::has_feature(const String &p_feature) const {

@@ -10,6 +10,7 @@
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/omni_light3d.hpp>
+#include <godot_cpp/classes/os.hpp>
 #include <godot_cpp/classes/procedural_sky_material.hpp>
 #include <godot_cpp/classes/project_settings.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
@@ -21,8 +22,6 @@
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/packed_vector3_array.hpp>
-
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -1057,11 +1056,7 @@ int thread_count() {
 	if (wanted > 0) {
 		return wanted;
 	}
-	// The cores the process may run on, which taskset or a container may narrow below the machine's.
-	cpu_set_t set;
-	CPU_ZERO(&set);
-	const int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
-	return std::clamp(cores, 1, 64);
+	return std::clamp(int(OS::get_singleton()->get_processor_count()), 1, 64);
 }
 
 // Runs p_job(i) for i in [0, p_count) on up to p_threads threads, taking indices in turn.
