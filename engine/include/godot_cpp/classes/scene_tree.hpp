@@ -43,35 +43,31 @@ private:
 	std::vector<uint64_t> _delete_queue;
 	std::vector<Ref<SceneTreeTimer>> _timers;
 
-	// The engine's process lists: the nodes inside the tree with processing or internal processing on
-	// (and the same for physics), sorted by priority, then tree order, before a tick when that may have
-	// changed. A tick walks a copy; nodes leaving the tree meanwhile are noted and skipped.
-	struct ProcessList {
+	// Nodes inside the tree, sorted by a key, then tree order, before use when one joined, a key changed
+	// (dirty) or siblings moved since the last sort.
+	struct NodeList {
 		std::vector<Node *> nodes;
 		bool dirty = false;
 		uint64_t sorted_at = 0;
 	};
-	ProcessList _process_list;
-	ProcessList _physics_list;
+	// The engine's process lists: the nodes with processing or internal processing on (and the same for
+	// physics), by priority. A tick walks a copy; nodes leaving the tree meanwhile are noted and skipped.
+	NodeList _process_list;
+	NodeList _physics_list;
 	std::vector<Node *> _left_during_tick;
 	bool _ticking = false;
-	// Members inside the tree of each group, in tree order when not dirty.
-	struct Group {
-		std::vector<Node *> nodes;
-		bool dirty = false;
-		uint64_t sorted_at = 0;
-	};
-	std::map<StringName, Group> _groups;
+	// Members of each group, in tree order.
+	std::map<StringName, NodeList> _groups;
 	// Counts the moves among siblings, the only change that reorders nodes already listed.
 	uint64_t _order_version = 1;
 	int32_t _node_count = 0;
 
 	void _collect(Node *p_node, std::vector<Node *> &r_list) const;
-	void _list_add(ProcessList &r_list, Node *p_node);
-	void _list_remove(ProcessList &r_list, Node *p_node);
-	void _sort_list(ProcessList &r_list, bool p_physics);
-	void _run_list(ProcessList &r_list, bool p_physics);
-	Group *_sorted_group(const StringName &p_group);
+	void _list_add(NodeList &r_list, Node *p_node);
+	void _list_remove(NodeList &r_list, Node *p_node);
+	void _sort_list(NodeList &r_list, int32_t (*p_key)(const Node *));
+	void _run_list(NodeList &r_list, bool p_physics);
+	NodeList *_sorted_group(const StringName &p_group);
 	void _flush_delete_queue();
 	void _advance_timers(double p_delta, bool p_physics);
 

@@ -111,23 +111,18 @@ void sort_in_tree_order(std::vector<Node *> &r_nodes, const K &p_key) {
 
 } // namespace
 
-SceneTree::Group *SceneTree::_sorted_group(const StringName &p_group) {
+SceneTree::NodeList *SceneTree::_sorted_group(const StringName &p_group) {
 	auto found = _groups.find(p_group);
 	if (found == _groups.end()) {
 		return nullptr;
 	}
-	Group &group = found->second;
-	if (group.dirty || group.sorted_at != _order_version) {
-		sort_in_tree_order(group.nodes, [](Node *) { return 0; });
-		group.dirty = false;
-		group.sorted_at = _order_version;
-	}
-	return &group;
+	_sort_list(found->second, [](const Node *) { return 0; });
+	return &found->second;
 }
 
 TypedArray<Node> SceneTree::get_nodes_in_group(const StringName &p_group) {
 	TypedArray<Node> result;
-	if (Group *group = _sorted_group(p_group)) {
+	if (NodeList *group = _sorted_group(p_group)) {
 		for (Node *n : group->nodes) {
 			result.push_back(n);
 		}
@@ -136,7 +131,7 @@ TypedArray<Node> SceneTree::get_nodes_in_group(const StringName &p_group) {
 }
 
 Node *SceneTree::get_first_node_in_group(const StringName &p_group) {
-	Group *group = _sorted_group(p_group);
+	NodeList *group = _sorted_group(p_group);
 	return group && !group->nodes.empty() ? group->nodes.front() : nullptr;
 }
 
@@ -228,9 +223,7 @@ void SceneTree::_standin_priority_changed(Node *p_node) {
 }
 
 void SceneTree::_standin_group_joined(Node *p_node, const StringName &p_group) {
-	Group &group = _groups[p_group];
-	group.nodes.push_back(p_node);
-	group.dirty = true;
+	_list_add(_groups[p_group], p_node);
 }
 
 void SceneTree::_standin_group_left(Node *p_node, const StringName &p_group) {
@@ -238,9 +231,8 @@ void SceneTree::_standin_group_left(Node *p_node, const StringName &p_group) {
 	if (found == _groups.end()) {
 		return;
 	}
-	std::vector<Node *> &nodes = found->second.nodes;
-	nodes.erase(std::remove(nodes.begin(), nodes.end(), p_node), nodes.end());
-	if (nodes.empty()) {
+	_list_remove(found->second, p_node);
+	if (found->second.nodes.empty()) {
 		_groups.erase(found);
 	}
 }
@@ -249,24 +241,20 @@ void SceneTree::_standin_order_changed() {
 	_order_version++;
 }
 
-void SceneTree::_list_add(ProcessList &r_list, Node *p_node) {
+void SceneTree::_list_add(NodeList &r_list, Node *p_node) {
 	r_list.nodes.push_back(p_node);
 	r_list.dirty = true;
 }
 
-void SceneTree::_list_remove(ProcessList &r_list, Node *p_node) {
+void SceneTree::_list_remove(NodeList &r_list, Node *p_node) {
 	r_list.nodes.erase(std::remove(r_list.nodes.begin(), r_list.nodes.end(), p_node), r_list.nodes.end());
 }
 
-void SceneTree::_sort_list(ProcessList &r_list, bool p_physics) {
+void SceneTree::_sort_list(NodeList &r_list, int32_t (*p_key)(const Node *)) {
 	if (!r_list.dirty && r_list.sorted_at == _order_version) {
 		return;
 	}
-	if (p_physics) {
-		sort_in_tree_order(r_list.nodes, [](Node *p_node) { return p_node->_physics_process_priority; });
-	} else {
-		sort_in_tree_order(r_list.nodes, [](Node *p_node) { return p_node->_process_priority; });
-	}
+	sort_in_tree_order(r_list.nodes, p_key);
 	r_list.dirty = false;
 	r_list.sorted_at = _order_version;
 }
@@ -275,8 +263,12 @@ void SceneTree::_sort_list(ProcessList &r_list, bool p_physics) {
 // start processing meanwhile wait for the next tick; each node's switches are read at its turn; nodes
 // that leave the tree meanwhile (freed ones included) are skipped, even when they come back in the same
 // tick.
-void SceneTree::_run_list(ProcessList &r_list, bool p_physics) {
-	_sort_list(r_list, p_physics);
+void SceneTree::_run_list(NodeList &r_list, bool p_physics) {
+	if (p_physics) {
+		_sort_list(r_list, [](const Node *p_node) { return p_node->_physics_process_priority; });
+	} else {
+		_sort_list(r_list, [](const Node *p_node) { return p_node->_process_priority; });
+	}
 	if (r_list.nodes.empty()) {
 		return;
 	}
