@@ -45,24 +45,57 @@ Ref<AudioStreamWAV> loop_stream(const std::vector<float> &p_samples, float p_sca
 	return make_clip_stream(data, true);
 }
 
-// A call: the voice at each sample plus the dither (u − 0.5)·width, u one draw per sample.
-template <class F>
-Ref<AudioStreamWAV> call_stream(std::mt19937 &r_rng, int p_frames, float p_dither_width, float p_gain, F p_voice) {
+// One voice of a call, sung once per sweep: its pitch falls by drop over the sweep's length and wobbles
+// by the vibrato; it rises over attack, dies over release before the end, and mixes three harmonics.
+struct CallVoice {
+	float length;
+	float attack;
+	float release;
+	float drop;
+	float vibrato_depth;
+	float vibrato_rate;
+	float harmonics[3];
+	float gain;
+};
+
+// One sweep of a call's voice: where it starts and its opening pitch.
+struct Sweep {
+	float start;
+	float base;
+};
+
+template <size_t N>
+float sing(const CallVoice &p_voice, const Sweep (&p_sweeps)[N], float p_t) {
+	float v = 0.0f;
+	for (const Sweep &sweep : p_sweeps) {
+		const float tau = p_t - sweep.start;
+		if (tau < 0.0f || tau > p_voice.length) {
+			continue;
+		}
+		const float f = sweep.base - p_voice.drop * tau / p_voice.length + p_voice.vibrato_depth * std::sin(TAU * p_voice.vibrato_rate * tau);
+		const float ph = TAU * f * tau;
+		const float tone = p_voice.harmonics[0] * std::sin(ph) + p_voice.harmonics[1] * std::sin(2.0f * ph) + p_voice.harmonics[2] * std::sin(3.0f * ph);
+		v += clamp01(tau / p_voice.attack) * clamp01((p_voice.length - tau) / p_voice.release) * tone * p_voice.gain;
+	}
+	return v;
+}
+
+// A call: its sweeps at each sample plus the dither (u − 0.5)·width, u one draw per sample.
+template <size_t N>
+Ref<AudioStreamWAV> call_stream(std::mt19937 &r_rng, int p_frames, float p_dither_width, float p_gain, const CallVoice &p_voice, const Sweep (&p_sweeps)[N]) {
 	PackedByteArray data = make_clip_data(p_frames);
 	for (int i = 0; i < p_frames; i++) {
 		const float t = float(i) / RATE;
-		const float v = p_voice(t);
+		const float v = sing(p_voice, p_sweeps, t);
 		const float dither = (rand_unit(r_rng) - 0.5f) * p_dither_width;
 		write_clip_sample(data, i, sample_scaled_clamp(v + dither, p_gain));
 	}
 	return make_clip_stream(data, false);
 }
 
-// One swept voice of a call, active while its own time lies in [0, p_length].
-struct Sweep {
-	float start;
-	float length;
-};
+const CallVoice OWL_HOOT = { 0.32f, 0.03f, 0.12f, 18.0f, 0.0f, 0.0f, { 1.0f, 0.35f, 0.12f }, 0.45f };
+const CallVoice LOON_WAIL = { 0.75f, 0.12f, 0.28f, 90.0f, 6.0f, 5.2f, { 0.8f, 0.12f, 0.0f }, 0.55f };
+const CallVoice GULL_CRY = { 0.34f, 0.025f, 0.16f, 260.0f, 24.0f, 17.0f, { 1.0f, 0.3f, 0.16f }, 0.34f };
 
 } // namespace
 
@@ -168,56 +201,18 @@ Ref<AudioStreamWAV> Ambience::make_cricket() {
 }
 
 Ref<AudioStreamWAV> Ambience::make_owl() {
-	const Sweep hoots[] = { { 0.0f, 0.32f }, { 0.45f, 0.32f } };
-	return call_stream(rng, OWL_FRAMES, 0.008f, 12000.0f, [&](float p_t) {
-		float v = 0.0f;
-		for (const Sweep &hoot : hoots) {
-			const float tau = p_t - hoot.start;
-			if (tau < 0.0f || tau > hoot.length) {
-				continue;
-			}
-			const float f = 335.0f - 18.0f * tau / 0.32f;
-			const float ph = TAU * f * tau;
-			v += clamp01(tau / 0.03f) * clamp01((0.32f - tau) / 0.12f) * (std::sin(ph) + 0.35f * std::sin(2.0f * ph) + 0.12f * std::sin(3.0f * ph)) * 0.45f;
-		}
-		return v;
-	});
+	const Sweep hoots[] = { { 0.0f, 335.0f }, { 0.45f, 335.0f } };
+	return call_stream(rng, OWL_FRAMES, 0.008f, 12000.0f, OWL_HOOT, hoots);
 }
 
 Ref<AudioStreamWAV> Ambience::make_loon() {
-	const Sweep calls[] = { { 0.0f, 0.75f }, { 0.85f, 0.75f } };
-	const float bases[] = { 470.0f, 430.0f };
-	return call_stream(rng, LOON_FRAMES, 0.01f, 14000.0f, [&](float p_t) {
-		float v = 0.0f;
-		for (int c = 0; c < 2; c++) {
-			const float tau = p_t - calls[c].start;
-			if (tau < 0.0f || tau > calls[c].length) {
-				continue;
-			}
-			const float f = bases[c] - 90.0f * tau / 0.75f + 6.0f * std::sin(TAU * 5.2f * tau);
-			const float ph = TAU * f * tau;
-			v += clamp01(tau / 0.12f) * clamp01((0.75f - tau) / 0.28f) * (0.8f * std::sin(ph) + 0.12f * std::sin(2.0f * ph)) * 0.55f;
-		}
-		return v;
-	});
+	const Sweep wails[] = { { 0.0f, 470.0f }, { 0.85f, 430.0f } };
+	return call_stream(rng, LOON_FRAMES, 0.01f, 14000.0f, LOON_WAIL, wails);
 }
 
 Ref<AudioStreamWAV> Ambience::make_gull() {
-	const Sweep cries[] = { { 0.0f, 0.34f }, { 0.4f, 0.34f }, { 0.8f, 0.34f } };
-	const float bases[] = { 980.0f, 880.0f, 810.0f };
-	return call_stream(rng, GULL_FRAMES, 0.006f, 13000.0f, [&](float p_t) {
-		float v = 0.0f;
-		for (int c = 0; c < 3; c++) {
-			const float tau = p_t - cries[c].start;
-			if (tau < 0.0f || tau > cries[c].length) {
-				continue;
-			}
-			const float f = bases[c] - 260.0f * tau / 0.34f + 24.0f * std::sin(TAU * 17.0f * tau);
-			const float ph = TAU * f * tau;
-			v += clamp01(tau / 0.025f) * clamp01((0.34f - tau) / 0.16f) * (std::sin(ph) + 0.3f * std::sin(2.0f * ph) + 0.16f * std::sin(3.0f * ph)) * 0.34f;
-		}
-		return v;
-	});
+	const Sweep cries[] = { { 0.0f, 980.0f }, { 0.4f, 880.0f }, { 0.8f, 810.0f } };
+	return call_stream(rng, GULL_FRAMES, 0.006f, 13000.0f, GULL_CRY, cries);
 }
 
 } // namespace godot
