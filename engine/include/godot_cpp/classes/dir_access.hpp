@@ -35,6 +35,7 @@ class DirAccess : public RefCounted {
 	bool _listing_open = false;
 	bool _current_is_dir = false;
 
+	String _full_path(const String &p_path) const;
 	std::string _resolve(const String &p_path) const;
 	PackedStringArray _get_contents(bool p_directories);
 

@@ -31,12 +31,16 @@ bool stat_is_file(const std::string &p_path) {
 
 } // namespace
 
-std::string DirAccess::_resolve(const String &p_path) const {
+String DirAccess::_full_path(const String &p_path) const {
 	if (p_path.begins_with("res://") || p_path.begins_with("user://") || p_path.begins_with("/")) {
-		return standin::globalize_path(p_path);
+		return p_path;
 	}
 	// Relative names are taken inside the opened folder, in its root's terms, so ".." cannot leave the root.
-	return standin::globalize_path(get_current_dir().path_join(p_path));
+	return get_current_dir().path_join(p_path);
+}
+
+std::string DirAccess::_resolve(const String &p_path) const {
+	return standin::globalize_path(_full_path(p_path));
 }
 
 Ref<DirAccess> DirAccess::open(const String &p_path) {
@@ -190,7 +194,7 @@ Error DirAccess::make_dir_recursive(const String &p_path) {
 	if (p_path.is_empty()) {
 		return OK;
 	}
-	String full = p_path.begins_with("res://") || p_path.begins_with("user://") || p_path.begins_with("/") ? p_path : get_current_dir().path_join(p_path);
+	const String full = _full_path(p_path);
 	String base;
 	if (full.begins_with("res://")) {
 		base = "res://";
