@@ -62,13 +62,7 @@ HTTPRequest::~HTTPRequest() {
 }
 
 Error HTTPRequest::request(const String &p_url, const PackedStringArray &p_custom_headers, HTTPClient::Method p_method, const String &p_request_data) {
-	CharString data = p_request_data.utf8();
-	PackedByteArray raw;
-	raw.resize(data.length());
-	for (int64_t i = 0; i < data.length(); i++) {
-		raw.set(i, uint8_t(data.get_data()[i]));
-	}
-	return request_raw(p_url, p_custom_headers, p_method, raw);
+	return request_raw(p_url, p_custom_headers, p_method, p_request_data.to_utf8_buffer());
 }
 
 Error HTTPRequest::request_raw(const String &p_url, const PackedStringArray &p_custom_headers, HTTPClient::Method p_method, const PackedByteArray &p_request_data_raw) {
