@@ -47,10 +47,31 @@ bool glob_match(const char32_t *p_pattern, const char32_t *p_text) {
 	return false;
 }
 
-bool name_matches(const String &p_pattern, const StringName &p_name) {
-	String name = p_name;
-	return glob_match(p_pattern.ptr(), name.ptr());
-}
+// A node-name pattern as the finders read it. One without wildcards is a plain name, compared as an
+// interned name without making a text of every name on the way (games look nodes up this way every
+// frame).
+class NamePattern {
+public:
+	explicit NamePattern(const String &p_pattern)
+			: _pattern(p_pattern), _plain(!p_pattern.contains("*") && !p_pattern.contains("?")) {
+		if (_plain) {
+			_exact = StringName(p_pattern);
+		}
+	}
+
+	bool matches(const StringName &p_name) const {
+		if (_plain) {
+			return p_name == _exact;
+		}
+		const String name = p_name;
+		return glob_match(_pattern.ptr(), name.ptr());
+	}
+
+private:
+	String _pattern;
+	bool _plain = false;
+	StringName _exact;
+};
 
 } // namespace
 
@@ -501,16 +522,13 @@ bool Node::has_node(const NodePath &p_path) const {
 }
 
 Node *Node::find_child(const String &p_pattern, bool p_recursive, bool p_owned) const {
-	// A pattern without wildcards is a plain name: compared as an interned name, without making a text
-	// of every name on the way (games look nodes up this way every frame).
-	const bool plain = !p_pattern.contains("*") && !p_pattern.contains("?");
-	const StringName exact = plain ? StringName(p_pattern) : StringName();
+	const NamePattern pattern(p_pattern);
 	std::function<Node *(const Node *)> search = [&](const Node *p_parent) -> Node * {
 		for (Node *child : p_parent->_children) {
 			if (p_owned && !child->_owner) {
 				continue;
 			}
-			if (plain ? child->_name == exact : name_matches(p_pattern, child->_name)) {
+			if (pattern.matches(child->_name)) {
 				return child;
 			}
 			if (p_recursive) {
@@ -526,12 +544,13 @@ Node *Node::find_child(const String &p_pattern, bool p_recursive, bool p_owned) 
 
 TypedArray<Node> Node::find_children(const String &p_pattern, const String &p_type, bool p_recursive, bool p_owned) const {
 	TypedArray<Node> result;
+	const NamePattern pattern(p_pattern);
 	for (Node *child : _children) {
 		if (p_owned && !child->_owner) {
 			continue;
 		}
 		bool type_ok = p_type.is_empty() || child->is_class(p_type);
-		if (type_ok && (p_pattern.is_empty() || name_matches(p_pattern, child->_name))) {
+		if (type_ok && (p_pattern.is_empty() || pattern.matches(child->_name))) {
 			result.push_back(child);
 		}
 		if (p_recursive) {
@@ -542,8 +561,9 @@ TypedArray<Node> Node::find_children(const String &p_pattern, const String &p_ty
 }
 
 Node *Node::find_parent(const String &p_pattern) const {
+	const NamePattern pattern(p_pattern);
 	for (Node *p = _parent; p; p = p->_parent) {
-		if (name_matches(p_pattern, p->_name)) {
+		if (pattern.matches(p->_name)) {
 			return p;
 		}
 	}
