@@ -5,7 +5,6 @@
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 
-#include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -68,10 +67,7 @@ void Ambience::build() {
 		UtilityFunctions::push_warning(String::utf8("Ambience: 缺少 assets/audio/cabin_fireplace_loop.wav（用 tools/make_fireplace_loop.py 生成），退回原始 cabin_fireplace.mp3 ——它 RMS 只有 -50.8dB，基本听不见。"));
 		fire_stream = load_looping("cabin_fireplace.mp3");
 	}
-	bgm_stream = load_optional_sound(audio_asset_path("bgm_kalimba_night.wav"));
-	if (AudioStreamWAV *wav = Object::cast_to<AudioStreamWAV>(bgm_stream.ptr())) {
-		wav->set_loop_mode(AudioStreamWAV::LOOP_FORWARD);
-	}
+	bgm_stream = load_looping("bgm_kalimba_night.wav");
 
 	AudioStreamPlayer **loops[LAYER_COUNT] = { &wind_player, &windsnow_player, &rain_player, &birds_player, &lap_player, &fire_player };
 	const Ref<AudioStream> *loop_streams[LAYER_COUNT] = { &wind_stream, &windsnow_stream, &rain_stream, &birds_stream, &lap_stream, &fire_stream };
