@@ -93,16 +93,17 @@ bool member_number(const Object *p_node, const char *p_member, double &r_value) 
 	return true;
 }
 
-bool member_int(const Object *p_node, const char *p_member, int &r_value) {
-	if (!p_node) {
+// An integer that fits the save's 32-bit fields; anything else leaves r_value as it was.
+bool int32_value(const Variant &p_value, int &r_value) {
+	if (p_value.get_type() != Variant::INT || int64_t(p_value) < INT32_MIN || int64_t(p_value) > INT32_MAX) {
 		return false;
 	}
-	const Variant v = p_node->get(p_member);
-	if (v.get_type() != Variant::INT || int64_t(v) < INT32_MIN || int64_t(v) > INT32_MAX) {
-		return false;
-	}
-	r_value = int(int64_t(v));
+	r_value = int(int64_t(p_value));
 	return true;
+}
+
+bool member_int(const Object *p_node, const char *p_member, int &r_value) {
+	return p_node && int32_value(p_node->get(p_member), r_value);
 }
 
 bool member_flag(const Object *p_node, const char *p_member, bool &r_value) {
@@ -273,10 +274,7 @@ bool SaveSystem::save_now() {
 
 	Node *mailbox = _sibling("Homestead/Mailbox");
 	if (answers(mailbox, "get_read_day")) {
-		const Variant day = mailbox->call("get_read_day");
-		if (day.get_type() == Variant::INT && int64_t(day) >= INT32_MIN && int64_t(day) <= INT32_MAX) {
-			mailbox_read_day = int(int64_t(day));
-		}
+		int32_value(mailbox->call("get_read_day"), mailbox_read_day);
 	}
 	put("mailbox_read_day", mailbox_read_day);
 
