@@ -1,4 +1,5 @@
 #include "world/sky_cycle.h"
+#include "world/sky_cycle_parts.h"
 
 #include "world/ice_surface.h"
 
@@ -164,9 +165,7 @@ void SkyCycle::step_weather() {
 }
 
 float SkyCycle::get_night_factor() const {
-	float s = std::sin((time_of_day - 0.25f) * float(Math_TAU));
-	float q = (s + 0.12f) / 0.1f;
-	return 1.0f - Math::clamp(q, 0.0f, 1.0f);
+	return sky_light(*this).night;
 }
 
 String SkyCycle::get_phase_name() const {

@@ -19,15 +19,6 @@ namespace {
 // Seven band alphas at full strength, innermost first.
 const float RAINBOW_BAND_ALPHA[7] = { 0.30f, 0.34f, 0.30f, 0.32f, 0.30f, 0.28f, 0.24f };
 
-float night_of(const SkyCycle &p_sky) {
-	return p_sky.get_night_factor();
-}
-
-float day_of(const SkyCycle &p_sky) {
-	const float s = std::sin((p_sky.time_of_day - 0.25f) * float(Math_TAU));
-	return Math::clamp(3.0f * s, 0.0f, 1.0f);
-}
-
 // Orients p_node toward p_target unless the engine could not (same point, or a view along the up axis).
 void look_at_if_possible(Node3D *p_node, const Vector3 &p_from, const Vector3 &p_target) {
 	const Vector3 view = p_target - p_from;
@@ -51,7 +42,7 @@ void SkyCycle::update_aurora() {
 	if (forced) {
 		aurora_time_left = std::max(aurora_time_left, 30.0f);
 	} else if (aurora_check_timer <= 0.0f) {
-		if (night_of(*this) > 0.82f && rain_amount < 0.08f && snow_amount < 0.08f && aurora_time_left <= 0.0f) {
+		if (get_night_factor() > 0.82f && rain_amount < 0.08f && snow_amount < 0.08f && aurora_time_left <= 0.0f) {
 			aurora_time_left = 42.0f;
 		}
 		aurora_check_timer = 150.0f + float(std::rand() % 120);
@@ -97,7 +88,7 @@ void SkyCycle::update_rainbow() {
 	// A rainbow needs a real shower first, then a dry, snowless sky in daylight.
 	if (rain_amount > 0.35f) {
 		rain_seen = true;
-	} else if (rain_seen && rain_amount < 0.06f && snow_amount < 0.08f && day_of(*this) > 0.18f && rainbow_time_left <= 0.0f) {
+	} else if (rain_seen && rain_amount < 0.06f && snow_amount < 0.08f && sky_light(*this).day > 0.18f && rainbow_time_left <= 0.0f) {
 		rain_seen = false;
 		rainbow_time_left = 38.0f;
 	}
@@ -216,7 +207,7 @@ void SkyCycle::_update_shooting_star(float p_dt) {
 		return;
 	}
 	const bool forced = _debug_switch("VELMO_FORCE_METEOR");
-	const bool allowed = forced || (night_of(*this) > 0.72f && cloud < 0.45f && rain_amount < 0.15f && snow_amount < 0.15f);
+	const bool allowed = forced || (get_night_factor() > 0.72f && cloud < 0.45f && rain_amount < 0.15f && snow_amount < 0.15f);
 	Camera3D *camera = _current_camera();
 	if (!camera || !allowed) {
 		meteor_countdown = 4.0f;

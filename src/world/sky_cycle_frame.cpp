@@ -1,4 +1,5 @@
 #include "world/sky_cycle.h"
+#include "world/sky_cycle_parts.h"
 
 #include <godot_cpp/classes/color_rect.hpp>
 #include <godot_cpp/classes/csg_box3d.hpp>
@@ -15,23 +16,6 @@
 namespace godot {
 
 namespace {
-
-// The shorthands every formula of the frame uses, from the clock and the amounts of this frame.
-struct SkyLight {
-	float s = 0.0f;
-	float day = 0.0f;
-	float night = 0.0f;
-	float overcast = 0.0f;
-};
-
-SkyLight sky_light(const SkyCycle &p_sky) {
-	SkyLight l;
-	l.s = std::sin((p_sky.time_of_day - 0.25f) * float(Math_TAU));
-	l.day = Math::clamp(3.0f * l.s, 0.0f, 1.0f);
-	l.night = 1.0f - Math::clamp((l.s + 0.12f) / 0.1f, 0.0f, 1.0f);
-	l.overcast = Math::clamp(0.5f * p_sky.cloud + 0.3f * p_sky.rain_amount, 0.0f, 0.75f);
-	return l;
-}
 
 // The roofed boxes of the cabin in its own frame: the house under its gable roof, then two lean-tos.
 const SkyCycle::ShelterBox CABIN_SHELTER[3] = {

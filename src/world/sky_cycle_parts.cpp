@@ -1,6 +1,21 @@
 #include "world/sky_cycle_parts.h"
 
+#include "world/sky_cycle.h"
+
+#include <godot_cpp/core/math.hpp>
+
+#include <cmath>
+
 namespace godot {
+
+SkyLight sky_light(const SkyCycle &p_sky) {
+	SkyLight l;
+	l.s = std::sin((p_sky.time_of_day - 0.25f) * float(Math_TAU));
+	l.day = Math::clamp(3.0f * l.s, 0.0f, 1.0f);
+	l.night = 1.0f - Math::clamp((l.s + 0.12f) / 0.1f, 0.0f, 1.0f);
+	l.overcast = Math::clamp(0.5f * p_sky.cloud + 0.3f * p_sky.rain_amount, 0.0f, 0.75f);
+	return l;
+}
 
 CPUParticles3D *make_sky_emitter(const SkyEmitter &p_settings, const Ref<Mesh> &p_mesh) {
 	CPUParticles3D *particles = memnew(CPUParticles3D);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the sky's builders share: emitters made from one row of settings, the unshaded see-through
+// Pieces the sky's builders share: the light shorthands of the frame, emitters made from one row of settings, the unshaded see-through
 // material every sky visual starts from, camera-facing dots, particle quads and full-screen overlays.
 
 #include <godot_cpp/classes/color_rect.hpp>
@@ -10,6 +10,19 @@
 #include <godot_cpp/classes/texture2d.hpp>
 
 namespace godot {
+
+class SkyCycle;
+
+// The shorthands every formula of the sky uses, from the clock and the amounts of this frame: the sun's
+// height s, how much of day and of night it is, and how overcast.
+struct SkyLight {
+	float s = 0.0f;
+	float day = 0.0f;
+	float night = 0.0f;
+	float overcast = 0.0f;
+};
+
+SkyLight sky_light(const SkyCycle &p_sky);
 
 // An emitter's settings; a zero scale range keeps the engine's default scale.
 struct SkyEmitter {
