@@ -46,22 +46,6 @@ Color mix_rgb(const Color &p_a, const Color &p_b, float p_k) {
 	return c;
 }
 
-float lattice_hash(int32_t p_i, int32_t p_j) {
-	uint32_t n = uint32_t(p_i) * 374761393u + uint32_t(p_j) * 668265263u;
-	n = (n ^ (n >> 13)) * 1274126177u;
-	return float((n ^ (n >> 16)) & 65535u) / 65535.0f;
-}
-
-float value_noise(float p_x, float p_y) {
-	const float fi = std::floor(p_x);
-	const float fj = std::floor(p_y);
-	const int32_t i = int32_t(fi);
-	const int32_t j = int32_t(fj);
-	const float ux = smooth(p_x - fi);
-	const float uy = smooth(p_y - fj);
-	return (lattice_hash(i, j) * (1.0f - ux) + lattice_hash(i + 1, j) * ux) * (1.0f - uy) + (lattice_hash(i, j + 1) * (1.0f - ux) + lattice_hash(i + 1, j + 1) * ux) * uy;
-}
-
 template <class F>
 Ref<ImageTexture> draw_image(int p_width, int p_height, F p_pixel) {
 	Ref<Image> image = Image::create_empty(p_width, p_height, false, Image::FORMAT_RGBA8);
@@ -219,7 +203,7 @@ Ref<ImageTexture> UpdateManager::make_paper_texture() {
 	return draw_image(128, 128, [](int x, int y) {
 		const float fx = float(x);
 		const float fy = float(y);
-		const float v = 0.955f + 0.035f * value_noise(0.04f * fx + 7.0f, 0.42f * fy) + 0.015f * (value_noise(0.3f * fx, 0.3f * fy) - 0.5f);
+		const float v = 0.955f + 0.035f * ui_value_noise(0.04f * fx + 7.0f, 0.42f * fy) + 0.015f * (ui_value_noise(0.3f * fx, 0.3f * fy) - 0.5f);
 		Color c(0.94f * v, 0.90f * v, 0.81f * v, 1.0f);
 		uint32_t s = uint32_t(x) * 1873806965u - 1023199470u;
 		s = (s ^ (s >> 13)) * 1274126177u;
@@ -273,8 +257,8 @@ Ref<ImageTexture> UpdateManager::make_brush_texture() {
 	return draw_image(192, 14, [](int x, int y) {
 		const float t = float(x) / 191.0f;
 		const float fade = Math::clamp(std::min(12.0f * t, 12.0f * (1.0f - t)), 0.0f, 1.0f);
-		const float centre = 7.0f + 0.8f * value_noise(18.0f * t, 0.0f) + 0.9f * std::sin(9.0f * t + 0.7f);
-		const float half = 1.2f + 0.8f * value_noise(9.0f * t, 4.0f);
+		const float centre = 7.0f + 0.8f * ui_value_noise(18.0f * t, 0.0f) + 0.9f * std::sin(9.0f * t + 0.7f);
+		const float half = 1.2f + 0.8f * ui_value_noise(9.0f * t, 4.0f);
 		const float cover = half - std::abs(float(y) + 0.5f - centre);
 		return Color(0.26f, 0.19f, 0.13f, Math::clamp(cover, 0.0f, 1.0f) * fade * 0.85f);
 	});
