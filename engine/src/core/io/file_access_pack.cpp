@@ -15,11 +15,6 @@ namespace standin {
 
 namespace {
 
-constexpr uint32_t PACK_HEADER_MAGIC = 0x43504447; // "GDPC"
-constexpr uint32_t PACK_FORMAT_VERSION = 2;
-constexpr uint32_t PACK_DIR_ENCRYPTED = 1 << 0;
-constexpr uint32_t PACK_REL_FILEBASE = 1 << 1;
-constexpr uint32_t PACK_FILE_ENCRYPTED = 1 << 0;
 // A path longer than this is a damaged directory, not a file name.
 constexpr uint32_t MAX_PATH_BYTES = 4096;
 

@@ -12,6 +12,13 @@
 
 namespace standin {
 
+// The pack format's header words and flags, read here and written by PCKPacker.
+constexpr uint32_t PACK_HEADER_MAGIC = 0x43504447; // "GDPC"
+constexpr uint32_t PACK_FORMAT_VERSION = 2;
+constexpr uint32_t PACK_DIR_ENCRYPTED = 1 << 0;
+constexpr uint32_t PACK_REL_FILEBASE = 1 << 1;
+constexpr uint32_t PACK_FILE_ENCRYPTED = 1 << 0;
+
 // Reads a pack of the engine's "GDPC" format 2 starting at p_offset of the file and overlays its files.
 // False, with an error line and nothing overlaid, when the pack cannot be read or fails a check.
 bool load_resource_pack(const godot::String &p_pack, bool p_replace_files, uint64_t p_offset);

@@ -1,5 +1,6 @@
 #include <godot_cpp/classes/pck_packer.hpp>
 
+#include "core/io/file_access_pack.hpp"
 #include "core/io/paths.hpp"
 #include "core/io/resource_formats.hpp"
 #include "core/output.hpp"
@@ -68,12 +69,13 @@ Error PCKPacker::add_file(const String &p_pck_path, const String &p_source_path,
 Error PCKPacker::flush(bool) {
 	ERR_FAIL_COND_V_MSG(!_started, ERR_UNCONFIGURED, "File must be opened before use.");
 	std::string out;
-	put_u32(out, 0x43504447); // "GDPC"
-	put_u32(out, 2);
+	put_u32(out, standin::PACK_HEADER_MAGIC);
+	put_u32(out, standin::PACK_FORMAT_VERSION);
 	put_u32(out, 4);
 	put_u32(out, 3);
 	put_u32(out, 0);
-	put_u32(out, 1 << 1); // pack flags: file offsets relative to the file base
+	// File offsets are relative to the file base.
+	put_u32(out, standin::PACK_REL_FILEBASE);
 	const size_t file_base_at = out.size();
 	put_u64(out, 0);
 	for (int i = 0; i < 16; i++) {
