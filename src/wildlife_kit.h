@@ -1,0 +1,147 @@
+#pragma once
+
+// What the creatures and the small props share: the sample-index hash their clips use for noise, seeds
+// made from positions, the two ways a value eases toward a target, and the lookups by which they find
+// their neighbours. Random draws come from mt_random.h and clips are written through sound_clips.h.
+
+#include "node_ref.h"
+#include "sound_clips.h"
+
+#include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/window.hpp>
+#include <godot_cpp/core/object.hpp>
+#include <godot_cpp/variant/node_path.hpp>
+#include <godot_cpp/variant/string.hpp>
+#include <godot_cpp/variant/string_name.hpp>
+
+#include <cstdint>
+
+namespace godot {
+
+class TerrainBuilder;
+
+// ---- Index hash --------------------------------------------------------------------------------------
+
+// 1664525·i + 1013904223 modulo 2^32: a fresh value per sample index, not a running generator.
+constexpr uint32_t index_hash(uint32_t p_index) {
+	return 1664525u * p_index + 1013904223u;
+}
+
+// The hash's lowest 15 bits over 32767, minus 0.5: noise in [-0.5, 0.5].
+inline float index_noise(uint32_t p_index) {
+	return static_cast<float>(index_hash(p_index) & 0x7FFFu) / 32767.0f - 0.5f;
+}
+
+// ---- Seeds from positions ----------------------------------------------------------------------------
+// A seed formula truncates a float sum toward zero and keeps the low 32 bits. The truncation goes into 64
+// bits after a range check, and every later step (adding, shifting, mixing) is unsigned, so no value of
+// any size is undefined; in-world positions give exactly the seeds of the plain formula.
+
+// p_value truncated toward zero; 0 when it is not finite or lies outside the 64-bit range.
+int64_t seed_truncate(double p_value);
+
+// The low 32 bits of p_value (a negative value wraps modulo 2^32).
+constexpr uint32_t seed_low_bits(int64_t p_value) {
+	return static_cast<uint32_t>(static_cast<uint64_t>(p_value));
+}
+
+// seed_truncate(p_value) + p_add, kept to 32 bits.
+inline uint32_t position_seed(double p_value, int64_t p_add = 0) {
+	return static_cast<uint32_t>(static_cast<uint64_t>(seed_truncate(p_value)) + static_cast<uint64_t>(p_add));
+}
+
+// p_value (a truncated seed term) shifted left by p_bits as an unsigned value, kept to 32 bits.
+constexpr uint32_t seed_shift_left(int64_t p_value, unsigned p_bits) {
+	return p_bits >= 64 ? 0u : static_cast<uint32_t>(static_cast<uint64_t>(p_value) << p_bits);
+}
+
+// ---- Easing ------------------------------------------------------------------------------------------
+
+// Moves toward p_target by at most p_rate·p_dt and lands exactly on it when closer than that.
+float ease_toward(float p_value, float p_target, float p_rate, float p_dt);
+
+// value + (target − value)·(1 − e^(−k·dt)).
+float ease_exp(float p_value, float p_target, float p_k, float p_dt);
+
+// ---- Neighbours --------------------------------------------------------------------------------------
+// A missing neighbour, or one of another class, is a normal state: every lookup gives null for it.
+// The terrain beside a node is TerrainBuilder::find_in(parent, ...).
+
+// The child p_name of p_node's parent as a T.
+template <class T>
+T *find_sibling(const Node *p_node, const char *p_name) {
+	Node *parent = p_node ? p_node->get_parent() : nullptr;
+	return parent ? Object::cast_to<T>(parent->get_node_or_null(NodePath(p_name))) : nullptr;
+}
+
+// The child p_name of p_node's grandparent as a T.
+template <class T>
+T *find_beside_parent(const Node *p_node, const char *p_name) {
+	Node *parent = p_node ? p_node->get_parent() : nullptr;
+	return parent ? find_sibling<T>(parent, p_name) : nullptr;
+}
+
+// The first node named p_name among all descendants of the tree's root (owned or not) as a T; null
+// outside a tree. A first match of another class counts as missing.
+template <class T>
+T *find_from_root(const Node *p_node, const char *p_name) {
+	if (!p_node || !p_node->is_inside_tree()) {
+		return nullptr;
+	}
+	Window *root = p_node->get_tree()->get_root();
+	return root ? Object::cast_to<T>(root->find_child(String(p_name), true, false)) : nullptr;
+}
+
+// The node held in r_ref while it lives; otherwise p_find() is asked again and its answer is held. For the
+// neighbours a class looks up every frame until found: one freed later is looked for again.
+template <class T, class F>
+T *keep_or_find(NodeRef<T> &r_ref, F p_find) {
+	T *node = r_ref.get();
+	if (!node) {
+		node = p_find();
+		r_ref.set(node);
+	}
+	return node;
+}
+
+// Calls p_method by name on p_target when it exists and has the method; true when p_target exists.
+template <class... Args>
+bool call_if_present(Node *p_target, const char *p_method, const Args &...p_args) {
+	if (!p_target) {
+		return false;
+	}
+	const StringName method(p_method);
+	if (p_target->has_method(method)) {
+		p_target->call(method, p_args...);
+	}
+	return true;
+}
+
+// "flash_hint" (text, seconds) on the parent's child "GameDirector"; false without a director.
+bool flash_director_hint(const Node *p_node, const String &p_text, float p_seconds);
+
+// Moves p_node (global) to p_terrain's height at its own x and z plus p_lift; nothing without a terrain.
+void snap_to_terrain(Node3D *p_node, const TerrainBuilder *p_terrain, float p_lift);
+
+// ---- Clips -------------------------------------------------------------------------------------------
+
+// A one-shot clip of p_frames samples, sample i being p_sample(i) as a 16-bit value.
+template <class F>
+Ref<AudioStreamWAV> make_synth_clip(int64_t p_frames, F p_sample) {
+	PackedByteArray data = make_clip_data(p_frames);
+	for (int64_t i = 0; i < p_frames; i++) {
+		write_clip_sample(data, i, p_sample(i));
+	}
+	return make_clip_stream(data, false);
+}
+
+// Sample i's time in seconds at the clip rate, in single precision.
+inline float clip_time(int64_t p_index) {
+	return static_cast<float>(p_index) / static_cast<float>(CLIP_MIX_RATE);
+}
+
+} // namespace godot

@@ -1,0 +1,191 @@
+#include "wildlife_kit.h"
+#include "wildlife_test_support.h"
+#include "world/terrain_builder.h"
+
+#include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/node3d.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+using namespace godot;
+
+TEST(WildlifeKit, IndexHashWrapsInThirtyTwoBits) {
+	EXPECT_EQ(index_hash(0), 1013904223u);
+	EXPECT_EQ(index_hash(1), 1015568748u);
+	// 1664525·2581 + 1013904223 passes 2^32 once.
+	EXPECT_EQ(index_hash(2581), static_cast<uint32_t>(1664525ull * 2581ull + 1013904223ull - 4294967296ull));
+	EXPECT_EQ(index_hash(0xFFFFFFFFu), 1013904223u - 1664525u);
+	// 1013904223 is 0x3C6EF35F: its lowest 15 bits are 0x735F.
+	EXPECT_FLOAT_EQ(index_noise(0), 29535.0f / 32767.0f - 0.5f);
+	for (uint32_t i = 0; i < 20000; i += 37) {
+		EXPECT_GE(index_noise(i), -0.5f);
+		EXPECT_LE(index_noise(i), 0.5f);
+	}
+}
+
+TEST(WildlifeKit, PositionSeedsTruncateCheckedAndWrapUnsigned) {
+	const double inf = std::numeric_limits<double>::infinity();
+	const struct {
+		double value;
+		int64_t truncated;
+	} truncations[] = {
+		{ 12.9, 12 },
+		{ -12.9, -12 },
+		{ -0.7, 0 },
+		{ 9.0e18, 9000000000000000000ll },
+		{ std::nan(""), 0 },
+		{ inf, 0 },
+		{ -inf, 0 },
+		{ 9223372036854775808.0, 0 },
+		{ -9223372036854775808.0, 0 },
+		{ 1.0e30, 0 },
+	};
+	for (const auto &row : truncations) {
+		EXPECT_EQ(seed_truncate(row.value), row.truncated) << row.value;
+	}
+
+	// truncate, add, low 32 bits: a negative sum wraps modulo 2^32.
+	EXPECT_EQ(position_seed(1234.9, 17), 1251u);
+	EXPECT_EQ(position_seed(-100.5, 17), 4294967296u - 83u);
+	EXPECT_EQ(position_seed(5.0e9), static_cast<uint32_t>(5000000000ull - 4294967296ull));
+	EXPECT_EQ(position_seed(std::nan(""), 17), 17u);
+	EXPECT_EQ(seed_low_bits(-1), 0xFFFFFFFFu);
+
+	// A negative term shifts as its two's complement bits would, never as a shift of a negative number.
+	EXPECT_EQ(seed_shift_left(-3, 13), 4294967296u - 3u * 8192u);
+	EXPECT_EQ(seed_shift_left(1, 31), 0x80000000u);
+	EXPECT_EQ(seed_shift_left(1, 32), 0u);
+	EXPECT_EQ(seed_shift_left(1, 64), 0u);
+
+	// A seed formula of single-precision sums at a lakeside point keeps the plain formula's value.
+	const float x = -8.6f;
+	const float y = 0.31f;
+	const float z = -13.5f;
+	float s = 73.0f * x + 7.0f * y;
+	s = s + 131.0f * z;
+	EXPECT_EQ(position_seed(s, 17), static_cast<uint32_t>(static_cast<int32_t>(s) + 17));
+}
+
+TEST(WildlifeKit, EasingFormsStepAndLand) {
+	const struct {
+		float value, target, rate, dt, expected;
+	} steps[] = {
+		{ 0.0f, 1.0f, 2.0f, 0.1f, 0.2f },
+		{ 1.0f, 0.0f, 2.0f, 0.1f, 0.8f },
+		{ 0.9f, 1.0f, 2.0f, 0.1f, 1.0f },
+		{ 0.5f, 0.5f, 2.0f, 0.1f, 0.5f },
+		{ 0.3f, 0.7f, 0.0f, 0.1f, 0.3f },
+	};
+	for (const auto &row : steps) {
+		EXPECT_FLOAT_EQ(ease_toward(row.value, row.target, row.rate, row.dt), row.expected) << row.value << " -> " << row.target;
+	}
+	// Landing is exact, not within a rounding error.
+	EXPECT_EQ(ease_toward(0.95f, 1.0f, 0.18f, 1.0f), 1.0f);
+
+	const float k = 2.0f;
+	const float dt = 1.0f / 60.0f;
+	EXPECT_EQ(ease_exp(0.2f, 0.45f, k, dt), 0.2f + (0.45f - 0.2f) * (1.0f - std::exp(-k * dt)));
+	EXPECT_EQ(ease_exp(0.2f, 0.45f, 0.0f, dt), 0.2f);
+	EXPECT_NEAR(ease_exp(0.2f, 0.45f, 1000.0f, 1.0f), 0.45f, 1e-6f);
+}
+
+TEST(WildlifeKit, SynthClipsAreOneShotSixteenBitMono) {
+	Ref<AudioStreamWAV> clip = make_synth_clip(5, [](int64_t i) { return sample_scaled_clamp(static_cast<float>(i) - 2.0f, 20000.0f); });
+	ASSERT_TRUE(clip.is_valid());
+	EXPECT_EQ(clip->get_format(), AudioStreamWAV::FORMAT_16_BITS);
+	EXPECT_EQ(clip->get_mix_rate(), 22050);
+	EXPECT_FALSE(clip->is_stereo());
+	EXPECT_EQ(clip->get_loop_mode(), AudioStreamWAV::LOOP_DISABLED);
+	ASSERT_EQ(clip_length(clip), 5);
+	const int16_t expected[5] = { -32000, -20000, 0, 20000, 32000 };
+	for (int i = 0; i < 5; i++) {
+		EXPECT_EQ(clip_sample_at(clip, i), expected[i]) << i;
+	}
+	EXPECT_FLOAT_EQ(clip_time(11025), 0.5f);
+}
+
+class WildlifeKitTree : public WildlifeTest {};
+
+TEST_F(WildlifeKitTree, NeighboursAreFoundBesideAboveAndFromTheRoot) {
+	Node3D *group = memnew(Node3D);
+	group->set_name("Meadow");
+	scene_root()->add_child(group);
+	Node3D *creature = memnew(Node3D);
+	group->add_child(creature);
+	add_sky();
+	add_player(Vector3(1, 2, 3));
+	// Not a sky, though it carries the name.
+	Node3D *false_sky = memnew(Node3D);
+	false_sky->set_name("SkyCycle");
+	group->add_child(false_sky);
+
+	EXPECT_EQ(find_sibling<SkyCycle>(creature, "SkyCycle"), nullptr);
+	EXPECT_EQ(find_sibling<Node3D>(creature, "SkyCycle"), false_sky);
+	EXPECT_EQ(find_beside_parent<SkyCycle>(creature, "SkyCycle"), sky);
+	EXPECT_EQ(find_beside_parent<Node3D>(creature, "Player"), player);
+	EXPECT_EQ(find_sibling<Node3D>(creature, "Player"), nullptr);
+	// The scene's nodes are not owned by the root: the search takes every descendant.
+	EXPECT_EQ(find_from_root<Node3D>(creature, "Player"), player);
+	EXPECT_EQ(find_from_root<Node3D>(creature, "Nobody"), nullptr);
+
+	Node3D *loose = memnew(Node3D);
+	EXPECT_EQ(find_sibling<Node3D>(loose, "Player"), nullptr);
+	EXPECT_EQ(find_beside_parent<Node3D>(loose, "Player"), nullptr);
+	EXPECT_EQ(find_from_root<Node3D>(loose, "Player"), nullptr);
+	EXPECT_EQ(find_sibling<Node3D>(nullptr, "Player"), nullptr);
+	memdelete(loose);
+}
+
+TEST_F(WildlifeKitTree, AHeldNeighbourFreedLaterIsLookedForAgain) {
+	Node3D *creature = memnew(Node3D);
+	scene_root()->add_child(creature);
+	add_player(Vector3());
+	NodeRef<Node3D> held;
+	int lookups = 0;
+	auto find = [&]() {
+		lookups++;
+		return find_sibling<Node3D>(creature, "Player");
+	};
+	EXPECT_EQ(keep_or_find(held, find), player);
+	EXPECT_EQ(keep_or_find(held, find), player);
+	EXPECT_EQ(lookups, 1);
+
+	scene_root()->remove_child(player);
+	memdelete(player);
+	EXPECT_EQ(keep_or_find(held, find), nullptr);
+	EXPECT_EQ(keep_or_find(held, find), nullptr);
+	EXPECT_EQ(lookups, 3);
+	Node3D *next = add_player(Vector3());
+	EXPECT_EQ(keep_or_find(held, find), next);
+	EXPECT_EQ(lookups, 4);
+}
+
+TEST_F(WildlifeKitTree, DirectorCallsGoByNameAndSkipQuietly) {
+	Node3D *creature = memnew(Node3D);
+	scene_root()->add_child(creature);
+	EXPECT_FALSE(flash_director_hint(creature, String::utf8("按 E 坐下"), 2.0f));
+	EXPECT_FALSE(call_if_present(find_sibling<Node>(creature, "GameDirector"), "on_deer_seen"));
+
+	add_director();
+	EXPECT_TRUE(flash_director_hint(creature, String::utf8("按 E 坐下"), 2.0f));
+	ASSERT_EQ(director->hints.size(), 1u);
+	EXPECT_EQ(director->hints[0].first, String::utf8("按 E 坐下"));
+	EXPECT_FLOAT_EQ(director->hints[0].second, 2.0f);
+	EXPECT_TRUE(call_if_present(find_sibling<Node>(creature, "GameDirector"), "on_deer_seen"));
+	// A method the node lacks is skipped without an engine error.
+	EXPECT_TRUE(call_if_present(find_sibling<Node>(creature, "GameDirector"), "on_nothing"));
+	EXPECT_EQ(director->events, std::vector<std::string>{ "on_deer_seen" });
+}
+
+TEST_F(WildlifeKitTree, SnapsToTheTerrainHeightPlusItsLift) {
+	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
+	Node3D *creature = memnew(Node3D);
+	scene_root()->add_child(creature);
+	creature->set_global_position(Vector3(-20.0f, 40.0f, -30.0f));
+	snap_to_terrain(creature, terrain, 0.01f);
+	EXPECT_EQ(creature->get_global_position(), Vector3(-20.0f, terrain->height_at(-20.0f, -30.0f) + 0.01f, -30.0f));
+	snap_to_terrain(creature, nullptr, 0.01f);
+	EXPECT_FLOAT_EQ(creature->get_global_position().y, terrain->height_at(-20.0f, -30.0f) + 0.01f);
+}

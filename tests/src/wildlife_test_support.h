@@ -1,0 +1,117 @@
+#pragma once
+
+// Small scenes for the creature and prop tests: an idle sky whose amounts the test sets, a plain Node3D
+// standing in for the player, a director that logs what it is told, and the samples of a clip.
+
+#include "test_support.h"
+#include "world/sky_cycle.h"
+
+#include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/string.hpp>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace godot {
+
+// Stands in for the director: keeps every hint and every activity event, in order.
+class WildlifeDirectorProbe : public Node {
+	GDCLASS(WildlifeDirectorProbe, Node)
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("flash_hint", "text", "seconds"), &WildlifeDirectorProbe::flash_hint);
+		ClassDB::bind_method(D_METHOD("on_deer_seen"), &WildlifeDirectorProbe::on_deer_seen);
+		ClassDB::bind_method(D_METHOD("on_woodpecker_heard"), &WildlifeDirectorProbe::on_woodpecker_heard);
+	}
+
+public:
+	std::vector<std::pair<String, float>> hints;
+	std::vector<std::string> events;
+
+	void flash_hint(const String &p_text, float p_seconds) { hints.emplace_back(p_text, p_seconds); }
+	void on_deer_seen() { events.push_back("on_deer_seen"); }
+	void on_woodpecker_heard() { events.push_back("on_woodpecker_heard"); }
+
+	int count(const char *p_event) const {
+		int n = 0;
+		for (const std::string &event : events) {
+			n += event == p_event ? 1 : 0;
+		}
+		return n;
+	}
+};
+
+} // namespace godot
+
+class WildlifeTest : public GameTest {
+protected:
+	godot::SkyCycle *sky = nullptr;
+	godot::Node3D *player = nullptr;
+	godot::WildlifeDirectorProbe *director = nullptr;
+
+	void SetUp() override {
+		GameTest::SetUp();
+		static bool registered = false;
+		if (!registered) {
+			registered = true;
+			godot::ClassDB::register_class<godot::WildlifeDirectorProbe>();
+		}
+	}
+
+	// An idle sky at noon, dry, whose amounts the test sets by hand.
+	godot::SkyCycle *add_sky() {
+		sky = add_idle<godot::SkyCycle>("SkyCycle");
+		sky->time_of_day = 0.5f;
+		sky->rain_amount = 0.0f;
+		sky->snow_amount = 0.0f;
+		return sky;
+	}
+	// A plain node named "Player" that the test moves by hand.
+	godot::Node3D *add_player(const godot::Vector3 &p_position) {
+		player = memnew(godot::Node3D);
+		player->set_name("Player");
+		player->set_position(p_position);
+		scene_root()->add_child(player);
+		return player;
+	}
+	godot::WildlifeDirectorProbe *add_director() {
+		director = memnew(godot::WildlifeDirectorProbe);
+		director->set_name("GameDirector");
+		scene_root()->add_child(director);
+		return director;
+	}
+	// The day fraction, searched between p_low and p_high, where the sky's night factor first reaches
+	// p_factor (it rises from p_low to p_high); with r_below the latest fraction still under it.
+	float night_factor_edge(float p_factor, float p_low, float p_high, float *r_below = nullptr) {
+		float low = p_low;
+		float high = p_high;
+		for (int i = 0; i < 200 && low != high; i++) {
+			const float mid = 0.5f * (low + high);
+			if (mid == low || mid == high) {
+				break;
+			}
+			sky->time_of_day = mid;
+			(sky->get_night_factor() >= p_factor ? high : low) = mid;
+		}
+		if (r_below) {
+			*r_below = low;
+		}
+		return high;
+	}
+	void step(int p_frames = 1, double p_delta = 1.0 / 60.0) { tree_->step(p_frames, p_delta); }
+};
+
+// Sample p_index of a 16-bit mono clip.
+inline int16_t clip_sample_at(const godot::Ref<godot::AudioStreamWAV> &p_clip, int64_t p_index) {
+	const godot::PackedByteArray data = p_clip->get_data();
+	return static_cast<int16_t>(static_cast<uint16_t>(data[2 * p_index]) | (static_cast<uint16_t>(data[2 * p_index + 1]) << 8));
+}
+
+inline int64_t clip_length(const godot::Ref<godot::AudioStreamWAV> &p_clip) {
+	return p_clip->get_data().size() / 2;
+}
