@@ -6,6 +6,7 @@
 #include <godot_cpp/classes/surface_tool.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/packed_vector3_array.hpp>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,39 @@ TEST_F(SurfaceToolTest, CommitCarriesColoursAndTheMaterial) {
 	EXPECT_EQ(colors[0], Color(1, 0, 0));
 	// A vertex keeps the attributes last set.
 	EXPECT_EQ(colors[2], Color(0, 1, 0));
+}
+
+// Each vertex keeps its own texture coordinate through normal generation and commit, also where two
+// vertices share a position (a seam), and the committed mesh carries the generated normals.
+TEST_F(SurfaceToolTest, UvsSurviveNormalGenerationAndCommit) {
+	Ref<SurfaceTool> st;
+	st.instantiate();
+	st->begin(Mesh::PRIMITIVE_TRIANGLES);
+	const Vector3 positions[6] = { Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 0), Vector3(0, 1, 0), Vector3(-1, 0, 0) };
+	const Vector2 uvs[6] = { Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(0.5f, 0.5f), Vector2(0.25f, 1), Vector2(1, 1) };
+	for (int i = 0; i < 6; i++) {
+		st->set_uv(uvs[i]);
+		st->add_vertex(positions[i]);
+	}
+	st->generate_normals();
+	Ref<ArrayMesh> mesh = st->commit();
+	ASSERT_TRUE(mesh.is_valid());
+	const Array arrays = mesh->surface_get_arrays(0);
+	const PackedVector3Array vertices = arrays[Mesh::ARRAY_VERTEX];
+	const PackedVector2Array got_uvs = arrays[Mesh::ARRAY_TEX_UV];
+	const PackedVector3Array normals = arrays[Mesh::ARRAY_NORMAL];
+	const PackedInt32Array indices = arrays[Mesh::ARRAY_INDEX];
+	const int64_t count = indices.is_empty() ? vertices.size() : indices.size();
+	ASSERT_EQ(count, 6);
+	ASSERT_EQ(got_uvs.size(), vertices.size());
+	ASSERT_EQ(normals.size(), vertices.size());
+	for (int i = 0; i < 6; i++) {
+		const int v = indices.is_empty() ? i : indices[i];
+		EXPECT_EQ(vertices[v], positions[i]) << "corner " << i;
+		EXPECT_EQ(got_uvs[v], uvs[i]) << "corner " << i;
+		// Both faces lie in the z = 0 plane, wound the same way: one normal for all.
+		EXPECT_TRUE(normals[v].is_equal_approx(Vector3(0, 0, -1))) << "corner " << i;
+	}
 }
 
 TEST_F(SurfaceToolTest, TriangleFanAndAppendFrom) {

@@ -10,7 +10,7 @@ namespace standin {
 // fonts), the ResourceLoader singleton and the resource formats it reads.
 void register_resource_classes();
 
-// Node and the scene classes: the tree, windows, 3D nodes, lights, bodies, players, environment; the
+// Node and the scene classes: the tree, windows and offscreen viewports, 3D nodes, lights, bodies, players, environment; the
 // Engine, OS, Time and ClassDB singletons.
 void register_scene_classes();
 
@@ -31,7 +31,7 @@ void register_rendering_classes();
 void register_noise_classes();
 
 // CylinderMesh, CapsuleMesh, TorusMesh, the camera attributes, GradientTexture2D, the particle emitters with ParticleProcessMaterial,
-// OmniLight3D, Label3D, Decal and the CSG shapes.
+// OmniLight3D, Label3D, Decal, the CSG shapes and Curve3D.
 void register_scenery_classes();
 
 // HTTPClient's enums, X509Certificate, TLSOptions, HTTPRequest (after Node) and PCKPacker.

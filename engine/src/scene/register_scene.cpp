@@ -15,6 +15,7 @@
 #include <godot_cpp/classes/procedural_sky_material.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/sky.hpp>
+#include <godot_cpp/classes/sub_viewport.hpp>
 #include <godot_cpp/classes/time.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/classes/world_environment.hpp>
@@ -37,6 +38,7 @@ void register_scene_classes() {
 	ClassDB::register_class<SceneTreeTimer>();
 	ClassDB::register_class<Viewport>();
 	ClassDB::register_class<Window>();
+	ClassDB::register_class<SubViewport>();
 	ClassDB::register_class<CanvasLayer>();
 	ClassDB::register_class<Node3D>();
 	ClassDB::register_class<VisualInstance3D>();

@@ -3,6 +3,7 @@
 #include <godot_cpp/classes/capsule_mesh.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/csg_box3d.hpp>
+#include <godot_cpp/classes/curve3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/decal.hpp>
 #include <godot_cpp/classes/gpu_particles3d.hpp>
@@ -34,6 +35,7 @@ void register_scenery_classes() {
 	ClassDB::register_class<CSGShape3D>();
 	ClassDB::register_class<CSGPrimitive3D>();
 	ClassDB::register_class<CSGBox3D>();
+	ClassDB::register_class<Curve3D>();
 }
 
 } // namespace standin

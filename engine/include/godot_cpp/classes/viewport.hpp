@@ -32,6 +32,7 @@ public:
 private:
 	bool _input_handled = false;
 	bool _transparent_bg = false;
+	bool _disable_3d = false;
 	float _scaling_3d_scale = 1.0f;
 	Scaling3DMode _scaling_3d_mode = SCALING_3D_MODE_BILINEAR;
 	MSAA _msaa_3d = MSAA_DISABLED;
@@ -55,6 +56,8 @@ public:
 public:
 	void set_transparent_background(bool p_enable) { _transparent_bg = p_enable; }
 	bool has_transparent_background() const { return _transparent_bg; }
+	void set_disable_3d(bool p_disable) { _disable_3d = p_disable; }
+	bool is_3d_disabled() const { return _disable_3d; }
 	void set_scaling_3d_scale(float p_scale) { _scaling_3d_scale = p_scale; }
 	float get_scaling_3d_scale() const { return _scaling_3d_scale; }
 	void set_scaling_3d_mode(Scaling3DMode p_mode) { _scaling_3d_mode = p_mode; }

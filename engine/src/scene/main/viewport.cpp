@@ -40,6 +40,7 @@ void Viewport::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_input_handled"), &Viewport::is_input_handled);
 	ClassDB::bind_method(D_METHOD("get_camera_3d"), &Viewport::get_camera_3d);
 	STANDIN_BIND_PROPERTY(Viewport, BOOL, "transparent_bg", set_transparent_background, has_transparent_background)
+	STANDIN_BIND_PROPERTY(Viewport, BOOL, "disable_3d", set_disable_3d, is_3d_disabled)
 	STANDIN_BIND_PROPERTY(Viewport, FLOAT, "scaling_3d_scale", set_scaling_3d_scale, get_scaling_3d_scale)
 	STANDIN_BIND_PROPERTY(Viewport, INT, "scaling_3d_mode", set_scaling_3d_mode, get_scaling_3d_mode)
 	STANDIN_BIND_PROPERTY(Viewport, INT, "msaa_3d", set_msaa_3d, get_msaa_3d)
