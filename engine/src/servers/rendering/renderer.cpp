@@ -33,11 +33,12 @@
 #include <utility>
 #include <vector>
 
-// The frame is built in three steps: the scene is read on the calling thread into plain data (surfaces,
-// shading, instances); the instances are transformed, lit, clipped and set up as screen triangles in
-// parallel chunks whose results are joined in chunk order; the screen is then filled in bands of rows,
-// each band drawing every triangle that touches it in the same order. Every pixel is computed from the
-// triangle alone (no incremental stepping), so the bytes do not depend on how the work was split.
+// The frame is built in three steps: the scene is read on the calling thread into plain data (surfaces
+// sharing the meshes' arrays, shading, batches of instances); the instances are transformed, lit, clipped
+// and set up as screen triangles in parallel chunks of equal triangle counts; the screen is filled in bands
+// of rows, each band drawing every triangle that touches it in chunk order, a few chunks at a time so that
+// only their triangles are held. Every pixel is computed from the triangle alone (no incremental
+// stepping), so the bytes do not depend on how the work was split.
 
 namespace standin {
 
@@ -88,15 +89,38 @@ struct Shading {
 	std::shared_ptr<const ShaderRoutine> routine;
 };
 
-// One mesh surface as triangles, read once per frame however many instances use it.
+// One mesh surface as triangles, read once per frame however many instances use it. The arrays are the
+// mesh's own (shared, not copied); only a strip or a list with bad indices gets a triangle list of its own.
 struct SurfaceData {
-	std::vector<Vector3> positions;
-	std::vector<Vector3> normals;
-	std::vector<Color> colors;
-	std::vector<Vector2> uvs;
-	std::vector<int32_t> triangles;
+	PackedVector3Array position_array;
+	PackedVector3Array normal_array;
+	PackedColorArray color_array;
+	PackedVector2Array uv_array;
+	PackedInt32Array index_array;
+	std::vector<int32_t> own_triangles;
+
+	size_t vertex_count = 0;
+	const Vector3 *positions = nullptr;
+	// Null when the surface has none.
+	const Vector3 *normals = nullptr;
+	const Color *colors = nullptr;
+	const Vector2 *uvs = nullptr;
+	// Three vertex indices per triangle, every one of them valid.
+	const int32_t *triangles = nullptr;
+	size_t triangle_count = 0;
 	Vector3 box_min;
 	Vector3 box_max;
+};
+
+// Instances of one surface with one shading: a mesh instance, or the instances of a multimesh.
+struct Batch {
+	const SurfaceData *surface = nullptr;
+	uint32_t shading = 0;
+	Transform3D world;
+	// Null for a mesh instance; the multimesh's transforms are applied after world.
+	const MultiMesh *multimesh = nullptr;
+	int32_t count = 1;
+	float opacity = 1.0f;
 };
 
 struct Item {
@@ -197,8 +221,12 @@ class SceneReader {
 public:
 	Frame frame;
 	std::vector<Shading> shadings;
-	std::vector<Item> items;
+	std::vector<Batch> batches;
 	std::vector<std::unique_ptr<SurfaceData>> surfaces;
+	Transform3D view;
+
+	// Instance p_instance of p_batch, seen from the camera.
+	Item item(const Batch &p_batch, int32_t p_instance) const;
 
 	void read(Viewport *p_viewport, const Vector2i &p_size);
 
@@ -209,13 +237,11 @@ private:
 	std::vector<Light3D *> _lights;
 	Ref<Environment> _environment;
 	std::vector<std::pair<Node *, Transform3D>> _geometry;
-	Transform3D _view;
 
 	void _collect(Node *p_node, bool p_parent_hidden);
 	const SurfaceData *_surface(const Ref<Mesh> &p_mesh, int32_t p_index);
 	uint32_t _shading(const Ref<Material> &p_material);
 	const TextureData *_texture(const Ref<Texture2D> &p_texture);
-	void _add_item(const SurfaceData *p_surface, uint32_t p_shading, const Transform3D &p_world, const Color &p_color, float p_opacity);
 	void _read_environment();
 };
 
@@ -259,62 +285,83 @@ const SurfaceData *SceneReader::_surface(const Ref<Mesh> &p_mesh, int32_t p_inde
 	const Array arrays = p_mesh->surface_get_arrays(p_index);
 	if ((primitive == Mesh::PRIMITIVE_TRIANGLES || primitive == Mesh::PRIMITIVE_TRIANGLE_STRIP) && arrays.size() == Mesh::ARRAY_MAX && arrays[Mesh::ARRAY_VERTEX].get_type() == Variant::PACKED_VECTOR3_ARRAY) {
 		std::unique_ptr<SurfaceData> data = std::make_unique<SurfaceData>();
-		const PackedVector3Array points = arrays[Mesh::ARRAY_VERTEX];
-		const int64_t count = points.size();
-		data->positions.assign(points.ptr(), points.ptr() + count);
+		data->position_array = arrays[Mesh::ARRAY_VERTEX];
+		const int64_t count = data->position_array.size();
+		data->vertex_count = size_t(count);
+		data->positions = data->position_array.ptr();
 		if (arrays[Mesh::ARRAY_NORMAL].get_type() == Variant::PACKED_VECTOR3_ARRAY) {
 			const PackedVector3Array normals = arrays[Mesh::ARRAY_NORMAL];
 			if (normals.size() == count) {
-				data->normals.assign(normals.ptr(), normals.ptr() + count);
+				data->normal_array = normals;
+				data->normals = data->normal_array.ptr();
 			}
 		}
 		if (arrays[Mesh::ARRAY_COLOR].get_type() == Variant::PACKED_COLOR_ARRAY) {
 			const PackedColorArray colors = arrays[Mesh::ARRAY_COLOR];
 			if (colors.size() == count) {
-				data->colors.assign(colors.ptr(), colors.ptr() + count);
+				data->color_array = colors;
+				data->colors = data->color_array.ptr();
 			}
 		}
 		if (arrays[Mesh::ARRAY_TEX_UV].get_type() == Variant::PACKED_VECTOR2_ARRAY) {
 			const PackedVector2Array uvs = arrays[Mesh::ARRAY_TEX_UV];
 			if (uvs.size() == count) {
-				data->uvs.assign(uvs.ptr(), uvs.ptr() + count);
+				data->uv_array = uvs;
+				data->uvs = data->uv_array.ptr();
 			}
 		}
-		std::vector<int32_t> order;
-		if (arrays[Mesh::ARRAY_INDEX].get_type() == Variant::PACKED_INT32_ARRAY) {
-			const PackedInt32Array indices = arrays[Mesh::ARRAY_INDEX];
-			order.assign(indices.ptr(), indices.ptr() + indices.size());
-		} else {
-			order.resize(size_t(count));
-			for (int64_t i = 0; i < count; i++) {
-				order[size_t(i)] = int32_t(i);
-			}
+		const bool indexed = arrays[Mesh::ARRAY_INDEX].get_type() == Variant::PACKED_INT32_ARRAY;
+		if (indexed) {
+			data->index_array = arrays[Mesh::ARRAY_INDEX];
 		}
-		auto add = [&](int32_t p_a, int32_t p_b, int32_t p_c) {
-			if (p_a < 0 || p_b < 0 || p_c < 0 || p_a >= count || p_b >= count || p_c >= count) {
-				return;
-			}
-			data->triangles.push_back(p_a);
-			data->triangles.push_back(p_b);
-			data->triangles.push_back(p_c);
+		const int64_t order_size = indexed ? data->index_array.size() : count;
+		const int32_t *indices = indexed ? data->index_array.ptr() : nullptr;
+		auto order = [&](int64_t p_i) {
+			return indices ? indices[p_i] : int32_t(p_i);
 		};
-		if (primitive == Mesh::PRIMITIVE_TRIANGLES) {
-			for (size_t i = 0; i + 2 < order.size(); i += 3) {
-				add(order[i], order[i + 1], order[i + 2]);
-			}
+		auto valid = [&](int32_t p_index) {
+			return p_index >= 0 && p_index < count;
+		};
+		bool all_valid = indexed && primitive == Mesh::PRIMITIVE_TRIANGLES;
+		for (int64_t i = 0; all_valid && i < order_size - order_size % 3; i++) {
+			all_valid = valid(indices[i]);
+		}
+		if (all_valid) {
+			data->triangles = indices;
+			data->triangle_count = size_t(order_size / 3);
 		} else {
-			// Every other triangle of a strip is wound the other way round.
-			for (size_t i = 0; i + 2 < order.size(); i++) {
-				if (i % 2 == 0) {
-					add(order[i], order[i + 1], order[i + 2]);
-				} else {
-					add(order[i + 1], order[i], order[i + 2]);
+			std::vector<int32_t> &own = data->own_triangles;
+			auto add = [&](int32_t p_a, int32_t p_b, int32_t p_c) {
+				if (!valid(p_a) || !valid(p_b) || !valid(p_c)) {
+					return;
+				}
+				own.push_back(p_a);
+				own.push_back(p_b);
+				own.push_back(p_c);
+			};
+			if (primitive == Mesh::PRIMITIVE_TRIANGLES) {
+				own.reserve(size_t(order_size - order_size % 3));
+				for (int64_t i = 0; i + 2 < order_size; i += 3) {
+					add(order(i), order(i + 1), order(i + 2));
+				}
+			} else {
+				// Every other triangle of a strip is wound the other way round.
+				own.reserve(size_t(std::max<int64_t>(order_size - 2, 0)) * 3);
+				for (int64_t i = 0; i + 2 < order_size; i++) {
+					if (i % 2 == 0) {
+						add(order(i), order(i + 1), order(i + 2));
+					} else {
+						add(order(i + 1), order(i), order(i + 2));
+					}
 				}
 			}
+			data->triangles = own.data();
+			data->triangle_count = own.size() / 3;
 		}
-		if (!data->triangles.empty()) {
+		if (data->triangle_count > 0) {
 			data->box_min = data->box_max = data->positions[0];
-			for (const Vector3 &p : data->positions) {
+			for (size_t i = 0; i < data->vertex_count; i++) {
+				const Vector3 &p = data->positions[i];
 				data->box_min = Vector3(std::min(data->box_min.x, p.x), std::min(data->box_min.y, p.y), std::min(data->box_min.z, p.z));
 				data->box_max = Vector3(std::max(data->box_max.x, p.x), std::max(data->box_max.y, p.y), std::max(data->box_max.z, p.z));
 			}
@@ -423,18 +470,19 @@ uint32_t SceneReader::_shading(const Ref<Material> &p_material) {
 	return index;
 }
 
-void SceneReader::_add_item(const SurfaceData *p_surface, uint32_t p_shading, const Transform3D &p_world, const Color &p_color, float p_opacity) {
-	if (!p_surface) {
-		return;
-	}
+Item SceneReader::item(const Batch &p_batch, int32_t p_instance) const {
 	Item item;
-	item.surface = p_surface;
-	item.shading = p_shading;
-	item.model_view = _view * p_world;
+	item.surface = p_batch.surface;
+	item.shading = p_batch.shading;
+	if (p_batch.multimesh) {
+		item.model_view = view * (p_batch.world * p_batch.multimesh->_standin_transform(p_instance));
+		item.color = p_batch.multimesh->_standin_color(p_instance);
+	} else {
+		item.model_view = view * p_batch.world;
+	}
 	item.normal_basis = item.model_view.basis.inverse().transposed();
-	item.color = p_color;
-	item.opacity = p_opacity;
-	items.push_back(item);
+	item.opacity = p_batch.opacity;
+	return item;
 }
 
 void SceneReader::_read_environment() {
@@ -505,7 +553,7 @@ void SceneReader::read(Viewport *p_viewport, const Vector2i &p_size) {
 			_environment = camera->get_environment();
 		}
 		const Transform3D global = camera->get_global_transform().orthonormalized();
-		_view = global.affine_inverse();
+		view = global.affine_inverse();
 		frame.camera_basis = global.basis;
 		frame.camera_transform = global;
 		frame.have_camera = true;
@@ -538,11 +586,11 @@ void SceneReader::read(Viewport *p_viewport, const Vector2i &p_size) {
 		if (DirectionalLight3D *sun = Object::cast_to<DirectionalLight3D>(light)) {
 			if (sun->get_sky_mode() != DirectionalLight3D::SKY_MODE_SKY_ONLY) {
 				const Vector3 towards = sun->get_global_transform().basis.get_column(2).normalized();
-				frame.suns.push_back(SunLight{ _view.basis.xform(towards).normalized(), color });
+				frame.suns.push_back(SunLight{ view.basis.xform(towards).normalized(), color });
 			}
 		} else if (light->get_param(Light3D::PARAM_RANGE) > 0.0f) {
 			PointLight point;
-			point.view_position = _view.xform(light->get_global_transform().origin);
+			point.view_position = view.xform(light->get_global_transform().origin);
 			point.color = color;
 			point.range = light->get_param(Light3D::PARAM_RANGE);
 			point.decay = light->get_param(Light3D::PARAM_ATTENUATION);
@@ -564,7 +612,12 @@ void SceneReader::read(Viewport *p_viewport, const Vector2i &p_size) {
 			for (int32_t s = 0; s < mesh->get_surface_count(); s++) {
 				const SurfaceData *surface = _surface(mesh, s);
 				if (surface) {
-					_add_item(surface, _shading(instance->get_active_material(s)), entry.second, Color(1, 1, 1, 1), opacity);
+					Batch batch;
+					batch.surface = surface;
+					batch.shading = _shading(instance->get_active_material(s));
+					batch.world = entry.second;
+					batch.opacity = opacity;
+					batches.push_back(batch);
 				}
 			}
 		} else if (MultiMeshInstance3D *multi = Object::cast_to<MultiMeshInstance3D>(entry.first)) {
@@ -584,9 +637,17 @@ void SceneReader::read(Viewport *p_viewport, const Vector2i &p_size) {
 				}
 				const Ref<Material> material = multi->get_material_override().is_valid() ? multi->get_material_override() : mesh->surface_get_material(s);
 				const uint32_t shading = _shading(material);
-				for (int32_t i = 0; i < count; i++) {
-					_add_item(surface, shading, entry.second * multimesh->_standin_transform(i), multimesh->_standin_color(i), opacity);
+				if (count <= 0) {
+					continue;
 				}
+				Batch batch;
+				batch.surface = surface;
+				batch.shading = shading;
+				batch.world = entry.second;
+				batch.multimesh = multimesh.ptr();
+				batch.count = count;
+				batch.opacity = opacity;
+				batches.push_back(batch);
 			}
 		}
 	}
@@ -599,15 +660,29 @@ public:
 	TriangleBuilder(const Frame &p_frame, const std::vector<Shading> &p_shadings)
 			: _frame(p_frame), _shadings(p_shadings) {}
 
-	void build(const Item &p_item, std::vector<Triangle> &r_solid, std::vector<Triangle> &r_blended);
+	// Triangles [p_first, p_end) of the item's surface.
+	void build(const Item &p_item, size_t p_first, size_t p_end, std::vector<Triangle> &r_solid, std::vector<Triangle> &r_blended);
 
 private:
 	const Frame &_frame;
 	const std::vector<Shading> &_shadings;
-	std::vector<ViewVertex> _vertices;
+	// Each vertex of the item being built, moved into view space.
+	struct ViewPoint {
+		Vector3 position;
+		Vector3 normal;
+	};
+	std::vector<ViewPoint> _points;
+	// The vertices the triangles being built use, from _first_point on; one is moved when a triangle first
+	// needs it: _moved[i] == _serial once _points[i] holds this item's.
+	size_t _first_point = 0;
+	std::vector<uint32_t> _moved;
+	uint32_t _serial = 0;
 
 	bool _outside(const Item &p_item) const;
 	void _shade(const ViewVertex &p_vertex, const Vector3 &p_normal, const Shading &p_shading, const Item &p_item, ClipVertex &r_out) const;
+	void _project(const Vector3 &p_view, ClipVertex &r_out) const;
+	void _to_screen(const ClipVertex &p_vertex, float &r_x, float &r_y, float &r_inv_w) const;
+	bool _covers(const float *p_sx, const float *p_sy, int p_cull, int (&r_idx)[3], float (&r_box)[4]) const;
 	void _emit(const ClipVertex *p_polygon, int p_count, const Item &p_item, float p_sort_depth, std::vector<Triangle> &r_out) const;
 };
 
@@ -677,10 +752,7 @@ void TriangleBuilder::_shade(const ViewVertex &p_vertex, const Vector3 &p_normal
 		}
 	}
 	const Vector3 &v = p_vertex.position;
-	r_out.d = -v.z;
-	r_out.w = _frame.orthogonal ? 1.0f : r_out.d;
-	r_out.x = (v.x - _frame.h_offset) * _frame.fx;
-	r_out.y = (v.y - _frame.v_offset) * _frame.fy;
+	_project(v, r_out);
 	r_out.attr[0] = albedo.r * light.r;
 	r_out.attr[1] = albedo.g * light.g;
 	r_out.attr[2] = albedo.b * light.b;
@@ -688,6 +760,54 @@ void TriangleBuilder::_shade(const ViewVertex &p_vertex, const Vector3 &p_normal
 	r_out.attr[4] = p_vertex.uv.x * p_shading.uv_scale[0] + p_shading.uv_offset[0];
 	r_out.attr[5] = p_vertex.uv.y * p_shading.uv_scale[1] + p_shading.uv_offset[1];
 	r_out.attr[6] = (_frame.fog && p_shading.fog) ? 1.0f - std::exp(-v.length() * _frame.fog_density) : 0.0f;
+}
+
+void TriangleBuilder::_project(const Vector3 &p_view, ClipVertex &r_out) const {
+	r_out.d = -p_view.z;
+	r_out.w = _frame.orthogonal ? 1.0f : r_out.d;
+	r_out.x = (p_view.x - _frame.h_offset) * _frame.fx;
+	r_out.y = (p_view.y - _frame.v_offset) * _frame.fy;
+}
+
+void TriangleBuilder::_to_screen(const ClipVertex &p_vertex, float &r_x, float &r_y, float &r_inv_w) const {
+	r_inv_w = 1.0f / p_vertex.w;
+	r_x = (p_vertex.x * r_inv_w + 1.0f) * (float(_frame.width) * 0.5f);
+	r_y = (1.0f - p_vertex.y * r_inv_w) * (float(_frame.height) * 0.5f);
+}
+
+// Whether the screen triangle r_idx of the points covers a pixel centre and is not culled; if so, r_idx
+// is wound clockwise and r_box holds the covered pixels (low x, high x, low y, high y).
+bool TriangleBuilder::_covers(const float *p_sx, const float *p_sy, int p_cull, int (&r_idx)[3], float (&r_box)[4]) const {
+	const float *sx = p_sx;
+	const float *sy = p_sy;
+	const double area = (double(sx[r_idx[1]]) - sx[r_idx[0]]) * (double(sy[r_idx[2]]) - sy[r_idx[0]]) - (double(sy[r_idx[1]]) - sy[r_idx[0]]) * (double(sx[r_idx[2]]) - sx[r_idx[0]]);
+	if (!(std::fabs(area) > 0.0)) {
+		return false;
+	}
+	// Clockwise on screen (positive area with y down) is the front.
+	const bool front = area > 0.0;
+	if ((p_cull == BaseMaterial3D::CULL_BACK && !front) || (p_cull == BaseMaterial3D::CULL_FRONT && front)) {
+		return false;
+	}
+	if (!front) {
+		std::swap(r_idx[1], r_idx[2]);
+	}
+	float min_xf = sx[r_idx[0]];
+	float max_xf = min_xf;
+	float min_yf = sy[r_idx[0]];
+	float max_yf = min_yf;
+	for (int k = 1; k < 3; k++) {
+		min_xf = std::min(min_xf, sx[r_idx[k]]);
+		max_xf = std::max(max_xf, sx[r_idx[k]]);
+		min_yf = std::min(min_yf, sy[r_idx[k]]);
+		max_yf = std::max(max_yf, sy[r_idx[k]]);
+	}
+	// Pixel centres (x + 0.5) inside the box, clamped to the screen.
+	r_box[0] = std::max(std::ceil(min_xf - 0.5f), 0.0f);
+	r_box[1] = std::min(std::floor(max_xf - 0.5f), float(_frame.width - 1));
+	r_box[2] = std::max(std::ceil(min_yf - 0.5f), 0.0f);
+	r_box[3] = std::min(std::floor(max_yf - 0.5f), float(_frame.height - 1));
+	return r_box[0] <= r_box[1] && r_box[2] <= r_box[3];
 }
 
 ClipVertex clip_lerp(const ClipVertex &p_a, const ClipVertex &p_b, float p_t) {
@@ -722,49 +842,19 @@ int clip_polygon(const ClipVertex *p_in, int p_count, float p_plane, float p_sig
 
 void TriangleBuilder::_emit(const ClipVertex *p_polygon, int p_count, const Item &p_item, float p_sort_depth, std::vector<Triangle> &r_out) const {
 	const Shading &shading = _shadings[p_item.shading];
-	const float half_w = float(_frame.width) * 0.5f;
-	const float half_h = float(_frame.height) * 0.5f;
 	float sx[8];
 	float sy[8];
 	float key[8];
 	float inv_w[8];
 	for (int i = 0; i < p_count; i++) {
 		const ClipVertex &v = p_polygon[i];
-		inv_w[i] = 1.0f / v.w;
-		sx[i] = (v.x * inv_w[i] + 1.0f) * half_w;
-		sy[i] = (1.0f - v.y * inv_w[i]) * half_h;
+		_to_screen(v, sx[i], sy[i], inv_w[i]);
 		key[i] = _frame.orthogonal ? 1.0f - (v.d - _frame.near) / (_frame.far - _frame.near) : inv_w[i];
 	}
 	for (int t = 1; t + 1 < p_count; t++) {
 		int idx[3] = { 0, t, t + 1 };
-		const double area = (double(sx[idx[1]]) - sx[idx[0]]) * (double(sy[idx[2]]) - sy[idx[0]]) - (double(sy[idx[1]]) - sy[idx[0]]) * (double(sx[idx[2]]) - sx[idx[0]]);
-		if (!(std::fabs(area) > 0.0)) {
-			continue;
-		}
-		// Clockwise on screen (positive area with y down) is the front.
-		const bool front = area > 0.0;
-		if ((shading.cull == BaseMaterial3D::CULL_BACK && !front) || (shading.cull == BaseMaterial3D::CULL_FRONT && front)) {
-			continue;
-		}
-		if (!front) {
-			std::swap(idx[1], idx[2]);
-		}
-		float min_xf = sx[idx[0]];
-		float max_xf = min_xf;
-		float min_yf = sy[idx[0]];
-		float max_yf = min_yf;
-		for (int k = 1; k < 3; k++) {
-			min_xf = std::min(min_xf, sx[idx[k]]);
-			max_xf = std::max(max_xf, sx[idx[k]]);
-			min_yf = std::min(min_yf, sy[idx[k]]);
-			max_yf = std::max(max_yf, sy[idx[k]]);
-		}
-		// Pixel centres (x + 0.5) inside the box, clamped to the screen.
-		const float lo_x = std::max(std::ceil(min_xf - 0.5f), 0.0f);
-		const float hi_x = std::min(std::floor(max_xf - 0.5f), float(_frame.width - 1));
-		const float lo_y = std::max(std::ceil(min_yf - 0.5f), 0.0f);
-		const float hi_y = std::min(std::floor(max_yf - 0.5f), float(_frame.height - 1));
-		if (!(lo_x <= hi_x) || !(lo_y <= hi_y)) {
+		float box[4];
+		if (!_covers(sx, sy, shading.cull, idx, box)) {
 			continue;
 		}
 		Triangle tri;
@@ -776,37 +866,82 @@ void TriangleBuilder::_emit(const ClipVertex *p_polygon, int p_count, const Item
 			tri.inv_w[k] = inv_w[i];
 			std::memcpy(tri.attr[k], p_polygon[i].attr, sizeof(tri.attr[k]));
 		}
-		tri.min_x = int32_t(lo_x);
-		tri.max_x = int32_t(hi_x);
-		tri.min_y = int32_t(lo_y);
-		tri.max_y = int32_t(hi_y);
+		tri.min_x = int32_t(box[0]);
+		tri.max_x = int32_t(box[1]);
+		tri.min_y = int32_t(box[2]);
+		tri.max_y = int32_t(box[3]);
 		tri.shading = p_item.shading;
 		tri.sort_depth = p_sort_depth;
 		r_out.push_back(tri);
 	}
 }
 
-void TriangleBuilder::build(const Item &p_item, std::vector<Triangle> &r_solid, std::vector<Triangle> &r_blended) {
+void TriangleBuilder::build(const Item &p_item, size_t p_first, size_t p_end, std::vector<Triangle> &r_solid, std::vector<Triangle> &r_blended) {
 	if (_outside(p_item)) {
 		return;
 	}
 	const SurfaceData &s = *p_item.surface;
 	const Shading &shading = _shadings[p_item.shading];
-	const size_t count = s.positions.size();
-	_vertices.resize(count);
-	const bool has_normals = !s.normals.empty();
-	for (size_t i = 0; i < count; i++) {
-		ViewVertex &v = _vertices[i];
-		v.local = s.positions[i];
-		v.position = p_item.model_view.xform(s.positions[i]);
-		v.normal = has_normals ? p_item.normal_basis.xform(s.normals[i]).normalized() : Vector3();
-		v.color = s.colors.empty() ? Color(1, 1, 1, 1) : s.colors[i];
-		v.uv = s.uvs.empty() ? Vector2() : s.uvs[i];
+	if (p_first >= p_end) {
+		return;
 	}
+	size_t low = size_t(s.triangles[p_first * 3]);
+	size_t high = low;
+	for (size_t i = p_first * 3; i < p_end * 3; i++) {
+		low = std::min(low, size_t(s.triangles[i]));
+		high = std::max(high, size_t(s.triangles[i]));
+	}
+	_first_point = low;
+	if (_points.size() < high - low + 1) {
+		_points.resize(high - low + 1);
+		_moved.resize(high - low + 1, 0);
+	}
+	if (++_serial == 0) {
+		std::fill(_moved.begin(), _moved.end(), 0);
+		_serial = 1;
+	}
+	const bool has_normals = s.normals != nullptr;
 	std::vector<Triangle> &out = shading.pass == PASS_BLEND || p_item.opacity < 1.0f ? r_blended : r_solid;
 	const bool double_sided = shading.cull == BaseMaterial3D::CULL_DISABLED;
-	for (size_t t = 0; t + 2 < s.triangles.size(); t += 3) {
-		const ViewVertex *corner[3] = { &_vertices[size_t(s.triangles[t])], &_vertices[size_t(s.triangles[t + 1])], &_vertices[size_t(s.triangles[t + 2])] };
+	for (size_t t = p_first; t < p_end; t++) {
+		ViewVertex vertices[3];
+		for (int k = 0; k < 3; k++) {
+			const size_t i = size_t(s.triangles[t * 3 + size_t(k)]);
+			ViewPoint &point = _points[i - _first_point];
+			if (_moved[i - _first_point] != _serial) {
+				_moved[i - _first_point] = _serial;
+				point.position = p_item.model_view.xform(s.positions[i]);
+				point.normal = has_normals ? p_item.normal_basis.xform(s.normals[i]).normalized() : Vector3();
+			}
+			vertices[k].position = point.position;
+		}
+		// A triangle wholly between the near and far planes that covers no pixel centre, or is culled,
+		// needs no shading.
+		ClipVertex projected[3];
+		for (int k = 0; k < 3; k++) {
+			_project(vertices[k].position, projected[k]);
+		}
+		if (projected[0].d >= _frame.near && projected[1].d >= _frame.near && projected[2].d >= _frame.near && projected[0].d <= _frame.far && projected[1].d <= _frame.far && projected[2].d <= _frame.far) {
+			float sx[3];
+			float sy[3];
+			float inv_w;
+			for (int k = 0; k < 3; k++) {
+				_to_screen(projected[k], sx[k], sy[k], inv_w);
+			}
+			int idx[3] = { 0, 1, 2 };
+			float box[4];
+			if (!_covers(sx, sy, shading.cull, idx, box)) {
+				continue;
+			}
+		}
+		for (int k = 0; k < 3; k++) {
+			const size_t i = size_t(s.triangles[t * 3 + size_t(k)]);
+			vertices[k].local = s.positions[i];
+			vertices[k].normal = _points[i - _first_point].normal;
+			vertices[k].color = s.colors ? s.colors[i] : Color(1, 1, 1, 1);
+			vertices[k].uv = s.uvs ? s.uvs[i] : Vector2();
+		}
+		const ViewVertex *corner[3] = { &vertices[0], &vertices[1], &vertices[2] };
 		// Lighting needs the side that faces the camera when both sides are drawn.
 		const Vector3 face = (corner[2]->position - corner[0]->position).cross(corner[1]->position - corner[0]->position);
 		float side = 1.0f;
@@ -1097,39 +1232,81 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 	scene.read(p_viewport, p_size);
 	const int threads = thread_count();
 
-	// Geometry, in chunks of items with about the same number of triangles.
-	const std::vector<Item> &items = scene.items;
+	// Geometry, in chunks of the same number of triangles, cut anywhere, even inside one instance. A
+	// chunk starts at triangle `triangle` of instance `instance` of batch `batch`.
+	struct ChunkStart {
+		size_t batch;
+		int32_t instance;
+		size_t triangle;
+	};
+	const std::vector<Batch> &batches = scene.batches;
 	size_t total = 0;
-	for (const Item &item : items) {
-		total += item.surface->triangles.size() / 3;
+	for (const Batch &batch : batches) {
+		total += batch.surface->triangle_count * size_t(batch.count);
 	}
-	std::vector<size_t> chunk_starts{ 0 };
-	const size_t per_chunk = std::max<size_t>(total / size_t(threads * 8) + 1, 256);
+	std::vector<ChunkStart> chunk_starts{ { 0, 0, 0 } };
+	const size_t per_chunk = std::max<size_t>(total / size_t(threads * 16) + 1, 256);
 	size_t in_chunk = 0;
-	for (size_t i = 0; i < items.size(); i++) {
-		in_chunk += items[i].surface->triangles.size() / 3;
-		if (in_chunk >= per_chunk && i + 1 < items.size()) {
-			chunk_starts.push_back(i + 1);
-			in_chunk = 0;
+	for (size_t b = 0; b < batches.size(); b++) {
+		const size_t triangles = batches[b].surface->triangle_count;
+		for (int32_t i = 0; i < batches[b].count; i++) {
+			size_t t = 0;
+			while (t < triangles) {
+				const size_t take = std::min(triangles - t, per_chunk - in_chunk);
+				t += take;
+				in_chunk += take;
+				if (in_chunk < per_chunk) {
+					continue;
+				}
+				in_chunk = 0;
+				ChunkStart next{ b, i, t };
+				if (t == triangles) {
+					next = i + 1 < batches[b].count ? ChunkStart{ b, i + 1, 0 } : ChunkStart{ b + 1, 0, 0 };
+				}
+				if (next.batch < batches.size()) {
+					chunk_starts.push_back(next);
+				}
+			}
 		}
 	}
-	chunk_starts.push_back(items.size());
+	chunk_starts.push_back(ChunkStart{ batches.size(), 0, 0 });
 	const int chunks = int(chunk_starts.size()) - 1;
 	const int bands = (p_size.y + BAND_HEIGHT - 1) / BAND_HEIGHT;
-	// Each chunk keeps its own triangles and sorts its opaque ones into bands itself; a band then draws
-	// chunk after chunk, which is the scene order, without the triangles ever being copied into one list.
+
+	Target target;
+	target.width = p_size.x;
+	target.height = p_size.y;
+	target.color.resize(size_t(p_size.x) * p_size.y * 3);
+	target.depth.resize(size_t(p_size.x) * p_size.y);
+	PackedByteArray pixels;
+	pixels.resize(int64_t(p_size.x) * p_size.y * 4);
+	uint8_t *out = pixels.ptrw();
+
+	// Opaque triangles are drawn as they come, a few chunks at a time: a band draws the chunks in order,
+	// which is the scene order, so the picture is the same as if every triangle had been kept, but only
+	// the triangles of the chunks between two drawing passes are held at once. Blended triangles wait for
+	// the end, sorted farthest first over the whole frame.
+	const size_t HELD_TRIANGLES = 1 << 17;
 	std::vector<std::vector<Triangle>> solid_parts(size_t(std::max(chunks, 0)));
 	std::vector<std::vector<Triangle>> blended_parts(size_t(std::max(chunks, 0)));
 	std::vector<std::vector<std::vector<uint32_t>>> solid_bins(size_t(std::max(chunks, 0)));
-	parallel_for(chunks, threads, [&](int p_chunk) {
+	auto build_chunk = [&](int p_chunk) {
 		TriangleBuilder builder(scene.frame, scene.shadings);
 		std::vector<Triangle> &solid = solid_parts[size_t(p_chunk)];
 		std::vector<Triangle> &blended = blended_parts[size_t(p_chunk)];
-		for (size_t i = chunk_starts[size_t(p_chunk)]; i < chunk_starts[size_t(p_chunk) + 1]; i++) {
-			builder.build(items[i], solid, blended);
+		ChunkStart at = chunk_starts[size_t(p_chunk)];
+		const ChunkStart to = chunk_starts[size_t(p_chunk) + 1];
+		while (at.batch < to.batch || (at.batch == to.batch && (at.instance < to.instance || (at.instance == to.instance && at.triangle < to.triangle)))) {
+			const Batch &batch = batches[at.batch];
+			const bool last = at.batch == to.batch && at.instance == to.instance;
+			builder.build(scene.item(batch, at.instance), at.triangle, last ? to.triangle : batch.surface->triangle_count, solid, blended);
+			at.triangle = 0;
+			if (++at.instance == batch.count) {
+				at.instance = 0;
+				at.batch++;
+			}
 		}
-		// The lists grew by doubling; what is left over would otherwise stay held for the whole frame.
-		solid.shrink_to_fit();
+		// Blended triangles are held to the end; the room their list grew by doubling is not.
 		blended.shrink_to_fit();
 		std::vector<std::vector<uint32_t>> &bins = solid_bins[size_t(p_chunk)];
 		bins.resize(size_t(bands));
@@ -1138,7 +1315,51 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 				bins[size_t(b)].push_back(uint32_t(t));
 			}
 		}
-	});
+	};
+	bool background_drawn = false;
+	auto draw_solid = [&](int p_first_chunk, int p_end_chunk) {
+		const bool background = !background_drawn;
+		background_drawn = true;
+		parallel_for(bands, threads, [&](int p_band) {
+			Rasterizer raster(scene.frame, scene.shadings, target);
+			const int y0 = p_band * BAND_HEIGHT;
+			const int y1 = std::min(y0 + BAND_HEIGHT, p_size.y);
+			if (background) {
+				raster.background(y0, y1);
+			}
+			for (int c = p_first_chunk; c < p_end_chunk; c++) {
+				const std::vector<Triangle> &part = solid_parts[size_t(c)];
+				for (uint32_t i : solid_bins[size_t(c)][size_t(p_band)]) {
+					raster.draw(part[i], y0, y1, false);
+				}
+			}
+		});
+		for (int c = p_first_chunk; c < p_end_chunk; c++) {
+			std::vector<Triangle>().swap(solid_parts[size_t(c)]);
+			std::vector<std::vector<uint32_t>>().swap(solid_bins[size_t(c)]);
+		}
+	};
+	const int group = std::max(threads, 1);
+	int undrawn = 0;
+	size_t held = 0;
+	for (int first = 0; first < chunks; first += group) {
+		const int end = std::min(first + group, chunks);
+		parallel_for(end - first, threads, [&](int p_index) {
+			build_chunk(first + p_index);
+		});
+		for (int c = first; c < end; c++) {
+			held += solid_parts[size_t(c)].size();
+		}
+		if (held >= HELD_TRIANGLES || end == chunks) {
+			draw_solid(undrawn, end);
+			undrawn = end;
+			held = 0;
+		}
+	}
+	if (!background_drawn) {
+		draw_solid(0, 0);
+	}
+
 	// Farthest first; ties keep the scene order.
 	size_t blended_count = 0;
 	for (const std::vector<Triangle> &part : blended_parts) {
@@ -1160,26 +1381,10 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 			blended_bins[size_t(b)].push_back(tri);
 		}
 	}
-
-	Target target;
-	target.width = p_size.x;
-	target.height = p_size.y;
-	target.color.resize(size_t(p_size.x) * p_size.y * 3);
-	target.depth.resize(size_t(p_size.x) * p_size.y);
-	PackedByteArray pixels;
-	pixels.resize(int64_t(p_size.x) * p_size.y * 4);
-	uint8_t *out = pixels.ptrw();
 	parallel_for(bands, threads, [&](int p_band) {
 		Rasterizer raster(scene.frame, scene.shadings, target);
 		const int y0 = p_band * BAND_HEIGHT;
 		const int y1 = std::min(y0 + BAND_HEIGHT, p_size.y);
-		raster.background(y0, y1);
-		for (int c = 0; c < chunks; c++) {
-			const std::vector<Triangle> &part = solid_parts[size_t(c)];
-			for (uint32_t i : solid_bins[size_t(c)][size_t(p_band)]) {
-				raster.draw(part[i], y0, y1, false);
-			}
-		}
 		for (const Triangle *tri : blended_bins[size_t(p_band)]) {
 			raster.draw(*tri, y0, y1, true);
 		}
