@@ -409,6 +409,66 @@ TEST_F(RigidTest, ImpulseGivesMomentumAndDampingAddsTheDefault) {
 	EXPECT_NEAR(b->get_global_position().z, 1.0f, 1e-3f);
 }
 
+TEST_F(RigidTest, ContinuousCollisionStopsAFastBallAtAThinWall) {
+	box(Vector3(0.05f, 4, 4), Vector3(2, 0, 0));
+	for (const bool ccd : { false, true }) {
+		RigidBody3D *b = ball(Vector3(0, 0, 0), 0.0f);
+		b->set_gravity_scale(0);
+		b->set_use_continuous_collision_detection(ccd);
+		// 90 m/s moves the ball 1.5 m a tick, three times its diameter: without CCD it jumps the wall.
+		b->set_linear_velocity(Vector3(90, 0, 0));
+		tree->step(10);
+		if (ccd) {
+			EXPECT_LT(b->get_global_position().x, 2.0f);
+		} else {
+			EXPECT_GT(b->get_global_position().x, 2.0f);
+		}
+		memdelete(b);
+	}
+}
+
+TEST_F(RigidTest, TeleportStartsTheNextStepFromTheNewPlace) {
+	box(Vector3(20, 1, 20), Vector3(0, -0.5f, 0));
+	RigidBody3D *b = ball(Vector3(0, 0.24f, 0), 0.0f);
+	b->set_linear_velocity(Vector3(4, 0, 0));
+	tree->step(30);
+	ASSERT_GT(b->get_global_position().x, 1.0f);
+	Transform3D moved = b->get_global_transform();
+	moved.origin = Vector3(-3, 2, 1);
+	b->set_global_transform(moved);
+	b->set_linear_velocity(Vector3());
+	b->set_angular_velocity(Vector3());
+	EXPECT_EQ(b->get_global_position(), Vector3(-3, 2, 1));
+	// The first tick shows the step taken from the new place: one tick of gravity, no old motion.
+	tree->step(2);
+	EXPECT_NEAR(b->get_global_position().x, -3.0f, 1e-4f);
+	EXPECT_NEAR(b->get_global_position().z, 1.0f, 1e-4f);
+	EXPECT_LT(b->get_global_position().y, 2.0f);
+	EXPECT_GT(b->get_global_position().y, 1.9f);
+}
+
+TEST_F(RigidTest, ContactsTakeTheSmallerFriction) {
+	box(Vector3(40, 1, 40), Vector3(0, -0.5f, 0));
+	// A sliding ball that cannot roll: friction alone slows it, by μ·g per second.
+	float travelled[2];
+	const float frictions[2] = { 0.38f, 0.1f };
+	for (int i = 0; i < 2; i++) {
+		RigidBody3D *b = ball(Vector3(-10 + 10 * i, 0.24f, -5), 0.0f);
+		b->set_lock_rotation_enabled(true);
+		b->set_linear_damp_mode(RigidBody3D::DAMP_MODE_REPLACE);
+		Ref<PhysicsMaterial>(b->get_physics_material_override())->set_friction(frictions[i]);
+		b->set_physics_material_override(b->get_physics_material_override());
+		tree->step(2);
+		b->set_linear_velocity(Vector3(0, 0, 3));
+		const float z0 = b->get_global_position().z;
+		tree->step(240);
+		travelled[i] = b->get_global_position().z - z0;
+	}
+	// v²/(2μg): 1.21 m at 0.38, 4.59 m at 0.1 (the floor's own friction is 1).
+	EXPECT_NEAR(travelled[0], 9.0f / (2.0f * 0.38f * 9.8f), 0.15f);
+	EXPECT_NEAR(travelled[1], 9.0f / (2.0f * 0.1f * 9.8f), 0.4f);
+}
+
 TEST_F(RigidTest, PausedTreeFreezesTheBall) {
 	box(Vector3(20, 1, 20), Vector3(0, -0.5f, 0));
 	RigidBody3D *b = ball(Vector3(0, 3, 0), 0.0f);

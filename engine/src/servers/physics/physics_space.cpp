@@ -216,7 +216,13 @@ void PhysicsSpace::rebuild_shapes(PhysicsBodyData *p_body) {
 		}
 		p_body->rigid_ref.body = p_body;
 		p_body->rigid_ref.shape_index = 0;
-		btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, p_body->compound.get());
+		// Bullet sweeps only convex bodies for continuous collision, and a compound is not convex: a body
+		// of one centred shape (the soccer ball) moves as that shape itself.
+		btCollisionShape *body_shape = p_body->compound.get();
+		if (p_body->compound->getNumChildShapes() == 1 && p_body->compound->getChildTransform(0) == btTransform::getIdentity()) {
+			body_shape = p_body->compound->getChildShape(0);
+		}
+		btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, body_shape);
 		p_body->rigid = std::make_unique<btRigidBody>(info);
 		p_body->rigid->setUserPointer(&p_body->rigid_ref);
 		p_body->rigid->setCollisionFlags(p_body->rigid->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);

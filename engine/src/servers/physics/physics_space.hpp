@@ -2,7 +2,7 @@
 
 // The physics world behind World3D: one Bullet collision world per space. Static, animatable and
 // character bodies get one collision object per enabled shape, placed at the node's global transform; a
-// rigid body is one Bullet rigid body with a compound of its shapes. Layers, masks and exclusions are read
+// rigid body is one Bullet rigid body with a compound of its shapes (or its one centred shape). Layers, masks and exclusions are read
 // from the nodes at every query and step.
 
 #include <godot_cpp/classes/character_body3d.hpp>

@@ -1,0 +1,195 @@
+#include "props/lake_fixture.h"
+#include "props/soccer_ball.h"
+#include "props/soccer_field.h"
+
+#include <godot_cpp/classes/box_shape3d.hpp>
+#include <godot_cpp/classes/collision_shape3d.hpp>
+#include <godot_cpp/classes/static_body3d.hpp>
+
+#include <cmath>
+
+using namespace godot;
+
+namespace {
+
+class SoccerTest : public LakeTest {
+protected:
+	SoccerField *field = nullptr;
+
+	SoccerBall *add_field() {
+		field = memnew(SoccerField);
+		field->set_name("SoccerField");
+		scene_root()->add_child(field);
+		return Object::cast_to<SoccerBall>(field->get_node_or_null(NodePath("SoccerBall")));
+	}
+
+	// A ball that stays where the test puts it: frozen, so only its own step acts.
+	SoccerBall *add_frozen_ball(const Vector3 &p_position) {
+		SoccerBall *ball = memnew(SoccerBall);
+		ball->set_name("SoccerBall");
+		ball->set_freeze_enabled(true);
+		ball->set_position(p_position);
+		scene_root()->add_child(ball);
+		return ball;
+	}
+};
+
+TEST(SoccerBallRules, GoalBands) {
+	struct Case {
+		Vector3 position;
+		bool goal;
+	};
+	const Case cases[] = {
+		{ { 36.1f, 0.3f, -40.0f }, true }, // 0.2 m band in front of the west line
+		{ { 36.2f, 0.3f, -40.0f }, false },
+		{ { 33.81f, 0.3f, -40.0f }, true },
+		{ { 33.8f, 0.3f, -40.0f }, false },
+		{ { 35.0f, 0.1f, -40.0f }, true },
+		{ { 35.0f, 0.09f, -40.0f }, false },
+		{ { 35.0f, 2.5f, -40.0f }, true },
+		{ { 35.0f, 2.51f, -40.0f }, false },
+		{ { 35.0f, 0.3f, -37.21f }, true },
+		{ { 35.0f, 0.3f, -37.19f }, false },
+		{ { 35.0f, 0.3f, -42.79f }, true },
+		{ { 83.9f, 0.3f, -40.0f }, true },
+		{ { 86.19f, 0.3f, -40.0f }, true },
+		{ { 86.2f, 0.3f, -40.0f }, false },
+		{ { 83.8f, 0.3f, -40.0f }, false },
+		{ { 60.0f, 0.3f, -40.0f }, false },
+	};
+	SoccerBall ball;
+	for (const Case &c : cases) {
+		EXPECT_EQ(ball.in_goal_band(c.position), c.goal) << c.position.x << ", " << c.position.y << ", " << c.position.z;
+	}
+}
+
+TEST(SoccerBallRules, WalkInImpulses) {
+	const Vector3 ball(10.0f, 0.35f, 0.0f);
+	Vector3 impulse;
+	// Standing still and touching: 1.45 N·s from the player to the ball, tilted slightly up.
+	ASSERT_TRUE(SoccerBall::walk_in_impulse(ball, Vector3(9.5f, 0.0f, 0.0f), Vector3(), Vector3(0, 0, -1), impulse));
+	EXPECT_NEAR(impulse.length(), 1.45f, 1e-5f);
+	EXPECT_NEAR(impulse.normalized().x, 1.0f / std::sqrt(1.0f + 0.08f * 0.08f), 1e-5f);
+	EXPECT_GT(impulse.y, 0.0f);
+	// Running at 5 m/s: 6.2 N·s, mostly along the facing.
+	ASSERT_TRUE(SoccerBall::walk_in_impulse(ball, Vector3(9.5f, 0.0f, 0.0f), Vector3(0, 0, -5), Vector3(0, 0, -1), impulse));
+	EXPECT_NEAR(impulse.length(), 6.2f, 1e-5f);
+	EXPECT_LT(impulse.normalized().z, -0.9f);
+	// Out of reach: 0.88 m across, 0.9 m above or below the player's middle.
+	EXPECT_FALSE(SoccerBall::walk_in_impulse(ball, Vector3(9.12f, 0.0f, 0.0f), Vector3(), Vector3(0, 0, -1), impulse));
+	EXPECT_FALSE(SoccerBall::walk_in_impulse(ball, Vector3(9.5f, -0.9f, 0.0f), Vector3(), Vector3(0, 0, -1), impulse));
+	EXPECT_FALSE(SoccerBall::walk_in_impulse(ball, Vector3(9.5f, 0.9f, 0.0f), Vector3(), Vector3(0, 0, -1), impulse));
+	// Right under the ball there is no direction to kick in: a zero impulse, still a touch.
+	ASSERT_TRUE(SoccerBall::walk_in_impulse(ball, Vector3(10.0f, 0.0f, 0.0f), Vector3(), Vector3(0, 0, -1), impulse));
+	EXPECT_EQ(impulse, Vector3());
+}
+
+TEST_F(SoccerTest, TheFieldSpawnsOneBallAndGoalsInsideTheBands) {
+	SoccerBall *ball = add_field();
+	ASSERT_NE(ball, nullptr);
+	EXPECT_EQ(ball->get_position(), Vector3(60.0f, 0.5f, -40.0f));
+	EXPECT_EQ(scene_root()->find_children("SoccerBall", "", true, false).size(), 1);
+	EXPECT_EQ(field->find_children("GoalWest", "StaticBody3D", true, false).size(), 1);
+	const struct {
+		const char *path;
+		float x;
+	} nets[] = { { "GoalWest/ColNet", 34.05f }, { "GoalEast/ColNet", 85.95f } };
+	for (const auto &net : nets) {
+		CollisionShape3D *col = Object::cast_to<CollisionShape3D>(field->get_node_or_null(NodePath(net.path)));
+		ASSERT_NE(col, nullptr) << net.path;
+		EXPECT_NEAR(col->get_global_position().x, net.x, 1e-4f) << net.path;
+		EXPECT_TRUE(ball->in_goal_band(Vector3(net.x, 1.0f, -40.0f))) << net.path;
+	}
+	// The posts share one shape, as do the side nets.
+	EXPECT_EQ(Object::cast_to<CollisionShape3D>(field->get_node_or_null(NodePath("GoalEast/ColPostL")))->get_shape(), Object::cast_to<CollisionShape3D>(field->get_node_or_null(NodePath("GoalEast/ColPostR")))->get_shape());
+	EXPECT_DOUBLE_EQ(ball->get_mass(), 0.43f);
+	EXPECT_TRUE(ball->is_using_continuous_collision_detection());
+	EXPECT_FLOAT_EQ(ball->get_linear_damp(), 1.85f);
+	EXPECT_FLOAT_EQ(ball->get_angular_damp(), 2.3f);
+	EXPECT_FLOAT_EQ(ball->get_physics_material_override()->get_bounce(), 0.72f);
+}
+
+TEST_F(SoccerTest, NothingInsideTheEditor) {
+	SoccerField *idle = add_idle<SoccerField>("SoccerField");
+	EXPECT_EQ(idle->get_child_count(), 0);
+}
+
+// The step runs once per physics tick: a ball lying in a goal band scores every 4 s, not every 2 s.
+TEST_F(SoccerTest, ABallLyingInAGoalScoresAgainEachTimeItsCooldownRunsOut) {
+	add_director();
+	SoccerBall *ball = add_frozen_ball(Vector3(35.0f, 0.34f, -40.0f));
+	ball->connect("goal_scored", Callable(director, "on_goal_scored"));
+	std::vector<int> goal_ticks;
+	for (int tick = 1; tick <= 601; tick++) {
+		const int before = director->goals;
+		step(1);
+		if (director->goals != before) {
+			goal_ticks.push_back(tick);
+		}
+	}
+	ASSERT_EQ(goal_ticks.size(), 3u);
+	EXPECT_EQ(goal_ticks[1] - goal_ticks[0], 241);
+	EXPECT_EQ(goal_ticks[2] - goal_ticks[1], 241);
+}
+
+TEST_F(SoccerTest, WalkInKicksWaitForTheirCooldown) {
+	add_floor(60, -40, 0.1f);
+	add_player(Vector3(60.0f, 0.1f, -39.5f));
+	hold_still(player);
+	SoccerBall *ball = add_frozen_ball(Vector3(60.0f, 0.34f, -40.0f));
+	std::vector<int> kick_ticks;
+	float last = 0.0f;
+	for (int tick = 1; tick <= 40; tick++) {
+		step(1);
+		if (ball->kick_cooldown > last) {
+			kick_ticks.push_back(tick);
+		}
+		last = ball->kick_cooldown;
+	}
+	ASSERT_GE(kick_ticks.size(), 2u);
+	// 0.22 s at 1/60 s a tick: the cooldown is spent after 14 ticks.
+	EXPECT_EQ(kick_ticks[1] - kick_ticks[0], 14);
+}
+
+TEST_F(SoccerTest, AStillBallOutsideThePitchComesBackAfterEightAndAHalfSeconds) {
+	SoccerBall *ball = add_frozen_ball(Vector3(60.0f, 0.34f, -40.0f + 17.0f));
+	ball->set_rotation(Vector3(0.0f, 0.7f, 0.0f));
+	int back_at = 0;
+	for (int tick = 1; tick <= 600 && !back_at; tick++) {
+		step(1);
+		if (ball->get_global_position().is_equal_approx(Vector3(60.0f, 0.85f, -40.0f))) {
+			back_at = tick;
+		}
+	}
+	EXPECT_EQ(back_at, 510);
+	EXPECT_NEAR(ball->get_rotation().y, 0.7f, 1e-5f);
+	EXPECT_EQ(ball->outside_time, 0.0f);
+
+	// Below the ground outside the margin: back at once; inside the margin it stays.
+	ball->set_global_position(Vector3(60.0f, -0.5f, -40.0f + 17.0f));
+	step(1);
+	EXPECT_TRUE(ball->get_global_position().is_equal_approx(Vector3(60.0f, 0.85f, -40.0f)));
+	ball->set_global_position(Vector3(60.0f, -0.5f, -40.0f + 16.0f));
+	step(2);
+	EXPECT_TRUE(ball->get_global_position().is_equal_approx(Vector3(60.0f, -0.5f, -24.0f)));
+}
+
+TEST_F(SoccerTest, ResetPutsAMovingBallAtRestOnTheCentreSpot) {
+	add_floor(60, -40, 0.1f);
+	SoccerBall *ball = add_field();
+	step(2);
+	ball->kick(Vector3(3, 1, 0));
+	step(20);
+	ASSERT_GT(ball->get_linear_velocity().length(), 0.5f);
+	ball->call("reset_to_center");
+	EXPECT_EQ(ball->get_global_position(), Vector3(60.0f, 0.85f, -40.0f));
+	EXPECT_EQ(ball->get_linear_velocity(), Vector3());
+	EXPECT_EQ(ball->get_angular_velocity(), Vector3());
+	// The next server step starts from the spot: the ball drops from there, it does not fly on.
+	step(2);
+	EXPECT_NEAR(ball->get_global_position().x, 60.0f, 1e-3f);
+	EXPECT_NEAR(ball->get_global_position().z, -40.0f, 1e-3f);
+	EXPECT_LT(ball->get_global_position().y, 0.85f);
+}
+
+} // namespace
