@@ -2,6 +2,7 @@
 #include <godot_cpp/classes/base_material3d.hpp>
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/image_texture.hpp>
+#include <godot_cpp/classes/immediate_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/viewport.hpp>
@@ -30,6 +31,7 @@ godot::Ref<godot::Resource> load_png_texture(const godot::String &p_path, const 
 void register_rendering_classes() {
 	using namespace godot;
 	ClassDB::register_class<ArrayMesh>();
+	ClassDB::register_class<ImmediateMesh>();
 	ClassDB::register_class<MultiMesh>();
 	ClassDB::register_abstract_class<BaseMaterial3D>();
 	ClassDB::register_class<StandardMaterial3D>();
