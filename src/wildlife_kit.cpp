@@ -1,6 +1,13 @@
 #include "wildlife_kit.h"
 
+#include "toon_helpers.h"
+#include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+
+#include <godot_cpp/classes/audio_stream_player3d.hpp>
+
+#include <godot_cpp/variant/basis.hpp>
+#include <godot_cpp/variant/transform3d.hpp>
 
 #include <cmath>
 
@@ -39,6 +46,56 @@ void snap_to_terrain(Node3D *p_node, const TerrainBuilder *p_terrain, float p_li
 	Vector3 position = p_node->get_global_position();
 	position.y = p_terrain->height_at(position.x, position.z) + p_lift;
 	p_node->set_global_position(position);
+}
+
+void settle_creature(Node3D *p_node, NodeRef<SkyCycle> &r_sky, NodeRef<Node3D> &r_player, float p_lift) {
+	Node *parent = p_node ? p_node->get_parent() : nullptr;
+	if (!parent) {
+		return;
+	}
+	r_sky.set(find_sibling<SkyCycle>(p_node, "SkyCycle"));
+	r_player.set(find_sibling<Node3D>(p_node, "Player"));
+	snap_to_terrain(p_node, TerrainBuilder::find_in(parent, true), p_lift);
+}
+
+Ref<SphereMesh> make_sphere_mesh(float p_radius, float p_height, int p_radial_segments, int p_rings) {
+	Ref<SphereMesh> mesh;
+	mesh.instantiate();
+	mesh->set_radius(p_radius);
+	mesh->set_height(p_height);
+	mesh->set_radial_segments(p_radial_segments);
+	mesh->set_rings(p_rings);
+	return mesh;
+}
+
+Ref<CylinderMesh> make_cylinder_mesh(float p_top_radius, float p_bottom_radius, float p_height, int p_radial_segments, int p_rings) {
+	Ref<CylinderMesh> mesh;
+	mesh.instantiate();
+	mesh->set_top_radius(p_top_radius);
+	mesh->set_bottom_radius(p_bottom_radius);
+	mesh->set_height(p_height);
+	mesh->set_radial_segments(p_radial_segments);
+	mesh->set_rings(p_rings);
+	return mesh;
+}
+
+MeshInstance3D *add_toon_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, const Ref<Shader> &p_shader, const Color &p_color, const Vector3 &p_position, const Vector3 &p_rotation, const Vector3 &p_scale, float p_rim) {
+	p_mesh->set_material(make_toon_material(p_shader, p_color, p_rim));
+	MeshInstance3D *instance = memnew(MeshInstance3D);
+	instance->set_mesh(p_mesh);
+	instance->set_transform(Transform3D(Basis::from_euler(p_rotation) * Basis::from_scale(p_scale), p_position));
+	p_parent->add_child(instance);
+	return instance;
+}
+
+AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance) {
+	AudioStreamPlayer3D *voice = memnew(AudioStreamPlayer3D);
+	voice->set_name(p_name);
+	voice->set_stream(p_stream);
+	voice->set_volume_db(p_volume_db);
+	voice->set_max_distance(p_max_distance);
+	p_parent->add_child(voice);
+	return voice;
 }
 
 } // namespace godot

@@ -8,20 +8,27 @@
 #include "sound_clips.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/cylinder_mesh.hpp>
+#include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/shader.hpp>
+#include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/object.hpp>
 #include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
+#include <godot_cpp/variant/vector3.hpp>
 
 #include <cstdint>
 
 namespace godot {
 
+class AudioStreamPlayer3D;
+class SkyCycle;
 class TerrainBuilder;
 
 // ---- Index hash --------------------------------------------------------------------------------------
@@ -127,6 +134,22 @@ bool flash_director_hint(const Node *p_node, const String &p_text, float p_secon
 // Moves p_node (global) to p_terrain's height at its own x and z plus p_lift; nothing without a terrain.
 void snap_to_terrain(Node3D *p_node, const TerrainBuilder *p_terrain, float p_lift);
 
+// The neighbours most creatures take on READY: when p_node has a parent, its siblings "SkyCycle" (a
+// SkyCycle) and "Player" (a Node3D) go into r_sky and r_player, and p_node is snapped to the height of
+// the terrain beside it ("Terrain", else "TerrainBuilder") plus p_lift. Without a parent nothing happens.
+void settle_creature(Node3D *p_node, NodeRef<SkyCycle> &r_sky, NodeRef<Node3D> &r_player, float p_lift);
+
+// ---- Pieces built in place ----------------------------------------------------------------------------
+// For the bodies a Part builds from its own mesh rather than through add_toon_box or add_toon_sphere.
+
+Ref<SphereMesh> make_sphere_mesh(float p_radius, float p_height, int p_radial_segments, int p_rings);
+// A cone is a cylinder with a top radius of 0.
+Ref<CylinderMesh> make_cylinder_mesh(float p_top_radius, float p_bottom_radius, float p_height, int p_radial_segments, int p_rings);
+
+// p_mesh with a new toon material (p_color, p_rim) in a new MeshInstance3D under p_parent at p_position,
+// its basis the Euler angles p_rotation (order YXZ) times the diagonal p_scale.
+MeshInstance3D *add_toon_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, const Ref<Shader> &p_shader, const Color &p_color, const Vector3 &p_position, const Vector3 &p_rotation = Vector3(), const Vector3 &p_scale = Vector3(1, 1, 1), float p_rim = 0.35f);
+
 // ---- Clips -------------------------------------------------------------------------------------------
 
 // A one-shot clip of p_frames samples, sample i being p_sample(i) as a 16-bit value.
@@ -138,6 +161,10 @@ Ref<AudioStreamWAV> make_synth_clip(int64_t p_frames, F p_sample) {
 	}
 	return make_clip_stream(data, false);
 }
+
+// A new positional player p_name under p_parent with p_stream, p_volume_db and p_max_distance; every
+// other setting keeps the engine's default.
+AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance);
 
 // Sample i's time in seconds at the clip rate, in single precision.
 inline float clip_time(int64_t p_index) {

@@ -2,6 +2,7 @@
 
 #include "mt_random.h"
 #include "parallel_for.h"
+#include "wildlife_kit.h"
 #include "world/grass_meshes.h"
 #include "world/scatter_materials.h"
 #include "world/scatter_picks.h"
@@ -30,27 +31,6 @@ namespace godot {
 using namespace scatter_picks;
 
 namespace {
-
-Ref<CylinderMesh> make_cylinder(float p_top, float p_bottom, float p_height, int p_radial_segments, int p_rings) {
-	Ref<CylinderMesh> mesh;
-	mesh.instantiate();
-	mesh->set_top_radius(p_top);
-	mesh->set_bottom_radius(p_bottom);
-	mesh->set_height(p_height);
-	mesh->set_radial_segments(p_radial_segments);
-	mesh->set_rings(p_rings);
-	return mesh;
-}
-
-Ref<SphereMesh> make_sphere(float p_radius, float p_height, int p_radial_segments, int p_rings) {
-	Ref<SphereMesh> mesh;
-	mesh.instantiate();
-	mesh->set_radius(p_radius);
-	mesh->set_height(p_height);
-	mesh->set_radial_segments(p_radial_segments);
-	mesh->set_rings(p_rings);
-	return mesh;
-}
 
 Ref<StandardMaterial3D> make_glow_material(const Color &p_emission) {
 	Ref<StandardMaterial3D> material;
@@ -197,7 +177,7 @@ void VegetationScatter::make_cover_resources() {
 	setup_grass_material(t, tall, 1.75f, 0.09f, cover.wide_blade_texture, false);
 	layer("TallGrass").mesh = tall;
 
-	Ref<CylinderMesh> reeds = make_cylinder(0.012f, 0.03f, 1.0f, 5, 1);
+	Ref<CylinderMesh> reeds = make_cylinder_mesh(0.012f, 0.03f, 1.0f, 5, 1);
 	Ref<ShaderMaterial> reed_wind = make_wind_material(-0.5f, 1.0f, 0.06f);
 	if (reed_wind.is_valid()) {
 		reeds->set_material(reed_wind);
@@ -233,33 +213,33 @@ void VegetationScatter::make_cover_resources() {
 	}
 	layer("LotusFlowers").mesh = lotus;
 
-	Ref<SphereMesh> flowers = make_sphere(0.05f, 0.08f, 6, 3);
+	Ref<SphereMesh> flowers = make_sphere_mesh(0.05f, 0.08f, 6, 3);
 	flowers->set_material(make_vertex_color_material(Color(0.08f, 0.08f, 0.06f, 1.0f)));
 	layer("Flowers").mesh = flowers;
 
-	Ref<CylinderMesh> leaves = make_cylinder(0.055f, 0.055f, 0.012f, 5, 1);
+	Ref<CylinderMesh> leaves = make_cylinder_mesh(0.055f, 0.055f, 0.012f, 5, 1);
 	leaves->set_material(make_plain_vertex_color_material());
 	layer("FallenLeaves").mesh = leaves;
 
-	Ref<CylinderMesh> logs = make_cylinder(0.17f, 0.22f, 3.0f, 7, 1);
+	Ref<CylinderMesh> logs = make_cylinder_mesh(0.17f, 0.22f, 3.0f, 7, 1);
 	logs->set_material(make_plain_vertex_color_material());
 	layer("FallenLogs").mesh = logs;
 
-	Ref<CylinderMesh> stems = make_cylinder(0.022f, 0.032f, 0.14f, 6, 1);
+	Ref<CylinderMesh> stems = make_cylinder_mesh(0.022f, 0.032f, 0.14f, 6, 1);
 	stems->set_material(make_plain_vertex_color_material());
 	layer("MushroomStems").mesh = stems;
 
-	Ref<SphereMesh> caps = make_sphere(0.1f, 0.09f, 8, 4);
+	Ref<SphereMesh> caps = make_sphere_mesh(0.1f, 0.09f, 8, 4);
 	t.mushroom_cap_material = make_glow_material(Color(0.72f, 0.2f, 0.1f, 1.0f));
 	caps->set_material(t.mushroom_cap_material);
 	layer("MushroomCaps").mesh = caps;
 
-	Ref<SphereMesh> spots = make_sphere(0.018f, 0.018f, 5, 2);
+	Ref<SphereMesh> spots = make_sphere_mesh(0.018f, 0.018f, 5, 2);
 	t.mushroom_spot_material = make_glow_material(Color(0.55f, 0.6f, 0.52f, 1.0f));
 	spots->set_material(t.mushroom_spot_material);
 	layer("MushroomSpots").mesh = spots;
 
-	Ref<SphereMesh> snow = make_sphere(0.075f, 0.055f, 7, 3);
+	Ref<SphereMesh> snow = make_sphere_mesh(0.075f, 0.055f, 7, 3);
 	Ref<ShaderMaterial> snow_wind = make_wind_material(0.0f, 0.2f, 0.0f);
 	if (snow_wind.is_valid()) {
 		snow_wind->set_shader_parameter("snow_amount", 0.0f);
@@ -692,7 +672,7 @@ void VegetationScatter::place_forest_floor() {
 	dandelion_stems->set_radial_segments(5);
 	dandelion_stems->set_material(make_plain_vertex_color_material());
 	layer("DandelionStems").mesh = dandelion_stems;
-	Ref<SphereMesh> dandelion_heads = make_sphere(0.065f, 0.09f, 8, 5);
+	Ref<SphereMesh> dandelion_heads = make_sphere_mesh(0.065f, 0.09f, 8, 5);
 	dandelion_heads->set_material(make_plain_vertex_color_material());
 	layer("Dandelions").mesh = dandelion_heads;
 
