@@ -10,6 +10,7 @@
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/procedural_sky_material.hpp>
+#include <godot_cpp/classes/quad_mesh.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/classes/sky.hpp>
 #include <godot_cpp/classes/viewport_texture.hpp>
@@ -410,6 +411,44 @@ TEST_F(RendererTest, FogTurnsDistantSurfacesToTheFogColour) {
 	const Pixel centre = pixel_at(image, 31, 23);
 	EXPECT_TRUE(near_color(centre, Color(left, 1 - left, 0), 2)) << describe(centre);
 	EXPECT_TRUE(near_color(pixel_at(image, 2, 2), BACKGROUND, 0));
+}
+
+TEST_F(RendererTest, BillboardQuadsTurnToTheCamera) {
+	add_camera();
+	Ref<QuadMesh> quad;
+	quad.instantiate();
+	Ref<StandardMaterial3D> material = flat_material(Color(1, 1, 1));
+	quad->set_material(material);
+	MeshInstance3D *card = memnew(MeshInstance3D);
+	card->set_mesh(quad);
+	tree->add(card);
+	const int facing = coverage(render()).count;
+	ASSERT_GT(facing, 60);
+	struct Case {
+		const char *name;
+		BaseMaterial3D::BillboardMode mode;
+		bool keep_scale;
+		// The card turned edge-on (about Y) or tipped back (about X), and scaled.
+		Vector3 rotation;
+		float scale;
+		int expected;
+	};
+	const Case cases[] = {
+		{ "edge-on without billboard", BaseMaterial3D::BILLBOARD_DISABLED, false, Vector3(0, 1.5707964f, 0), 1.0f, 0 },
+		{ "edge-on billboard", BaseMaterial3D::BILLBOARD_ENABLED, false, Vector3(0, 1.5707964f, 0), 1.0f, facing },
+		{ "billboard drops the scale", BaseMaterial3D::BILLBOARD_ENABLED, false, Vector3(), 2.0f, facing },
+		{ "billboard keeps the scale", BaseMaterial3D::BILLBOARD_ENABLED, true, Vector3(), 2.0f, facing * 4 },
+		{ "tipped back, fixed Y stands it up", BaseMaterial3D::BILLBOARD_FIXED_Y, false, Vector3(1.5707964f, 0.7f, 0), 1.0f, facing },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		material->set_billboard_mode(c.mode);
+		material->set_flag(BaseMaterial3D::FLAG_BILLBOARD_KEEP_SCALE, c.keep_scale);
+		card->set_rotation(c.rotation);
+		card->set_scale(Vector3(c.scale, c.scale, c.scale));
+		// Pixel centres along the edges make the area of a scaled card a little more than four times.
+		EXPECT_NEAR(coverage(render()).count, c.expected, c.expected / 8 + 1);
+	}
 }
 
 class RenderingResourceTest : public ::testing::Test {

@@ -85,8 +85,19 @@ struct Shading {
 	const TextureData *texture = nullptr;
 	float uv_scale[2] = { 1.0f, 1.0f };
 	float uv_offset[2] = { 0.0f, 0.0f };
+	enum Facing {
+		FACING_NONE,
+		// The engine's billboard modes: the view's axes, or the view's turned about the vertical.
+		FACING_VIEW,
+		FACING_VIEW_Y,
+		// A shader's own: towards the camera's position, about the vertical or fully.
+		FACING_CAMERA,
+		FACING_CAMERA_Y,
+	} facing = FACING_NONE;
+	bool keep_scale = false;
 	// The game's own shader, when the stand-in has a routine for it.
 	std::shared_ptr<const ShaderRoutine> routine;
+	bool alpha_mask = false;
 };
 
 // One mesh surface as triangles, read once per frame however many instances use it. The arrays are the
@@ -243,6 +254,7 @@ private:
 	uint32_t _shading(const Ref<Material> &p_material);
 	const TextureData *_texture(const Ref<Texture2D> &p_texture);
 	void _read_environment();
+	Transform3D _facing(const Shading &p_shading, const Transform3D &p_world) const;
 };
 
 void SceneReader::_collect(Node *p_node, bool p_parent_hidden) {
@@ -438,6 +450,18 @@ uint32_t SceneReader::_shading(const Ref<Material> &p_material) {
 			shading.emission = to_rgb(standard->get_emission(), standard->get_emission_energy_multiplier());
 		}
 		shading.texture = _texture(standard->get_texture(BaseMaterial3D::TEXTURE_ALBEDO));
+		switch (standard->get_billboard_mode()) {
+			case BaseMaterial3D::BILLBOARD_ENABLED:
+			case BaseMaterial3D::BILLBOARD_PARTICLES:
+				shading.facing = Shading::FACING_VIEW;
+				break;
+			case BaseMaterial3D::BILLBOARD_FIXED_Y:
+				shading.facing = Shading::FACING_VIEW_Y;
+				break;
+			default:
+				break;
+		}
+		shading.keep_scale = standard->get_flag(BaseMaterial3D::FLAG_BILLBOARD_KEEP_SCALE);
 		const Vector3 scale = standard->get_uv1_scale();
 		const Vector3 offset = standard->get_uv1_offset();
 		shading.uv_scale[0] = scale.x;
@@ -455,6 +479,16 @@ uint32_t SceneReader::_shading(const Ref<Material> &p_material) {
 			}
 			shading.texture = _texture(setup.texture);
 			shading.emission = to_rgb(setup.emission);
+			shading.unshaded = setup.unshaded;
+			shading.fog = setup.fog;
+			if (setup.additive) {
+				shading.blend = BaseMaterial3D::BLEND_MODE_ADD;
+			}
+			if (setup.facing != RoutineSetup::FACING_NONE) {
+				shading.facing = setup.facing == RoutineSetup::FACING_CAMERA_Y ? Shading::FACING_CAMERA_Y : Shading::FACING_CAMERA;
+				shading.keep_scale = true;
+			}
+			shading.alpha_mask = shading.routine->has_alpha_mask();
 		} else {
 			// Other shaders multiply an "albedo" uniform by COLOR.
 			const Variant albedo = shader->get_shader_parameter("albedo");
@@ -470,15 +504,64 @@ uint32_t SceneReader::_shading(const Ref<Material> &p_material) {
 	return index;
 }
 
+// The model matrix a billboard draws with: the instance's origin, turned to the camera.
+Transform3D SceneReader::_facing(const Shading &p_shading, const Transform3D &p_world) const {
+	if (p_shading.facing == Shading::FACING_NONE) {
+		return p_world;
+	}
+	const Vector3 up(0, 1, 0);
+	const Basis &camera = frame.camera_basis;
+	Vector3 x;
+	Vector3 y;
+	Vector3 z;
+	switch (p_shading.facing) {
+		case Shading::FACING_VIEW:
+			x = camera.get_column(0);
+			y = camera.get_column(1);
+			z = camera.get_column(2);
+			break;
+		case Shading::FACING_VIEW_Y:
+			x = up.cross(camera.get_column(2)).normalized();
+			y = up;
+			z = camera.get_column(0).cross(up).normalized();
+			break;
+		default: {
+			Vector3 to_camera = frame.camera_transform.origin - p_world.origin;
+			if (p_shading.facing == Shading::FACING_CAMERA_Y) {
+				y = up;
+				z = (Vector3(to_camera.x, 0.0f, to_camera.z) + Vector3(1e-5f, 0.0f, 0.0f)).normalized();
+			} else {
+				y = camera.get_column(1);
+				z = (to_camera + Vector3(0.0f, 1e-5f, 0.0f)).normalized();
+			}
+			x = y.cross(z).normalized();
+			y = z.cross(x);
+		} break;
+	}
+	Vector3 scale(1, 1, 1);
+	if (p_shading.keep_scale) {
+		scale = Vector3(p_world.basis.get_column(0).length(), p_world.basis.get_column(1).length(), p_world.basis.get_column(2).length());
+		// The shader's own facing scales the quad by its first axis alone.
+		if (p_shading.facing == Shading::FACING_CAMERA || p_shading.facing == Shading::FACING_CAMERA_Y) {
+			scale = Vector3(scale.x, scale.x, scale.x);
+		}
+	}
+	Basis basis;
+	basis.set_column(0, x * scale.x);
+	basis.set_column(1, y * scale.y);
+	basis.set_column(2, z * scale.z);
+	return Transform3D(basis, p_world.origin);
+}
+
 Item SceneReader::item(const Batch &p_batch, int32_t p_instance) const {
 	Item item;
 	item.surface = p_batch.surface;
 	item.shading = p_batch.shading;
 	if (p_batch.multimesh) {
-		item.model_view = view * (p_batch.world * p_batch.multimesh->_standin_transform(p_instance));
+		item.model_view = view * _facing(shadings[p_batch.shading], p_batch.world * p_batch.multimesh->_standin_transform(p_instance));
 		item.color = p_batch.multimesh->_standin_color(p_instance);
 	} else {
-		item.model_view = view * p_batch.world;
+		item.model_view = view * _facing(shadings[p_batch.shading], p_batch.world);
 	}
 	item.normal_basis = item.model_view.basis.inverse().transposed();
 	item.opacity = p_batch.opacity;
@@ -1130,6 +1213,9 @@ void Rasterizer::draw(const Triangle &p_tri, int p_y0, int p_y1, bool p_blend) {
 				a[1] *= texel[1];
 				a[2] *= texel[2];
 				a[3] *= texel[3];
+			}
+			if (shading.alpha_mask) {
+				a[3] *= shading.routine->alpha_mask(a[4], a[5]);
 			}
 			if (scissor && a[3] < shading.scissor) {
 				continue;

@@ -3,6 +3,7 @@
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
+#include <godot_cpp/variant/vector4.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,11 @@ Color uniform_color(const ShaderMaterial *p_material, const char *p_name, const 
 Vector2 uniform_vector2(const ShaderMaterial *p_material, const char *p_name, const Vector2 &p_default) {
 	const Variant value = p_material->get_shader_parameter(p_name);
 	return value.get_type() == Variant::VECTOR2 ? Vector2(value) : p_default;
+}
+
+Vector3 uniform_vector3(const ShaderMaterial *p_material, const char *p_name, const Vector3 &p_default) {
+	const Variant value = p_material->get_shader_parameter(p_name);
+	return value.get_type() == Variant::VECTOR3 ? Vector3(value) : p_default;
 }
 
 Ref<Texture2D> uniform_texture(const ShaderMaterial *p_material, const char *p_name) {
@@ -288,6 +294,127 @@ private:
 	float _foam_amount = 0.65f;
 };
 
+// moon.gdshader: the disc lit from the side the phase puts the sun on; its normal is the sphere's own
+// direction from its centre.
+class MoonRoutine : public ShaderRoutine {
+public:
+	explicit MoonRoutine(const ShaderMaterial *p_material) {
+		const float angle = clamp01(uniform_float(p_material, "phase", 0.5f)) * 6.2831853f;
+		_light = Vector3(std::sin(angle), 0.0f, -std::cos(angle));
+		_alpha = clamp01(uniform_float(p_material, "alpha", 0.0f));
+	}
+
+	Color albedo(const RoutineVertex &p_vertex) const override {
+		const Vector3 n = p_vertex.local_position.normalized();
+		const float lit = smoothstep(-0.05f, 0.08f, n.dot(_light));
+		const float maria = 0.9f + 0.1f * std::sin(n.x * 9.0f) * std::sin(n.y * 7.0f);
+		const float shade = maria * (0.06f + 0.94f * lit);
+		return Color(0.93f * shade, 0.94f * shade, 1.0f * shade, _alpha * (0.15f + 0.85f * lit));
+	}
+
+private:
+	Vector3 _light;
+	float _alpha = 0.0f;
+};
+
+// aurora.gdshader: one curtain, color_a at the foot into color_b at the top, its folds and rays as they
+// stand at the start of the clock (the stand-in does not animate them).
+class AuroraRoutine : public ShaderRoutine {
+public:
+	explicit AuroraRoutine(const ShaderMaterial *p_material) {
+		_foot = uniform_color(p_material, "color_a", Color(0.25f, 1.0f, 0.55f, 1.0f));
+		_top = uniform_color(p_material, "color_b", Color(0.3f, 0.7f, 1.0f, 1.0f));
+		_phase = uniform_float(p_material, "phase", 0.0f);
+		_strength = clamp01(uniform_float(p_material, "strength", 0.0f));
+	}
+
+	Color albedo(const RoutineVertex &p_vertex) const override {
+		Color color = mix(_foot, _top, 1.0f - p_vertex.uv.y);
+		color.a = _strength * 0.8f;
+		return color;
+	}
+
+	bool has_alpha_mask() const override { return true; }
+
+	float alpha_mask(float p_u, float p_v) const override {
+		const float t = _phase;
+		const float folds = 0.55f + 0.45f * std::sin(p_u * 11.0f + std::sin(p_u * 3.0f + t) * 2.4f + t * 1.7f);
+		const float rays = 0.7f + 0.3f * std::sin(p_u * 57.0f + t * 4.0f);
+		const float height = 1.0f - p_v;
+		const float foot = smoothstep(0.0f, 0.18f, height);
+		const float top = 1.0f - smoothstep(0.45f, 1.0f, height);
+		const float sides = smoothstep(0.0f, 0.15f, p_u) * smoothstep(0.0f, 0.15f, 1.0f - p_u);
+		return folds * rays * foot * top * sides;
+	}
+
+private:
+	Color _foot;
+	Color _top;
+	float _phase = 0.0f;
+	float _strength = 0.0f;
+};
+
+// precip.gdshader: a streak or flake tinted by its particle colour with soft edges across it, and
+// nothing inside the cabin's roofed boxes.
+class PrecipRoutine : public ShaderRoutine {
+public:
+	explicit PrecipRoutine(const ShaderMaterial *p_material) {
+		_tint = uniform_color(p_material, "tint", Color(1, 1, 1, 1));
+		const Variant count = p_material->get_shader_parameter("shelter_count");
+		_count = count.get_type() == Variant::INT ? int(std::clamp<int64_t>(int64_t(count), 0, 3)) : 0;
+		_origin = uniform_vector3(p_material, "shelter_origin", Vector3());
+		_cos = uniform_float(p_material, "shelter_cos", 1.0f);
+		_sin = uniform_float(p_material, "shelter_sin", 0.0f);
+		const char *mins[3] = { "smin0", "smin1", "smin2" };
+		const char *maxs[3] = { "smax0", "smax1", "smax2" };
+		const char *slopes[3] = { "sslope0", "sslope1", "sslope2" };
+		for (int i = 0; i < 3; i++) {
+			_boxes[i].min = uniform_vector3(p_material, mins[i], Vector3());
+			_boxes[i].max = uniform_vector3(p_material, maxs[i], Vector3());
+			const Variant slope = p_material->get_shader_parameter(slopes[i]);
+			_boxes[i].slope = slope.get_type() == Variant::VECTOR4 ? Vector4(slope) : Vector4();
+		}
+	}
+
+	Color albedo(const RoutineVertex &p_vertex) const override {
+		const Vector3 d = p_vertex.world_position - _origin;
+		const Vector3 local(_cos * d.x - _sin * d.z, d.y, _sin * d.x + _cos * d.z);
+		for (int i = 0; i < _count; i++) {
+			if (_boxes[i].holds(local)) {
+				return Color(0, 0, 0, 0);
+			}
+		}
+		return _tint * p_vertex.color;
+	}
+
+	bool has_alpha_mask() const override { return true; }
+
+	float alpha_mask(float p_u, float p_v) const override {
+		(void)p_v;
+		return 1.0f - smoothstep(0.6f, 1.0f, std::fabs(p_u * 2.0f - 1.0f));
+	}
+
+private:
+	struct Box {
+		Vector3 min;
+		Vector3 max;
+		// (slope_x, ridge_x, slope_z, ridge_z) of a gable ceiling.
+		Vector4 slope;
+
+		bool holds(const Vector3 &p) const {
+			const float ceiling = max.y - std::fabs(p.x - slope.y) * slope.x - std::fabs(p.z - slope.w) * slope.z;
+			return p.x > min.x && p.x < max.x && p.z > min.z && p.z < max.z && p.y > min.y && p.y < ceiling;
+		}
+	};
+
+	Color _tint;
+	int _count = 0;
+	Vector3 _origin;
+	float _cos = 1.0f;
+	float _sin = 0.0f;
+	Box _boxes[3];
+};
+
 } // namespace
 
 std::shared_ptr<const ShaderRoutine> make_shader_routine(const ShaderMaterial *p_material, RoutineSetup &r_setup) {
@@ -338,6 +465,28 @@ std::shared_ptr<const ShaderRoutine> make_shader_routine(const ShaderMaterial *p
 		r_setup.pass = RoutineSetup::PASS_BLEND;
 		r_setup.cull_disabled = true;
 		return std::make_shared<WaterfallRoutine>(p_material);
+	}
+	if (path == "res://assets/moon.gdshader") {
+		r_setup.pass = RoutineSetup::PASS_BLEND;
+		r_setup.unshaded = true;
+		r_setup.fog = false;
+		return std::make_shared<MoonRoutine>(p_material);
+	}
+	if (path == "res://assets/aurora.gdshader") {
+		r_setup.pass = RoutineSetup::PASS_BLEND;
+		r_setup.additive = true;
+		r_setup.unshaded = true;
+		r_setup.fog = false;
+		r_setup.cull_disabled = true;
+		return std::make_shared<AuroraRoutine>(p_material);
+	}
+	if (path == "res://assets/precip.gdshader") {
+		r_setup.pass = RoutineSetup::PASS_BLEND;
+		r_setup.unshaded = true;
+		r_setup.fog = false;
+		r_setup.cull_disabled = true;
+		r_setup.facing = uniform_bool(p_material, "fixed_y", true) ? RoutineSetup::FACING_CAMERA_Y : RoutineSetup::FACING_CAMERA;
+		return std::make_shared<PrecipRoutine>(p_material);
 	}
 	return nullptr;
 }

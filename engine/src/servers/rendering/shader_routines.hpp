@@ -33,6 +33,14 @@ public:
 	virtual ~ShaderRoutine() = default;
 	// Surface colour before lighting; alpha counts only where the routine's pass is not opaque.
 	virtual godot::Color albedo(const RoutineVertex &p_vertex) const = 0;
+	// A factor on the alpha that the fragment computes from UV alone and that changes faster than a
+	// mesh's vertices do (a soft edge, folds); read per pixel when has_alpha_mask() says so.
+	virtual bool has_alpha_mask() const { return false; }
+	virtual float alpha_mask(float p_u, float p_v) const {
+		(void)p_u;
+		(void)p_v;
+		return 1.0f;
+	}
 };
 
 // How the renderer draws a surface whose shader has a routine.
@@ -44,6 +52,17 @@ struct RoutineSetup {
 	} pass = PASS_OPAQUE;
 	float scissor = 0.5f;
 	bool cull_disabled = false;
+	// render_mode unshaded, fog_disabled and blend_add.
+	bool unshaded = false;
+	bool fog = true;
+	bool additive = false;
+	// A vertex() that turns the quad about its particle's origin towards the camera, keeping the
+	// instance's scale: about the vertical only, or fully.
+	enum Facing {
+		FACING_NONE,
+		FACING_CAMERA_Y,
+		FACING_CAMERA,
+	} facing = FACING_NONE;
 	// Added after the light, the same over the whole surface.
 	godot::Color emission = godot::Color(0, 0, 0, 0);
 	// Multiplied in per pixel (colour and alpha), as the shader's texture read does.

@@ -8,11 +8,13 @@
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
+#include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/viewport_texture.hpp>
 #include <godot_cpp/classes/world_environment.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/packed_vector3_array.hpp>
+#include <godot_cpp/variant/vector4.hpp>
 #include <gtest/gtest.h>
 
 #include "servers/rendering/render_checks.h"
@@ -258,4 +260,115 @@ TEST_F(ShaderRoutineTest, WaterfallSheetIsSeeThroughAndThinnerAtItsEdges) {
 	EXPECT_FALSE(standin::color_near(centre, Color(1, 1, 1), 0.1f));
 	EXPECT_FALSE(standin::color_near(centre, BACKGROUND, 0.05f));
 	EXPECT_GT(centre.b, centre.r);
+}
+
+// The sky's own shaders are unshaded: with no light at all they still show their colours.
+class SkyShaderRoutineTest : public ShaderRoutineTest {
+protected:
+	void SetUp() override { tree = standin::flat_world(SIZE, BACKGROUND, Color(0, 0, 0)); }
+};
+
+TEST_F(SkyShaderRoutineTest, MoonShowsItsPhaseAndFadesWithItsAlpha) {
+	// Seen along -Z, the lit side faces the viewer at full moon; at a quarter the sun is to the right.
+	// The maria shade the lit face by up to a tenth either way of 0.9.
+	const Color pale(0.93f, 0.94f, 1.0f);
+	struct Case {
+		const char *name;
+		float phase;
+		float alpha;
+		int x;
+		Color expected;
+		float tolerance;
+	};
+	const Color lit = pale * 0.9f;
+	const Color dark = pale * (0.9f * 0.06f);
+	const Case cases[] = {
+		{ "full moon", 0.5f, 1.0f, SIZE / 2, lit, 0.1f },
+		{ "full moon half faded", 0.5f, 0.5f, SIZE / 2, blend(BACKGROUND, lit, 0.5f), 0.05f },
+		{ "new moon", 0.0f, 1.0f, SIZE / 2, blend(BACKGROUND, dark, 0.15f), 0.01f },
+		{ "below the horizon", 0.5f, 0.0f, SIZE / 2, BACKGROUND, 1.0f / 255.0f },
+		{ "first quarter, lit right", 0.25f, 1.0f, SIZE / 2 + 4, lit, 0.1f },
+		{ "first quarter, dark left", 0.25f, 1.0f, SIZE / 2 - 5, blend(BACKGROUND, dark, 0.15f), 0.01f },
+	};
+	look_ahead();
+	Ref<ShaderMaterial> moon = game_shader("res://assets/moon.gdshader");
+	Ref<SphereMesh> sphere;
+	sphere.instantiate();
+	sphere->set_radius(1.0f);
+	sphere->set_height(2.0f);
+	add(sphere, moon);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		moon->set_shader_parameter("phase", c.phase);
+		moon->set_shader_parameter("alpha", c.alpha);
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), c.x, SIZE / 2), c.expected, c.tolerance));
+	}
+}
+
+TEST_F(SkyShaderRoutineTest, AuroraAddsItsCurtainOnlyWithStrength) {
+	look_ahead();
+	Ref<ShaderMaterial> aurora = game_shader("res://assets/aurora.gdshader");
+	const Color foot(0.2f, 0.9f, 0.4f);
+	const Color top(0.1f, 0.3f, 0.9f);
+	aurora->set_shader_parameter("color_a", foot);
+	aurora->set_shader_parameter("color_b", top);
+	add(square(Vector3(0, 0, 1), Color(1, 1, 1)), aurora);
+	EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), BACKGROUND)) << "strength 0 draws nothing";
+	aurora->set_shader_parameter("strength", 1.0f);
+	Ref<Image> image = render();
+	auto smooth = [](float p_edge0, float p_edge1, float p_x) {
+		const float t = std::clamp((p_x - p_edge0) / (p_edge1 - p_edge0), 0.0f, 1.0f);
+		return t * t * (3.0f - 2.0f * t);
+	};
+	// The square spans 2 m at 3 m under a 75 degree view: a pixel's UV along a row or a column.
+	const float span = 3.0f * std::tan(37.5f * float(Math_PI) / 180.0f);
+	auto uv_of = [&](int p_pixel) { return 0.5f + 0.5f * ((float(p_pixel) + 0.5f) / float(SIZE) * 2.0f - 1.0f) * span; };
+	for (int x : { SIZE / 2, 12, 19 }) {
+		SCOPED_TRACE(x);
+		// The fragment at the start of the clock (phase 0), additive over the sky behind.
+		const float u = uv_of(x);
+		const float height = 1.0f - uv_of(SIZE / 2);
+		const float folds = 0.55f + 0.45f * std::sin(u * 11.0f + std::sin(u * 3.0f) * 2.4f);
+		const float rays = 0.7f + 0.3f * std::sin(u * 57.0f);
+		const float alpha = folds * rays * smooth(0.0f, 0.18f, height) * (1.0f - smooth(0.45f, 1.0f, height)) * smooth(0.0f, 0.15f, u) * smooth(0.0f, 0.15f, 1.0f - u) * 0.8f;
+		const Color curtain = blend(foot, top, height);
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, x, SIZE / 2), Color(BACKGROUND.r + curtain.r * alpha, BACKGROUND.g + curtain.g * alpha, BACKGROUND.b + curtain.b * alpha), 0.02f));
+	}
+}
+
+TEST_F(SkyShaderRoutineTest, PrecipitationTurnsToTheCameraAndStaysOutOfTheCabin) {
+	look_ahead();
+	Ref<ShaderMaterial> rain = game_shader("res://assets/precip.gdshader");
+	rain->set_shader_parameter("tint", Color(0.8f, 0.9f, 1.0f, 1.0f));
+	// Edge-on to the camera: only the shader's own turn shows it.
+	add(square(Vector3(0, 0, 1), Color(1, 1, 1)), rain)->set_rotation(Vector3(0, 1.5707964f, 0));
+	struct Case {
+		const char *name;
+		bool fixed_y;
+		int shelter_count;
+		Color expected;
+	};
+	const Color streak(0.8f, 0.9f, 1.0f);
+	const Case cases[] = {
+		{ "rain streak", true, 0, streak },
+		{ "snowflake", false, 0, streak },
+		// The box holds the square's place: the streak is cut away indoors.
+		{ "under the roof", true, 1, BACKGROUND },
+	};
+	rain->set_shader_parameter("smin0", Vector3(-2, -2, -2));
+	rain->set_shader_parameter("smax0", Vector3(2, 2, 2));
+	rain->set_shader_parameter("sslope0", Vector4(0, 0, 0, 0));
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		rain->set_shader_parameter("fixed_y", c.fixed_y);
+		rain->set_shader_parameter("shelter_count", c.shelter_count);
+		Ref<Image> image = render();
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, SIZE / 2, SIZE / 2), c.expected, 2.0f / 255.0f));
+		if (c.shelter_count == 0) {
+			// Soft towards the streak's long edges: the square spans pixels 10..21 across.
+			const Color edge = standin::pixel_color(image, 10, SIZE / 2);
+			EXPECT_LT(edge.r, streak.r - 0.1f);
+			EXPECT_GE(edge.r, BACKGROUND.r - 0.5f / 255.0f);
+		}
+	}
 }
