@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/animatable_body3d.hpp>
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/capsule_shape3d.hpp>
@@ -310,6 +311,47 @@ TEST_F(PhysicsTest, StaticBodyFollowsItsMovedParent) {
 	Dictionary hit = ray(Vector3(10, 10, 0), Vector3(10, -10, 0));
 	ASSERT_FALSE(hit.is_empty());
 	EXPECT_NEAR(Vector3(hit["position"]).y, 1.5f, 0.001f);
+}
+
+// A body moved by its parent rather than by the physics step (the farm animals' colliders): on layer 2
+// with an empty mask it blocks a walker whose mask has layer 2, and rays on layer 1 pass through it.
+TEST_F(PhysicsTest, AnimatableBodyWithoutSyncFollowsItsParent) {
+	box(Vector3(40, 1, 40), Vector3(0, -0.5f, 0));
+	Node3D *pivot = memnew(Node3D);
+	tree->add(pivot);
+	AnimatableBody3D *body = memnew(AnimatableBody3D);
+	body->set_sync_to_physics(false);
+	body->set_collision_layer(2);
+	body->set_collision_mask(0);
+	body->set_position(Vector3(3, 1, 0));
+	Ref<BoxShape3D> shape;
+	shape.instantiate();
+	shape->set_size(Vector3(1, 2, 4));
+	CollisionShape3D *cs = memnew(CollisionShape3D);
+	cs->set_shape(shape);
+	body->add_child(cs);
+	pivot->add_child(body);
+	EXPECT_FALSE(body->is_sync_to_physics_enabled());
+	auto top = [&](float p_x, uint32_t p_mask) {
+		Dictionary hit = ray(Vector3(p_x, 10, 0), Vector3(p_x, -10, 0), p_mask);
+		return hit.is_empty() ? -100.0f : Vector3(hit["position"]).y;
+	};
+	EXPECT_NEAR(top(3, 1), 0.0f, 0.001f) << "invisible to layer-1 rays";
+	EXPECT_NEAR(top(3, 2), 2.0f, 0.001f);
+	pivot->set_position(Vector3(5, 0, 0));
+	EXPECT_NEAR(top(3, 2), -100.0f, 0.001f);
+	EXPECT_NEAR(top(8, 2), 2.0f, 0.001f);
+
+	CharacterBody3D *blocked = character(Vector3(0, 0.01f, 0));
+	blocked->set_collision_mask(1 | 2);
+	CharacterBody3D *passing = character(Vector3(0, 0.01f, 1.2f));
+	walk(blocked, Vector3(), 5);
+	walk(passing, Vector3(), 5);
+	walk(blocked, Vector3(4, 0, 0), 150);
+	walk(passing, Vector3(4, 0, 0), 150);
+	EXPECT_LT(blocked->get_global_position().x, 7.5f - 0.35f + 0.01f);
+	EXPECT_GT(blocked->get_global_position().x, 7.0f);
+	EXPECT_GT(passing->get_global_position().x, 9.0f) << "a walker on layer 1 only passes";
 }
 
 TEST_F(PhysicsTest, TrimeshCollisionFromMesh) {
