@@ -81,6 +81,26 @@ Ref<Image> pattern(Image::Format p_format, int p_width = 7, int p_height = 5) {
 	return image;
 }
 
+// A picture large enough to be encoded in many bands: smooth ramps (where the up and average filters win)
+// beside patches of noise (where none does), so the rows choose different filters.
+Ref<Image> large_picture(Image::Format p_format, int p_width, int p_height) {
+	Ref<Image> image = Image::create_empty(p_width, p_height, false, p_format);
+	PackedByteArray data = image->get_data();
+	const int64_t channels = data.size() / (int64_t(p_width) * p_height);
+	uint32_t noise = 12345u;
+	for (int y = 0; y < p_height; y++) {
+		for (int x = 0; x < p_width; x++) {
+			for (int64_t c = 0; c < channels; c++) {
+				noise = noise * 1664525u + 1013904223u;
+				const bool noisy = ((x / 64) + (y / 48)) % 3 == 0;
+				data.ptrw()[(int64_t(y) * p_width + x) * channels + c] = noisy ? uint8_t(noise >> 24) : uint8_t(x + y * 2 + c * 40);
+			}
+		}
+	}
+	image->set_data(p_width, p_height, false, p_format, data);
+	return image;
+}
+
 void write_file(const std::string &p_path, const std::string &p_text) {
 	std::ofstream out(p_path, std::ios::binary);
 	out << p_text;
@@ -121,6 +141,20 @@ TEST_F(PngTest, EveryEightBitFormatSurvivesAFileRoundTrip) {
 		from_buffer.instantiate();
 		ASSERT_EQ(from_buffer->load_png_from_buffer(original->save_png_to_buffer()), OK);
 		EXPECT_TRUE(from_buffer->get_data() == original->get_data());
+
+		// Many bands, deflated apart and joined into one stream, decode to the same bytes, and the file
+		// does not depend on how the bands were shared out.
+		Ref<Image> large = large_picture(format, 1283, 397);
+		const PackedByteArray encoded = large->save_png_to_buffer();
+		Ref<Image> decoded;
+		decoded.instantiate();
+		ASSERT_EQ(decoded->load_png_from_buffer(encoded), OK);
+		EXPECT_EQ(decoded->get_format(), format);
+		EXPECT_EQ(decoded->get_width(), 1283);
+		EXPECT_EQ(decoded->get_height(), 397);
+		EXPECT_TRUE(decoded->get_data() == large->get_data());
+		EXPECT_TRUE(large->save_png_to_buffer() == encoded);
+		EXPECT_LT(encoded.size(), large->get_data().size());
 	}
 }
 
@@ -177,11 +211,21 @@ channels = {0: 1, 4: 2, 2: 3, 6: 4}[ctype]
 assert len(zlib.decompress(idat)) == h * (1 + w * channels * depth // 8)
 print(w, h, depth, channels)
 )");
-	Ref<Image> image = pattern(Image::FORMAT_RGBA8, 33, 17);
-	ASSERT_EQ(image->save_png("user://shot.png"), OK);
-	const std::string command = "python3 " + dir + "/check.py " + dir + "/shot.png > " + dir + "/out.txt 2>&1";
-	ASSERT_EQ(std::system(command.c_str()), 0) << read_file(dir + "/out.txt");
-	EXPECT_EQ(read_file(dir + "/out.txt"), "33 17 8 4\n");
+	const struct {
+		Ref<Image> image;
+		const char *expected;
+	} cases[] = {
+		{ pattern(Image::FORMAT_RGBA8, 33, 17), "33 17 8 4\n" },
+		// Many bands in one zlib stream, its Adler-32 checked by the decompressor.
+		{ large_picture(Image::FORMAT_RGB8, 1280, 720), "1280 720 8 3\n" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.expected);
+		ASSERT_EQ(c.image->save_png("user://shot.png"), OK);
+		const std::string command = "python3 " + dir + "/check.py " + dir + "/shot.png > " + dir + "/out.txt 2>&1";
+		ASSERT_EQ(std::system(command.c_str()), 0) << read_file(dir + "/out.txt");
+		EXPECT_EQ(read_file(dir + "/out.txt"), c.expected);
+	}
 }
 
 TEST_F(PngTest, CorruptOrOversizedDataGivesAnErrorAndAnEmptyImage) {

@@ -1,11 +1,15 @@
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 
+#include <godot_cpp/classes/os.hpp>
+
 #include "core/io/paths.hpp"
 #include "core/io/resource_formats.hpp"
+#include "core/os/parallel_for.hpp"
 #include "core/output.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -15,9 +19,10 @@
 #include <string>
 #include <vector>
 
-// Image files and PNG buffers through libpng. The two codec functions below run libpng under setjmp;
-// everything living in their frames is plain data, so a longjmp out of libpng skips no destructor. Memory
-// they allocate is held in plain pointers and released on every path.
+// Image files and PNG buffers. Decoding goes through libpng, under setjmp: everything living in the
+// decoder's frame is plain data, so a longjmp out of libpng skips no destructor, and memory it allocates
+// is held in plain pointers and released on every path. Encoding filters and deflates bands of rows on
+// several threads with zlib and joins them into one stream.
 
 namespace godot {
 
@@ -34,8 +39,6 @@ struct CodecState {
 	const uint8_t *input = nullptr;
 	size_t input_size = 0;
 	size_t input_position = 0;
-	// The encoded file, written straight into the array the caller gets.
-	PackedByteArray *output = nullptr;
 	char message[192] = {};
 };
 
@@ -58,18 +61,6 @@ void read_from_buffer(png_structp p_png, png_bytep r_out, png_size_t p_length) {
 	}
 	std::memcpy(r_out, state->input + state->input_position, p_length);
 	state->input_position += p_length;
-}
-
-void write_to_buffer(png_structp p_png, png_bytep p_data, png_size_t p_length) {
-	CodecState *state = static_cast<CodecState *>(png_get_io_ptr(p_png));
-	const int64_t at = state->output->size();
-	if (state->output->resize(at + int64_t(p_length)) != OK) {
-		png_error(p_png, "Out of memory while encoding the PNG.");
-	}
-	std::memcpy(state->output->ptrw() + at, p_data, p_length);
-}
-
-void flush_buffer(png_structp) {
 }
 
 struct DecodedImage {
@@ -173,32 +164,169 @@ void decode_png(CodecState *p_state, DecodedImage *r_image) {
 	r_image->error = OK;
 }
 
-// On success p_state->output holds the file.
-bool encode_png(CodecState *p_state, const uint8_t *p_pixels, uint32_t p_width, uint32_t p_height, int p_channels) {
-	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, p_state, codec_error, codec_warning);
-	if (!png) {
-		return false;
+// Rows are filtered and deflated in bands of about this many bytes, each on its own; a band's deflate
+// starts from the window of filtered bytes before it, so joining the bands costs almost nothing in size.
+const size_t PNG_BAND_BYTES = 256 * 1024;
+const size_t DEFLATE_WINDOW = 32768;
+
+// Filters one row (each filter tried, the one with the smallest sum of absolute differences kept, as
+// libpng chooses): r_out gets the filter type and row_bytes filtered bytes. p_above is null on the top row.
+void filter_row(const uint8_t *p_row, const uint8_t *p_above, size_t p_row_bytes, int p_channels, std::vector<uint8_t> &r_scratch, uint8_t *r_out) {
+	r_scratch.resize(p_row_bytes * 5);
+	const size_t bpp = size_t(p_channels);
+	uint64_t best_sum = UINT64_MAX;
+	int best = 0;
+	for (int type = 0; type < 5; type++) {
+		uint8_t *dst = &r_scratch[size_t(type) * p_row_bytes];
+		uint64_t sum = 0;
+		for (size_t i = 0; i < p_row_bytes; i++) {
+			const int left = i >= bpp ? p_row[i - bpp] : 0;
+			const int up = p_above ? p_above[i] : 0;
+			const int up_left = (p_above && i >= bpp) ? p_above[i - bpp] : 0;
+			int predicted = 0;
+			switch (type) {
+				case 1:
+					predicted = left;
+					break;
+				case 2:
+					predicted = up;
+					break;
+				case 3:
+					predicted = (left + up) >> 1;
+					break;
+				case 4: {
+					const int p = left + up - up_left;
+					const int pa = std::abs(p - left);
+					const int pb = std::abs(p - up);
+					const int pc = std::abs(p - up_left);
+					predicted = (pa <= pb && pa <= pc) ? left : (pb <= pc ? up : up_left);
+				} break;
+				default:
+					break;
+			}
+			const uint8_t value = uint8_t(p_row[i] - predicted);
+			dst[i] = value;
+			sum += value < 128 ? value : 256 - value;
+		}
+		if (sum < best_sum) {
+			best_sum = sum;
+			best = type;
+		}
 	}
-	png_infop info = png_create_info_struct(png);
-	if (!info) {
-		png_destroy_write_struct(&png, nullptr);
-		return false;
+	r_out[0] = uint8_t(best);
+	std::memcpy(r_out + 1, &r_scratch[size_t(best) * p_row_bytes], p_row_bytes);
+}
+
+struct DeflatedBand {
+	std::vector<uint8_t> bytes;
+	uLong adler = 1;
+	size_t input_size = 0;
+	bool ok = false;
+};
+
+// Rows [p_first, p_end) filtered and deflated; the last band ends the stream.
+void deflate_band(const uint8_t *p_pixels, size_t p_row_bytes, int p_channels, uint32_t p_first, uint32_t p_end, bool p_last, DeflatedBand &r_band) {
+	const size_t line = p_row_bytes + 1;
+	// The rows before the band that fill the window are filtered again, as the dictionary.
+	const uint32_t before = uint32_t(std::min<size_t>(p_first, (DEFLATE_WINDOW + line - 1) / line));
+	std::vector<uint8_t> filtered(size_t(p_end - p_first + before) * line);
+	std::vector<uint8_t> scratch;
+	for (uint32_t y = p_first - before; y < p_end; y++) {
+		const uint8_t *row = p_pixels + size_t(y) * p_row_bytes;
+		filter_row(row, y > 0 ? row - p_row_bytes : nullptr, p_row_bytes, p_channels, scratch, &filtered[size_t(y - (p_first - before)) * line]);
 	}
-	if (setjmp(png_jmpbuf(png))) {
-		png_destroy_write_struct(&png, &info);
-		return false;
+	const size_t dictionary_size = std::min<size_t>(size_t(before) * line, DEFLATE_WINDOW);
+	const uint8_t *input = filtered.data() + size_t(before) * line;
+	r_band.input_size = size_t(p_end - p_first) * line;
+	r_band.adler = adler32(1, input, uInt(r_band.input_size));
+
+	z_stream stream{};
+	if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
+		return;
 	}
-	static const int COLOR_TYPES[4] = { PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA };
-	png_set_write_fn(png, p_state, write_to_buffer, flush_buffer);
-	png_set_IHDR(png, info, p_width, p_height, 8, COLOR_TYPES[p_channels - 1], PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-	png_write_info(png, info);
+	bool ok = dictionary_size == 0 || deflateSetDictionary(&stream, input - dictionary_size, uInt(dictionary_size)) == Z_OK;
+	// Room for the worst case plus the empty stored block a sync flush ends with.
+	r_band.bytes.resize(deflateBound(&stream, uLong(r_band.input_size)) + 16);
+	stream.next_in = const_cast<Bytef *>(input);
+	stream.avail_in = uInt(r_band.input_size);
+	stream.next_out = r_band.bytes.data();
+	stream.avail_out = uInt(r_band.bytes.size());
+	const int result = ok ? deflate(&stream, p_last ? Z_FINISH : Z_SYNC_FLUSH) : Z_STREAM_ERROR;
+	ok = ok && (p_last ? result == Z_STREAM_END : result == Z_OK) && stream.avail_in == 0 && stream.avail_out > 0;
+	r_band.bytes.resize(stream.total_out);
+	deflateEnd(&stream);
+	r_band.ok = ok;
+}
+
+void put_be32(uint8_t *r_at, uint32_t p_value) {
+	r_at[0] = uint8_t(p_value >> 24);
+	r_at[1] = uint8_t(p_value >> 16);
+	r_at[2] = uint8_t(p_value >> 8);
+	r_at[3] = uint8_t(p_value);
+}
+
+// The whole file: signature, IHDR, one IDAT and IEND. Empty on failure.
+PackedByteArray encode_png(const uint8_t *p_pixels, uint32_t p_width, uint32_t p_height, int p_channels) {
+	static const uint8_t COLOR_TYPES[4] = { 0, 4, 2, 6 };
 	const size_t row_bytes = size_t(p_width) * size_t(p_channels);
-	for (uint32_t y = 0; y < p_height; y++) {
-		png_write_row(png, p_pixels + size_t(y) * row_bytes);
+	const uint32_t rows_per_band = uint32_t(std::max<size_t>(1, PNG_BAND_BYTES / (row_bytes + 1)));
+	const int bands = int((p_height + rows_per_band - 1) / rows_per_band);
+	std::vector<DeflatedBand> deflated(static_cast<size_t>(bands));
+	const int threads = OS::get_singleton() ? int(OS::get_singleton()->get_processor_count()) : 1;
+	standin::parallel_for(bands, std::max(threads, 1), [&](int p_band) {
+		const uint32_t first = uint32_t(p_band) * rows_per_band;
+		const uint32_t end = std::min(p_height, first + rows_per_band);
+		deflate_band(p_pixels, row_bytes, p_channels, first, end, p_band + 1 == bands, deflated[size_t(p_band)]);
+	});
+	// zlib's header for a 32 KiB window at the default level, then the bands, then the Adler-32 of all.
+	size_t stream_size = 2 + 4;
+	uLong adler = 1;
+	for (const DeflatedBand &band : deflated) {
+		if (!band.ok) {
+			return PackedByteArray();
+		}
+		stream_size += band.bytes.size();
+		adler = adler32_combine(adler, band.adler, z_off_t(band.input_size));
 	}
-	png_write_end(png, nullptr);
-	png_destroy_write_struct(&png, &info);
-	return true;
+	ERR_FAIL_COND_V(stream_size > 0x7FFFFFFFu, PackedByteArray());
+
+	static const uint8_t SIGNATURE[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+	const size_t total = 8 + (12 + 13) + (12 + stream_size) + 12;
+	PackedByteArray file;
+	if (file.resize(int64_t(total)) != OK) {
+		return PackedByteArray();
+	}
+	uint8_t *out = file.ptrw();
+	std::memcpy(out, SIGNATURE, 8);
+	uint8_t *at = out + 8;
+	auto chunk = [&](const char *p_type, size_t p_length, const auto &p_fill) {
+		put_be32(at, uint32_t(p_length));
+		std::memcpy(at + 4, p_type, 4);
+		p_fill(at + 8);
+		put_be32(at + 8 + p_length, uint32_t(crc32(0, at + 4, uInt(p_length + 4))));
+		at += 12 + p_length;
+	};
+	chunk("IHDR", 13, [&](uint8_t *r_data) {
+		put_be32(r_data, p_width);
+		put_be32(r_data + 4, p_height);
+		r_data[8] = 8;
+		r_data[9] = COLOR_TYPES[p_channels - 1];
+		r_data[10] = 0;
+		r_data[11] = 0;
+		r_data[12] = 0;
+	});
+	chunk("IDAT", stream_size, [&](uint8_t *r_data) {
+		r_data[0] = 0x78;
+		r_data[1] = 0x9C;
+		uint8_t *to = r_data + 2;
+		for (const DeflatedBand &band : deflated) {
+			std::memcpy(to, band.bytes.data(), band.bytes.size());
+			to += band.bytes.size();
+		}
+		put_be32(to, uint32_t(adler));
+	});
+	chunk("IEND", 0, [](uint8_t *) {});
+	return file;
 }
 
 int png_channels(Image::Format p_format) {
@@ -283,11 +411,8 @@ PackedByteArray Image::save_png_to_buffer() const {
 	}
 	ERR_FAIL_COND_V(channels == 0 || pixels == nullptr, PackedByteArray());
 
-	PackedByteArray result;
-	CodecState state;
-	state.output = &result;
-	const bool ok = encode_png(&state, pixels, uint32_t(_width), uint32_t(_height), channels);
-	ERR_FAIL_COND_V_MSG(!ok, PackedByteArray(), String("Cannot encode the PNG: ") + String(state.message));
+	PackedByteArray result = encode_png(pixels, uint32_t(_width), uint32_t(_height), channels);
+	ERR_FAIL_COND_V_MSG(result.is_empty(), PackedByteArray(), "Cannot encode the PNG.");
 	return result;
 }
 

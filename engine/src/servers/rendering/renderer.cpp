@@ -1,5 +1,6 @@
 #include "servers/rendering/renderer.hpp"
 
+#include "core/os/parallel_for.hpp"
 #include "servers/rendering/shader_routines.hpp"
 
 #include <godot_cpp/classes/base_material3d.hpp>
@@ -29,7 +30,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1278,26 +1278,6 @@ int thread_count() {
 		return wanted;
 	}
 	return std::clamp(int(OS::get_singleton()->get_processor_count()), 1, 64);
-}
-
-// Runs p_job(i) for i in [0, p_count) on up to p_threads threads, taking indices in turn.
-template <class F>
-void parallel_for(int p_count, int p_threads, const F &p_job) {
-	std::atomic<int> next{ 0 };
-	auto worker = [&]() {
-		for (int i = next.fetch_add(1); i < p_count; i = next.fetch_add(1)) {
-			p_job(i);
-		}
-	};
-	const int threads = std::min(p_threads, p_count);
-	std::vector<std::thread> pool;
-	for (int t = 1; t < threads; t++) {
-		pool.emplace_back(worker);
-	}
-	worker();
-	for (std::thread &thread : pool) {
-		thread.join();
-	}
 }
 
 uint8_t to_byte(float p_value) {
