@@ -1,9 +1,275 @@
 #include "props/rowboat.h"
 
+#include "entities/player.h"
+#include "world/sky_cycle.h"
+#include "world/terrain_builder.h"
+
+#include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/classes/input.hpp>
+#include <godot_cpp/classes/input_map.hpp>
 #include <godot_cpp/core/class_db.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 namespace godot {
 
-void Rowboat::_bind_methods() {}
+void Rowboat::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_prompt"), &Rowboat::get_prompt);
+	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Rowboat::get_interact_pos);
+	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Rowboat::get_interact_distance);
+	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Rowboat::requires_line_of_sight);
+	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Rowboat::interact);
+	ClassDB::bind_method(D_METHOD("is_occupied"), &Rowboat::is_occupied);
+	ClassDB::bind_method(D_METHOD("get_speed"), &Rowboat::get_speed);
+}
+
+void Rowboat::_notification(int p_what) {
+	switch (p_what) {
+		case NOTIFICATION_READY: {
+			if (Engine::get_singleton()->is_editor_hint()) {
+				return;
+			}
+			add_to_group("interactables");
+			set_global_position(start_position);
+			build_dock();
+			build_boat();
+			Node *parent = get_parent();
+			if (parent) {
+				sky.set(parent->get_node_or_null(NodePath("SkyCycle")));
+			}
+			build_hull_lap();
+			oar_splash_stream = make_oar_splash_stream();
+			if (oar_splash_stream.is_valid() && hull) {
+				oar_splash_player = memnew(AudioStreamPlayer3D);
+				oar_splash_player->set_name("OarSplash");
+				oar_splash_player->set_stream(oar_splash_stream);
+				oar_splash_player->set_volume_db(-13.0f);
+				oar_splash_player->set_max_distance(20.0f);
+				hull->add_child(oar_splash_player);
+			}
+			if (parent) {
+				terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("Terrain")));
+				if (!terrain) {
+					terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("TerrainBuilder")));
+				}
+			}
+			set_physics_process(true);
+		} break;
+		case NOTIFICATION_PHYSICS_PROCESS: {
+			physics_step(float(get_physics_process_delta_time()));
+		} break;
+	}
+}
+
+String Rowboat::get_prompt() const {
+	return occupied ? String() : String::utf8("按 E 上船");
+}
+
+Vector3 Rowboat::get_interact_pos() const {
+	return get_global_position() + Vector3(0.0f, 0.35f, 0.0f);
+}
+
+float Rowboat::get_interact_distance() const {
+	return 3.6f;
+}
+
+bool Rowboat::requires_line_of_sight() const {
+	return false;
+}
+
+void Rowboat::interact(const Vector3 &) {
+	if (occupied) {
+		return;
+	}
+	Node *parent = get_parent();
+	Player *rower = parent ? Object::cast_to<Player>(parent->get_node_or_null(NodePath("Player"))) : nullptr;
+	if (rower && !occupied) {
+		board(rower);
+	}
+}
+
+void Rowboat::board_if_free(Player *p_player) {
+	if (!p_player || occupied) {
+		return;
+	}
+	board(p_player);
+}
+
+void Rowboat::leave_if_aboard() {
+	if (!occupied || !player) {
+		return;
+	}
+	disembark();
+}
+
+void Rowboat::board(Player *p_player) {
+	player = p_player;
+	occupied = true;
+	interact_held = true;
+
+	p_player->current_boat = this;
+	p_player->is_boating = true;
+	p_player->is_swimming = false;
+	p_player->was_swimming = false;
+	if (p_player->swim_propeller) {
+		p_player->swim_propeller->set_visible(false);
+	}
+	p_player->set_velocity(Vector3());
+	p_player->set_collision_layer(0);
+	p_player->set_collision_mask(0);
+
+	if (Node3D *seat = Object::cast_to<Node3D>(get_node_or_null(NodePath("Hull")))) {
+		p_player->reparent(seat, true);
+		p_player->set_position(Vector3(0.0f, 0.46f, -0.36f));
+		p_player->set_rotation(Vector3());
+	}
+
+	Node *parent = get_parent();
+	if (Node *director = parent ? parent->get_node_or_null(NodePath("GameDirector")) : nullptr) {
+		director->call("flash_hint", String::utf8("W/S 划行（Shift 加速）· A/D 转向 · E 下船"), 4.5);
+	}
+}
+
+void Rowboat::disembark() {
+	Player *rower = player;
+	if (rower) {
+		const float s = std::sin(yaw);
+		const float c = std::cos(yaw);
+		const Vector3 p = get_global_position();
+		rower->set_global_position(Vector3(p.x + 1.25f * c, water_y - 0.35f, p.z - 1.25f * s));
+		rower->set_velocity(Vector3());
+
+		Rowboat *boat = rower->current_boat;
+		rower->is_boating = false;
+		rower->current_boat = nullptr;
+		Node *shore = boat ? boat->get_parent() : nullptr;
+		if (shore && rower->get_parent() != shore) {
+			rower->reparent(shore, true);
+		}
+		rower->set_collision_layer(1);
+		rower->set_collision_mask(3);
+		if (rower->model) {
+			rower->model->set_scale(Vector3(1.0f, 1.0f, 1.0f));
+		}
+		rower->interact_cooldown = 0.7f;
+	}
+	player = nullptr;
+	occupied = false;
+	speed = 0.0f;
+}
+
+void Rowboat::row(const RowControls &p_controls, float p_dt, const DepthProbe &p_depth, Vector3 &r_position, float &r_yaw, float &r_speed) {
+	const float throttle = (p_controls.forward ? 1.0f : 0.0f) - (p_controls.back ? 1.0f : 0.0f);
+	const float turn = (p_controls.left ? 1.0f : 0.0f) - (p_controls.right ? 1.0f : 0.0f);
+	float target;
+	if (throttle >= 0.0f) {
+		target = throttle * (p_controls.boost ? 3.4f : 2.3f);
+	} else {
+		target = throttle * 1.2f;
+	}
+	r_speed += std::min(1.0f, 2.2f * p_dt) * (target - r_speed);
+	r_yaw += turn * p_dt * 0.85f * (0.45f + std::min(1.0f, std::fabs(r_speed) / 2.3f));
+
+	const Vector3 p = r_position;
+	const Vector3 q = p + Vector3(std::sin(r_yaw), 0.0f, std::cos(r_yaw)) * r_speed * p_dt;
+	if (!p_depth) {
+		r_position = q;
+		return;
+	}
+	if (p_depth(q.x, q.z) > MIN_DEPTH) {
+		r_position = q;
+	} else if (p_depth(q.x, p.z) > MIN_DEPTH) {
+		r_position = Vector3(q.x, p.y, p.z);
+		r_speed *= SLIDE_KEEP;
+	} else if (p_depth(p.x, q.z) > MIN_DEPTH) {
+		r_position = Vector3(p.x, p.y, q.z);
+		r_speed *= SLIDE_KEEP;
+	} else {
+		r_speed += std::min(1.0f, 8.0f * p_dt) * (0.0f - r_speed);
+	}
+}
+
+bool Rowboat::_key_or_action(const char *p_action, int64_t p_key) const {
+	Input *input = Input::get_singleton();
+	if (!input) {
+		return false;
+	}
+	InputMap *map = InputMap::get_singleton();
+	const StringName action(p_action);
+	if (map && map->has_action(action)) {
+		return input->is_action_pressed(action);
+	}
+	return input->is_key_pressed(Key(p_key));
+}
+
+Rowboat::RowControls Rowboat::_read_controls() const {
+	RowControls controls;
+	controls.forward = _key_or_action("move_forward", KEY_W);
+	controls.back = _key_or_action("move_back", KEY_S);
+	controls.left = _key_or_action("move_left", KEY_A);
+	controls.right = _key_or_action("move_right", KEY_D);
+	Input *input = Input::get_singleton();
+	controls.boost = input && input->is_physical_key_pressed(KEY_SHIFT);
+	return controls;
+}
+
+bool Rowboat::_leave_input() const {
+	return _key_or_action("interact", KEY_E);
+}
+
+SkyCycle *Rowboat::_sky() const {
+	return Object::cast_to<SkyCycle>(sky.get());
+}
+
+void Rowboat::physics_step(float p_dt) {
+	clock += p_dt;
+	if (!dock_props_built) {
+		Node *parent = get_parent();
+		if (Node *dock = parent ? parent->get_node_or_null(NodePath("Dock")) : nullptr) {
+			build_rain_props(dock);
+			dock_props_built = true;
+		}
+	}
+
+	bool leave_down;
+	if (occupied && player) {
+		Vector3 position = get_global_position();
+		DepthProbe depth;
+		if (TerrainBuilder *ground = terrain) {
+			depth = [ground](float p_x, float p_z) { return ground->water_level - ground->height_at(p_x, p_z); };
+		}
+		row(_read_controls(), p_dt, depth, position, yaw, speed);
+		set_global_position(position);
+		leave_down = _leave_input();
+		if (leave_down && !interact_held && player) {
+			disembark();
+		}
+	} else {
+		speed += std::min(1.0f, 2.0f * p_dt) * (0.0f - speed);
+		Input *input = Input::get_singleton();
+		leave_down = input && input->is_key_pressed(KEY_E);
+	}
+	interact_held = leave_down;
+
+	Vector3 floating = get_global_position();
+	floating.y = water_y + 0.085f + 0.03f * std::sin(1.35f * clock);
+	set_global_position(floating);
+	set_rotation(Vector3(0.0f, yaw, 0.0f));
+
+	SkyCycle *weather = _sky();
+	const float rain = weather ? weather->rain_amount : 0.0f;
+	const float snow = weather ? weather->snow_amount : 0.0f;
+	_visual_stage_rock_and_swing();
+	_visual_stage_drip();
+	_audio_stage_hull_lap(p_dt);
+	_visual_stage_wake();
+	_visual_stage_weather(p_dt, snow);
+	_visual_stage_rain(rain);
+	_audio_stage_patter(rain);
+	_visual_stage_flicker();
+	_audio_stage_splash(p_dt);
+	_visual_stage_oars(p_dt);
+}
 
 } // namespace godot

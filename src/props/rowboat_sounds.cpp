@@ -1,0 +1,137 @@
+#include "props/rowboat.h"
+
+#include "mt_random.h"
+#include "sound_clips.h"
+
+#include <godot_cpp/core/math.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace godot {
+
+namespace {
+
+// Only the splashes draw from it, so their pitches repeat on every run.
+std::mt19937 &splash_pitch_rng() {
+	static std::mt19937 rng(81818);
+	return rng;
+}
+
+} // namespace
+
+Ref<AudioStreamWAV> Rowboat::make_oar_splash_stream() {
+	std::mt19937 rng(616161);
+	PackedByteArray data = make_clip_data(SPLASH_FRAMES);
+	float noise = 0.0f;
+	for (int i = 0; i < SPLASH_FRAMES; i++) {
+		const float t = float(i) / float(CLIP_MIX_RATE);
+		const float attack = std::clamp(t / 0.008f, 0.0f, 1.0f);
+		const float envelope = attack * std::exp(-16.0f * t);
+		noise += 0.2f * (rand_range(rng, -0.5f, 0.5f) - noise);
+		// A falling chirp under the noise.
+		const float tone = std::sin(float(Math_TAU) * (210.0f - 500.0f * t) * t);
+		write_clip_sample(data, i, sample_scaled_clamp((2.2f * noise + 0.55f * tone) * envelope, 15000.0f));
+	}
+	return make_clip_stream(data, false);
+}
+
+Ref<AudioStreamWAV> Rowboat::make_hull_lap_stream() {
+	PackedByteArray data = make_clip_data(LAP_FRAMES);
+	float lap = 0.0f;
+	for (int i = 0; i < LAP_FRAMES; i++) {
+		// A hash of the index, not an iterated generator.
+		const uint32_t h = (1664525u * uint32_t(i) + 1013904223u) & 0x7FFFu;
+		const float v = float(h) / 32767.0f - 0.5f;
+		lap += 0.035f * (v - lap);
+		// A 0.55 Hz swell: 3.4557521 = 2π·0.55.
+		const float swell = 0.55f + 0.45f * std::sin(3.4557521f * float(i) / float(CLIP_MIX_RATE) + 0.7f);
+		float c = swell * lap * 0.9f;
+		if (i < 1500) {
+			c *= float(i) / 1500.0f;
+		} else if (i > LAP_FRAMES - 1500) {
+			c *= float(LAP_FRAMES - i) / 1500.0f;
+		}
+		write_clip_sample(data, i, sample_scaled_clamp(c, 9000.0f));
+	}
+	return make_clip_stream(data, true);
+}
+
+Ref<AudioStreamWAV> Rowboat::make_rain_patter_stream() {
+	std::mt19937 rng(929292);
+	std::vector<float> drops(PATTER_FRAMES, 0.0f);
+	for (int d = 0; d < 70; d++) {
+		const int start = int(rand_range(rng, 0.0f, 65550.0f));
+		const float amplitude = rand_range(rng, 0.2f, 0.7f);
+		for (int k = 0; k < 300; k++) {
+			drops[size_t(start + k)] += amplitude * std::exp(-float(k) / 65.0f) * (k % 2 == 0 ? 1.0f : -0.55f);
+		}
+	}
+	PackedByteArray data = make_clip_data(PATTER_FRAMES);
+	float hiss = 0.0f;
+	for (int i = 0; i < PATTER_FRAMES; i++) {
+		const float t = float(i) / float(CLIP_MIX_RATE);
+		hiss += 0.08f * (rand_range(rng, -0.5f, 0.5f) - hiss);
+		const float s = 0.35f * drops[size_t(i)] + 0.55f * hiss;
+		const float fade = std::clamp(std::min(t / 0.04f, (3.0f - t) / 0.04f), 0.0f, 1.0f);
+		write_clip_sample(data, i, sample_scaled_clamp(s * fade, 14000.0f));
+	}
+	return make_clip_stream(data, true);
+}
+
+void Rowboat::build_hull_lap() {
+	hull_lap_stream = make_hull_lap_stream();
+	hull_lap_player = memnew(AudioStreamPlayer3D);
+	hull_lap_player->set_name("HullLap");
+	if (hull_lap_stream.is_valid()) {
+		hull_lap_player->set_stream(hull_lap_stream);
+	}
+	hull_lap_player->set_volume_db(-50.0f);
+	hull_lap_player->set_max_distance(16.0f);
+	if (hull) {
+		hull->add_child(hull_lap_player);
+	} else {
+		add_child(hull_lap_player);
+	}
+}
+
+void Rowboat::_audio_stage_hull_lap(float p_dt) {
+	if (!hull_lap_player) {
+		return;
+	}
+	const float target = occupied && std::fabs(speed) < 0.35f ? -26.0f : -50.0f;
+	const float volume = hull_lap_player->get_volume_db();
+	hull_lap_player->set_volume_db(volume + (target - volume) * (1.0f - std::exp(-2.0f * p_dt)));
+	if (target == -26.0f && !hull_lap_player->is_playing()) {
+		hull_lap_player->play(0.0);
+	}
+}
+
+void Rowboat::_audio_stage_patter(float p_rain) {
+	const float volume = 38.0f * p_rain - 60.0f;
+	for (AudioStreamPlayer3D *voice : { dock_rain_patter, boat_rain_patter }) {
+		if (voice) {
+			voice->set_volume_db(volume);
+		}
+	}
+}
+
+void Rowboat::_audio_stage_splash(float p_dt) {
+	if (!occupied || std::fabs(speed) <= 0.4f) {
+		stroke_timer = 0.0f;
+		return;
+	}
+	stroke_timer -= p_dt;
+	if (stroke_timer > 0.0f || !oar_splash_player || oar_splash_stream.is_null()) {
+		return;
+	}
+	oar_side = -oar_side;
+	oar_splash_player->set_position(Vector3(0.85f * float(oar_side), 0.12f, 0.1f));
+	oar_splash_player->set_pitch_scale(rand_range(splash_pitch_rng(), 0.94f, 1.1f));
+	oar_splash_player->play(0.0);
+	stroke_timer = STROKE_INTERVAL;
+}
+
+} // namespace godot
