@@ -2,6 +2,8 @@
 #include <godot_cpp/classes/base_material3d.hpp>
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/camera3d.hpp>
+#include <godot_cpp/classes/canvas_layer.hpp>
+#include <godot_cpp/classes/color_rect.hpp>
 #include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/image_texture.hpp>
@@ -449,6 +451,40 @@ TEST_F(RendererTest, BillboardQuadsTurnToTheCamera) {
 		// Pixel centres along the edges make the area of a scaled card a little more than four times.
 		EXPECT_NEAR(coverage(render()).count, c.expected, c.expected / 8 + 1);
 	}
+}
+
+// Screen-wide colour rects (tints, flashes) lie over the picture in layer order; the UI's smaller rects
+// and hidden layers are not drawn.
+TEST_F(RendererTest, ScreenWideColourRectsTintThePictureInLayerOrder) {
+	auto add_rect = [&](int p_layer, const Color &p_color, bool p_full) {
+		CanvasLayer *layer = memnew(CanvasLayer);
+		layer->set_layer(p_layer);
+		tree->add(layer);
+		ColorRect *rect = memnew(ColorRect);
+		rect->set_color(p_color);
+		if (p_full) {
+			rect->set_anchors_preset(Control::PRESET_FULL_RECT);
+		} else {
+			rect->set_size(Vector2(10, 10));
+		}
+		layer->add_child(rect);
+		return layer;
+	};
+	add_camera();
+	add_cube(Vector3(), flat_material(Color(1, 1, 1)));
+	// The higher layer is drawn last though it entered the tree first.
+	add_rect(5, Color(0, 0, 1, 0.5f), true);
+	add_rect(2, Color(1, 0, 0, 0.5f), true);
+	add_rect(9, Color(0, 1, 0, 1), false);
+	CanvasLayer *hidden = add_rect(12, Color(0, 1, 0, 1), true);
+	hidden->set_visible(false);
+	Ref<Image> image = render();
+	// White, then half red, then half blue.
+	const Pixel centre = pixel_at(image, 31, 23);
+	EXPECT_TRUE(near_color(centre, Color(0.5f, 0.25f, 0.75f))) << describe(centre);
+	const Color background_then(BACKGROUND.r + (1 - BACKGROUND.r) * 0.5f, BACKGROUND.g * 0.5f, BACKGROUND.b * 0.5f);
+	const Pixel corner = pixel_at(image, 2, 2);
+	EXPECT_TRUE(near_color(corner, Color(background_then.r * 0.5f, background_then.g * 0.5f, background_then.b * 0.5f + 0.5f))) << describe(corner);
 }
 
 class RenderingResourceTest : public ::testing::Test {

@@ -5,6 +5,8 @@
 
 #include <godot_cpp/classes/base_material3d.hpp>
 #include <godot_cpp/classes/camera3d.hpp>
+#include <godot_cpp/classes/canvas_layer.hpp>
+#include <godot_cpp/classes/color_rect.hpp>
 #include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/light3d.hpp>
 #include <godot_cpp/classes/mesh.hpp>
@@ -157,6 +159,14 @@ struct PointLight {
 	float decay = 1.0f;
 };
 
+// A colour rect of a canvas layer that covers the whole screen (a tint, a flash), drawn over the 3D
+// picture in layer order.
+struct ScreenRect {
+	Color color;
+	// Its canvas shader, when the stand-in has a routine for it; the colour is then the modulate alone.
+	std::shared_ptr<const CanvasRoutine> routine;
+};
+
 struct Frame {
 	int width = 0;
 	int height = 0;
@@ -191,6 +201,8 @@ struct Frame {
 	float fog_density = 0.0f;
 	Rgb fog_color;
 	float fog_sky = 0.0f;
+
+	std::vector<ScreenRect> screen_rects;
 };
 
 // A vertex after the model-view transform.
@@ -253,7 +265,10 @@ private:
 	const SurfaceData *_surface(const Ref<Mesh> &p_mesh, int32_t p_index);
 	uint32_t _shading(const Ref<Material> &p_material);
 	const TextureData *_texture(const Ref<Texture2D> &p_texture);
+	std::vector<ColorRect *> _color_rects;
+
 	void _read_environment();
+	void _read_screen_rects();
 	Transform3D _facing(const Shading &p_shading, const Transform3D &p_world) const;
 };
 
@@ -276,6 +291,8 @@ void SceneReader::_collect(Node *p_node, bool p_parent_hidden) {
 					_lights.push_back(Object::cast_to<Light3D>(child));
 				}
 			}
+		} else if (ColorRect *rect = Object::cast_to<ColorRect>(child)) {
+			_color_rects.push_back(rect);
 		} else if (_environment.is_null()) {
 			WorldEnvironment *world = Object::cast_to<WorldEnvironment>(child);
 			if (world && world->get_environment().is_valid()) {
@@ -568,6 +585,48 @@ Item SceneReader::item(const Batch &p_batch, int32_t p_instance) const {
 	return item;
 }
 
+// Rects smaller than the screen are the UI's, which the stand-in does not draw; a rect whose shader has
+// no routine is left out rather than drawn as a flat colour over the picture.
+void SceneReader::_read_screen_rects() {
+	std::vector<std::pair<int32_t, ScreenRect>> found;
+	for (ColorRect *rect : _color_rects) {
+		if (!rect->is_visible_in_tree()) {
+			continue;
+		}
+		Color modulate = rect->get_self_modulate();
+		CanvasLayer *layer = nullptr;
+		for (Node *up = rect; up && !layer; up = up->get_parent()) {
+			if (CanvasItem *item = Object::cast_to<CanvasItem>(up)) {
+				modulate *= item->get_modulate();
+			}
+			layer = Object::cast_to<CanvasLayer>(up);
+		}
+		if (!layer || !layer->is_visible()) {
+			continue;
+		}
+		const Rect2 area = rect->get_global_rect();
+		if (area.position.x > 0.5f || area.position.y > 0.5f || area.position.x + area.size.x < float(frame.width) - 0.5f || area.position.y + area.size.y < float(frame.height) - 0.5f) {
+			continue;
+		}
+		ScreenRect screen;
+		screen.color = rect->get_color() * modulate;
+		if (ShaderMaterial *shader = Object::cast_to<ShaderMaterial>(rect->get_material().ptr())) {
+			screen.routine = make_canvas_routine(shader);
+			if (!screen.routine) {
+				continue;
+			}
+			screen.color = modulate;
+		} else if (rect->get_material().is_valid() || !(screen.color.a > 0.0f)) {
+			continue;
+		}
+		found.emplace_back(layer->get_layer(), screen);
+	}
+	std::stable_sort(found.begin(), found.end(), [](const auto &p_a, const auto &p_b) { return p_a.first < p_b.first; });
+	for (auto &entry : found) {
+		frame.screen_rects.push_back(std::move(entry.second));
+	}
+}
+
 void SceneReader::_read_environment() {
 	const Color clear = ProjectSettings::get_singleton() ? Color(ProjectSettings::get_singleton()->get_setting("rendering/environment/defaults/default_clear_color", Color(0.3f, 0.3f, 0.3f, 1.0f))) : Color(0.3f, 0.3f, 0.3f, 1.0f);
 	frame.background_color = to_rgb(clear);
@@ -663,6 +722,7 @@ void SceneReader::read(Viewport *p_viewport, const Vector2i &p_size) {
 		frame.fx = frame.fy * float(frame.height) / float(frame.width);
 	}
 	_read_environment();
+	_read_screen_rects();
 
 	for (Light3D *light : _lights) {
 		Rgb color = to_rgb(light->get_color(), light->get_param(Light3D::PARAM_ENERGY) * (light->is_negative() ? -1.0f : 1.0f));
@@ -1103,6 +1163,7 @@ public:
 			: _frame(p_frame), _shadings(p_shadings), _target(p_target) {}
 
 	void background(int p_y0, int p_y1);
+	void screen_rects(int p_y0, int p_y1);
 	void draw(const Triangle &p_tri, int p_y0, int p_y1, bool p_blend);
 
 private:
@@ -1142,6 +1203,26 @@ void Rasterizer::background(int p_y0, int p_y1) {
 			row[x * 3 + 2] = c.b;
 		}
 		std::fill(_target.depth.begin() + ptrdiff_t(y) * _target.width, _target.depth.begin() + ptrdiff_t(y + 1) * _target.width, 0.0f);
+	}
+}
+
+void Rasterizer::screen_rects(int p_y0, int p_y1) {
+	for (const ScreenRect &rect : _frame.screen_rects) {
+		for (int y = p_y0; y < p_y1; y++) {
+			float *row = &_target.color[size_t(y) * _target.width * 3];
+			const float v = (float(y) + 0.5f) / float(_target.height);
+			for (int x = 0; x < _target.width; x++) {
+				Color c = rect.color;
+				if (rect.routine) {
+					c *= rect.routine->color((float(x) + 0.5f) / float(_target.width), v);
+				}
+				const float alpha = clamp01(c.a);
+				float *dst = &row[x * 3];
+				dst[0] += (c.r - dst[0]) * alpha;
+				dst[1] += (c.g - dst[1]) * alpha;
+				dst[2] += (c.b - dst[2]) * alpha;
+			}
+		}
 	}
 }
 
@@ -1454,6 +1535,7 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 		for (const Triangle *tri : blended_bins[size_t(p_band)]) {
 			raster.draw(*tri, y0, y1, true);
 		}
+		raster.screen_rects(y0, y1);
 		for (int y = y0; y < y1; y++) {
 			for (int x = 0; x < p_size.x; x++) {
 				const float *c = &target.color[(size_t(y) * p_size.x + x) * 3];

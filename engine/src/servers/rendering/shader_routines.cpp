@@ -415,6 +415,25 @@ private:
 	Box _boxes[3];
 };
 
+// uw_rays.gdshader: light shafts slanting down from the top of the screen, as they stand at the start of
+// the clock.
+class UnderwaterRaysRoutine : public CanvasRoutine {
+public:
+	explicit UnderwaterRaysRoutine(const ShaderMaterial *p_material) {
+		_amount = clamp01(uniform_float(p_material, "uw_amount", 0.0f));
+	}
+
+	Color color(float p_u, float p_v) const override {
+		const float x = p_u + p_v * 0.35f;
+		const float shafts = 0.5f + 0.5f * std::sin(x * 23.0f) * std::sin(x * 9.0f);
+		const float fall = 1.0f - smoothstep(0.0f, 0.85f, p_v);
+		return Color(0.7f, 0.95f, 1.0f, shafts * shafts * fall * 0.22f * _amount);
+	}
+
+private:
+	float _amount = 0.0f;
+};
+
 } // namespace
 
 std::shared_ptr<const ShaderRoutine> make_shader_routine(const ShaderMaterial *p_material, RoutineSetup &r_setup) {
@@ -487,6 +506,16 @@ std::shared_ptr<const ShaderRoutine> make_shader_routine(const ShaderMaterial *p
 		r_setup.cull_disabled = true;
 		r_setup.facing = uniform_bool(p_material, "fixed_y", true) ? RoutineSetup::FACING_CAMERA_Y : RoutineSetup::FACING_CAMERA;
 		return std::make_shared<PrecipRoutine>(p_material);
+	}
+	return nullptr;
+}
+
+std::shared_ptr<const CanvasRoutine> make_canvas_routine(const ShaderMaterial *p_material) {
+	if (!p_material || p_material->get_shader().is_null()) {
+		return nullptr;
+	}
+	if (p_material->get_shader()->get_path() == "res://assets/uw_rays.gdshader") {
+		return std::make_shared<UnderwaterRaysRoutine>(p_material);
 	}
 	return nullptr;
 }

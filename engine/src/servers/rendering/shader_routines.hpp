@@ -69,6 +69,16 @@ struct RoutineSetup {
 	godot::Ref<godot::Texture2D> texture;
 };
 
+// A canvas_item shader on a rect that covers the screen: its COLOR at a point of the rect (0..1 across
+// and down).
+class CanvasRoutine {
+public:
+	virtual ~CanvasRoutine() = default;
+	virtual godot::Color color(float p_u, float p_v) const = 0;
+};
+
+std::shared_ptr<const CanvasRoutine> make_canvas_routine(const godot::ShaderMaterial *p_material);
+
 // The routine for the material's shader, or null when its shader has none (the caller keeps its own
 // fallback).
 std::shared_ptr<const ShaderRoutine> make_shader_routine(const godot::ShaderMaterial *p_material, RoutineSetup &r_setup);

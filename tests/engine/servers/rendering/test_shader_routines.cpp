@@ -2,6 +2,8 @@
 #include <godot_cpp/classes/base_material3d.hpp>
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/camera3d.hpp>
+#include <godot_cpp/classes/canvas_layer.hpp>
+#include <godot_cpp/classes/color_rect.hpp>
 #include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/image_texture.hpp>
@@ -370,5 +372,37 @@ TEST_F(SkyShaderRoutineTest, PrecipitationTurnsToTheCameraAndStaysOutOfTheCabin)
 			EXPECT_LT(edge.r, streak.r - 0.1f);
 			EXPECT_GE(edge.r, BACKGROUND.r - 0.5f / 255.0f);
 		}
+	}
+}
+
+// The underwater rays lie over the whole screen as it sinks: shafts near the top, nothing near the
+// bottom, and nothing at all above water.
+TEST_F(SkyShaderRoutineTest, UnderwaterRaysFallFromTheTopOfTheScreen) {
+	CanvasLayer *layer = memnew(CanvasLayer);
+	tree->add(layer);
+	ColorRect *rect = memnew(ColorRect);
+	rect->set_anchors_preset(Control::PRESET_FULL_RECT);
+	Ref<ShaderMaterial> rays = game_shader("res://assets/uw_rays.gdshader");
+	rect->set_material(rays);
+	layer->add_child(rect);
+	Ref<Image> image = render();
+	for (int y : { 0, SIZE / 2, SIZE - 1 }) {
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, SIZE / 2, y), BACKGROUND)) << "above water, row " << y;
+	}
+	rays->set_shader_parameter("uw_amount", 1.0f);
+	image = render();
+	auto expected = [](int p_x, int p_y) {
+		const float u = (float(p_x) + 0.5f) / float(SIZE);
+		const float v = (float(p_y) + 0.5f) / float(SIZE);
+		const float x = u + v * 0.35f;
+		const float shafts = 0.5f + 0.5f * std::sin(x * 23.0f) * std::sin(x * 9.0f);
+		const float t = std::clamp(v / 0.85f, 0.0f, 1.0f);
+		const float alpha = shafts * shafts * (1.0f - t * t * (3.0f - 2.0f * t)) * 0.22f;
+		return blend(BACKGROUND, Color(0.7f, 0.95f, 1.0f), alpha);
+	};
+	for (int x : { 3, 11, 20, 28 }) {
+		SCOPED_TRACE(x);
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, x, 1), expected(x, 1)));
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, x, SIZE - 2), BACKGROUND));
 	}
 }
