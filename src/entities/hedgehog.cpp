@@ -7,11 +7,9 @@
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 
-#include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
-#include <godot_cpp/classes/sphere_mesh.hpp>
 
 #include <cmath>
 
@@ -97,12 +95,7 @@ void Hedgehog::_notification(int p_what) {
 			build_body();
 
 			snuffle_stream = make_snuffle();
-			voice = memnew(AudioStreamPlayer3D);
-			voice->set_name("Snuffle");
-			voice->set_stream(snuffle_stream);
-			voice->set_volume_db(-22.0f);
-			voice->set_max_distance(10.0f);
-			add_child(voice);
+			voice = add_voice(this, "Snuffle", snuffle_stream, -22.0f, 10.0f);
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {
@@ -121,26 +114,10 @@ void Hedgehog::build_body() {
 	add_child(model);
 	model->set_global_position(home);
 
-	Ref<SphereMesh> body_mesh;
-	body_mesh.instantiate();
-	body_mesh->set_radius(0.2f);
-	body_mesh->set_height(0.4f);
-	body_mesh->set_radial_segments(12);
-	body_mesh->set_rings(7);
-	body_mesh->set_material(make_toon_material(shader, FUR, TOON_MESH_RIM));
-	MeshInstance3D *body = memnew(MeshInstance3D);
-	body->set_mesh(body_mesh);
-	body->set_position(Vector3(0, 0.15f, 0));
-	body->set_scale(Vector3(1.05f, 0.72f, 1.3f));
-	model->add_child(body);
+	add_toon_mesh(model, make_sphere_mesh(0.2f, 0.4f, 12, 7), shader, FUR, Vector3(0, 0.15f, 0), Vector3(), Vector3(1.05f, 0.72f, 1.3f));
 
-	Ref<CylinderMesh> spine_mesh;
-	spine_mesh.instantiate();
-	spine_mesh->set_top_radius(0.0f);
-	spine_mesh->set_bottom_radius(0.022f);
-	spine_mesh->set_height(0.12f);
-	spine_mesh->set_radial_segments(4);
-	spine_mesh->set_rings(1);
+	// Eighteen spines share one cone.
+	const Ref<CylinderMesh> spine_mesh = make_cylinder_mesh(0.0f, 0.022f, 0.12f, 4, 1);
 	spine_mesh->set_material(make_toon_material(shader, SPINE, 0.2f));
 	for (int ring = 0; ring < 3; ring++) {
 		const int count = 8 - 2 * ring;
@@ -172,13 +149,7 @@ void Hedgehog::build_body() {
 		feet[i] = memnew(Node3D);
 		feet[i]->set_position(FOOT_PIVOTS[i]);
 		model->add_child(feet[i]);
-		Ref<BoxMesh> foot_mesh;
-		foot_mesh.instantiate();
-		foot_mesh->set_size(Vector3(0.05f, 0.04f, 0.08f));
-		foot_mesh->set_material(make_toon_material(shader, DARK, TOON_MESH_RIM));
-		MeshInstance3D *foot = memnew(MeshInstance3D);
-		foot->set_mesh(foot_mesh);
-		feet[i]->add_child(foot);
+		add_toon_box(feet[i], shader, Vector3(0.05f, 0.04f, 0.08f), Vector3(), DARK);
 	}
 }
 

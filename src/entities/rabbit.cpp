@@ -10,7 +10,6 @@
 #include <godot_cpp/classes/cylinder_shape3d.hpp>
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
-#include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/sphere_shape3d.hpp>
 
 #include <cmath>
@@ -28,13 +27,9 @@ constexpr float BOLT_DISTANCE = 1.35f;
 constexpr float HOP_SPEED = 2.4f;
 constexpr float HOP_HEIGHT = 0.26f;
 
-MeshInstance3D *add_sphere(Node *p_parent, const Ref<ShaderMaterial> &p_material, float p_radius, float p_height, int p_segments, int p_rings, const Vector3 &p_position, const Vector3 &p_scale) {
-	Ref<SphereMesh> mesh;
-	mesh.instantiate();
-	mesh->set_radius(p_radius);
-	mesh->set_height(p_height);
-	mesh->set_radial_segments(p_segments);
-	mesh->set_rings(p_rings);
+// A sphere wearing one of the coat materials, which the winter recolours.
+MeshInstance3D *add_coat_sphere(Node *p_parent, const Ref<ShaderMaterial> &p_material, float p_radius, float p_height, int p_segments, int p_rings, const Vector3 &p_position, const Vector3 &p_scale) {
+	const Ref<SphereMesh> mesh = make_sphere_mesh(p_radius, p_height, p_segments, p_rings);
 	mesh->set_material(p_material);
 	MeshInstance3D *instance = memnew(MeshInstance3D);
 	instance->set_mesh(mesh);
@@ -92,14 +87,14 @@ void Rabbit::build_body() {
 	model->set_name("Model");
 	add_child(model);
 
-	add_sphere(model, body_material, 0.15f, 0.28f, 9, 4, Vector3(0, 0.15f, 0.02f), Vector3(0.9f, 0.85f, 1.3f));
-	add_sphere(model, body_material, 0.105f, 0.21f, 10, 6, Vector3(0, 0.25f, -0.17f), Vector3(1, 1, 1));
-	add_sphere(model, make_toon_material(shader, Color(0.84f, 0.79f, 0.72f), TOON_MESH_RIM), 0.052f, 0.09f, 8, 4, Vector3(0, 0.215f, -0.255f), Vector3(1, 0.75f, 1));
+	add_coat_sphere(model, body_material, 0.15f, 0.28f, 9, 4, Vector3(0, 0.15f, 0.02f), Vector3(0.9f, 0.85f, 1.3f));
+	add_coat_sphere(model, body_material, 0.105f, 0.21f, 10, 6, Vector3(0, 0.25f, -0.17f), Vector3(1, 1, 1));
+	add_toon_mesh(model, make_sphere_mesh(0.052f, 0.09f, 8, 4), shader, Color(0.84f, 0.79f, 0.72f), Vector3(0, 0.215f, -0.255f), Vector3(), Vector3(1, 0.75f, 1));
 	add_toon_sphere(model, shader, Vector3(0, 0.24f, -0.3f), Color(0.86f, 0.47f, 0.5f), 0.016f);
 	for (float side : { -1.0f, 1.0f }) {
 		add_toon_sphere(model, shader, Vector3(0.055f * side, 0.275f, -0.245f), Color(0.05f, 0.04f, 0.04f), 0.018f);
 	}
-	add_sphere(model, make_toon_material(shader, Color(0.92f, 0.9f, 0.88f), TOON_MESH_RIM), 0.068f, 0.12f, 6, 3, Vector3(0, 0.17f, 0.22f), Vector3(1, 1, 1));
+	add_toon_mesh(model, make_sphere_mesh(0.068f, 0.12f, 6, 3), shader, Color(0.92f, 0.9f, 0.88f), Vector3(0, 0.17f, 0.22f));
 	for (float side : { -1.0f, 1.0f }) {
 		MeshInstance3D *ear = add_toon_box(model, shader, Vector3(0.045f, 0.22f, 0.02f), Vector3(0.055f * side, 0.42f, -0.14f), SUMMER_EAR, Vector3(-0.15f, 0, 0.12f * side));
 		ear->set_material_override(ear_material);
