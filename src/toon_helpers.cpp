@@ -12,7 +12,8 @@ namespace godot {
 
 Ref<Shader> load_toon_shader() {
 	ResourceLoader *loader = ResourceLoader::get_singleton();
-	if (loader == nullptr) {
+	// Asking first keeps a missing file quiet: load would print the loader's error line.
+	if (loader == nullptr || !loader->exists("res://assets/toon.gdshader", "")) {
 		return Ref<Shader>();
 	}
 	Ref<Resource> resource = loader->load("res://assets/toon.gdshader", "", ResourceLoader::CACHE_MODE_REUSE);

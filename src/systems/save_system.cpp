@@ -252,7 +252,9 @@ bool SaveSystem::save_now() {
 	// While the ship carries the player away the file keeps the place from before the departure.
 	Node *ship = _sibling("ShipQuest");
 	bool departing = false;
-	member_flag(ship, "departing", departing);
+	if (!member_flag(ship, "departing", departing) && answers(ship, "is_departing")) {
+		departing = ship->call("is_departing");
+	}
 	Player *player = find_player();
 	// A player that has already left the tree (the scene closing around us) has no place to report.
 	if (player && !departing && player->is_inside_tree()) {
