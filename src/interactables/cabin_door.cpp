@@ -1,11 +1,166 @@
 #include "interactables/cabin_door.h"
 
+#include "interactables/homestead_helpers.h"
+#include "toon_helpers.h"
+
+#include <godot_cpp/classes/box_mesh.hpp>
+#include <godot_cpp/classes/cylinder_mesh.hpp>
+#include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/memory.hpp>
+#include <godot_cpp/variant/basis.hpp>
+#include <godot_cpp/variant/transform3d.hpp>
 
 namespace godot {
 
-void CabinDoor::_bind_methods() {}
+void CabinDoor::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_prompt"), &CabinDoor::get_prompt);
+	ClassDB::bind_method(D_METHOD("get_interact_pos"), &CabinDoor::get_interact_pos);
+	ClassDB::bind_method(D_METHOD("get_interact_distance"), &CabinDoor::get_interact_distance);
+	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &CabinDoor::interact);
+	ClassDB::bind_method(D_METHOD("is_open"), &CabinDoor::is_open);
+	ClassDB::bind_method(D_METHOD("set_open_state", "open", "sign"), &CabinDoor::set_open_state);
+}
 
-void CabinDoor::_process(double) {}
+void CabinDoor::_notification(int p_what) {
+	switch (p_what) {
+		case NOTIFICATION_READY: {
+			if (Engine::get_singleton()->is_editor_hint()) {
+				return;
+			}
+			build();
+			// The save system may have restored the door before it was built.
+			pose_pivot();
+			open_sound = load_open_creak("door_open_creak.wav");
+			close_sound = load_close_creak();
+			door_audio = add_sfx_player(this, "DoorAudio", 6.0f, 25.0f);
+			add_to_group("interactables");
+			set_process(true);
+		} break;
+		default:
+			break;
+	}
+}
+
+void CabinDoor::build() {
+	const Ref<Shader> toon = load_toon_shader();
+	const Color frame(0.38f, 0.25f, 0.14f, 1.0f);
+	add_toon_box(this, toon, Vector3(0.14f, 2.0f, 0.16f), Vector3(-0.61f, 1.0f, 0.0f), frame);
+	add_toon_box(this, toon, Vector3(0.14f, 2.0f, 0.16f), Vector3(0.61f, 1.0f, 0.0f), frame);
+	add_toon_box(this, toon, Vector3(1.36f, 0.16f, 0.16f), Vector3(0.0f, 1.97f, 0.0f), frame);
+
+	pivot = memnew(Node3D);
+	pivot->set_name("Pivot");
+	pivot->set_position(Vector3(-0.54f, 0.0f, 0.0f));
+	add_child(pivot);
+	StaticBody3D *panel = add_static_body(pivot, "Panel", Vector3(0.54f, 0.0f, 0.0f));
+
+	Ref<BoxMesh> leaf_mesh;
+	leaf_mesh.instantiate();
+	leaf_mesh->set_size(Vector3(1.04f, 1.9f, 0.09f));
+	leaf_mesh->set_material(make_toon_material(toon, Color(0.55f, 0.36f, 0.2f, 1.0f), TOON_MESH_RIM));
+	MeshInstance3D *leaf = memnew(MeshInstance3D);
+	leaf->set_name("Leaf");
+	leaf->set_mesh(leaf_mesh);
+	leaf->set_position(Vector3(0.0f, 0.95f, 0.0f));
+	panel->add_child(leaf);
+	add_toon_box(panel, toon, Vector3(0.72f, 0.62f, 0.02f), Vector3(0.0f, 1.32f, 0.0f), frame);
+	add_toon_box(panel, toon, Vector3(0.72f, 0.62f, 0.02f), Vector3(0.0f, 0.52f, 0.0f), frame);
+
+	const Color brass(0.85f, 0.7f, 0.35f, 1.0f);
+	Ref<CylinderMesh> bar_mesh;
+	bar_mesh.instantiate();
+	bar_mesh->set_top_radius(0.018f);
+	bar_mesh->set_bottom_radius(0.018f);
+	bar_mesh->set_height(0.22f);
+	bar_mesh->set_material(make_toon_material(toon, brass, 0.5f));
+	Ref<ShaderMaterial>(bar_mesh->get_material())->set_shader_parameter("roughness_value", 0.4f);
+	MeshInstance3D *bar = memnew(MeshInstance3D);
+	bar->set_mesh(bar_mesh);
+	bar->set_transform(Transform3D(Basis::from_euler(Vector3(static_cast<float>(Math_PI) * 0.5f, 0.0f, 0.0f)), Vector3(0.42f, 0.95f, 0.0f)));
+	panel->add_child(bar);
+
+	Ref<SphereMesh> knob_mesh;
+	knob_mesh.instantiate();
+	knob_mesh->set_radius(0.045f);
+	knob_mesh->set_height(0.09f);
+	knob_mesh->set_radial_segments(10);
+	knob_mesh->set_rings(5);
+	Ref<ShaderMaterial> knob_material = make_toon_material(toon, brass, 0.5f);
+	knob_material->set_shader_parameter("roughness_value", 0.4f);
+	knob_mesh->set_material(knob_material);
+	for (const float z : { 0.075f, -0.075f }) {
+		MeshInstance3D *knob = memnew(MeshInstance3D);
+		knob->set_mesh(knob_mesh);
+		knob->set_position(Vector3(0.42f, 0.95f, z));
+		panel->add_child(knob);
+	}
+
+	add_box_collision(panel, Vector3(1.04f, 1.9f, 0.09f), Vector3(0.0f, 0.95f, 0.0f));
+}
+
+void CabinDoor::pose_pivot() {
+	if (pivot) {
+		pivot->set_rotation(Vector3(0.0f, OPEN_ANGLE * swing_sign * smoothstep_unit(open_progress), 0.0f));
+	}
+}
+
+String CabinDoor::get_prompt() const {
+	return String::utf8(open_amount > 0.5f ? "按 E 关门" : "按 E 开门");
+}
+
+Vector3 CabinDoor::get_interact_pos() const {
+	return get_global_position() + Vector3(0.0f, 1.0f, 0.0f);
+}
+
+float CabinDoor::get_interact_distance() const {
+	return 2.6f;
+}
+
+void CabinDoor::interact(const Vector3 &p_player_pos) {
+	if (open_amount > 0.5f) {
+		open_amount = 0.0f;
+	} else {
+		const Vector3 local = to_local(p_player_pos);
+		swing_sign = local.z > 0.0f ? 1.0f : -1.0f;
+		open_amount = 1.0f;
+	}
+	if (door_audio) {
+		const Ref<AudioStream> creak = open_sound.is_valid() ? open_sound : close_sound;
+		if (creak.is_valid()) {
+			door_audio->set_stream(creak);
+			door_audio->play();
+		}
+	}
+}
+
+bool CabinDoor::is_open() const {
+	return open_amount > 0.5f;
+}
+
+void CabinDoor::set_open_state(bool p_open, int32_t p_sign) {
+	if (p_open) {
+		open_progress = 1.0f;
+		open_amount = 1.0f;
+		if (p_sign != 0) {
+			swing_sign = p_sign > 0 ? 1.0f : -1.0f;
+		}
+	} else {
+		open_progress = 0.0f;
+		open_amount = 0.0f;
+	}
+	pose_pivot();
+}
+
+void CabinDoor::_process(double p_delta) {
+	if (open_progress == open_amount || !pivot) {
+		return;
+	}
+	open_progress = hinge_step(open_progress, open_amount, static_cast<float>(p_delta) * SWING_RATE);
+	pose_pivot();
+}
 
 } // namespace godot

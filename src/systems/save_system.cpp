@@ -2,6 +2,9 @@
 
 #include "entities/player.h"
 #include "entities/player_lookup.h"
+#include "interactables/cabin_door.h"
+#include "interactables/chest.h"
+#include "interactables/shutter_window.h"
 #include "props/shell_field.h"
 #include "systems/game_director.h"
 #include "user_files.h"
@@ -220,21 +223,37 @@ bool SaveSystem::save_now() {
 		put("farm_plots", farm_plots);
 	}
 
-	member_flag(_sibling("Homestead/Chest"), "looted", chest_looted);
+	// The homestead's own classes keep these as plain members, read directly; other nodes by property.
+	Node *chest_node = _sibling("Homestead/Chest");
+	if (const Chest *chest = Object::cast_to<Chest>(chest_node)) {
+		chest_looted = chest->looted;
+	} else {
+		member_flag(chest_node, "looted", chest_looted);
+	}
 	put("chest_looted", chest_looted);
 
 	Node *door = _sibling("Homestead/CabinDoor");
 	double open_amount = 0.0;
 	double swing_sign = 0.0;
-	if (member_number(door, "open_amount", open_amount) && member_number(door, "swing_sign", swing_sign)) {
+	const CabinDoor *cabin_door = Object::cast_to<CabinDoor>(door);
+	if (cabin_door) {
+		open_amount = cabin_door->open_amount;
+		swing_sign = cabin_door->swing_sign;
+	}
+	if (cabin_door || (member_number(door, "open_amount", open_amount) && member_number(door, "swing_sign", swing_sign))) {
 		door_state = open_amount <= 0.5 ? "0" : (swing_sign > 0.0 ? "1" : "-1");
 	}
 	put("door_state", door_state);
 
 	PackedStringArray shutters;
 	for (const char *path : SHUTTERS) {
+		Node *shutter_node = _sibling(path);
 		double amount = 0.0;
-		if (member_number(_sibling(path), "open_amount", amount)) {
+		const ShutterWindow *shutter = Object::cast_to<ShutterWindow>(shutter_node);
+		if (shutter) {
+			amount = shutter->open_amount;
+		}
+		if (shutter || member_number(shutter_node, "open_amount", amount)) {
 			shutters.push_back(amount > 0.5 ? "1" : "0");
 		}
 	}

@@ -354,6 +354,57 @@ TEST_F(PhysicsTest, AnimatableBodyWithoutSyncFollowsItsParent) {
 	EXPECT_GT(passing->get_global_position().x, 9.0f) << "a walker on layer 1 only passes";
 }
 
+TEST_F(PhysicsTest, StaticBodyUnderATurnedHingeFollowsAtEveryQuery) {
+	// A door: hinge at x = 0, the leaf body offset along +x under it, its box offset again inside the body.
+	Node3D *mount = memnew(Node3D);
+	tree->add(mount);
+	Node3D *hinge = memnew(Node3D);
+	mount->add_child(hinge);
+	StaticBody3D *leaf = memnew(StaticBody3D);
+	leaf->set_position(Vector3(0.5f, 0, 0));
+	hinge->add_child(leaf);
+	Ref<BoxShape3D> shape;
+	shape.instantiate();
+	shape->set_size(Vector3(1.0f, 2.0f, 0.1f));
+	CollisionShape3D *cs = memnew(CollisionShape3D);
+	cs->set_shape(shape);
+	cs->set_position(Vector3(0, 1.0f, 0));
+	leaf->add_child(cs);
+
+	// Rays along z at the leaf's middle, and along x at half a metre in front of the hinge.
+	const auto across_doorway = [&]() { return ray(Vector3(0.5f, 1.0f, 5.0f), Vector3(0.5f, 1.0f, -5.0f)); };
+	const auto beside_hinge = [&](float p_z) { return ray(Vector3(5.0f, 1.0f, p_z), Vector3(-5.0f, 1.0f, p_z)); };
+	Dictionary shut = across_doorway();
+	ASSERT_FALSE(shut.is_empty());
+	EXPECT_NEAR(Vector3(shut["position"]).z, 0.05f, 0.001f);
+
+	// A quarter turn about y with no physics step between: the leaf now stands along −z.
+	hinge->set_rotation(Vector3(0, float(Math_PI) * 0.5f, 0));
+	EXPECT_TRUE(across_doorway().is_empty());
+	Dictionary open = beside_hinge(-0.5f);
+	ASSERT_FALSE(open.is_empty());
+	EXPECT_NEAR(Vector3(open["position"]).x, 0.05f, 0.001f);
+	EXPECT_TRUE(beside_hinge(0.5f).is_empty());
+
+	// Turned the other way, then the whole mount moved: each query sees the latest pose.
+	hinge->set_rotation(Vector3(0, -float(Math_PI) * 0.5f, 0));
+	EXPECT_FALSE(beside_hinge(0.5f).is_empty());
+	EXPECT_TRUE(beside_hinge(-0.5f).is_empty());
+	mount->set_position(Vector3(0, 0, 3.0f));
+	EXPECT_TRUE(beside_hinge(0.5f).is_empty());
+	EXPECT_FALSE(beside_hinge(3.5f).is_empty());
+
+	// Laid flat by a turn about z, the leaf meets a downward ray at its face; stood up again, it is gone.
+	hinge->set_rotation(Vector3());
+	mount->set_position(Vector3());
+	mount->set_rotation(Vector3(0, 0, -float(Math_PI) * 0.5f));
+	Dictionary lying = ray(Vector3(1.5f, 5.0f, 0), Vector3(1.5f, -5.0f, 0));
+	ASSERT_FALSE(lying.is_empty());
+	EXPECT_NEAR(Vector3(lying["position"]).y, 0.0f, 0.001f);
+	mount->set_rotation(Vector3());
+	EXPECT_TRUE(ray(Vector3(1.5f, 5.0f, 0), Vector3(1.5f, -5.0f, 0)).is_empty());
+}
+
 TEST_F(PhysicsTest, TrimeshCollisionFromMesh) {
 	MeshInstance3D *mi = memnew(MeshInstance3D);
 	mi->set_name("Ground");
