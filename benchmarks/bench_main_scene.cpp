@@ -151,6 +151,27 @@ void BM_RenderWholeWorld(benchmark::State &p_state) {
 }
 BENCHMARK(BM_RenderWholeWorld)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The same picture at midnight under a clear sky: the night's lights, the lanterns, the moon and the
+// star dome with its constellations and galaxy.
+void BM_RenderWholeWorldAtNight(benchmark::State &p_state) {
+	MainScene scene;
+	Node *sky = scene.tree->tree()->get_current_scene()->get_node_or_null(NodePath("SkyCycle"));
+	if (sky) {
+		sky->set("day_length", 1.0e7);
+		sky->call("set_weather", 0);
+		sky->call("set_cloud", 0.0);
+		sky->set("time_of_day", 0.0);
+	}
+	scene.tree->step(2);
+	look_over_the_world(scene);
+	Ref<ViewportTexture> texture = scene.tree->root()->get_texture();
+	for (auto _ : p_state) {
+		Ref<Image> image = texture->get_image();
+		benchmark::DoNotOptimize(image.ptr());
+	}
+}
+BENCHMARK(BM_RenderWholeWorldAtNight)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 // The same picture encoded as the host's screenshot file.
 void BM_WorldScreenshotPng(benchmark::State &p_state) {
 	MainScene scene;

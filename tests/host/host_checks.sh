@@ -165,4 +165,57 @@ expect_line '"name": "get_terrain_height", "result": null, "error": "get_terrain
 expect_line '"name": "get_terrain_height", "result": null, "error": "argument 1 of get_terrain_height is String, expected float"}'
 expect_line '"name": "get_water_level", "result": -0.55'
 
+# Noon and midnight from the player's camera, each restored from a save with a clear sky and a clock
+# that all but stands still: the night's picture is far darker than the day's.
+mean_brightness() {
+	python3 - "$1" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+pos, idat = 8, b""
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b"IHDR":
+        width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + length
+assert depth == 8 and colour in (2, 6)
+step = 3 if colour == 2 else 4
+raw, stride = zlib.decompress(idat), width * step
+previous, total = bytearray(stride), 0
+for y in range(height):
+    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - step] if i >= step else 0
+        b = previous[i]
+        c = previous[i - step] if i >= step else 0
+        if kind == 1:
+            line[i] = (line[i] + a) & 255
+        elif kind == 2:
+            line[i] = (line[i] + b) & 255
+        elif kind == 3:
+            line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    total += sum(line[i] for i in range(stride) if i % step < 3)
+    previous = line
+print(total / (width * height * 3 * 255.0))
+PY
+}
+for moment in noon:0.5 midnight:0.0; do
+	name=${moment%%:*}
+	mkdir -p "$user_dir/$name"
+	printf '[game]\n\ntime_of_day=%s\nday_length=1000000.0\nweather=0\ncloud=0.0\ncloud_target=0.0\n' "${moment#*:}" >"$user_dir/$name/savegame.cfg"
+	"$host" --user-dir "$user_dir/$name" --frames 3 --screenshot "$user_dir/$name.png" >/dev/null 2>"$user_dir/$name.err" ||
+		fail "the $name screenshot exited with $?: $(cat "$user_dir/$name.err")"
+done
+noon=$(mean_brightness "$user_dir/noon.png") || fail "cannot read the noon screenshot"
+midnight=$(mean_brightness "$user_dir/midnight.png") || fail "cannot read the midnight screenshot"
+python3 -c "import sys; sys.exit(0 if float(sys.argv[2]) < 0.3 * float(sys.argv[1]) else 1)" "$noon" "$midnight" ||
+	fail "midnight (mean brightness $midnight) is not far darker than noon ($noon)"
+
 echo "host_checks: all passed"
