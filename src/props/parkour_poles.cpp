@@ -2,6 +2,7 @@
 
 #include "game_font.h"
 #include "toon_helpers.h"
+#include "wildlife_kit.h"
 
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
@@ -42,13 +43,7 @@ const Color CAP_WOOD(0.65f, 0.48f, 0.30f);
 const Color GOLD(0.92f, 0.78f, 0.32f);
 
 MeshInstance3D *add_cylinder(Node *p_parent, const Ref<Shader> &p_toon, float p_top_radius, float p_bottom_radius, float p_height, const Vector3 &p_position, const Color &p_color) {
-	Ref<CylinderMesh> mesh;
-	mesh.instantiate();
-	mesh->set_top_radius(p_top_radius);
-	mesh->set_bottom_radius(p_bottom_radius);
-	mesh->set_height(p_height);
-	mesh->set_radial_segments(14);
-	mesh->set_rings(1);
+	Ref<CylinderMesh> mesh = make_cylinder_mesh(p_top_radius, p_bottom_radius, p_height, 14, 1);
 	mesh->set_material(make_toon_material(p_toon, p_color, TOON_MESH_RIM));
 	MeshInstance3D *instance = memnew(MeshInstance3D);
 	instance->set_mesh(mesh);

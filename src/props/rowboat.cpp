@@ -1,6 +1,7 @@
 #include "props/rowboat.h"
 
 #include "entities/player.h"
+#include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 
@@ -34,25 +35,15 @@ void Rowboat::_notification(int p_what) {
 			set_global_position(start_position);
 			build_dock();
 			build_boat();
-			Node *parent = get_parent();
-			if (parent) {
-				sky.set(parent->get_node_or_null(NodePath("SkyCycle")));
-			}
+			sky.set(find_sibling<Node>(this, "SkyCycle"));
 			build_hull_lap();
 			oar_splash_stream = make_oar_splash_stream();
 			if (oar_splash_stream.is_valid() && hull) {
-				oar_splash_player = memnew(AudioStreamPlayer3D);
-				oar_splash_player->set_name("OarSplash");
-				oar_splash_player->set_stream(oar_splash_stream);
-				oar_splash_player->set_volume_db(-13.0f);
-				oar_splash_player->set_max_distance(20.0f);
-				hull->add_child(oar_splash_player);
+				oar_splash_player = add_voice(hull, "OarSplash", oar_splash_stream, -13.0f, 20.0f);
 			}
-			if (parent) {
-				terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("Terrain")));
-				if (!terrain) {
-					terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("TerrainBuilder")));
-				}
+			terrain = find_sibling<TerrainBuilder>(this, "Terrain");
+			if (!terrain) {
+				terrain = find_sibling<TerrainBuilder>(this, "TerrainBuilder");
 			}
 			set_physics_process(true);
 		} break;
@@ -82,8 +73,7 @@ void Rowboat::interact(const Vector3 &) {
 	if (occupied) {
 		return;
 	}
-	Node *parent = get_parent();
-	Player *rower = parent ? Object::cast_to<Player>(parent->get_node_or_null(NodePath("Player"))) : nullptr;
+	Player *rower = find_sibling<Player>(this, "Player");
 	if (rower && !occupied) {
 		board(rower);
 	}
@@ -125,10 +115,7 @@ void Rowboat::board(Player *p_player) {
 		p_player->set_rotation(Vector3());
 	}
 
-	Node *parent = get_parent();
-	if (Node *director = parent ? parent->get_node_or_null(NodePath("GameDirector")) : nullptr) {
-		director->call("flash_hint", String::utf8("W/S 划行（Shift 加速）· A/D 转向 · E 下船"), 4.5);
-	}
+	flash_director_hint(this, String::utf8("W/S 划行（Shift 加速）· A/D 转向 · E 下船"), 4.5f);
 }
 
 void Rowboat::disembark() {
@@ -225,8 +212,7 @@ SkyCycle *Rowboat::_sky() const {
 void Rowboat::physics_step(float p_dt) {
 	clock += p_dt;
 	if (!dock_props_built) {
-		Node *parent = get_parent();
-		if (Node *dock = parent ? parent->get_node_or_null(NodePath("Dock")) : nullptr) {
+		if (Node *dock = find_sibling<Node>(this, "Dock")) {
 			build_rain_props(dock);
 			dock_props_built = true;
 		}

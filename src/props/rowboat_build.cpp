@@ -2,6 +2,7 @@
 
 #include "game_font.h"
 #include "toon_helpers.h"
+#include "wildlife_kit.h"
 #include "world/sky_cycle_parts.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
@@ -41,12 +42,7 @@ const Vector3 FLOE_REST[Rowboat::FLOE_COUNT] = {
 };
 
 Ref<SphereMesh> droplet_mesh(float p_radius, const Color &p_albedo) {
-	Ref<SphereMesh> mesh;
-	mesh.instantiate();
-	mesh->set_radius(p_radius);
-	mesh->set_height(2.0f * p_radius);
-	mesh->set_radial_segments(5);
-	mesh->set_rings(3);
+	Ref<SphereMesh> mesh = make_sphere_mesh(p_radius, 2.0f * p_radius, 5, 3);
 	mesh->set_material(make_unshaded_material(p_albedo));
 	return mesh;
 }
@@ -68,17 +64,6 @@ MeshInstance3D *add_mesh(Node *p_parent, const Ref<Mesh> &p_mesh, const Vector3 
 	instance->set_rotation(p_rotation);
 	p_parent->add_child(instance);
 	return instance;
-}
-
-Ref<CylinderMesh> cylinder_mesh(float p_top, float p_bottom, float p_height, int p_segments, const Ref<Material> &p_material) {
-	Ref<CylinderMesh> mesh;
-	mesh.instantiate();
-	mesh->set_top_radius(p_top);
-	mesh->set_bottom_radius(p_bottom);
-	mesh->set_height(p_height);
-	mesh->set_radial_segments(p_segments);
-	mesh->set_material(p_material);
-	return mesh;
 }
 
 Ref<TorusMesh> torus_mesh(float p_inner, float p_outer, int p_rings, int p_segments, const Ref<Material> &p_material) {
@@ -143,7 +128,8 @@ void Rowboat::build_dock() {
 	for (int i = 0; i < 9; i++) {
 		add_toon_box(dock, toon, Vector3(1.72f, 0.028f, 0.48f), Vector3(-6.0f, -0.28f, -11.6f + 0.62f * float(i)), i % 2 == 0 ? PLANK : DECK);
 	}
-	const Ref<CylinderMesh> piling = cylinder_mesh(0.075f, 0.085f, 3.0f, 8, make_toon_material(toon, DOCK_DARK, TOON_MESH_RIM));
+	const Ref<CylinderMesh> piling = make_cylinder_mesh(0.075f, 0.085f, 3.0f, 8, 4);
+	piling->set_material(make_toon_material(toon, DOCK_DARK, TOON_MESH_RIM));
 	for (const float x : { -6.85f, -5.15f }) {
 		for (const float z : { -11.6f, -6.65f }) {
 			add_mesh(dock, piling, Vector3(x, -1.75f, z));
@@ -249,7 +235,8 @@ void Rowboat::build_boat() {
 	plate->set_position(Vector3(0.0f, 0.53f, 1.43f));
 	hull->add_child(plate);
 
-	const Ref<CylinderMesh> shaft = cylinder_mesh(0.022f, 0.028f, 1.65f, 6, make_toon_material(toon, LIGHT_WOOD, TOON_MESH_RIM));
+	const Ref<CylinderMesh> shaft = make_cylinder_mesh(0.022f, 0.028f, 1.65f, 6, 4);
+	shaft->set_material(make_toon_material(toon, LIGHT_WOOD, TOON_MESH_RIM));
 	for (const float s : { 1.0f, -1.0f }) {
 		Node3D *pivot = memnew(Node3D);
 		pivot->set_name(s > 0.0f ? "OarR" : "OarL");
@@ -302,8 +289,8 @@ void Rowboat::build_boat() {
 	ice->set_albedo(Color(0.8f, 0.92f, 1.0f, 0.78f));
 	ice->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
 	ice->set_roughness(0.15f);
-	Ref<CylinderMesh> icicle = cylinder_mesh(0.024f, 0.0f, 0.16f, 5, ice);
-	icicle->set_rings(1);
+	Ref<CylinderMesh> icicle = make_cylinder_mesh(0.024f, 0.0f, 0.16f, 5, 1);
+	icicle->set_material(ice);
 	for (int i = 0; i < 6; i++) {
 		const float s = i % 2 == 0 ? 1.0f : -1.0f;
 		const float length = 0.1f + 0.06f * float((7 * i) % 5);
@@ -324,13 +311,8 @@ void Rowboat::build_rain_props(Node *p_dock) {
 	p_dock->add_child(dock_rain_splash);
 
 	auto patter = [this](Node *p_parent, const char *p_name, const Vector3 &p_position, float p_max_distance) {
-		AudioStreamPlayer3D *voice = memnew(AudioStreamPlayer3D);
-		voice->set_name(p_name);
-		voice->set_stream(rain_patter_stream);
-		voice->set_volume_db(-60.0f);
-		voice->set_max_distance(p_max_distance);
+		AudioStreamPlayer3D *voice = add_voice(p_parent, p_name, rain_patter_stream, -60.0f, p_max_distance);
 		voice->set_position(p_position);
-		p_parent->add_child(voice);
 		voice->play();
 		return voice;
 	};

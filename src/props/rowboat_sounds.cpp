@@ -2,6 +2,7 @@
 
 #include "mt_random.h"
 #include "sound_clips.h"
+#include "wildlife_kit.h"
 
 #include <godot_cpp/core/math.hpp>
 
@@ -24,28 +25,23 @@ std::mt19937 &splash_pitch_rng() {
 
 Ref<AudioStreamWAV> Rowboat::make_oar_splash_stream() {
 	std::mt19937 rng(616161);
-	PackedByteArray data = make_clip_data(SPLASH_FRAMES);
 	float noise = 0.0f;
-	for (int i = 0; i < SPLASH_FRAMES; i++) {
-		const float t = float(i) / float(CLIP_MIX_RATE);
+	return make_synth_clip(SPLASH_FRAMES, [&](int64_t p_i) {
+		const float t = clip_time(p_i);
 		const float attack = std::clamp(t / 0.008f, 0.0f, 1.0f);
 		const float envelope = attack * std::exp(-16.0f * t);
 		noise += 0.2f * (rand_range(rng, -0.5f, 0.5f) - noise);
 		// A falling chirp under the noise.
 		const float tone = std::sin(float(Math_TAU) * (210.0f - 500.0f * t) * t);
-		write_clip_sample(data, i, sample_scaled_clamp((2.2f * noise + 0.55f * tone) * envelope, 15000.0f));
-	}
-	return make_clip_stream(data, false);
+		return sample_scaled_clamp((2.2f * noise + 0.55f * tone) * envelope, 15000.0f);
+	});
 }
 
 Ref<AudioStreamWAV> Rowboat::make_hull_lap_stream() {
 	PackedByteArray data = make_clip_data(LAP_FRAMES);
 	float lap = 0.0f;
 	for (int i = 0; i < LAP_FRAMES; i++) {
-		// A hash of the index, not an iterated generator.
-		const uint32_t h = (1664525u * uint32_t(i) + 1013904223u) & 0x7FFFu;
-		const float v = float(h) / 32767.0f - 0.5f;
-		lap += 0.035f * (v - lap);
+		lap += 0.035f * (index_noise(uint32_t(i)) - lap);
 		// A 0.55 Hz swell: 3.4557521 = 2π·0.55.
 		const float swell = 0.55f + 0.45f * std::sin(3.4557521f * float(i) / float(CLIP_MIX_RATE) + 0.7f);
 		float c = swell * lap * 0.9f;
@@ -72,7 +68,7 @@ Ref<AudioStreamWAV> Rowboat::make_rain_patter_stream() {
 	PackedByteArray data = make_clip_data(PATTER_FRAMES);
 	float hiss = 0.0f;
 	for (int i = 0; i < PATTER_FRAMES; i++) {
-		const float t = float(i) / float(CLIP_MIX_RATE);
+		const float t = clip_time(i);
 		hiss += 0.08f * (rand_range(rng, -0.5f, 0.5f) - hiss);
 		const float s = 0.35f * drops[size_t(i)] + 0.55f * hiss;
 		const float fade = std::clamp(std::min(t / 0.04f, (3.0f - t) / 0.04f), 0.0f, 1.0f);
@@ -83,18 +79,7 @@ Ref<AudioStreamWAV> Rowboat::make_rain_patter_stream() {
 
 void Rowboat::build_hull_lap() {
 	hull_lap_stream = make_hull_lap_stream();
-	hull_lap_player = memnew(AudioStreamPlayer3D);
-	hull_lap_player->set_name("HullLap");
-	if (hull_lap_stream.is_valid()) {
-		hull_lap_player->set_stream(hull_lap_stream);
-	}
-	hull_lap_player->set_volume_db(-50.0f);
-	hull_lap_player->set_max_distance(16.0f);
-	if (hull) {
-		hull->add_child(hull_lap_player);
-	} else {
-		add_child(hull_lap_player);
-	}
+	hull_lap_player = add_voice(hull ? static_cast<Node *>(hull) : this, "HullLap", hull_lap_stream, -50.0f, 16.0f);
 }
 
 void Rowboat::_audio_stage_hull_lap(float p_dt) {
