@@ -1,10 +1,12 @@
-// Pictures of the whole main scene: the lake in its water shader's colour, and the night with its moon,
-// stars and lanterns where the sky and the path put them.
+// Pictures of the whole main scene: the lake in its water shader's colour, the night with its moon,
+// stars and lanterns where the sky and the path put them, and the view from under the lake.
 
 #include "test_support.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/camera3d.hpp>
+#include <godot_cpp/classes/canvas_layer.hpp>
+#include <godot_cpp/classes/color_rect.hpp>
 #include <godot_cpp/classes/directional_light3d.hpp>
 #include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/image.hpp>
@@ -307,4 +309,35 @@ TEST_F(WorldRenderTest, MidnightIsDarkWithTheMoonTheStarsAndLitLanterns) {
 	}
 	EXPECT_GT(lit_sum, dark_sum * 1.5 + 1.0) << "lit " << lit_sum << ", dark " << dark_sum;
 	EXPECT_GT(warm, 0.0) << "the lamps' light is warm";
+}
+
+// Under the lake the sky's teal tint lies over the whole picture and its light shafts fall from the top.
+TEST_F(WorldRenderTest, UnderTheLakeThePictureIsTintedWithShaftsFromTheTop) {
+	at_time(0.5f, 2);
+	// 4.65 m of water here: the camera is 2.5 m under the surface.
+	look(Vector3(16, -3, 56), Vector3(16, -3, 40), 75.0f);
+	tree_->step(60);
+	CanvasLayer *fx = Object::cast_to<CanvasLayer>(sky->get_node_or_null(NodePath("UnderwaterFx")));
+	ASSERT_NE(fx, nullptr);
+	ColorRect *tint = Object::cast_to<ColorRect>(fx->get_child(0));
+	ASSERT_NE(tint, nullptr);
+	const Color teal = tint->get_color();
+	ASSERT_NEAR(teal.a, 0.42f, 0.01f) << "the tint has eased to its depth's strength";
+	const Picture under = render(160, 90);
+	fx->set_visible(false);
+	const Picture plain = render(160, 90);
+	auto row_excess = [&](int p_y) {
+		double excess = 0.0;
+		for (int x = 0; x < under.width(); x++) {
+			const Color below = plain.at(x, p_y);
+			const Color tinted = below + (teal - below) * teal.a;
+			const Color seen = under.at(x, p_y);
+			excess += (seen.r - tinted.r + seen.g - tinted.g + seen.b - tinted.b) / 3.0f;
+		}
+		return excess / under.width();
+	};
+	// Near the bottom only the tint: the plain picture turned toward teal by its alpha.
+	EXPECT_NEAR(row_excess(under.height() - 2), 0.0, 1.5 / 255.0);
+	// Near the top the shafts brighten it further.
+	EXPECT_GT(row_excess(1), 0.02);
 }
