@@ -27,6 +27,14 @@ public:
 	}
 };
 
+// A use-able object that overrides and binds nothing of its own.
+class PlainSeat : public Interactable {
+	GDCLASS(PlainSeat, Interactable)
+
+protected:
+	static void _bind_methods() {}
+};
+
 } // namespace godot
 
 class InteractableTest : public GameTest {
@@ -37,30 +45,31 @@ protected:
 		if (!registered) {
 			registered = true;
 			ClassDB::register_class<TestLantern>();
+			ClassDB::register_class<PlainSeat>();
 		}
 	}
 };
 
 TEST_F(InteractableTest, BaseDefaultsReachableByName) {
 	// A subclass that overrides nothing answers with the base operations.
-	Node3D *bench = Object::cast_to<Node3D>(ClassDB::instantiate("Bench"));
-	ASSERT_NE(bench, nullptr);
-	bench->set_position(Vector3(4, 1, -2));
-	scene_root()->add_child(bench);
+	Node3D *seat = Object::cast_to<Node3D>(ClassDB::instantiate("PlainSeat"));
+	ASSERT_NE(seat, nullptr);
+	seat->set_position(Vector3(4, 1, -2));
+	scene_root()->add_child(seat);
 
-	Variant prompt = bench->call("get_prompt");
+	Variant prompt = seat->call("get_prompt");
 	EXPECT_EQ(prompt.get_type(), Variant::STRING);
 	EXPECT_TRUE(String(prompt).is_empty());
-	Variant distance = bench->call("get_interact_distance");
+	Variant distance = seat->call("get_interact_distance");
 	EXPECT_EQ(distance.get_type(), Variant::FLOAT);
 	EXPECT_FLOAT_EQ(float(distance), 2.2f);
-	EXPECT_EQ(Vector3(bench->call("get_interact_pos")), Vector3(4, 1, -2));
-	EXPECT_TRUE(Object::cast_to<Interactable>(bench)->requires_line_of_sight());
+	EXPECT_EQ(Vector3(seat->call("get_interact_pos")), Vector3(4, 1, -2));
+	EXPECT_TRUE(Object::cast_to<Interactable>(seat)->requires_line_of_sight());
 	// The sight test is not offered by name unless a subclass binds it.
-	EXPECT_FALSE(bench->has_method("requires_line_of_sight"));
-	EXPECT_TRUE(bench->has_method("interact"));
+	EXPECT_FALSE(seat->has_method("requires_line_of_sight"));
+	EXPECT_TRUE(seat->has_method("interact"));
 	// The base joins no group by itself.
-	EXPECT_FALSE(bench->is_in_group("interactables"));
+	EXPECT_FALSE(seat->is_in_group("interactables"));
 }
 
 TEST_F(InteractableTest, CallsByNameReachTheOverrides) {

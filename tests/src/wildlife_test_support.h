@@ -7,6 +7,8 @@
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/packed_scene.hpp>
+#include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/string.hpp>
@@ -48,6 +50,43 @@ public:
 
 } // namespace godot
 
+// Registers the probe once per process.
+inline void register_director_probe() {
+	static bool registered = false;
+	if (!registered) {
+		registered = true;
+		godot::ClassDB::register_class<godot::WildlifeDirectorProbe>();
+	}
+}
+
+// A probe named "GameDirector" under p_parent.
+inline godot::WildlifeDirectorProbe *add_director_probe(godot::Node *p_parent) {
+	register_director_probe();
+	godot::WildlifeDirectorProbe *probe = memnew(godot::WildlifeDirectorProbe);
+	probe->set_name("GameDirector");
+	p_parent->add_child(probe);
+	return probe;
+}
+
+// The day fraction, searched between p_low and p_high, where p_sky's night factor first reaches p_factor
+// (it rises from p_low to p_high); with r_below the latest fraction still under it.
+inline float night_factor_edge(godot::SkyCycle *p_sky, float p_factor, float p_low, float p_high, float *r_below = nullptr) {
+	float low = p_low;
+	float high = p_high;
+	for (int i = 0; i < 200; i++) {
+		const float mid = 0.5f * (low + high);
+		if (mid == low || mid == high) {
+			break;
+		}
+		p_sky->time_of_day = mid;
+		(p_sky->get_night_factor() >= p_factor ? high : low) = mid;
+	}
+	if (r_below) {
+		*r_below = low;
+	}
+	return high;
+}
+
 class WildlifeTest : public GameTest {
 protected:
 	godot::SkyCycle *sky = nullptr;
@@ -56,11 +95,7 @@ protected:
 
 	void SetUp() override {
 		GameTest::SetUp();
-		static bool registered = false;
-		if (!registered) {
-			registered = true;
-			godot::ClassDB::register_class<godot::WildlifeDirectorProbe>();
-		}
+		register_director_probe();
 	}
 
 	// An idle sky at noon, dry, whose amounts the test sets by hand.
@@ -80,31 +115,37 @@ protected:
 		return player;
 	}
 	godot::WildlifeDirectorProbe *add_director() {
-		director = memnew(godot::WildlifeDirectorProbe);
-		director->set_name("GameDirector");
-		scene_root()->add_child(director);
+		director = add_director_probe(scene_root());
 		return director;
 	}
-	// The day fraction, searched between p_low and p_high, where the sky's night factor first reaches
-	// p_factor (it rises from p_low to p_high); with r_below the latest fraction still under it.
 	float night_factor_edge(float p_factor, float p_low, float p_high, float *r_below = nullptr) {
-		float low = p_low;
-		float high = p_high;
-		for (int i = 0; i < 200 && low != high; i++) {
-			const float mid = 0.5f * (low + high);
-			if (mid == low || mid == high) {
-				break;
-			}
-			sky->time_of_day = mid;
-			(sky->get_night_factor() >= p_factor ? high : low) = mid;
-		}
-		if (r_below) {
-			*r_below = low;
-		}
-		return high;
+		return ::night_factor_edge(sky, p_factor, p_low, p_high, r_below);
 	}
 	void step(int p_frames = 1, double p_delta = 1.0 / 60.0) { tree_->step(p_frames, p_delta); }
 };
+
+// Where the game's main scene puts its node p_name of class T: read from the scene instantiated outside a
+// tree (nothing builds) and freed again.
+struct ScenePlacement {
+	bool found = false;
+	godot::Vector3 position;
+	godot::Vector3 rotation;
+};
+
+template <class T>
+ScenePlacement main_scene_placement(const char *p_name) {
+	ScenePlacement placement;
+	godot::Ref<godot::PackedScene> scene = godot::ResourceLoader::get_singleton()->load("res://main.tscn");
+	godot::Node *main = scene.is_valid() ? scene->instantiate() : nullptr;
+	if (!main) {
+		return placement;
+	}
+	if (T *node = godot::Object::cast_to<T>(main->get_node_or_null(godot::NodePath(p_name)))) {
+		placement = { true, node->get_position(), node->get_rotation() };
+	}
+	memdelete(main);
+	return placement;
+}
 
 // Sample p_index of a 16-bit mono clip.
 inline int16_t clip_sample_at(const godot::Ref<godot::AudioStreamWAV> &p_clip, int64_t p_index) {

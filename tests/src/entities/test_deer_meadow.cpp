@@ -289,3 +289,23 @@ TEST_F(DeerMeadowTest, AFreedPlayerCountsAsMissing) {
 	step(2);
 	EXPECT_EQ(director->count("on_deer_seen"), 1);
 }
+
+// On open meadow: away from the spawn pad, and no water where a flight or a wander could take it.
+TEST_F(DeerMeadowTest, TheMainScenePutsTheDeerOnDryMeadow) {
+	const ScenePlacement placed = main_scene_placement<DeerMeadow>("DeerMeadow");
+	ASSERT_TRUE(placed.found);
+	const Vector3 at = placed.position;
+
+	EXPECT_GE(Vector2(at.x, at.z).distance_to(Vector2(0.0f, -28.0f)), 15.0f);
+	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
+	EXPECT_NEAR(at.y, terrain->height_at(at.x, at.z) + 0.01f, 0.01f);
+	for (float r = 0.0f; r <= 30.0f; r += 1.0f) {
+		for (int k = 0; k < 36; k++) {
+			const float a = 6.2831853f * static_cast<float>(k) / 36.0f;
+			const float x = at.x + r * std::cos(a);
+			const float z = at.z + r * std::sin(a);
+			EXPECT_GT(terrain->height_at(x, z), terrain->water_level + 0.1f) << x << " " << z;
+			EXPECT_FALSE(terrain->is_in_lake(x, z, 0.0f)) << x << " " << z;
+		}
+	}
+}

@@ -2,6 +2,7 @@
 #include "mt_random.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
+#include "world/vegetation_scatter.h"
 
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -230,4 +231,29 @@ TEST_F(WoodpeckerTest, APlayerAtTheSnagSendsItEastAndAloneItNeverReportsOrFlies)
 	EXPECT_TRUE(lonely->is_perched());
 	EXPECT_TRUE(lonely->voice->is_playing());
 	EXPECT_EQ(director->count("on_woodpecker_heard"), 0);
+}
+
+// Unrotated, so the voice's world offset meets the bird; at the edge of a grove, clear of the trunks.
+TEST_F(WoodpeckerTest, TheMainScenePutsTheSnagAtTheEdgeOfTheTrees) {
+	const ScenePlacement placed = main_scene_placement<Woodpecker>("Woodpecker");
+	ASSERT_TRUE(placed.found);
+	const Vector3 at = placed.position;
+	EXPECT_EQ(placed.rotation, Vector3());
+
+	EXPECT_GE(Vector2(at.x, at.z).distance_to(Vector2(0.0f, -28.0f)), 15.0f);
+	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
+	EXPECT_NEAR(at.y, terrain->height_at(at.x, at.z) + 0.01f, 0.01f);
+	VegetationScatter scatter(terrain);
+	scatter.make_tree_resources();
+	scatter.place_trees();
+	int near_trees = 0;
+	float nearest = 1e9f;
+	for (const Vector2 &tree : scatter.tree_positions) {
+		const float d = tree.distance_to(Vector2(at.x, at.z));
+		nearest = std::fmin(nearest, d);
+		near_trees += d < 8.0f ? 1 : 0;
+	}
+	EXPECT_GE(nearest, 2.0f);
+	EXPECT_LE(nearest, 4.0f);
+	EXPECT_GE(near_trees, 2);
 }
