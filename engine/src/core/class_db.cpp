@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 namespace godot {
 
@@ -33,11 +34,15 @@ struct ClassInfo {
 	std::map<StringName, MethodInfo> signals;
 	std::vector<StringName> signal_order;
 	std::map<StringName, int64_t> constants;
-	std::set<std::string> virtual_overrides;
+	// Transparent, so a check by a plain C string makes no string of it.
+	std::set<std::string, std::less<>> virtual_overrides;
 };
 
 struct Registry {
 	std::map<StringName, ClassInfo> classes;
+	// The same classes found by the name's identity, not its text: the lookups of every frame (virtual
+	// overrides, parent classes, signals) go through this.
+	std::unordered_map<StringName, ClassInfo *> by_name;
 	std::vector<StringName> order;
 	std::map<StringName, int> bind_counts;
 	ClassDB::APIType current_api = ClassDB::API_CORE;
@@ -50,8 +55,9 @@ Registry &registry() {
 }
 
 ClassInfo *find_class(const StringName &p_class) {
-	auto it = registry().classes.find(p_class);
-	return it == registry().classes.end() ? nullptr : &it->second;
+	const Registry &r = registry();
+	auto it = r.by_name.find(p_class);
+	return it == r.by_name.end() ? nullptr : it->second;
 }
 
 } // namespace
@@ -92,7 +98,9 @@ bool ClassDB::_register_class(const StringName &p_name, const StringName &p_pare
 	info.is_runtime = p_runtime;
 	info.api = r.current_api;
 	info.level = r.current_level;
-	r.classes[p_name] = std::move(info);
+	ClassInfo &stored = r.classes[p_name];
+	stored = std::move(info);
+	r.by_name[p_name] = &stored;
 	r.order.push_back(p_name);
 	return true;
 }
@@ -377,6 +385,7 @@ void ClassDB::_deinitialize(int p_level) {
 		if (info.api != API_EXTENSION || info.level != p_level) {
 			continue;
 		}
+		r.by_name.erase(r.order[i]);
 		r.classes.erase(r.order[i]);
 		r.order.erase(r.order.begin() + i);
 	}

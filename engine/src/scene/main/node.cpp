@@ -523,23 +523,27 @@ bool Node::has_node(const NodePath &p_path) const {
 
 Node *Node::find_child(const String &p_pattern, bool p_recursive, bool p_owned) const {
 	const NamePattern pattern(p_pattern);
-	std::function<Node *(const Node *)> search = [&](const Node *p_parent) -> Node * {
-		for (Node *child : p_parent->_children) {
-			if (p_owned && !child->_owner) {
-				continue;
-			}
-			if (pattern.matches(child->_name)) {
-				return child;
-			}
-			if (p_recursive) {
-				if (Node *found = search(child)) {
-					return found;
-				}
-			}
+	// Depth first, each child before its own children, on a stack of (parent, next child) instead of
+	// recursion: the search often walks the whole tree for a node that is not there.
+	std::vector<std::pair<const Node *, size_t>> stack{ { this, 0 } };
+	while (!stack.empty()) {
+		auto &[parent, next] = stack.back();
+		if (next == parent->_children.size()) {
+			stack.pop_back();
+			continue;
 		}
-		return nullptr;
-	};
-	return search(this);
+		Node *child = parent->_children[next++];
+		if (p_owned && !child->_owner) {
+			continue;
+		}
+		if (pattern.matches(child->_name)) {
+			return child;
+		}
+		if (p_recursive && !child->_children.empty()) {
+			stack.emplace_back(child, 0);
+		}
+	}
+	return nullptr;
 }
 
 TypedArray<Node> Node::find_children(const String &p_pattern, const String &p_type, bool p_recursive, bool p_owned) const {
