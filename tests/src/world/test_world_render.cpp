@@ -283,7 +283,15 @@ TEST_F(WorldRenderTest, MidnightIsDarkWithTheMoonTheStarsAndLitLanterns) {
 	ASSERT_NE(path, nullptr);
 	TypedArray<Node> lights = path->find_children("LampLight*", "OmniLight3D", true, false);
 	ASSERT_GT(lights.size(), 0);
-	OmniLight3D *lamp = Object::cast_to<OmniLight3D>(Object::cast_to<Node>(lights[0]));
+	// The first lamp whose pool is open to the sky: the path sets out under the cabin's roof.
+	OmniLight3D *lamp = nullptr;
+	for (int i = 0; i < lights.size() && !lamp; i++) {
+		OmniLight3D *candidate = Object::cast_to<OmniLight3D>(Object::cast_to<Node>(lights[i]));
+		if (!sky->is_sheltered(candidate->get_global_position())) {
+			lamp = candidate;
+		}
+	}
+	ASSERT_NE(lamp, nullptr);
 	ASSERT_TRUE(lamp->is_visible_in_tree());
 	const Vector3 lamp_at = lamp->get_global_position();
 	look(lamp_at + Vector3(0, 9, 0), lamp_at, 40.0f);
