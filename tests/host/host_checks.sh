@@ -238,4 +238,30 @@ cp "$user_dir/bench_sit.txt" "$user_dir/bench_stand.txt"
 printf '6.0s press key E\n6.1s release key E\n' >>"$user_dir/bench_stand.txt"
 bench_run bench_stand 400 false -15.61:-15.59 -0.3:-0.05 -16.26:-16.24 "按 E 坐下"
 
+# The rowboat by scripted input, from a saved game that leaves the player on the dock beside it: the E
+# that boards, held for a while, does not leave; the rower sits on the rear cushion under "Hull". A second
+# press puts the player down 1.25 m to the boat's side, under the water, on layer 1 with mask 3.
+boat_save() {
+	mkdir -p "$1"
+	printf '[game]\n\nplayer_saved=true\nplayer_x=-5.6\nplayer_y=-0.2\nplayer_z=-8.0\n' >"$1/savegame.cfg"
+}
+printf '30 press key E\n38 release key E\n50 press key E\n52 release key E\n' >"$user_dir/boat.txt"
+boat_save "$user_dir/boat_board"
+out=$("$host" --user-dir "$user_dir/boat_board" --frames 45 --input "$user_dir/boat.txt" --call Rowboat is_occupied \
+	--get Rowboat/Hull/Player position --call Rowboat/Hull/Player get_is_boating 2>"$user_dir/boat_board.err") ||
+	fail "boarding the boat exited with $?: $(cat "$user_dir/boat_board.err")"
+printf '%s\n' "$out" | grep -q '"name": "is_occupied", "result": true}' || fail "E beside the boat did not board it, or the same press left it: $out"
+printf '%s\n' "$out" | grep -qE '"name": "position", "result": \[0(\.0)?, 0\.46, -0\.36\]' || fail "the rower does not sit on the rear cushion: $out"
+printf '%s\n' "$out" | grep -q '"name": "get_is_boating", "result": true}' || fail "the player does not know it is boating: $out"
+boat_save "$user_dir/boat_leave"
+out=$("$host" --user-dir "$user_dir/boat_leave" --frames 51 --input "$user_dir/boat.txt" --call Rowboat is_occupied \
+	--get Player global_position --call Player get_collision_layer --call Player get_collision_mask 2>"$user_dir/boat_leave.err") ||
+	fail "leaving the boat exited with $?: $(cat "$user_dir/boat_leave.err")"
+printf '%s\n' "$out" | grep -q '"name": "is_occupied", "result": false}' || fail "the second E did not leave the boat: $out"
+position=$(printf '%s\n' "$out" | sed -n 's/.*"name": "global_position", "result": \[\(.*\)\]}/\1/p')
+printf '%s\n' "$position" | awk -F', ' '{ exit !($1 > -3.0501 && $1 < -3.0499 && $2 > -0.9001 && $2 < -0.8999 && $3 > -7.6001 && $3 < -7.5999) }' ||
+	fail "the player left the boat at [$position], expected (-3.05, -0.9, -7.6)"
+printf '%s\n' "$out" | grep -q '"name": "get_collision_layer", "result": 1}' || fail "the player did not get layer 1 back: $out"
+printf '%s\n' "$out" | grep -q '"name": "get_collision_mask", "result": 3}' || fail "the player did not get mask 3 back: $out"
+
 echo "host_checks: all passed"
