@@ -30,6 +30,8 @@ constexpr float DOCK_CAP = 8.0f;
 constexpr float ICE_SNOW = 0.84f;
 constexpr float ICE_REACH = 3.6f;
 constexpr float REFUSAL_COOLDOWN = 0.35f;
+// Long enough to read the reason; a new charge replaces it at once.
+constexpr float REFUSAL_SHOWN = 2.0f;
 
 // The lake's lobes, nearest first wins; the last one is the home bay by the dock.
 const Vector2 LAKE_POINTS[4] = { Vector2(-14.0f, 66.0f), Vector2(16.0f, 56.0f), Vector2(-15.0f, 8.0f), Vector2(-6.0f, 26.0f) };
@@ -93,6 +95,7 @@ void FishingSystem::_refuse_cast(const String &p_text) {
 	charging = false;
 	charge = 0.0f;
 	release_cooldown = REFUSAL_COOLDOWN;
+	refusal_timer = REFUSAL_SHOWN;
 	_show_prompt(p_text);
 }
 

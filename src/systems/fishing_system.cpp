@@ -288,9 +288,14 @@ void FishingSystem::_charging_step(bool p_f_down, bool p_f_released, float p_dt)
 		}
 		charging = false;
 		charge = 0.0f;
+		refusal_timer = 0.0f;
 		return;
 	}
+	if (refusal_timer > 0.0f) {
+		refusal_timer -= p_dt;
+	}
 	if (p_f_down && !need_release && release_cooldown <= 0.0f) {
+		refusal_timer = 0.0f;
 		if (!charging) {
 			charging = true;
 			charge = 0.0f;
@@ -310,7 +315,9 @@ void FishingSystem::_charging_step(bool p_f_down, bool p_f_released, float p_dt)
 		charging = false;
 		charge = 0.0f;
 	}
-	_show_prompt(String::utf8("长按 F 蓄力抛钩 (松开抛出)"));
+	if (refusal_timer <= 0.0f) {
+		_show_prompt(String::utf8("长按 F 蓄力抛钩 (松开抛出)"));
+	}
 }
 
 void FishingSystem::_waiting_step(bool p_f_pressed, float p_dt) {

@@ -69,6 +69,8 @@ public:
 	bool charging = false;
 	float charge = 0.0f;
 	bool near_shore = false;
+	// How long a refused cast's reason stays in the prompt line before the charging prompt returns.
+	float refusal_timer = 0.0f;
 	Vector3 cast_origin;
 	Vector3 spot;
 	bool at_ice_hole = false;

@@ -187,6 +187,20 @@ TEST_F(FishingTest, ACastNeedsFReleasedAndTheCooldownAfterEveryReset) {
 	EXPECT_FALSE(label("Message")->is_visible());
 }
 
+TEST_F(FishingTest, FromTheDockAFullChargeReachesEightMetresAtMost) {
+	build();
+	// The dock band counts above the water whatever lies below: the rowboat's dock stands there.
+	player->set_global_position(Vector3(-6.0f, 0.4f, 26.0f));
+	player->facing = Vector3(0.0f, 0.0f, 1.0f);
+	step();
+	ASSERT_TRUE(fishing->is_near_shore());
+	cast(70);
+	ASSERT_EQ(fishing->get_state(), FishingSystem::STATE_WAITING);
+	EXPECT_NEAR(cast_reach(), 8.0f, 1e-4f);
+	EXPECT_NEAR(fishing->spot.x, -6.0f, 1e-4f);
+	EXPECT_FLOAT_EQ(fishing->spot.y, -0.5f);
+}
+
 TEST_F(FishingTest, RefusedCastsSayWhyAndBlockChargingLonger) {
 	struct Case {
 		const char *what;
@@ -223,12 +237,21 @@ TEST_F(FishingTest, RefusedCastsSayWhyAndBlockChargingLonger) {
 		EXPECT_EQ(prompt(), c.text);
 		EXPECT_FLOAT_EQ(fishing->release_cooldown, 0.35f);
 		EXPECT_FALSE(child3d("Bobber")->is_visible());
+		// The reason stays readable for 2 s unless a new charge replaces it.
+		step(60);
+		EXPECT_EQ(prompt(), c.text);
+		step(62);
+		EXPECT_EQ(prompt(), "长按 F 蓄力抛钩 (松开抛出)");
+		cast(20);
+		EXPECT_EQ(prompt(), c.text);
 		// The refusal makes no draw: the next roll is still the seed's first.
 		key_f(true);
 		step(19);
 		EXPECT_FALSE(fishing->is_charging());
+		EXPECT_EQ(prompt(), c.text);
 		step(3);
 		EXPECT_TRUE(fishing->is_charging());
+		EXPECT_EQ(prompt(), "蓄力中……松手抛竿");
 		key_f(false);
 		step();
 		EXPECT_EQ(fishing->get_state(), FishingSystem::STATE_IDLE);
