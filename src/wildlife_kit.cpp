@@ -88,6 +88,16 @@ MeshInstance3D *add_toon_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, 
 	return instance;
 }
 
+Ref<StandardMaterial3D> make_fade_material(const Color &p_albedo) {
+	Ref<StandardMaterial3D> material;
+	material.instantiate();
+	material->set_shading_mode(BaseMaterial3D::SHADING_MODE_UNSHADED);
+	material->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
+	material->set_albedo(p_albedo);
+	material->set_flag(BaseMaterial3D::FLAG_DISABLE_FOG, true);
+	return material;
+}
+
 AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance) {
 	AudioStreamPlayer3D *voice = memnew(AudioStreamPlayer3D);
 	voice->set_name(p_name);

@@ -16,6 +16,7 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
+#include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/object.hpp>
 #include <godot_cpp/variant/node_path.hpp>
@@ -149,6 +150,10 @@ Ref<CylinderMesh> make_cylinder_mesh(float p_top_radius, float p_bottom_radius, 
 // p_mesh with a new toon material (p_color, p_rim) in a new MeshInstance3D under p_parent at p_position,
 // its basis the Euler angles p_rotation (order YXZ) times the diagonal p_scale.
 MeshInstance3D *add_toon_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, const Ref<Shader> &p_shader, const Color &p_color, const Vector3 &p_position, const Vector3 &p_rotation = Vector3(), const Vector3 &p_scale = Vector3(1, 1, 1), float p_rim = 0.35f);
+
+// An unshaded, alpha-blended material that fog leaves alone, for rings, drops, wings and marks that
+// fade by their albedo's alpha.
+Ref<StandardMaterial3D> make_fade_material(const Color &p_albedo);
 
 // ---- Clips -------------------------------------------------------------------------------------------
 
