@@ -84,12 +84,7 @@ void DragonflySwarm::build_dragonfly(int p_index) {
 	other_eye->set_position(Vector3(-0.014f, 0.008f, -0.085f));
 	node->add_child(other_eye);
 
-	Ref<StandardMaterial3D> glass;
-	glass.instantiate();
-	glass->set_shading_mode(BaseMaterial3D::SHADING_MODE_UNSHADED);
-	glass->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
-	glass->set_albedo(WING_GLASS);
-	glass->set_flag(BaseMaterial3D::FLAG_DISABLE_FOG, true);
+	Ref<StandardMaterial3D> glass = make_fade_material(WING_GLASS);
 	Ref<BoxMesh> wing_mesh;
 	wing_mesh.instantiate();
 	wing_mesh->set_size(Vector3(0.15f, 0.003f, 0.03f));

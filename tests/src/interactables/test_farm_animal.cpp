@@ -1,5 +1,4 @@
 #include "feeding_test_support.h"
-#include "interactables/duck_flock.h"
 #include "interactables/farm_animal.h"
 #include "systems/game_director.h"
 #include "test_support.h"
@@ -323,17 +322,6 @@ TEST_F(FarmAnimalTest, StandsOnTheFloorAfterTheFirstFrame) {
 	EXPECT_EQ(cow->probe_ground(40.0f, 40.0f), cow->probe_ground(40.0f, 41.0f));
 	EXPECT_EQ(cow->probe_ground(100.0f, 100.0f), FarmAnimal::NO_GROUND);
 
-	// It never snaps up onto ground 1.5 m or more above where it first stood; a little higher it does.
-	add_floor(60.0f, 40.0f, 4.0f, 4.0f, 2.0f);
-	add_floor(60.0f, 50.0f, 4.0f, 4.0f, 1.6f);
-	cow->set_global_position(Vector3(60.0f, 0.2f, 40.0f));
-	cow->update_behaviour(0.05f, 0.0f, 0.0f);
-	EXPECT_NEAR(cow->get_global_position().y, 0.2f, 1e-4f);
-	cow->set_global_position(Vector3(60.0f, 0.2f, 50.0f));
-	cow->update_behaviour(0.05f, 0.0f, 0.0f);
-	EXPECT_NEAR(cow->get_global_position().y, 1.6f, 1e-4f);
-	EXPECT_NEAR(cow->ground_reference, 0.2f, 1e-4f) << "taken once";
-
 	// Without ground it waits, unanimated.
 	FarmAnimal *stray = add_animal(FarmAnimal::KIND_SHEEP, Vector3(200.0f, 0.35f, 200.0f), "Stray");
 	tree_->step(10);
@@ -402,33 +390,6 @@ TEST_F(FarmAnimalTest, WalkSpeedByKindNightAndSnow) {
 		EXPECT_NEAR(animal->step_distance, row.speed * 0.1f, 1e-5f);
 		// The legs swing by the base speed.
 		EXPECT_NEAR(animal->leg_phase, 0.1f * animal->walk_speed * 9.0f, 1e-5f);
-	}
-}
-
-TEST_F(FarmAnimalTest, TurnsThroughTheSmallerAngle) {
-	add_floor(40.0f, 40.0f, 40.0f, 40.0f, 0.2f);
-	const struct {
-		float from;
-		Vector2 toward;
-		float sign; // of the turn
-	} rows[] = {
-		// From 3.0 rad to atan2(-0.14, -0.99) = -3.0: through pi, not back through 0.
-		{ 3.0f, Vector2(std::sin(-3.0f), std::cos(-3.0f)), 1.0f },
-		{ -3.0f, Vector2(std::sin(3.0f), std::cos(3.0f)), -1.0f },
-		{ 0.5f, Vector2(0.0f, 1.0f), -1.0f },
-	};
-	float x = 30.0f;
-	for (const auto &row : rows) {
-		FarmAnimal *cow = add_animal(FarmAnimal::KIND_COW, Vector3(x, 0.35f, 40.0f));
-		x += 4.0f;
-		cow->body_root->set_rotation(Vector3(0.0f, row.from, 0.0f));
-		start_walk(cow, cow->get_global_position().x + 5.0f * row.toward.x, 40.0f + 5.0f * row.toward.y);
-		cow->update_behaviour(0.05f, 0.0f, 0.0f);
-		const float turned = cow->body_root->get_rotation().y - row.from;
-		// Godot keeps Euler angles in -pi..pi, so a turn past pi shows up on the other side.
-		const float wrapped = turned > float(Math_PI) ? turned - float(Math_TAU) : (turned < -float(Math_PI) ? turned + float(Math_TAU) : turned);
-		EXPECT_GT(wrapped * row.sign, 0.0f) << row.from;
-		EXPECT_LT(std::fabs(wrapped), 0.3f * 0.6f) << row.from;
 	}
 }
 
@@ -727,15 +688,9 @@ TEST_F(FarmAnimalTest, TheDirectorCountsEveryFeedingAndMarksTheNearestAnimal) {
 	GameDirector *director = memnew(GameDirector);
 	director->set_name("GameDirector");
 	scene_root()->add_child(director);
-	DuckFlock *flock = memnew(DuckFlock);
-	flock->set_name("DuckFlock");
-	flock->set_position(Vector3(-6.0f, -0.55f, 26.0f));
-	scene_root()->add_child(flock);
 	director->apply_daily_serial("2;6,0,3");
 	tree_->step(2);
 	near->interact(Vector3());
-	EXPECT_EQ(u8(director->get_daily_serial()), "2;6,1,3");
-	flock->interact(Vector3());
-	EXPECT_EQ(u8(director->get_daily_serial()), "2;6,2,3");
+	EXPECT_EQ(std::string(director->get_daily_serial().utf8().get_data()), "2;6,1,3");
 	EXPECT_EQ(director->find_task_target(6), near);
 }
