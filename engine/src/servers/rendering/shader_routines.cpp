@@ -434,6 +434,23 @@ private:
 	float _amount = 0.0f;
 };
 
+// sail.gdshader: the cloth's base colour. The name painted over it comes from a picture of text, which
+// the stand-in cannot draw, so the mark is left off rather than read as an opaque grey picture.
+class SailRoutine : public ShaderRoutine {
+public:
+	explicit SailRoutine(const ShaderMaterial *p_material) {
+		_base = uniform_color(p_material, "base_color", Color(0.92f, 0.88f, 0.76f, 1.0f));
+	}
+
+	Color albedo(const RoutineVertex &p_vertex) const override {
+		(void)p_vertex;
+		return Color(_base.r, _base.g, _base.b, 1.0f);
+	}
+
+private:
+	Color _base;
+};
+
 } // namespace
 
 std::shared_ptr<const ShaderRoutine> make_shader_routine(const ShaderMaterial *p_material, RoutineSetup &r_setup) {
@@ -484,6 +501,10 @@ std::shared_ptr<const ShaderRoutine> make_shader_routine(const ShaderMaterial *p
 		r_setup.pass = RoutineSetup::PASS_BLEND;
 		r_setup.cull_disabled = true;
 		return std::make_shared<WaterfallRoutine>(p_material);
+	}
+	if (path == "res://assets/sail.gdshader") {
+		r_setup.cull_disabled = true;
+		return std::make_shared<SailRoutine>(p_material);
 	}
 	if (path == "res://assets/moon.gdshader") {
 		r_setup.pass = RoutineSetup::PASS_BLEND;

@@ -219,7 +219,7 @@ TEST_F(ShaderRoutineTest, UnknownShaderKeepsTheAlbedoParameterFallback) {
 	EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), Color(0.4f, 0.3f, 0.2f)));
 }
 
-TEST_F(ShaderRoutineTest, GroundRockKelpLilyAndToonReadTheirUniforms) {
+TEST_F(ShaderRoutineTest, GroundRockKelpLilyToonAndSailReadTheirUniforms) {
 	const Color base(0.4f, 0.5f, 0.6f);
 	struct Case {
 		const char *name;
@@ -240,6 +240,8 @@ TEST_F(ShaderRoutineTest, GroundRockKelpLilyAndToonReadTheirUniforms) {
 		// Shaded at its corners, which all lie on the ribbon's edges; halfway from foot to tip.
 		{ "kelp", "res://assets/kelp.gdshader", "sway_speed", 0.9f, Color((foot.r + tip.r) * 0.375f, (foot.g + tip.g) * 0.375f, (foot.b + tip.b) * 0.375f), 0.01f },
 		{ "glowing lotus", "res://assets/lily.gdshader", "emission", Vector3(0.1f, 0.2f, 0.0f), Color(0.5f, 0.7f, 0.6f) },
+		// The cloth's colour alone, whatever the vertex colour.
+		{ "sail", "res://assets/sail.gdshader", "base_color", Color(0.9f, 0.8f, 0.7f), Color(0.9f, 0.8f, 0.7f) },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
