@@ -102,6 +102,9 @@ PhysicsSpace::PhysicsSpace() {
 	_filter = std::make_unique<OverlapFilter>();
 	_world->getPairCache()->setOverlapFilterCallback(_filter.get());
 	_world->setGravity(btVector3(0, 0, 0));
+	// A step refreshes the bounds of the active objects only: static bodies sleep (below) and are
+	// refreshed where they are moved, so the thousand bodies of the scenery cost nothing per step.
+	_world->setForceUpdateAllAabbs(false);
 	gContactAddedCallback = contact_added;
 	// The engine puts a body to sleep after half a second of rest.
 	gDeactivationTime = btScalar(0.5);
@@ -198,6 +201,7 @@ void PhysicsSpace::rebuild_shapes(PhysicsBodyData *p_body) {
 			ref->object->setWorldTransform(to_bt(ref->world));
 			if (p_body->kind == BODY_STATIC) {
 				ref->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+				ref->object->setActivationState(ISLAND_SLEEPING);
 			} else {
 				ref->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
 				ref->object->setActivationState(DISABLE_DEACTIVATION);
