@@ -29,6 +29,9 @@ protected:
 		ClassDB::bind_method(D_METHOD("flash_hint", "text", "seconds"), &WildlifeDirectorProbe::flash_hint);
 		ClassDB::bind_method(D_METHOD("on_deer_seen"), &WildlifeDirectorProbe::on_deer_seen);
 		ClassDB::bind_method(D_METHOD("on_woodpecker_heard"), &WildlifeDirectorProbe::on_woodpecker_heard);
+		ClassDB::bind_method(D_METHOD("on_music_box_played"), &WildlifeDirectorProbe::on_music_box_played);
+		ClassDB::bind_method(D_METHOD("on_letter_read"), &WildlifeDirectorProbe::on_letter_read);
+		ClassDB::bind_method(D_METHOD("on_hammock_lay"), &WildlifeDirectorProbe::on_hammock_lay);
 	}
 
 public:
@@ -38,6 +41,9 @@ public:
 	void flash_hint(const String &p_text, float p_seconds) { hints.emplace_back(p_text, p_seconds); }
 	void on_deer_seen() { events.push_back("on_deer_seen"); }
 	void on_woodpecker_heard() { events.push_back("on_woodpecker_heard"); }
+	void on_music_box_played() { events.push_back("on_music_box_played"); }
+	void on_letter_read() { events.push_back("on_letter_read"); }
+	void on_hammock_lay() { events.push_back("on_hammock_lay"); }
 
 	int count(const char *p_event) const {
 		int n = 0;
