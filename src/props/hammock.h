@@ -1,14 +1,44 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "node_ref.h"
+
+#include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
 
+class Player;
+class TerrainBuilder;
+
+// A hammock between two posts. E lays the player in its swaying cloth; a fresh press of the E key puts
+// them back on the ground beside it. Lying down counts for the day's hammock task.
 class Hammock : public Interactable {
 	GDCLASS(Hammock, Interactable)
 
+public:
+	NodeRef<Player> rider;
+	Node3D *fabric = nullptr;
+	NodeRef<TerrainBuilder> terrain;
+	bool key_latch = false;
+	float sway_time = 0.0f;
+
+	String get_prompt() const override;
+	Vector3 get_interact_pos() const override;
+	float get_interact_distance() const override { return 2.8f; }
+	bool requires_line_of_sight() const override { return false; }
+	void interact(const Vector3 &p_player_pos) override;
+
+	bool is_ridden() const { return rider.get() != nullptr; }
+	Vector3 get_fabric_pos() const;
+
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
+
+private:
+	void build();
+	void step(float p_delta);
+	void pose_rider(Player *p_player) const;
 };
 
 } // namespace godot
