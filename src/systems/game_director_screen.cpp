@@ -3,7 +3,6 @@
 #include "game_font.h"
 #include "interactables/berry_bush.h"
 #include "interactables/chest.h"
-#include "interactables/farm_plot.h"
 #include "interactables/well.h"
 #include "sound_clips.h"
 #include "ui_styles.h"
@@ -284,16 +283,8 @@ Node3D *GameDirector::find_task_target(int p_type) const {
 			}
 			return nullptr;
 		}
-		case 5: {
-			const auto ripe = [](Node3D *p_node) {
-				const FarmPlot *plot = Object::cast_to<FarmPlot>(p_node);
-				return plot && plot->state == FarmPlot::STATE_RIPE;
-			};
-			if (Node3D *plot = nearest_in_group(tree, "farm_plots", from, ripe)) {
-				return plot;
-			}
+		case 5:
 			return nearest_in_group(tree, "farm_plots", from, any);
-		}
 		case 6:
 			return nearest_in_group(tree, "farm_animals", from, any);
 		case 7:

@@ -332,4 +332,19 @@ out=$(fish_run ice ice_refused 81 '30 press key F\n60 release key F\n61 press ke
 out=$(fish_run ice ice_cooldown_over 86 '30 press key F\n60 release key F\n61 press key F\n' --call FishingSystem is_charging)
 [ "$(result_of "$out" is_charging)" = true ] || fail "no charge 0.35 s after the refusal: $out"
 
+# The mailbox keeps the day's letter read across a restart: read it, quit through the window, start
+# again with the same user folder and find the box empty with its flag tipping down.
+mail_dir="$user_dir/mail"
+mkdir -p "$mail_dir"
+"$host" --user-dir "$mail_dir" --frames 5 --call Player set_global_position '[14.8, 0.4, 15.0]' \
+	--call Homestead/Mailbox interact '[0.0, 0.0, 0.0]' --call Homestead/Mailbox get_read_day --close >"$user_dir/mail1.out" 2>"$user_dir/mail1.err" ||
+	fail "the mailbox read exited with $?: $(cat "$user_dir/mail1.err")"
+read_day=$(result_of "$(cat "$user_dir/mail1.out")" get_read_day)
+[ "$read_day" = 1 ] || fail "reading the letter did not mark day 1 read: $(cat "$user_dir/mail1.out")"
+out=$("$host" --user-dir "$mail_dir" --frames 60 --call Homestead/Mailbox get_prompt --get Homestead/Mailbox/Flag rotation 2>"$user_dir/mail2.err") ||
+	fail "the mailbox restart exited with $?: $(cat "$user_dir/mail2.err")"
+[ "$(result_of "$out" get_prompt)" = '"按 E 看看空信箱"' ] || fail "after a restart the read mailbox does not show as empty: $out"
+flag_z=$(result_of "$out" rotation | tr -d '[] ' | cut -d, -f3)
+awk -v z="$flag_z" 'BEGIN { exit !(z < -1.0 && z > -1.16) }' || fail "after a restart the mailbox flag is not tipping down: $out"
+
 echo "host_checks: all passed"

@@ -2,7 +2,6 @@
 
 #include "interactables/farm_plot.h"
 #include "interactables/well.h"
-#include "systems/game_director.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
@@ -239,16 +238,4 @@ TEST_F(FarmPlotTest, HeldRNearAnEmptyBedCyclesOnce) {
 	standin::input_key(KEY_R, true);
 	step(2);
 	EXPECT_EQ(plot->get_crop(), 1);
-}
-
-TEST_F(FarmPlotTest, TheDirectorsMarkerPrefersARipeBed) {
-	GameDirector *director = add_idle<GameDirector>("GameDirector");
-	Node3D *player = add<Node3D>("Player", Vector3(20, 0.35f, 8));
-	FarmPlot *far = add<FarmPlot>("FarmPlot2", Vector3(26, 0.35f, 9));
-	EXPECT_EQ(director->find_task_target(5), plot);
-	far->set_state(2, 1.0f);
-	EXPECT_EQ(director->find_task_target(5), far);
-	far->interact(Vector3());
-	EXPECT_EQ(director->find_task_target(5), plot);
-	(void)player;
 }
