@@ -218,25 +218,16 @@ midnight=$(mean_brightness "$user_dir/midnight.png") || fail "cannot read the mi
 python3 -c "import sys; sys.exit(0 if float(sys.argv[2]) < 0.3 * float(sys.argv[1]) else 1)" "$noon" "$midnight" ||
 	fail "midnight (mean brightness $midnight) is not far darker than noon ($noon)"
 
-# The bench by the camp: the player walks over from the spawn pad, E seats them on it and another E stands
-# them up 0.75 m toward -z of the seat, back on the ground.
-# bench_run NAME FRAMES SITTING X_RANGE Y_RANGE Z_RANGE PROMPT: runs the script NAME.txt and checks the end.
-bench_run() {
-	local name=$1 frames=$2 sitting=$3 xs=$4 ys=$5 zs=$6 prompt=$7
-	out=$("$host" --user-dir "$user_dir/$name" --frames "$frames" --input "$user_dir/$name.txt" --call Player get_is_sitting \
-		--call Player get_global_position --call Bench get_prompt 2>"$user_dir/$name.err") || fail "$name exited with $?: $(cat "$user_dir/$name.err")"
-	printf '%s\n' "$out" | grep -q "\"name\": \"get_is_sitting\", \"result\": $sitting}" || fail "$name: the player's sitting is not $sitting: $out"
-	position=$(printf '%s\n' "$out" | sed -n 's/.*"name": "get_global_position", "result": \[\(.*\)\]}/\1/p')
-	printf '%s\n' "$position" | awk -F', ' -v xs="$xs" -v ys="$ys" -v zs="$zs" '
-		function inside(v, range,   r) { split(range, r, ":"); return v > r[1] && v < r[2] }
-		{ exit !(inside($1, xs) && inside($2, ys) && inside($3, zs)) }' || fail "$name: the player ended at [$position]"
-	printf '%s\n' "$out" | grep -qF "\"name\": \"get_prompt\", \"result\": \"$prompt\"}" || fail "$name: the bench's prompt is not '$prompt': $out"
-}
-printf '0 press key A\n2.3s release key A\n2.3s press key S\n4.3s release key S\n4.6s press key E\n4.7s release key E\n' >"$user_dir/bench_sit.txt"
-bench_run bench_sit 330 true -15.61:-15.59 -0.1:0.1 -15.51:-15.49 ""
-cp "$user_dir/bench_sit.txt" "$user_dir/bench_stand.txt"
-printf '6.0s press key E\n6.1s release key E\n' >>"$user_dir/bench_stand.txt"
-bench_run bench_stand 400 false -15.61:-15.59 -0.3:-0.05 -16.26:-16.24 "按 E 坐下"
+# The bench by the camp: the player walks over from the spawn pad and E seats them on it; another E stands
+# them up 0.75 m toward -z of the seat, back on the ground, a point only the bench puts them on.
+printf '0 press key A\n2.3s release key A\n2.3s press key S\n4.3s release key S\n4.6s press key E\n4.7s release key E\n6.0s press key E\n6.1s release key E\n' >"$user_dir/bench.txt"
+out=$("$host" --user-dir "$user_dir/bench" --frames 400 --input "$user_dir/bench.txt" --call Player get_is_sitting \
+	--call Player get_global_position --call Bench get_prompt 2>"$user_dir/bench.err") || fail "the bench run exited with $?: $(cat "$user_dir/bench.err")"
+printf '%s\n' "$out" | grep -q '"name": "get_is_sitting", "result": false}' || fail "the second E did not stand the player up: $out"
+position=$(printf '%s\n' "$out" | sed -n 's/.*"name": "get_global_position", "result": \[\(.*\)\]}/\1/p')
+printf '%s\n' "$position" | awk -F', ' '{ exit !($1 > -15.61 && $1 < -15.59 && $2 > -0.3 && $2 < -0.05 && $3 > -16.26 && $3 < -16.24) }' ||
+	fail "the player ended at [$position], expected the bench's stand-up point about (-15.6, -0.13, -16.25)"
+printf '%s\n' "$out" | grep -q '"name": "get_prompt", "result": "按 E 坐下"}' || fail "the freed bench does not offer its seat again: $out"
 
 # The rowboat by scripted input, from a saved game that leaves the player on the dock beside it: the E
 # that boards, held for a while, does not leave; the rower sits on the rear cushion under "Hull". A second

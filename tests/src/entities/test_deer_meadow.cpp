@@ -197,6 +197,13 @@ TEST_F(DeerMeadowTest, BoltsTwentyTwoMetresWithASnortAndHoofPrints) {
 	// 22 m at one pair per 0.45 m or more.
 	EXPECT_GT(prints->get_active_count(), first_count);
 	EXPECT_LE(prints->get_active_count(), 2 * (22.0f / 0.45f + 1));
+	// Against a hoof print of scale 1 placed by hand.
+	const int last = prints->get_active_count() - 1;
+	const Vector3 deer_size = prints->slots[last].decal->get_size();
+	prints->spawn_footprint(FootprintManager::TYPE_HOOF, Vector3(5, 0, 5), 0.0f, 1.0f, -1);
+	const Vector3 plain_size = prints->slots[last + 1].decal->get_size();
+	EXPECT_NEAR(deer_size.x, 1.35f * plain_size.x, 1e-5f);
+	EXPECT_NEAR(deer_size.z, 1.35f * plain_size.z, 1e-5f);
 }
 
 TEST_F(DeerMeadowTest, WalksHomeOnlyWhenThePlayerHasGone) {
