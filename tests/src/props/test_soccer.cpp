@@ -1,6 +1,7 @@
 #include "props/lake_fixture.h"
 #include "props/soccer_ball.h"
 #include "props/soccer_field.h"
+#include "systems/game_director.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
@@ -190,6 +191,16 @@ TEST_F(SoccerTest, ResetPutsAMovingBallAtRestOnTheCentreSpot) {
 	EXPECT_NEAR(ball->get_global_position().x, 60.0f, 1e-3f);
 	EXPECT_NEAR(ball->get_global_position().z, -40.0f, 1e-3f);
 	EXPECT_LT(ball->get_global_position().y, 0.85f);
+}
+
+// The real director finds the field's ball by name and counts its goals.
+TEST_F(SoccerTest, TheDirectorHearsTheFieldsBall) {
+	GameDirector *real = memnew(GameDirector);
+	real->set_name("GameDirector");
+	scene_root()->add_child(real);
+	SoccerBall *ball = add_field();
+	step(3);
+	EXPECT_TRUE(ball->is_connected("goal_scored", Callable(real, "on_goal_scored")));
 }
 
 } // namespace
