@@ -193,6 +193,23 @@ TEST_F(SoccerTest, ResetPutsAMovingBallAtRestOnTheCentreSpot) {
 	EXPECT_LT(ball->get_global_position().y, 0.85f);
 }
 
+// A player running into the ball on the pitch shoots it ahead, where it looks, and is not held up by it.
+TEST_F(SoccerTest, ARunningPlayerShootsTheBallAhead) {
+	add_floor(60, -40, 0.1f);
+	add_player(Vector3(60.0f, 0.1f, -36.0f));
+	SoccerBall *ball = add_field();
+	step(30);
+	const Vector3 rest = ball->get_global_position();
+	ASSERT_NEAR(rest.y, 0.34f, 0.02f);
+	press(KEY_W);
+	step(60);
+	press(KEY_W, false);
+	step(30);
+	EXPECT_LT(ball->get_global_position().z, rest.z - 3.0f);
+	EXPECT_NEAR(ball->get_global_position().x, 60.0f, 0.5f);
+	EXPECT_LT(player->get_global_position().z, -39.0f);
+}
+
 // The real director finds the field's ball by name and counts its goals.
 TEST_F(SoccerTest, TheDirectorHearsTheFieldsBall) {
 	GameDirector *real = memnew(GameDirector);
