@@ -1,14 +1,68 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "node_ref.h"
+
+#include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/variant/vector3.hpp>
+
+#include <random>
 
 namespace godot {
 
+class AudioStreamPlayer3D;
+class CPUParticles3D;
+class MeshInstance3D;
+class SkyCycle;
+class TerrainBuilder;
+
+// The camp's cat: it wanders near home, purrs when petted, shelters by the bench in bad weather and curls
+// up beside a seated player.
 class CampCat : public Interactable {
 	GDCLASS(CampCat, Interactable)
 
+public:
+	static constexpr uint32_t SEED = 20261212u;
+	static constexpr float SHELTER_RADIUS = 0.45f;
+
+	NodeRef<TerrainBuilder> terrain;
+	NodeRef<SkyCycle> sky;
+	NodeRef<Node3D> player;
+	Node3D *body = nullptr;
+	Node3D *head = nullptr;
+	Node3D *tail = nullptr;
+	MeshInstance3D *ear_left = nullptr;
+	MeshInstance3D *ear_right = nullptr;
+	AudioStreamPlayer3D *purr_player = nullptr;
+	CPUParticles3D *hearts = nullptr;
+	Ref<AudioStreamWAV> purr_stream;
+	float pet_time = 0.0f;
+	Vector3 home_pos;
+	Vector3 shelter_pos;
+	Vector3 last_print_pos;
+	float time = 0.0f;
+	float purr_mix = 0.0f;
+	float curl_mix = 0.0f;
+	// The hearts burst for the current stay beside the player has been shown.
+	bool hearts_shown = false;
+	bool sitting_beside = false;
+	bool purr_playing = false;
+	// Seeded once here, so every cat of a run draws the same sequence.
+	std::mt19937 rng{ SEED };
+
 protected:
 	static void _bind_methods();
+
+public:
+	float get_pet_time() const;
+	bool get_hearts_emitting() const;
+	bool get_is_curled() const;
+	float get_curl_mix() const;
+	bool get_sitting_beside() const;
+	bool get_purr_ready() const;
+	bool get_purr_playing() const;
+	bool get_at_shelter() const;
 };
 
 } // namespace godot

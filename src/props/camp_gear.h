@@ -1,14 +1,29 @@
 #pragma once
 
+#include "node_ref.h"
+
 #include <godot_cpp/classes/node3d.hpp>
 
 namespace godot {
 
+class MeshInstance3D;
+class SkyCycle;
+
+// The camp's gear laid out by the tent, with a small lantern that burns by night.
 class CampGear : public Node3D {
 	GDCLASS(CampGear, Node3D)
 
+public:
+	MeshInstance3D *lamp_flame = nullptr;
+	NodeRef<SkyCycle> sky;
+	float time = 0.0f;
+	bool lamp_on = false;
+
 protected:
 	static void _bind_methods();
+
+public:
+	bool get_lamp_on() const;
 };
 
 } // namespace godot

@@ -4,6 +4,17 @@
 
 namespace godot {
 
-void CheckersTable::_bind_methods() {}
+int CheckersTable::get_piece_count() const {
+	return PIECE_COUNT;
+}
+
+int CheckersTable::get_moves() const {
+	return moves;
+}
+
+void CheckersTable::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_piece_count"), &CheckersTable::get_piece_count);
+	ClassDB::bind_method(D_METHOD("get_moves"), &CheckersTable::get_moves);
+}
 
 } // namespace godot

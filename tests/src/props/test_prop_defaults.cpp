@@ -1,0 +1,149 @@
+#include "props/birdhouse.h"
+#include "props/bookshelf.h"
+#include "props/bread_oven.h"
+#include "props/butterfly_garden.h"
+#include "props/cabin_life.h"
+#include "props/cabin_sign.h"
+#include "props/cabin_yard.h"
+#include "props/camp_cat.h"
+#include "props/camp_gear.h"
+#include "props/camp_guitar.h"
+#include "props/camp_tent.h"
+#include "props/campfire.h"
+#include "props/checkers_table.h"
+#include "props/chicken_coop.h"
+#include "props/clothesline.h"
+#include "props/compost_bin.h"
+#include "props/crate_stack.h"
+#include "props/cricket_chorus.h"
+#include "test_support.h"
+
+#include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/variant.hpp>
+
+#include <random>
+
+using namespace godot;
+
+class PropDefaultsTest : public GameTest {};
+
+// Every prop made through the class registry, asked by name before it enters a tree.
+TEST_F(PropDefaultsTest, FreshPropsReportTheirStartingValues) {
+	const struct {
+		const char *cls;
+		const char *base;
+		const char *getter;
+		Variant expected;
+	} table[] = {
+		{ "Birdhouse", "Interactable", "get_birds_visible", 0 },
+		{ "Birdhouse", "Interactable", "get_peeks", 0 },
+		{ "Bookshelf", "Interactable", "get_read_count", 0 },
+		{ "Bookshelf", "Interactable", "get_last_index", -1 },
+		{ "BreadOven", "Interactable", "is_baking", false },
+		{ "BreadOven", "Interactable", "get_bakes", 0 },
+		{ "BreadOven", "Interactable", "has_bread", false },
+		{ "ButterflyGarden", "Node3D", "get_visible_count", 0 },
+		{ "ButterflyGarden", "Node3D", "get_landed_count", 0 },
+		{ "CabinLife", "Node3D", "get_smoke_amount", 22 },
+		{ "CabinLife", "Node3D", "get_smoke_enabled", false },
+		{ "CabinLife", "Node3D", "get_porch_energy", 0.0f },
+		{ "CabinLife", "Node3D", "get_roof_snow_level", 0.0f },
+		{ "CabinLife", "Node3D", "get_frost_level", 0.0f },
+		{ "CabinLife", "Node3D", "get_icicle_level", 0.0f },
+		{ "CabinLife", "Node3D", "get_icicle_count", 0 },
+		{ "CabinLife", "Node3D", "get_wreath_sway", 0.0f },
+		{ "CabinSign", "Interactable", "get_knocks", 0 },
+		{ "CabinSign", "Interactable", "is_knocking", false },
+		{ "CabinYard", "Node3D", nullptr, Variant() },
+		{ "CampCat", "Interactable", "get_pet_time", 0.0f },
+		{ "CampCat", "Interactable", "get_curl_mix", 0.0f },
+		{ "CampCat", "Interactable", "get_is_curled", false },
+		{ "CampCat", "Interactable", "get_sitting_beside", false },
+		{ "CampCat", "Interactable", "get_purr_playing", false },
+		{ "CampCat", "Interactable", "get_hearts_emitting", false },
+		{ "CampCat", "Interactable", "get_purr_ready", false },
+		{ "CampCat", "Interactable", "get_at_shelter", false },
+		{ "CampGear", "Node3D", "get_lamp_on", false },
+		{ "CampGuitar", "Interactable", "get_playing", false },
+		{ "CampGuitar", "Interactable", "get_times", 0 },
+		{ "CampGuitar", "Interactable", "get_tune_ready", false },
+		{ "CampTent", "Node3D", nullptr, Variant() },
+		{ "Campfire", "Interactable", "get_roast_state", 0 },
+		{ "Campfire", "Interactable", "get_roast_time", 0.0f },
+		{ "Campfire", "Interactable", "get_golden_count", 0 },
+		{ "Campfire", "Interactable", "get_burnt_count", 0 },
+		{ "Campfire", "Interactable", "get_roast_visible", false },
+		{ "CheckersTable", "Interactable", "get_moves", 0 },
+		{ "ChickenCoop", "Interactable", "get_egg_ready", true },
+		{ "ChickenCoop", "Interactable", "get_egg_count", 0 },
+		{ "ChickenCoop", "Interactable", "get_scared_count", 0 },
+		{ "Clothesline", "Interactable", "get_clothes_hung", true },
+		{ "Clothesline", "Interactable", "get_wet_level", 0.0f },
+		{ "Clothesline", "Interactable", "get_snow_level", 0.0f },
+		{ "Clothesline", "Interactable", "get_drips_emitting", false },
+		{ "CompostBin", "Interactable", "get_turns", 0 },
+		{ "CompostBin", "Interactable", "is_steaming", false },
+		{ "CompostBin", "Interactable", "is_snow_covered", false },
+		{ "CrateStack", "Node3D", nullptr, Variant() },
+		{ "CricketChorus", "Node3D", "get_night", false },
+		{ "CricketChorus", "Node3D", "get_hushed", false },
+		{ "CricketChorus", "Node3D", "get_chirps", 0 },
+	};
+	for (const auto &row : table) {
+		SCOPED_TRACE(std::string(row.cls) + " " + (row.getter ? row.getter : "-"));
+		EXPECT_EQ(ClassDB::get_parent_class(row.cls), StringName(row.base));
+		Object *made = ClassDB::instantiate(row.cls);
+		Node3D *prop = Object::cast_to<Node3D>(made);
+		ASSERT_NE(prop, nullptr);
+		EXPECT_EQ(prop->get_child_count(), 0);
+		if (row.getter) {
+			ASSERT_TRUE(prop->has_method(row.getter));
+			const Variant got = prop->call(row.getter);
+			EXPECT_EQ(got.get_type(), row.expected.get_type());
+			EXPECT_EQ(got, row.expected);
+		}
+		memdelete(prop);
+	}
+}
+
+TEST_F(PropDefaultsTest, StartingTimersSentinelsAndTheCatsSeed) {
+	Birdhouse *birdhouse = memnew(Birdhouse);
+	EXPECT_EQ(birdhouse->bird_timer[0], 2.0f);
+	EXPECT_EQ(birdhouse->bird_timer[1], 5.0f);
+	memdelete(birdhouse);
+	CricketChorus *crickets = memnew(CricketChorus);
+	EXPECT_EQ(crickets->chirp_timers[0], 1.0f);
+	EXPECT_EQ(crickets->chirp_timers[1], 2.5f);
+	EXPECT_EQ(crickets->chirp_timers[2], 4.0f);
+	memdelete(crickets);
+	ChickenCoop *coop = memnew(ChickenCoop);
+	EXPECT_EQ(coop->next_cluck, 6.0f);
+	EXPECT_EQ(coop->chickens[2].state, 0);
+	EXPECT_EQ(coop->chickens[2].node, nullptr);
+	memdelete(coop);
+	Clothesline *line = memnew(Clothesline);
+	EXPECT_EQ(line->applied_wet_level, -1.0f);
+	EXPECT_EQ(line->garment_colors[3], Color(0, 0, 0, 1));
+	memdelete(line);
+	CompostBin *bin = memnew(CompostBin);
+	EXPECT_EQ(bin->fork_angle, -0.5f);
+	EXPECT_EQ(bin->flies[1], nullptr);
+	memdelete(bin);
+	CabinLife *cabin = memnew(CabinLife);
+	for (int index : { -1, 0, 3, 4 }) {
+		EXPECT_EQ(float(cabin->call("get_window_glow_energy", index)), 0.0f) << index;
+	}
+	memdelete(cabin);
+
+	// Both cats of one run draw the same sequence.
+	CampCat *first = memnew(CampCat);
+	CampCat *second = memnew(CampCat);
+	std::mt19937 reference(20261212u);
+	for (int i = 0; i < 4; i++) {
+		const uint32_t expected = reference();
+		EXPECT_EQ(first->rng(), expected);
+		EXPECT_EQ(second->rng(), expected);
+	}
+	memdelete(first);
+	memdelete(second);
+}
