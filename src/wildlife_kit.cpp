@@ -79,6 +79,31 @@ Ref<CylinderMesh> make_cylinder_mesh(float p_top_radius, float p_bottom_radius, 
 	return mesh;
 }
 
+Ref<BoxMesh> make_box_mesh(const Vector3 &p_size) {
+	Ref<BoxMesh> mesh;
+	mesh.instantiate();
+	mesh->set_size(p_size);
+	return mesh;
+}
+
+Ref<TorusMesh> make_torus_mesh(float p_inner_radius, float p_outer_radius, int p_rings, int p_ring_segments) {
+	Ref<TorusMesh> mesh;
+	mesh.instantiate();
+	mesh->set_inner_radius(p_inner_radius);
+	mesh->set_outer_radius(p_outer_radius);
+	mesh->set_rings(p_rings);
+	mesh->set_ring_segments(p_ring_segments);
+	return mesh;
+}
+
+Basis segment_basis(const Vector3 &p_from, const Vector3 &p_to) {
+	const Vector3 y = (p_to - p_from).normalized();
+	const Vector3 reference = std::fabs(y.z) > 0.9f ? Vector3(1, 0, 0) : Vector3(0, 0, 1);
+	const Vector3 x = reference.cross(y).normalized();
+	const Vector3 z = x.cross(y).normalized();
+	return Basis(x, y, z);
+}
+
 MeshInstance3D *add_toon_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, const Ref<Shader> &p_shader, const Color &p_color, const Vector3 &p_position, const Vector3 &p_rotation, const Vector3 &p_scale, float p_rim) {
 	p_mesh->set_material(make_toon_material(p_shader, p_color, p_rim));
 	MeshInstance3D *instance = memnew(MeshInstance3D);
@@ -96,6 +121,16 @@ Ref<StandardMaterial3D> make_fade_material(const Color &p_albedo) {
 	material->set_albedo(p_albedo);
 	material->set_flag(BaseMaterial3D::FLAG_DISABLE_FOG, true);
 	return material;
+}
+
+MeshInstance3D *add_material_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, const Ref<Material> &p_material, const Vector3 &p_position, const Vector3 &p_rotation) {
+	p_mesh->set_material(p_material);
+	MeshInstance3D *instance = memnew(MeshInstance3D);
+	instance->set_mesh(p_mesh);
+	instance->set_position(p_position);
+	instance->set_rotation(p_rotation);
+	p_parent->add_child(instance);
+	return instance;
 }
 
 AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance) {

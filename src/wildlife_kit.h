@@ -8,6 +8,7 @@
 #include "sound_clips.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/node.hpp>
@@ -17,8 +18,10 @@
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
+#include <godot_cpp/classes/torus_mesh.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/object.hpp>
+#include <godot_cpp/variant/basis.hpp>
 #include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
@@ -143,9 +146,16 @@ void settle_creature(Node3D *p_node, NodeRef<SkyCycle> &r_sky, NodeRef<Node3D> &
 // ---- Pieces built in place ----------------------------------------------------------------------------
 // For the bodies a Part builds from its own mesh rather than through add_toon_box or add_toon_sphere.
 
+Ref<BoxMesh> make_box_mesh(const Vector3 &p_size);
 Ref<SphereMesh> make_sphere_mesh(float p_radius, float p_height, int p_radial_segments, int p_rings);
 // A cone is a cylinder with a top radius of 0.
 Ref<CylinderMesh> make_cylinder_mesh(float p_top_radius, float p_bottom_radius, float p_height, int p_radial_segments, int p_rings);
+Ref<TorusMesh> make_torus_mesh(float p_inner_radius, float p_outer_radius, int p_rings, int p_ring_segments);
+
+// The basis that stands a unit-high piece along the segment from p_from to p_to: Y along the segment,
+// X = normalise(R × Y) with R the x axis when Y is nearly along z and the z axis otherwise, Z = X × Y
+// normalised. The caller stretches it to the segment's length.
+Basis segment_basis(const Vector3 &p_from, const Vector3 &p_to);
 
 // p_mesh with a new toon material (p_color, p_rim) in a new MeshInstance3D under p_parent at p_position,
 // its basis the Euler angles p_rotation (order YXZ) times the diagonal p_scale.
@@ -154,6 +164,10 @@ MeshInstance3D *add_toon_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, 
 // An unshaded, alpha-blended material that fog leaves alone, for rings, drops, wings and marks that
 // fade by their albedo's alpha.
 Ref<StandardMaterial3D> make_fade_material(const Color &p_albedo);
+
+// p_mesh carrying p_material in a new MeshInstance3D under p_parent at p_position, turned by the Euler
+// angles p_rotation (order YXZ).
+MeshInstance3D *add_material_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, const Ref<Material> &p_material, const Vector3 &p_position, const Vector3 &p_rotation = Vector3());
 
 // ---- Clips -------------------------------------------------------------------------------------------
 
