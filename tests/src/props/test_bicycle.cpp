@@ -1,4 +1,5 @@
 #include "props/bicycle.h"
+#include "scene_reach.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
@@ -128,7 +129,9 @@ TEST_F(BicycleTest, TheMainSceneParksItClearOfTheOtherUsableThings) {
 	ASSERT_TRUE(placed.found);
 	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
 	EXPECT_NEAR(placed.position.y, terrain->height_at(placed.position.x, placed.position.z) - 0.05f, 0.01f);
-	// Beside the cabin, whose walls stand within 4.2 m by 3.6 m of the homestead's (12, 8).
-	EXPECT_LT(Vector2(placed.position.x, placed.position.z).distance_to(Vector2(12, 8)), 7.0f);
-	EXPECT_GT(std::fabs(placed.position.x - 12.0f), 4.8f);
+	// Beside the cabin, whose walls stand 4.2 m by 3.6 m about the homestead's (12, 8).
+	const float from_wall = std::max({ 7.8f - placed.position.x, placed.position.x - 16.2f, 0.0f }) + std::max({ 4.4f - placed.position.z, placed.position.z - 11.6f, 0.0f });
+	EXPECT_GT(from_wall, 0.5f);
+	EXPECT_LT(from_wall, 4.0f);
+	EXPECT_EQ(usables_too_close("Bicycle"), std::vector<std::string>());
 }

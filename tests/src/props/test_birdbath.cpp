@@ -1,4 +1,5 @@
 #include "props/birdbath.h"
+#include "scene_reach.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
@@ -216,4 +217,5 @@ TEST_F(BirdbathTest, TheMainSceneStandsItInTheGardenOnTheGround) {
 	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
 	EXPECT_NEAR(placed.position.y, terrain->height_at(placed.position.x, placed.position.z), 0.005f);
 	EXPECT_EQ(placed.rotation, Vector3());
+	EXPECT_EQ(usables_too_close("Birdbath"), std::vector<std::string>());
 }
