@@ -92,6 +92,14 @@ TEST_F(FarmAnimalTest, KindIsClampedAndNamesThePrompt) {
 	EXPECT_EQ(int(fresh->get("kind")), 3);
 	memdelete(fresh);
 
+	// After READY a new kind renames the animal but keeps the body, voice and pace READY gave it.
+	FarmAnimal *cow = add_animal(FarmAnimal::KIND_COW, Vector3(40.0f, 0.35f, 40.0f));
+	cow->set_kind(FarmAnimal::KIND_KITTEN);
+	EXPECT_EQ(u8(cow->get_prompt()), "按 E 喂小猫");
+	EXPECT_FLOAT_EQ(cow->walk_speed, 0.95f);
+	EXPECT_NE(cow->cold_breath, nullptr);
+	EXPECT_TRUE(cow->voice_stream.is_null());
+
 	const struct {
 		int kind;
 		const char *name;
