@@ -32,6 +32,7 @@ protected:
 		ClassDB::bind_method(D_METHOD("on_music_box_played"), &WildlifeDirectorProbe::on_music_box_played);
 		ClassDB::bind_method(D_METHOD("on_letter_read"), &WildlifeDirectorProbe::on_letter_read);
 		ClassDB::bind_method(D_METHOD("on_hammock_lay"), &WildlifeDirectorProbe::on_hammock_lay);
+		ClassDB::bind_method(D_METHOD("on_kite_launched"), &WildlifeDirectorProbe::on_kite_launched);
 	}
 
 public:
@@ -44,6 +45,7 @@ public:
 	void on_music_box_played() { events.push_back("on_music_box_played"); }
 	void on_letter_read() { events.push_back("on_letter_read"); }
 	void on_hammock_lay() { events.push_back("on_hammock_lay"); }
+	void on_kite_launched() { events.push_back("on_kite_launched"); }
 
 	int count(const char *p_event) const {
 		int n = 0;
