@@ -329,4 +329,12 @@ out=$("$host" --user-dir "$mail_dir" --frames 60 --call Homestead/Mailbox get_pr
 flag_z=$(result_of "$out" rotation | tr -d '[] ' | cut -d, -f3)
 awk -v z="$flag_z" 'BEGIN { exit !(z < -1.0 && z > -1.16) }' || fail "after a restart the mailbox flag is not tipping down: $out"
 
+# A photo taken through photo mode goes up on the homestead's frame at once.
+photo_dir="$user_dir/photo"
+mkdir -p "$photo_dir"
+printf '0 press key P\n0.1s release key P\n0.5s press key F12\n0.6s release key F12\n' >"$user_dir/photo.txt"
+out=$("$host" --user-dir "$photo_dir" --frames 60 --input "$user_dir/photo.txt" --call PhotoFrame get_texture_width 2>"$user_dir/photo.err") ||
+	fail "the photo run exited with $?: $(cat "$user_dir/photo.err")"
+[ "$(result_of "$out" get_texture_width)" = 1280 ] || fail "the frame does not show the new photo: $out"
+
 echo "host_checks: all passed"

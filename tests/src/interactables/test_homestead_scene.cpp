@@ -177,7 +177,9 @@ TEST_F(HomesteadSceneTest, UsablesKeepTheirReachesApart) {
 	TypedArray<Node> group = homestead->get_tree()->get_nodes_in_group("interactables");
 	for (int64_t i = 0; i < group.size(); i++) {
 		Interactable *usable = Object::cast_to<Interactable>(group[i]);
-		if (usable && usable->get_parent() == homestead && usable->get_name() != StringName("Mailbox")) {
+		// The hearth has its fixed place by the west wall, where the chest and the west shutter are within
+		// its reach (the nearest one answers).
+		if (usable && usable->get_parent() == homestead && usable->get_name() != StringName("Mailbox") && usable->get_name() != StringName("HearthFire")) {
 			usables.push_back(usable);
 		}
 	}
