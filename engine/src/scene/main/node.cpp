@@ -424,16 +424,22 @@ int32_t Node::get_child_count(bool p_include_internal) const {
 
 Node *Node::get_child(int32_t p_idx, bool p_include_internal) const {
 	if (p_include_internal) {
-		std::vector<Node *> all;
-		all.insert(all.end(), _internal_front.begin(), _internal_front.end());
-		all.insert(all.end(), _children.begin(), _children.end());
-		all.insert(all.end(), _internal_back.begin(), _internal_back.end());
-		int32_t n = int32_t(all.size());
+		// The internal front children, the children, then the internal back ones, read in place: the
+		// tree's own walks ask for every child by index.
+		const int32_t n = get_child_count(true);
 		if (p_idx < 0) {
 			p_idx += n;
 		}
 		ERR_FAIL_INDEX_V(p_idx, n, nullptr);
-		return all[size_t(p_idx)];
+		size_t index = size_t(p_idx);
+		if (index < _internal_front.size()) {
+			return _internal_front[index];
+		}
+		index -= _internal_front.size();
+		if (index < _children.size()) {
+			return _children[index];
+		}
+		return _internal_back[index - _children.size()];
 	}
 	int32_t n = int32_t(_children.size());
 	if (p_idx < 0) {
