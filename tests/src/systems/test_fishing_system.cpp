@@ -475,3 +475,22 @@ TEST_F(FishingTest, WithoutAPlayerOnlyTheBookKeyRuns) {
 	step();
 	EXPECT_TRUE(lonely->book_open);
 }
+
+TEST_F(FishingTest, HidingThePlayersHudHidesTheFishingScreenAndClosesTheBook) {
+	build();
+	step();
+	CanvasLayer *screen = Object::cast_to<CanvasLayer>(fishing->get_node_or_null(NodePath("FishingUI")));
+	ASSERT_NE(screen, nullptr);
+	EXPECT_EQ(screen->get_layer(), 7);
+	fishing->open_book();
+	CanvasLayer *book = Object::cast_to<CanvasLayer>(fishing->get_node_or_null(NodePath("FishBookUI")));
+	ASSERT_NE(book, nullptr);
+	ASSERT_TRUE(book->is_visible());
+	player->set_hud_visible(false);
+	EXPECT_FALSE(screen->is_visible());
+	EXPECT_FALSE(book->is_visible());
+	EXPECT_FALSE(fishing->book_open);
+	player->set_hud_visible(true);
+	EXPECT_TRUE(screen->is_visible());
+	EXPECT_FALSE(book->is_visible());
+}
