@@ -1,7 +1,14 @@
 #include "entities/player_fixture.h"
 #include "props/garden_gnome.h"
+#include "props/hammock.h"
+#include "props/hand_pump.h"
+#include "props/hearth_fire.h"
 #include "props/honey_stand.h"
+#include "props/kite.h"
+#include "props/mailbox.h"
 #include "props/menu_board.h"
+#include "props/millstone.h"
+#include "props/music_box.h"
 #include "props/net_rack.h"
 #include "props/painter_easel.h"
 #include "props/paper_boat.h"
@@ -92,7 +99,8 @@ protected:
 	float last_seconds() const { return director && !director->hints.empty() ? director->hints.back().second : 0.0f; }
 };
 
-// One row per usable prop of the lake-shore set: how to add it and what it always answers.
+// One row per usable prop of this set: how to add it, its reach and, where it never changes, its prompt
+// (null: one that begins with "按 E" when the prop is fresh).
 struct UsableRow {
 	const char *name;
 	std::function<Interactable *(Node *)> make;
@@ -120,6 +128,13 @@ std::vector<UsableRow> usable_rows() {
 		{ "PaperBoat", [](Node *p) { return make_named<PaperBoat>(p, "PaperBoat"); }, 2.2f, "按 E 折一只纸船" },
 		{ "PaperPlane", [](Node *p) { return make_named<PaperPlane>(p, "PaperPlane"); }, 2.0f, "按 E 折一架纸飞机" },
 		{ "PorchLights", [](Node *p) { return make_named<PorchLights>(p, "PorchLights"); }, 2.4f, "按 E 关掉小灯串" },
+		{ "Hammock", [](Node *p) { return make_named<Hammock>(p, "Hammock"); }, 2.8f, nullptr },
+		{ "HandPump", [](Node *p) { return make_named<HandPump>(p, "HandPump"); }, 2.1f, nullptr },
+		{ "HearthFire", [](Node *p) { return make_named<HearthFire>(p, "HearthFire"); }, 2.6f, nullptr },
+		{ "Kite", [](Node *p) { return make_named<Kite>(p, "Kite"); }, 2.6f, nullptr },
+		{ "Mailbox", [](Node *p) { return make_named<Mailbox>(p, "Mailbox"); }, 2.4f, nullptr },
+		{ "Millstone", [](Node *p) { return make_named<Millstone>(p, "Millstone"); }, 2.4f, nullptr },
+		{ "MusicBox", [](Node *p) { return make_named<MusicBox>(p, "MusicBox"); }, 2.2f, nullptr },
 	};
 }
 
@@ -145,7 +160,12 @@ TEST_F(UsablePropTest, WithoutAnyNeighbourEveryPropBuildsAndAnswersItsFiveOperat
 		frames(3);
 		EXPECT_GT(prop->get_child_count(), 0) << row.name;
 		EXPECT_TRUE(prop->is_in_group("interactables")) << row.name;
-		EXPECT_EQ(String(prop->call("get_prompt")), String::utf8(row.prompt)) << row.name;
+		const String prompt = prop->call("get_prompt");
+		if (row.prompt) {
+			EXPECT_EQ(prompt, String::utf8(row.prompt)) << row.name;
+		} else {
+			EXPECT_TRUE(prompt.begins_with(String::utf8("按 E"))) << row.name;
+		}
 		EXPECT_FLOAT_EQ(float(prop->call("get_interact_distance")), row.reach) << row.name;
 		EXPECT_FALSE(bool(prop->call("requires_line_of_sight"))) << row.name;
 		// Alone in the tree: no director, sky, terrain or player. Using it twice must stay quiet.
