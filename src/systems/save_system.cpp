@@ -6,6 +6,7 @@
 #include "interactables/chest.h"
 #include "interactables/shutter_window.h"
 #include "props/shell_field.h"
+#include "props/stew_bowl.h"
 #include "systems/game_director.h"
 #include "user_files.h"
 #include "world/sky_cycle.h"
@@ -299,7 +300,12 @@ bool SaveSystem::save_now() {
 	}
 	put("mailbox_read_day", mailbox_read_day);
 
-	member_int(_sibling("StewBowl"), "bowls_left", stew_bowls);
+	Node *stew_node = _sibling("StewBowl");
+	if (const StewBowl *stew = Object::cast_to<StewBowl>(stew_node)) {
+		stew_bowls = stew->bowls_left;
+	} else {
+		member_int(stew_node, "bowls_left", stew_bowls);
+	}
 	put("stew_bowls", stew_bowls);
 
 	if (answers(ship, "get_save_string")) {
