@@ -33,19 +33,34 @@ protected:
 		ClassDB::bind_method(D_METHOD("on_letter_read"), &WildlifeDirectorProbe::on_letter_read);
 		ClassDB::bind_method(D_METHOD("on_hammock_lay"), &WildlifeDirectorProbe::on_hammock_lay);
 		ClassDB::bind_method(D_METHOD("on_kite_launched"), &WildlifeDirectorProbe::on_kite_launched);
+		ClassDB::bind_method(D_METHOD("on_stew_stirred"), &WildlifeDirectorProbe::on_stew_stirred);
+		ClassDB::bind_method(D_METHOD("on_soup_drunk"), &WildlifeDirectorProbe::on_soup_drunk);
+		ClassDB::bind_method(D_METHOD("on_wish_lantern"), &WildlifeDirectorProbe::on_wish_lantern);
 	}
 
 public:
 	std::vector<std::pair<String, float>> hints;
 	std::vector<std::string> events;
+	// Every call in the order it came: "flash_hint" or the event's name.
+	std::vector<std::string> calls;
 
-	void flash_hint(const String &p_text, float p_seconds) { hints.emplace_back(p_text, p_seconds); }
+	void flash_hint(const String &p_text, float p_seconds) {
+		hints.emplace_back(p_text, p_seconds);
+		calls.push_back("flash_hint");
+	}
 	void on_deer_seen() { events.push_back("on_deer_seen"); }
 	void on_woodpecker_heard() { events.push_back("on_woodpecker_heard"); }
 	void on_music_box_played() { events.push_back("on_music_box_played"); }
 	void on_letter_read() { events.push_back("on_letter_read"); }
 	void on_hammock_lay() { events.push_back("on_hammock_lay"); }
 	void on_kite_launched() { events.push_back("on_kite_launched"); }
+	void on_stew_stirred() { event("on_stew_stirred"); }
+	void on_soup_drunk() { event("on_soup_drunk"); }
+	void on_wish_lantern() { event("on_wish_lantern"); }
+	void event(const char *p_name) {
+		events.push_back(p_name);
+		calls.push_back(p_name);
+	}
 
 	int count(const char *p_event) const {
 		int n = 0;
