@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the host's command line against the built game library.
+# Outputs are searched from here-strings, never through a pipe into grep -q: with pipefail, a grep that
+# stops at its first match can leave the writer on a closed pipe and fail a check that passed.
 # Usage: host_checks.sh HOST_BINARY GAME_LIBRARY
 set -uo pipefail
 
@@ -15,7 +17,8 @@ fail() {
 }
 
 # The entry function is exported with C linkage under its plain name.
-nm -D --defined-only "$library" | awk '{print $NF}' | grep -qx 'mirkel_library_init' ||
+symbols=$(nm -D --defined-only "$library" | awk '{print $NF}')
+grep -qx 'mirkel_library_init' <<<"$symbols" ||
 	fail "nm -D $library does not show mirkel_library_init"
 
 # Every class of the registration table, in its order.
@@ -26,7 +29,7 @@ first=$(printf '%s\n' "$classes" | head -n 1)
 last=$(printf '%s\n' "$classes" | tail -n 1)
 [ "$first" = "Interactable Node3D" ] || fail "--classes starts with '$first', expected 'Interactable Node3D'"
 [ "$last" = "UpdateManager CanvasLayer" ] || fail "--classes ends with '$last', expected 'UpdateManager CanvasLayer'"
-printf '%s\n' "$classes" | grep -qvE '^[A-Za-z0-9_]+ [A-Za-z0-9_]+$' && fail "--classes printed a line that is not 'Name Base'"
+grep -qvE '^[A-Za-z0-9_]+ [A-Za-z0-9_]+$' <<<"$classes" && fail "--classes printed a line that is not 'Name Base'"
 
 # An engine older than 4.3.0: the entry refuses, nothing is registered, the host says why and fails.
 out=$("$host" --user-dir "$user_dir" --engine-version 4.2.0 --classes 2>"$user_dir/old_engine.err")
@@ -69,7 +72,7 @@ cat >"$user_dir/walk.txt" <<'SCRIPT'
 SCRIPT
 out=$("$host" --user-dir "$user_dir" --frames 130 --input "$user_dir/walk.txt" 2>"$user_dir/walk.err") ||
 	fail "--input with a valid script exited with $?: $(cat "$user_dir/walk.err")"
-printf '%s\n' "$out" | grep -q '^frames=130 ' || fail "--input run did not report 130 frames: $out"
+grep -q '^frames=130 ' <<<"$out" || fail "--input run did not report 130 frames: $out"
 printf '0 press key W\n# fine so far\n\n12 press key NOSUCHKEY\n' >"$user_dir/bad_key.txt"
 "$host" --user-dir "$user_dir" --frames 10 --input "$user_dir/bad_key.txt" >/dev/null 2>"$user_dir/bad_key.err" &&
 	fail "--input with an unknown key was accepted"
@@ -119,10 +122,10 @@ expected="time_of_day day_length day_count weather cloud cloud_target rain rain_
 grep -qx 'weather=3' "$save_dir/savegame.cfg" || fail "the close request did not save the weather: $(cat "$save_dir/savegame.cfg")"
 out=$("$host" --user-dir "$save_dir" --frames 1 --call SkyCycle get_weather --get SkyCycle time_of_day --call GameDirector get_daily_serial \
 	--get Player global_position 2>"$user_dir/save2.err") || fail "the second save run exited with $?: $(cat "$user_dir/save2.err")"
-printf '%s\n' "$out" | grep -q '"name": "get_weather", "result": 3}' || fail "the weather was not restored: $out"
-printf '%s\n' "$out" | grep -qE '"name": "time_of_day", "result": 0\.6' || fail "the clock was not restored: $out"
-printf '%s\n' "$out" | grep -q '"name": "get_daily_serial", "result": "1;0,1,6"}' || fail "the to-do list was not restored: $out"
-printf '%s\n' "$out" | grep -qE '"name": "global_position", "result": \[4\.5, 2(\.0)?, -20(\.0)?\]' || fail "the player was not put back: $out"
+grep -q '"name": "get_weather", "result": 3}' <<<"$out" || fail "the weather was not restored: $out"
+grep -qE '"name": "time_of_day", "result": 0\.6' <<<"$out" || fail "the clock was not restored: $out"
+grep -q '"name": "get_daily_serial", "result": "1;0,1,6"}' <<<"$out" || fail "the to-do list was not restored: $out"
+grep -qE '"name": "global_position", "result": \[4\.5, 2(\.0)?, -20(\.0)?\]' <<<"$out" || fail "the player was not put back: $out"
 printf '%s\n' "$out" | tail -n 1 | grep -qE ' day=1 time=0\.6[0-9]* weather=3 todo=0/1$' || fail "the summary does not show the restored world: $out"
 
 # Settings keys persist across a restart with the same user folder; the pause menu's sections survive.
@@ -135,18 +138,18 @@ printf '30 press key MINUS\n31 release key MINUS\n32 press key H\n33 release key
 "$host" --user-dir "$settings_dir" --frames 30 >/dev/null 2>"$user_dir/settings_2.err" ||
 	fail "the restarted run exited with $?: $(cat "$user_dir/settings_2.err")"
 saved=$(cat "$settings_dir/settings.cfg")
-printf '%s\n' "$saved" | grep -qE '^volume=0\.(9|89999)' || fail "the volume key did not persist: $saved"
-printf '%s\n' "$saved" | grep -qx 'hud_hidden=true' || fail "the HUD key did not persist: $saved"
-printf '%s\n' "$saved" | grep -qx 'fullscreen=true' || fail "fullscreen was not restored after the restart: $saved"
-printf '%s\n' "$saved" | grep -qx 'master=0.4' || fail "the pause menu's audio section was lost: $saved"
-printf '%s\n' "$saved" | grep -qx 'vsync=false' || fail "the pause menu's video section was lost: $saved"
+grep -qE '^volume=0\.(9|89999)' <<<"$saved" || fail "the volume key did not persist: $saved"
+grep -qx 'hud_hidden=true' <<<"$saved" || fail "the HUD key did not persist: $saved"
+grep -qx 'fullscreen=true' <<<"$saved" || fail "fullscreen was not restored after the restart: $saved"
+grep -qx 'master=0.4' <<<"$saved" || fail "the pause menu's audio section was lost: $saved"
+grep -qx 'vsync=false' <<<"$saved" || fail "the pause menu's video section was lost: $saved"
 
 # Terrain queries through the engine's calls by name.
 out=$("$host" --user-dir "$user_dir" --frames 1 --call Terrain get_terrain_height 0 -28 --call Terrain water_depth_at 16 56 --call Terrain get_water_level 2>"$user_dir/terrain.err") ||
 	fail "terrain queries exited with $?: $(cat "$user_dir/terrain.err")"
-printf '%s\n' "$out" | grep -qE '"name": "get_terrain_height", "result": 0\.0(59|60)[0-9]*' || fail "get_terrain_height 0 -28 did not give 0.06: $out"
-printf '%s\n' "$out" | grep -qE '"name": "water_depth_at", "result": 4\.6(49|50)[0-9]*' || fail "water_depth_at 16 56 did not give 4.65: $out"
-printf '%s\n' "$out" | grep -qE '"name": "get_water_level", "result": -0\.55' || fail "get_water_level did not give -0.55: $out"
+grep -qE '"name": "get_terrain_height", "result": 0\.0(59|60)[0-9]*' <<<"$out" || fail "get_terrain_height 0 -28 did not give 0.06: $out"
+grep -qE '"name": "water_depth_at", "result": 4\.6(49|50)[0-9]*' <<<"$out" || fail "water_depth_at 16 56 did not give 4.65: $out"
+grep -qE '"name": "get_water_level", "result": -0\.55' <<<"$out" || fail "get_water_level did not give -0.55: $out"
 
 # A bad query names what went wrong and fails the run; the good queries beside it still answer.
 out=$("$host" --user-dir "$user_dir" --frames 1 --get SkyCycle time_of_day --get Terrain no_such_property \
@@ -155,9 +158,9 @@ out=$("$host" --user-dir "$user_dir" --frames 1 --get SkyCycle time_of_day --get
 code=$?
 [ "$code" -ne 0 ] || fail "bad queries exited with 0: $out"
 expect_line() {
-	printf '%s\n' "$out" | grep -qF "$1" || fail "the queries did not print $1: $out"
+	grep -qF "$1" <<<"$out" || fail "the queries did not print $1: $out"
 }
-printf '%s\n' "$out" | grep -qE '"name": "time_of_day", "result": 0\.[0-9]+}' || fail "--get SkyCycle time_of_day did not answer: $out"
+grep -qE '"name": "time_of_day", "result": 0\.[0-9]+}' <<<"$out" || fail "--get SkyCycle time_of_day did not answer: $out"
 expect_line '"name": "no_such_property", "result": null, "error": "TerrainBuilder has no property no_such_property"}'
 expect_line '"name": "no_such_method", "result": null, "error": "TerrainBuilder has no method no_such_method"}'
 expect_line '"name": "get_terrain_height", "result": null, "error": "get_terrain_height takes 2 arguments, got 1"}'
@@ -223,11 +226,11 @@ python3 -c "import sys; sys.exit(0 if float(sys.argv[2]) < 0.3 * float(sys.argv[
 printf '0 press key A\n2.3s release key A\n2.3s press key S\n4.3s release key S\n4.6s press key E\n4.7s release key E\n6.0s press key E\n6.1s release key E\n' >"$user_dir/bench.txt"
 out=$("$host" --user-dir "$user_dir/bench" --frames 400 --input "$user_dir/bench.txt" --call Player get_is_sitting \
 	--call Player get_global_position --call Bench get_prompt 2>"$user_dir/bench.err") || fail "the bench run exited with $?: $(cat "$user_dir/bench.err")"
-printf '%s\n' "$out" | grep -q '"name": "get_is_sitting", "result": false}' || fail "the second E did not stand the player up: $out"
+grep -q '"name": "get_is_sitting", "result": false}' <<<"$out" || fail "the second E did not stand the player up: $out"
 position=$(printf '%s\n' "$out" | sed -n 's/.*"name": "get_global_position", "result": \[\(.*\)\]}/\1/p')
 printf '%s\n' "$position" | awk -F', ' '{ exit !($1 > -15.61 && $1 < -15.59 && $2 > -0.3 && $2 < -0.05 && $3 > -16.26 && $3 < -16.24) }' ||
 	fail "the player ended at [$position], expected the bench's stand-up point about (-15.6, -0.13, -16.25)"
-printf '%s\n' "$out" | grep -q '"name": "get_prompt", "result": "按 E 坐下"}' || fail "the freed bench does not offer its seat again: $out"
+grep -q '"name": "get_prompt", "result": "按 E 坐下"}' <<<"$out" || fail "the freed bench does not offer its seat again: $out"
 
 # The rowboat by scripted input, from a saved game that leaves the player on the dock beside it: the E
 # that boards, held for a while, does not leave; the rower sits on the rear cushion under "Hull". A second
@@ -241,19 +244,19 @@ boat_save "$user_dir/boat_board"
 out=$("$host" --user-dir "$user_dir/boat_board" --frames 45 --input "$user_dir/boat.txt" --call Rowboat is_occupied \
 	--get Rowboat/Hull/Player position --call Rowboat/Hull/Player get_is_boating 2>"$user_dir/boat_board.err") ||
 	fail "boarding the boat exited with $?: $(cat "$user_dir/boat_board.err")"
-printf '%s\n' "$out" | grep -q '"name": "is_occupied", "result": true}' || fail "E beside the boat did not board it, or the same press left it: $out"
-printf '%s\n' "$out" | grep -qE '"name": "position", "result": \[0(\.0)?, 0\.46, -0\.36\]' || fail "the rower does not sit on the rear cushion: $out"
-printf '%s\n' "$out" | grep -q '"name": "get_is_boating", "result": true}' || fail "the player does not know it is boating: $out"
+grep -q '"name": "is_occupied", "result": true}' <<<"$out" || fail "E beside the boat did not board it, or the same press left it: $out"
+grep -qE '"name": "position", "result": \[0(\.0)?, 0\.46, -0\.36\]' <<<"$out" || fail "the rower does not sit on the rear cushion: $out"
+grep -q '"name": "get_is_boating", "result": true}' <<<"$out" || fail "the player does not know it is boating: $out"
 boat_save "$user_dir/boat_leave"
 out=$("$host" --user-dir "$user_dir/boat_leave" --frames 51 --input "$user_dir/boat.txt" --call Rowboat is_occupied \
 	--get Player global_position --call Player get_collision_layer --call Player get_collision_mask 2>"$user_dir/boat_leave.err") ||
 	fail "leaving the boat exited with $?: $(cat "$user_dir/boat_leave.err")"
-printf '%s\n' "$out" | grep -q '"name": "is_occupied", "result": false}' || fail "the second E did not leave the boat: $out"
+grep -q '"name": "is_occupied", "result": false}' <<<"$out" || fail "the second E did not leave the boat: $out"
 position=$(printf '%s\n' "$out" | sed -n 's/.*"name": "global_position", "result": \[\(.*\)\]}/\1/p')
 printf '%s\n' "$position" | awk -F', ' '{ exit !($1 > -3.0501 && $1 < -3.0499 && $2 > -0.9001 && $2 < -0.8999 && $3 > -7.6001 && $3 < -7.5999) }' ||
 	fail "the player left the boat at [$position], expected (-3.05, -0.9, -7.6)"
-printf '%s\n' "$out" | grep -q '"name": "get_collision_layer", "result": 1}' || fail "the player did not get layer 1 back: $out"
-printf '%s\n' "$out" | grep -q '"name": "get_collision_mask", "result": 3}' || fail "the player did not get mask 3 back: $out"
+grep -q '"name": "get_collision_layer", "result": 1}' <<<"$out" || fail "the player did not get layer 1 back: $out"
+grep -q '"name": "get_collision_mask", "result": 3}' <<<"$out" || fail "the player did not get mask 3 back: $out"
 
 # Fishing through the host: the player starts from a saved place on the south shore of the home lake (or
 # on the frozen lake), turns toward the water with S and charges and casts with F. Each run starts from a
