@@ -47,6 +47,12 @@ inline float index_noise(uint32_t p_index) {
 	return static_cast<float>(index_hash(p_index) & 0x7FFFu) / 32767.0f - 0.5f;
 }
 
+// The C library's classic step, ((1103515245·i + 12345) mod 32768) / 32767 − 0.5: the other fixed
+// per-sample noise the creaks use.
+inline float lcg_index_noise(uint32_t p_index) {
+	return static_cast<float>((1103515245u * p_index + 12345u) & 0x7FFFu) / 32767.0f - 0.5f;
+}
+
 // ---- Seeds from positions ----------------------------------------------------------------------------
 // A seed formula truncates a float sum toward zero and keeps the low 32 bits. The truncation goes into 64
 // bits after a range check, and every later step (adding, shifting, mixing) is unsigned, so no value of

@@ -1,9 +1,197 @@
 #include "props/rocking_chair.h"
 
+#include "entities/player.h"
+#include "props/seat_hold.h"
+#include "toon_helpers.h"
+#include "wildlife_kit.h"
+
+#include <godot_cpp/classes/audio_stream_player3d.hpp>
+#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/basis.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace godot {
 
-void RockingChair::_bind_methods() {}
+namespace {
+
+const Color DARK_WOOD(0.32f, 0.21f, 0.11f);
+const Color MID_WOOD(0.44f, 0.30f, 0.16f);
+const Color LIGHT_WOOD(0.58f, 0.42f, 0.24f);
+
+constexpr float PI_F = 3.14159265358979f;
+constexpr float CREAK_MIN_ANGLE = 0.02f;
+constexpr float HINT_SECONDS = 3.0f;
+
+} // namespace
+
+Ref<AudioStreamWAV> RockingChair::make_creak_clip() {
+	float low = 0.0f;
+	return make_synth_clip(CREAK_FRAMES, [&low](int64_t p_i) {
+		const float t = clip_time(p_i);
+		const float n = lcg_index_noise(static_cast<uint32_t>(p_i));
+		low += (n - low) * 0.07f;
+		const float f = 300.0f + 120.0f * std::sin(2.0f * PI_F * 1.8f * t);
+		const float tone = std::sin(2.0f * PI_F * f * t);
+		const float s = (n - low) * 0.7f + 0.22f * tone;
+		const float release = std::min((0.4f - t) / 0.12f, 1.0f);
+		const float envelope = release < 0.0f ? 0.0f : std::min(t / 0.03f, 1.0f) * release;
+		return sample_scaled_clamp(s * envelope * 0.5f, 10000.0f);
+	});
+}
+
+void RockingChair::_build() {
+	const Ref<Shader> toon = load_toon_shader();
+	rocker = memnew(Node3D);
+	rocker->set_name("Rocker");
+	add_child(rocker);
+	const struct {
+		Vector3 size;
+		Vector3 position;
+		Vector3 rotation;
+		Color color;
+	} pieces[] = {
+		{ Vector3(0.07f, 0.035f, 0.9f), Vector3(-0.25f, 0.035f, 0), Vector3(), DARK_WOOD },
+		{ Vector3(0.07f, 0.035f, 0.9f), Vector3(0.25f, 0.035f, 0), Vector3(), DARK_WOOD },
+		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(-0.22f, 0.24f, 0.18f), Vector3(), MID_WOOD },
+		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(-0.22f, 0.24f, -0.18f), Vector3(), MID_WOOD },
+		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(0.22f, 0.24f, 0.18f), Vector3(), MID_WOOD },
+		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(0.22f, 0.24f, -0.18f), Vector3(), MID_WOOD },
+		{ Vector3(0.5f, 0.06f, 0.44f), Vector3(0, 0.45f, 0), Vector3(), LIGHT_WOOD },
+		{ Vector3(0.5f, 0.58f, 0.06f), Vector3(0, 0.74f, -0.21f), Vector3(-0.12f, 0, 0), LIGHT_WOOD },
+		{ Vector3(0.5f, 0.07f, 0.05f), Vector3(0, 1.02f, -0.25f), Vector3(), MID_WOOD },
+		{ Vector3(0.055f, 0.05f, 0.38f), Vector3(-0.27f, 0.58f, -0.02f), Vector3(), MID_WOOD },
+		{ Vector3(0.045f, 0.16f, 0.045f), Vector3(-0.27f, 0.5f, 0.16f), Vector3(), DARK_WOOD },
+		{ Vector3(0.055f, 0.05f, 0.38f), Vector3(0.27f, 0.58f, -0.02f), Vector3(), MID_WOOD },
+		{ Vector3(0.045f, 0.16f, 0.045f), Vector3(0.27f, 0.5f, 0.16f), Vector3(), DARK_WOOD },
+	};
+	for (const auto &piece : pieces) {
+		add_toon_box(rocker, toon, piece.size, piece.position, piece.color, piece.rotation);
+	}
+	for (int i = 0; i < 2; i++) {
+		add_toon_box(rocker, toon, Vector3(0.46f, 0.05f, 0.035f), Vector3(0, 0.68f + 0.15f * static_cast<float>(i), -0.225f), MID_WOOD);
+	}
+
+	creak_stream = make_creak_clip();
+	creak_player = add_voice(this, "ChairCreak", creak_stream, -21.0f, 18.0f);
+}
+
+void RockingChair::_apply_seat_pose(Player *p_player) const {
+	// The seat point follows the rocker's tilt; the yaw is the chair's own, untilted.
+	hold_seated_player(p_player, rocker->get_global_transform().xform(Vector3(0, 0.52f, 0)), get_global_rotation().y);
+}
+
+void RockingChair::_stand_up(Player *p_player) {
+	const Vector3 ahead = Basis(Vector3(0, 1, 0), get_global_rotation().y).xform(Vector3(0, 0.02f, 1.0f));
+	release_seated_player(p_player, get_global_position() + ahead);
+	rider.clear();
+}
+
+String RockingChair::get_prompt() const {
+	return rider.get() ? String() : String::utf8("按 E 坐摇椅");
+}
+
+Vector3 RockingChair::get_interact_pos() const {
+	return get_global_position() + Vector3(0, 0.7f, 0);
+}
+
+float RockingChair::get_interact_distance() const {
+	return 2.4f;
+}
+
+bool RockingChair::requires_line_of_sight() const {
+	return false;
+}
+
+void RockingChair::interact(const Vector3 &p_player_pos) {
+	(void)p_player_pos;
+	if (rider.get()) {
+		return;
+	}
+	Player *player = find_sibling<Player>(this, "Player");
+	if (!player || player->is_boating || player->photo_mode || player->is_lying) {
+		return;
+	}
+	rider.set(player);
+	interact_was_down = true;
+	if (rocker) {
+		_apply_seat_pose(player);
+	}
+	flash_director_hint(this, String::utf8("摇椅慢慢晃 · 再按 E 起身"), HINT_SECONDS);
+}
+
+void RockingChair::advance(float p_dt) {
+	rock_time += p_dt;
+	Player *player = rider.get();
+	if (!player) {
+		rider.clear();
+	} else if (!player->is_sitting) {
+		// Something else took the player out of the chair: let go without touching them.
+		rider.clear();
+		interact_was_down = seat_key_e_down();
+		return;
+	} else {
+		const bool down = seat_key_e_down();
+		if (down && !interact_was_down) {
+			_stand_up(player);
+			interact_was_down = true;
+			return;
+		}
+		interact_was_down = down;
+	}
+
+	const float target = player ? 0.075f * std::sin(1.55f * rock_time) : 0.0f;
+	angle = ease_exp(angle, target, 3.0f, p_dt);
+	if (!rocker) {
+		return;
+	}
+	rocker->set_rotation(Vector3(angle, 0, 0));
+	if (!player) {
+		return;
+	}
+	_apply_seat_pose(player);
+	creak_timer -= p_dt;
+	if (creak_timer <= 0.0f) {
+		if (creak_player && std::abs(angle) > CREAK_MIN_ANGLE) {
+			creak_player->set_global_position(get_global_position() + Vector3(0, 0.5f, 0));
+			creak_player->set_pitch_scale(0.92f + 0.0015f * static_cast<float>(std::rand() % 100));
+			creak_player->set_volume_db(-21.0f);
+			creak_player->play();
+		}
+		creak_timer = 3.2f + 0.02f * static_cast<float>(std::rand() % 100);
+	}
+}
+
+void RockingChair::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_prompt"), &RockingChair::get_prompt);
+	ClassDB::bind_method(D_METHOD("get_interact_pos"), &RockingChair::get_interact_pos);
+	ClassDB::bind_method(D_METHOD("get_interact_distance"), &RockingChair::get_interact_distance);
+	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &RockingChair::requires_line_of_sight);
+	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &RockingChair::interact);
+	ClassDB::bind_method(D_METHOD("is_ridden"), &RockingChair::is_ridden);
+	ClassDB::bind_method(D_METHOD("get_angle"), &RockingChair::get_angle);
+	ClassDB::bind_method(D_METHOD("get_creak_ready"), &RockingChair::get_creak_ready);
+}
+
+void RockingChair::_notification(int p_what) {
+	switch (p_what) {
+		case NOTIFICATION_READY: {
+			if (Engine::get_singleton()->is_editor_hint()) {
+				return;
+			}
+			add_to_group("interactables");
+			_build();
+			set_process(true);
+		} break;
+		case NOTIFICATION_PROCESS: {
+			advance(static_cast<float>(get_process_delta_time()));
+		} break;
+		default:
+			break;
+	}
+}
 
 } // namespace godot

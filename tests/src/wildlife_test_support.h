@@ -36,6 +36,7 @@ protected:
 		ClassDB::bind_method(D_METHOD("on_stew_stirred"), &WildlifeDirectorProbe::on_stew_stirred);
 		ClassDB::bind_method(D_METHOD("on_soup_drunk"), &WildlifeDirectorProbe::on_soup_drunk);
 		ClassDB::bind_method(D_METHOD("on_wish_lantern"), &WildlifeDirectorProbe::on_wish_lantern);
+		ClassDB::bind_method(D_METHOD("on_swing_ridden"), &WildlifeDirectorProbe::on_swing_ridden);
 	}
 
 public:
@@ -61,6 +62,7 @@ public:
 		events.push_back(p_name);
 		calls.push_back(p_name);
 	}
+	void on_swing_ridden() { event("on_swing_ridden"); }
 
 	int count(const char *p_event) const {
 		int n = 0;
