@@ -1,5 +1,6 @@
 #include "entities/player_fixture.h"
 #include "props/rocking_chair.h"
+#include "scene_reach.h"
 #include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -198,4 +199,18 @@ TEST_F(RockingChairTest, CreakChancesComeOnTimeOnlyWhileRockingEnough) {
 	frame();
 	EXPECT_TRUE(chair->creak_player->is_playing());
 	EXPECT_TRUE(chair->creak_player->get_global_position().is_equal_approx(Vector3(4, 0.5f, 6)));
+}
+
+TEST_F(RockingChairTest, TheMainSceneSetsTheChairOnTheGroundByTheCabinClearOfOtherUsables) {
+	const ScenePlacement placed = main_scene_placement<RockingChair>("RockingChair");
+	ASSERT_TRUE(placed.found);
+	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
+	// The chair does not snap itself: the scene puts its runners on the ground, and the spot in front
+	// where the player stands up is as high.
+	EXPECT_NEAR(placed.position.y, terrain->height_at(placed.position.x, placed.position.z), 0.02f);
+	const Vector3 front = placed.position + Vector3(std::sin(placed.rotation.y), 0, std::cos(placed.rotation.y));
+	EXPECT_NEAR(terrain->height_at(front.x, front.z), placed.position.y, 0.03f);
+	const float from_wall = std::max({ 7.8f - placed.position.x, placed.position.x - 16.2f, 0.0f }) + std::max({ 4.4f - placed.position.z, placed.position.z - 11.6f, 0.0f });
+	EXPECT_LT(from_wall, 14.0f);
+	EXPECT_EQ(usables_too_close("RockingChair"), std::vector<std::string>());
 }

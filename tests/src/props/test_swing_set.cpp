@@ -1,5 +1,6 @@
 #include "entities/player_fixture.h"
 #include "props/swing_set.h"
+#include "scene_reach.h"
 #include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -304,4 +305,20 @@ TEST_F(SwingBeadTest, BeadsLightOnlyOnClearNights) {
 	sky->snow_amount = 0.42f;
 	step(1);
 	EXPECT_EQ(swing->get_glow_visible_count(), 6);
+}
+
+TEST_F(SwingSetTest, TheMainSceneSetsTheSwingOnFlatGroundByTheCabinClearOfOtherUsables) {
+	const ScenePlacement placed = main_scene_placement<SwingSet>("Swing");
+	ASSERT_TRUE(placed.found);
+	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
+	// The frame's four feet and the spot where the rider gets off stand within a few centimetres.
+	const float base = terrain->height_at(placed.position.x, placed.position.z);
+	for (const Vector3 &foot : { Vector3(-0.9f, 0, -1.05f), Vector3(0.9f, 0, -1.05f), Vector3(-0.9f, 0, 1.05f), Vector3(0.9f, 0, 1.05f), Vector3(0, 0, 1.35f) }) {
+		EXPECT_NEAR(terrain->height_at(placed.position.x + foot.x, placed.position.z + foot.z), base, 0.06f) << foot.x << " " << foot.z;
+	}
+	// Behind the cabin, whose walls stand 4.2 m by 3.6 m about the homestead's (12, 8), below the crowded yard.
+	const float from_wall = std::max({ 7.8f - placed.position.x, placed.position.x - 16.2f, 0.0f }) + std::max({ 4.4f - placed.position.z, placed.position.z - 11.6f, 0.0f });
+	EXPECT_GT(from_wall, 2.0f);
+	EXPECT_LT(from_wall, 14.0f);
+	EXPECT_EQ(usables_too_close("Swing"), std::vector<std::string>());
 }
