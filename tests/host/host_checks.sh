@@ -232,6 +232,20 @@ printf '%s\n' "$position" | awk -F', ' '{ exit !($1 > -15.61 && $1 < -15.59 && $
 	fail "the player ended at [$position], expected the bench's stand-up point about (-15.6, -0.13, -16.25)"
 grep -q '"name": "get_prompt", "result": "按 E 坐下"}' <<<"$out" || fail "the freed bench does not offer its seat again: $out"
 
+# The swing from a saved game that leaves the player beside it with the swing on today's list twice: E
+# starts a ride, a second E lets the player off 1.35 m toward +z of the swing, and the ride counts once.
+mkdir -p "$user_dir/swing"
+printf '[game]\n\nplayer_saved=true\nplayer_x=11.5\nplayer_y=-0.2\nplayer_z=-7.4\ndirector_daily="1;0,0,5;8,0,2"\n' >"$user_dir/swing/savegame.cfg"
+printf '0.5s press key E\n0.6s release key E\n3.0s press key E\n3.1s release key E\n' >"$user_dir/swing.txt"
+out=$("$host" --user-dir "$user_dir/swing" --frames 300 --input "$user_dir/swing.txt" --call Swing is_ridden --call Player get_is_sitting \
+	--call Player get_global_position --call GameDirector get_daily_serial 2>"$user_dir/swing.err") || fail "the swing run exited with $?: $(cat "$user_dir/swing.err")"
+grep -q '"name": "get_daily_serial", "result": "1;0,0,5;8,1,2"}' <<<"$out" || fail "the ride did not count once for the swing task: $out"
+grep -q '"name": "is_ridden", "result": false}' <<<"$out" || fail "the second E did not end the ride: $out"
+grep -q '"name": "get_is_sitting", "result": false}' <<<"$out" || fail "the player is still seated after the ride: $out"
+position=$(printf '%s\n' "$out" | sed -n 's/.*"name": "get_global_position", "result": \[\(.*\)\]}/\1/p')
+printf '%s\n' "$position" | awk -F', ' '{ exit !($1 > 11.49 && $1 < 11.51 && $2 > -0.3 && $2 < -0.26 && $3 > -7.66 && $3 < -7.64) }' ||
+	fail "the player ended at [$position], expected the swing's getting-off point about (11.5, -0.28, -7.65)"
+
 # The rowboat by scripted input, from a saved game that leaves the player on the dock beside it: the E
 # that boards, held for a while, does not leave; the rower sits on the rear cushion under "Hull". A second
 # press puts the player down 1.25 m to the boat's side, under the water, on layer 1 with mask 3.

@@ -137,18 +137,20 @@ TEST_F(RockingChairTest, SeatsRocksAndStandsUpOnAFreshKeyboardE) {
 }
 
 TEST_F(RockingChairTest, StandsUpAlongTheChairsOwnFacing) {
+	add_seating();
 	for (const float yaw : { 0.0f, 1.0f, -2.5f, 3.1f }) {
-		add_seating(yaw);
+		chair->set_rotation(Vector3(0, yaw, 0));
+		step(2);
 		chair->interact(Vector3());
-		EXPECT_NEAR(player->seat_yaw, chair->get_global_rotation().y, 1e-6f) << yaw;
+		ASSERT_TRUE(chair->is_ridden()) << yaw;
+		EXPECT_NEAR(player->seat_yaw, yaw, 1e-6f) << yaw;
 		press(KEY_E, false);
 		step(1);
 		press(KEY_E);
 		step(1);
 		press(KEY_E, false);
 		EXPECT_TRUE(player->get_global_position().is_equal_approx(Vector3(4.0f + std::sin(yaw), 0.02f, 6.0f + std::cos(yaw)))) << yaw;
-		TearDown();
-		SetUp();
+		player->interact_cooldown = 0.0f;
 	}
 }
 
