@@ -88,6 +88,10 @@ int PhotoFrame::get_texture_width() const {
 
 Ref<Texture2D> PhotoFrame::load_latest_screenshot() {
 	const String folder(SCREENSHOT_DIR);
+	// No photo taken yet: the folder does not exist, which is no error.
+	if (!DirAccess::dir_exists_absolute(folder)) {
+		return Ref<Texture2D>();
+	}
 	const PackedStringArray names = DirAccess::get_files_at(folder);
 	String best_path;
 	uint64_t best_time = 0;
