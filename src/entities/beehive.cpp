@@ -105,12 +105,7 @@ void Beehive::build_body() {
 	add_toon_mesh(hive, make_sphere_mesh(0.34f, 0.68f, 14, 8), shader, STRAW, Vector3(), Vector3(), Vector3(1, 1.08f, 1), 0.4f);
 	for (int i = 0; i < 3; i++) {
 		const float grow = 0.015f * static_cast<float>(i);
-		Ref<TorusMesh> band;
-		band.instantiate();
-		band->set_inner_radius(0.26f + grow);
-		band->set_outer_radius(0.30f + grow);
-		band->set_rings(20);
-		band->set_ring_segments(4);
+		const Ref<TorusMesh> band = make_torus_mesh(0.26f + grow, 0.30f + grow, 20, 4);
 		add_toon_mesh(hive, band, shader, BAND, Vector3(0, 0.18f * static_cast<float>(i) - 0.18f, 0), Vector3(), Vector3(1, 1, 1), 0.2f);
 	}
 	add_toon_mesh(hive, make_sphere_mesh(0.055f, 0.11f, 16, 8), shader, DARK, Vector3(0, -0.02f, 0.33f));

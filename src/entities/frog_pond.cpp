@@ -127,12 +127,7 @@ void FrogPond::build_frog(int p_index, const Vector3 &p_home) {
 }
 
 void FrogPond::build_ring() {
-	Ref<TorusMesh> torus;
-	torus.instantiate();
-	torus->set_inner_radius(0.05f);
-	torus->set_outer_radius(0.075f);
-	torus->set_rings(6);
-	torus->set_ring_segments(24);
+	const Ref<TorusMesh> torus = make_torus_mesh(0.05f, 0.075f, 6, 24);
 	ring_material = make_fade_material(RING_WHITE);
 	torus->set_material(ring_material);
 	ring = memnew(MeshInstance3D);

@@ -78,12 +78,7 @@ void LakeJumpFx::build() {
 	add_toon_mesh(fish, make_cylinder_mesh(0.035f, 0.002f, 0.055f, 6, 4), shader, Color(0.58f, 0.67f, 0.78f), Vector3(0, 0, 0.155f), lying);
 	fish->hide();
 
-	Ref<TorusMesh> torus;
-	torus.instantiate();
-	torus->set_inner_radius(0.2f);
-	torus->set_outer_radius(0.27f);
-	torus->set_rings(8);
-	torus->set_ring_segments(24);
+	const Ref<TorusMesh> torus = make_torus_mesh(0.2f, 0.27f, 8, 24);
 	ring_material = make_fade_material(Color(0.95f, 0.98f, 1.0f, 0.62f));
 	torus->set_material(ring_material);
 	splash_ring = memnew(MeshInstance3D);

@@ -69,12 +69,7 @@ void Otter::build() {
 		add_toon_sphere(body, shader, Vector3(0.2f, -0.1f, 0.13f * side), Color(0.40f, 0.28f, 0.18f), 0.045f);
 	}
 
-	Ref<TorusMesh> torus;
-	torus.instantiate();
-	torus->set_inner_radius(0.22f);
-	torus->set_outer_radius(0.27f);
-	torus->set_rings(16);
-	torus->set_ring_segments(3);
+	const Ref<TorusMesh> torus = make_torus_mesh(0.22f, 0.27f, 16, 3);
 	Ref<StandardMaterial3D> ripple = make_fade_material(Color(0.82f, 0.92f, 0.96f, 0.5f));
 	ring = memnew(MeshInstance3D);
 	ring->set_mesh(torus);

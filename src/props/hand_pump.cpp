@@ -20,15 +20,6 @@ const Color RIM_WOOD(0.44f, 0.30f, 0.20f);
 const Color SPOUT_IRON(0.20f, 0.24f, 0.22f);
 const Color SPLASH(0.80f, 0.90f, 0.96f);
 
-MeshInstance3D *add_glass(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, const Color &p_colour, const Vector3 &p_position) {
-	p_mesh->set_material(make_fade_material(p_colour));
-	MeshInstance3D *instance = memnew(MeshInstance3D);
-	instance->set_mesh(p_mesh);
-	instance->set_position(p_position);
-	p_parent->add_child(instance);
-	return instance;
-}
-
 } // namespace
 
 void HandPump::_bind_methods() {
@@ -111,21 +102,16 @@ void HandPump::build() {
 	add_toon_box(handle, shader, Vector3(0.46f, 0.035f, 0.035f), Vector3(-0.2f, 0, 0), Color(0.30f, 0.30f, 0.28f));
 	add_toon_box(handle, shader, Vector3(0.05f, 0.05f, 0.05f), Vector3(-0.44f, 0.02f, 0), Color(0.44f, 0.26f, 0.18f));
 
-	stream_mesh = add_glass(this, make_cylinder_mesh(0.012f, 0.018f, 0.3f, 6, 1), Color(0.72f, 0.88f, 0.95f, 0.75f), Vector3(0.4f, 0.48f, 0));
+	stream_mesh = add_material_mesh(this, make_cylinder_mesh(0.012f, 0.018f, 0.3f, 6, 1), make_fade_material(Color(0.72f, 0.88f, 0.95f, 0.75f)), Vector3(0.4f, 0.48f, 0), Vector3());
 	stream_mesh->hide();
 	Ref<BoxMesh> surface;
 	surface.instantiate();
 	surface->set_size(Vector3(0.56f, 0.02f, 0.28f));
-	water_mesh = add_glass(this, surface, Color(0.52f, 0.76f, 0.86f, 0.80f), Vector3(0.47f, 0.15f, 0));
+	water_mesh = add_material_mesh(this, surface, make_fade_material(Color(0.52f, 0.76f, 0.86f, 0.80f)), Vector3(0.47f, 0.15f, 0), Vector3());
 	// The trough's water is seen through the fog like the ground around it.
 	Ref<StandardMaterial3D>(surface->get_material())->set_flag(BaseMaterial3D::FLAG_DISABLE_FOG, false);
 
-	Ref<TorusMesh> ring;
-	ring.instantiate();
-	ring->set_inner_radius(0.05f);
-	ring->set_outer_radius(0.07f);
-	ring->set_rings(12);
-	ring->set_ring_segments(3);
+	const Ref<TorusMesh> ring = make_torus_mesh(0.05f, 0.07f, 12, 3);
 	splash_mesh = memnew(MeshInstance3D);
 	splash_mesh->set_mesh(ring);
 	splash_mesh->set_material_override(make_fade_material(Color(SPLASH.r, SPLASH.g, SPLASH.b, 0.50f)));

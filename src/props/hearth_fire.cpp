@@ -158,12 +158,7 @@ void HearthFire::build() {
 	spout.instantiate();
 	spout->set_size(Vector3(0.16f, 0.035f, 0.035f));
 	add_toon_mesh(this, spout, shader, KETTLE, Vector3(-3.055f, 1.065f, -0.62f), Vector3(0, 0, -0.38f));
-	Ref<TorusMesh> handle;
-	handle.instantiate();
-	handle->set_inner_radius(0.075f);
-	handle->set_outer_radius(0.1f);
-	handle->set_rings(20);
-	handle->set_ring_segments(6);
+	const Ref<TorusMesh> handle = make_torus_mesh(0.075f, 0.1f, 20, 6);
 	add_toon_mesh(this, handle, shader, Color(0.3f, 0.26f, 0.22f), Vector3(-3.2f, 1.195f, -0.62f), Vector3(1.5708f, 0, 0), Vector3(1, 1, 1), 0.4f)->set_name("KettleHandle");
 	// Four rings is the engine's default for a cylinder.
 	add_toon_mesh(this, make_cylinder_mesh(0.009f, 0.009f, 0.52f, 5, 4), shader, Color(0.2f, 0.19f, 0.18f), Vector3(-3.2f, 1.47f, -0.62f), Vector3(), Vector3(1, 1, 1), 0.3f)->set_name("KettleChain");

@@ -17,16 +17,6 @@ namespace {
 
 const Color IRON_LIGHT(0.34f, 0.35f, 0.36f);
 
-Ref<TorusMesh> make_ring(float p_inner, float p_outer, int p_rings, int p_segments) {
-	Ref<TorusMesh> ring;
-	ring.instantiate();
-	ring->set_inner_radius(p_inner);
-	ring->set_outer_radius(p_outer);
-	ring->set_rings(p_rings);
-	ring->set_ring_segments(p_segments);
-	return ring;
-}
-
 CPUParticles3D *add_emitter(Node *p_parent, const char *p_name, double p_lifetime, const Ref<Mesh> &p_mesh, float p_spread, const Vector3 &p_gravity, float p_speed_min, float p_speed_max, float p_scale_min, float p_scale_max, float p_radius, const Vector3 &p_position) {
 	CPUParticles3D *emitter = memnew(CPUParticles3D);
 	emitter->set_name(p_name);
@@ -115,7 +105,7 @@ void StewPot::build() {
 		add_toon_box(this, shader, Vector3(0.2f, 0.12f, 0.18f), Vector3(0.3f * std::cos(theta), 0.06f, 0.3f * std::sin(theta)), Color(0.38f, 0.37f, 0.35f));
 	}
 	add_toon_mesh(this, make_cylinder_mesh(0.3f, 0.22f, 0.34f, 18, 2), shader, Color(0.20f, 0.21f, 0.22f), Vector3(0, 0.28f, 0))->set_name("Cauldron");
-	add_toon_mesh(this, make_ring(0.27f, 0.32f, 20, 4), shader, IRON_LIGHT, Vector3(0, 0.45f, 0), Vector3(), Vector3(1, 1, 1), 0.40f)->set_name("Rim");
+	add_toon_mesh(this, make_torus_mesh(0.27f, 0.32f, 20, 4), shader, IRON_LIGHT, Vector3(0, 0.45f, 0), Vector3(), Vector3(1, 1, 1), 0.40f)->set_name("Rim");
 
 	Ref<StandardMaterial3D> stew;
 	stew.instantiate();
@@ -131,7 +121,7 @@ void StewPot::build() {
 	soup->set_position(Vector3(0, 0.44f, 0));
 	add_child(soup);
 
-	add_toon_mesh(this, make_ring(0.28f, 0.30f, 16, 4), shader, IRON_LIGHT, Vector3(0, 0.46f, 0), Vector3(static_cast<float>(Math_PI) / 2.0f, 0, 0), Vector3(1.15f, 1, 1.15f), 0.30f)->set_name("Handle");
+	add_toon_mesh(this, make_torus_mesh(0.28f, 0.30f, 16, 4), shader, IRON_LIGHT, Vector3(0, 0.46f, 0), Vector3(static_cast<float>(Math_PI) / 2.0f, 0, 0), Vector3(1.15f, 1, 1.15f), 0.30f)->set_name("Handle");
 
 	const Ref<SphereMesh> wisp = make_sphere_mesh(0.07f, 0.14f, 7, 4);
 	wisp->set_material(make_fade_material(Color(0.92f, 0.90f, 0.86f, 0.08f)));
