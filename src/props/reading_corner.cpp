@@ -4,6 +4,10 @@
 
 namespace godot {
 
-void ReadingCorner::_bind_methods() {}
+void ReadingCorner::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_item_types"), &ReadingCorner::get_item_types);
+	ClassDB::bind_method(D_METHOD("get_lamp_on"), &ReadingCorner::get_lamp_on);
+	ClassDB::bind_method(D_METHOD("get_steam_on"), &ReadingCorner::get_steam_on);
+}
 
 } // namespace godot

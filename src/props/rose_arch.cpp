@@ -4,6 +4,9 @@
 
 namespace godot {
 
-void RoseArch::_bind_methods() {}
+void RoseArch::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_item_types"), &RoseArch::get_item_types);
+	ClassDB::bind_method(D_METHOD("get_sway"), &RoseArch::get_sway);
+}
 
 } // namespace godot

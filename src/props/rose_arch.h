@@ -4,8 +4,22 @@
 
 namespace godot {
 
+class CPUParticles3D;
+
+// A wooden garden arch grown over with roses, petals drifting down through it.
 class RoseArch : public Node3D {
 	GDCLASS(RoseArch, Node3D)
+
+public:
+	static constexpr int ITEM_TYPES = 5;
+
+	Node3D *arch = nullptr;
+	CPUParticles3D *petals = nullptr;
+	float sway_time = 0.0f;
+	float sway = 0.0f;
+
+	int get_item_types() const { return ITEM_TYPES; }
+	float get_sway() const { return sway; }
 
 protected:
 	static void _bind_methods();

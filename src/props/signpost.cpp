@@ -4,6 +4,8 @@
 
 namespace godot {
 
-void Signpost::_bind_methods() {}
+void Signpost::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_reads"), &Signpost::get_reads);
+}
 
 } // namespace godot

@@ -1,3 +1,4 @@
+#include "entities/player.h"
 #include "props/birdhouse.h"
 #include "props/bookshelf.h"
 #include "props/bread_oven.h"
@@ -16,6 +17,9 @@
 #include "props/compost_bin.h"
 #include "props/crate_stack.h"
 #include "props/cricket_chorus.h"
+#include "props/rain_chain.h"
+#include "props/rocking_chair.h"
+#include "props/scarecrow.h"
 #include "test_support.h"
 
 #include <godot_cpp/core/class_db.hpp>
@@ -88,6 +92,35 @@ TEST_F(PropDefaultsTest, FreshPropsReportTheirStartingValues) {
 		{ "CricketChorus", "Node3D", "get_night", false },
 		{ "CricketChorus", "Node3D", "get_hushed", false },
 		{ "CricketChorus", "Node3D", "get_chirps", 0 },
+		{ "RainChain", "Node3D", "get_cup_count", 10 },
+		{ "RainChain", "Node3D", "get_bead_visible", 0 },
+		{ "RainChain", "Node3D", "get_wet_level", 0.0f },
+		{ "RainChain", "Node3D", "get_frost_level", 0.0f },
+		{ "RainChain", "Node3D", "get_sway_amp", 0.0f },
+		{ "RainChain", "Node3D", "get_active_ripples", 0 },
+		{ "RainChain", "Node3D", "get_trickle_playing", false },
+		{ "RainGear", "Node3D", "get_item_types", 5 },
+		{ "RainGear", "Node3D", "get_water_level", 0.4f },
+		{ "RainGear", "Node3D", "get_splashing", false },
+		{ "ReadingCorner", "Node3D", "get_item_types", 5 },
+		{ "ReadingCorner", "Node3D", "get_lamp_on", false },
+		{ "ReadingCorner", "Node3D", "get_steam_on", false },
+		{ "RockingChair", "Interactable", "is_ridden", false },
+		{ "RockingChair", "Interactable", "get_angle", 0.0f },
+		{ "RockingChair", "Interactable", "get_creak_ready", false },
+		{ "RoseArch", "Node3D", "get_item_types", 5 },
+		{ "RoseArch", "Node3D", "get_sway", 0.0f },
+		{ "Scarecrow", "Interactable", "get_adjust_count", 0 },
+		{ "Scarecrow", "Interactable", "get_crows_visible", 0 },
+		{ "Scarecrow", "Interactable", "get_hat_tilt", 0.0f },
+		{ "Scarecrow", "Interactable", "get_crow_angle", 0.0f },
+		{ "Signpost", "Interactable", "get_reads", 0 },
+		{ "Snowman", "Interactable", "get_built", false },
+		{ "Snowman", "Interactable", "get_building", false },
+		{ "Snowman", "Interactable", "get_crunch_ready", false },
+		{ "Snowman", "Interactable", "get_puff_emitting", false },
+		{ "Sprinkler", "Interactable", "get_on", false },
+		{ "Sprinkler", "Interactable", "get_uses", 0 },
 	};
 	for (const auto &row : table) {
 		SCOPED_TRACE(std::string(row.cls) + " " + (row.getter ? row.getter : "-"));
@@ -134,6 +167,19 @@ TEST_F(PropDefaultsTest, StartingTimersSentinelsAndTheCatsSeed) {
 		EXPECT_EQ(float(cabin->call("get_window_glow_energy", index)), 0.0f) << index;
 	}
 	memdelete(cabin);
+	RainChain *chain = memnew(RainChain);
+	EXPECT_EQ(chain->tinted_wet, -1.0f);
+	EXPECT_EQ(chain->bead_phase[7], 0.0f);
+	EXPECT_EQ(chain->ripple_age[2], 0.0f);
+	memdelete(chain);
+	Scarecrow *scarecrow = memnew(Scarecrow);
+	EXPECT_EQ(scarecrow->last_caw_time, -10.0f);
+	EXPECT_EQ(scarecrow->caw_interval, 5.0f);
+	memdelete(scarecrow);
+	RockingChair *chair = memnew(RockingChair);
+	EXPECT_EQ(chair->creak_timer, 2.0f);
+	EXPECT_FALSE(chair->interact_was_down);
+	memdelete(chair);
 
 	// Both cats of one run draw the same sequence.
 	CampCat *first = memnew(CampCat);
