@@ -1,4 +1,6 @@
 #include "entities/player_fixture.h"
+#include "props/checkers_table.h"
+#include "props/dock_bell.h"
 #include "props/garden_gnome.h"
 #include "props/hammock.h"
 #include "props/hand_pump.h"
@@ -135,6 +137,8 @@ std::vector<UsableRow> usable_rows() {
 		{ "Mailbox", [](Node *p) { return make_named<Mailbox>(p, "Mailbox"); }, 2.4f, nullptr },
 		{ "Millstone", [](Node *p) { return make_named<Millstone>(p, "Millstone"); }, 2.4f, nullptr },
 		{ "MusicBox", [](Node *p) { return make_named<MusicBox>(p, "MusicBox"); }, 2.2f, nullptr },
+		{ "DockBell", [](Node *p) { return make_named<DockBell>(p, "DockBell"); }, 2.2f, "按 E 摇一下铜铃" },
+		{ "CheckersTable", [](Node *p) { return make_named<CheckersTable>(p, "CheckersTable"); }, 2.2f, "按 E 随手走一步棋" },
 	};
 }
 
@@ -244,7 +248,7 @@ TEST_F(UsablePropTest, EveryPropStandsOnTheTerrainAndTheTurnedOnesFaceTheirYaw) 
 		const char *name;
 		float yaw;
 	};
-	const Case cases[] = { { "HoneyStand", 0.9f }, { "GardenGnome", 0.25f }, { "MenuBoard", 2.7f }, { "NetRack", 0.4f }, { "PainterEasel", 2.35f }, { "PaperBoat", 0.25f }, { "PaperPlane", 0.25f } };
+	const Case cases[] = { { "HoneyStand", 0.9f }, { "GardenGnome", 0.25f }, { "MenuBoard", 2.7f }, { "NetRack", 0.4f }, { "PainterEasel", 2.35f }, { "PaperBoat", 0.25f }, { "PaperPlane", 0.25f }, { "DockBell", 0.25f }, { "CheckersTable", 0.25f } };
 	const std::vector<UsableRow> rows = usable_rows();
 	for (const Case &c : cases) {
 		for (const UsableRow &row : rows) {
@@ -719,7 +723,7 @@ TEST_F(UsablePropTest, TheMainSceneStandsThePropsOnLandApartAndTheLightsUnderThe
 		const char *name;
 		bool on_land;
 	};
-	const Case cases[] = { { "HoneyStand", true }, { "GardenGnome", true }, { "MenuBoard", true }, { "NetRack", true }, { "PainterEasel", true }, { "PaperPlane", true }, { "PaperBoat", false } };
+	const Case cases[] = { { "HoneyStand", true }, { "GardenGnome", true }, { "MenuBoard", true }, { "NetRack", true }, { "PainterEasel", true }, { "PaperPlane", true }, { "PaperBoat", false }, { "DockBell", false }, { "CheckersTable", true } };
 	for (const Case &c : cases) {
 		const ScenePlacement placed = main_scene_placement<Interactable>(c.name);
 		ASSERT_TRUE(placed.found) << c.name;
