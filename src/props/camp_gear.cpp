@@ -1,18 +1,68 @@
 #include "props/camp_gear.h"
 
+#include "props/decor_set.h"
+#include "props/prop_habits.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/math.hpp>
 
 namespace godot {
 
-bool CampGear::get_lamp_on() const {
-	return lamp_on;
+namespace {
+
+const Color LANTERN_METAL(0.3f, 0.28f, 0.26f);
+const Vector3 FACING_MAP(0, 0.15f, 0);
+
+std::vector<DecorPiece> camp_gear_pieces() {
+	return {
+		decor_cylinder(0.18f, 0.18f, 0.92f, 10, Color(0.48f, 0.34f, 0.2f), 0.2f, Vector3(0, 0.18f, 0), Vector3(0, 0, Math_PI / 2)),
+		decor_cylinder(0.055f, 0.048f, 0.1f, 9, Color(0.8f, 0.84f, 0.82f), 0.2f, Vector3(0.1f, 0.4f, 0.05f)),
+		decor_box(Vector3(0.02f, 0.06f, 0.04f), Color(0.7f, 0.74f, 0.72f), Vector3(0.16f, 0.4f, 0.05f)),
+		decor_box(Vector3(0.1f, 0.03f, 0.1f), LANTERN_METAL, Vector3(-0.3f, 0.03f, 0.25f)),
+		decor_glass(0.05f, 0.06f, 0.15f, 8, Color(0.92f, 0.82f, 0.58f, 0.45f), Vector3(-0.3f, 0.13f, 0.25f)),
+		decor_box(Vector3(0.11f, 0.02f, 0.11f), LANTERN_METAL, Vector3(-0.3f, 0.215f, 0.25f)),
+		decor_flame(0.028f, 0.06f, Vector3(-0.3f, 0.14f, 0.25f)),
+		decor_box(Vector3(0.44f, 0.006f, 0.3f), Color(0.94f, 0.9f, 0.76f), Vector3(0.42f, 0.02f, 0.1f), FACING_MAP),
+		decor_box(Vector3(0.18f, 0.007f, 0.12f), Color(0.4f, 0.56f, 0.42f), Vector3(0.36f, 0.03f, 0.06f), FACING_MAP),
+		decor_box(Vector3(0.1f, 0.007f, 0.14f), Color(0.6f, 0.46f, 0.3f), Vector3(0.52f, 0.03f, 0.16f), FACING_MAP),
+		decor_cylinder(0.055f, 0.055f, 0.025f, 10, Color(0.34f, 0.32f, 0.28f), 0.2f, Vector3(0.06f, 0.03f, 0.3f)),
+		decor_box(Vector3(0.06f, 0.006f, 0.014f), Color(0.8f, 0.24f, 0.2f), Vector3(0.06f, 0.045f, 0.3f), Vector3(0, 0.5f, 0)),
+	};
 }
 
+} // namespace
+
 void CampGear::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_item_types"), &CampGear::get_item_types);
 	ClassDB::bind_method(D_METHOD("get_lamp_on"), &CampGear::get_lamp_on);
+}
+
+void CampGear::_notification(int p_what) {
+	switch (p_what) {
+		case NOTIFICATION_READY: {
+			if (prop_in_editor()) {
+				return;
+			}
+			lamp_flame = build_decor_set(this, camp_gear_pieces(), true);
+			set_process(true);
+		} break;
+		case NOTIFICATION_PROCESS: {
+			time += static_cast<float>(get_process_delta_time());
+			lamp_on = update_decor_lamp(this, lamp_flame, sky, time, 6.4f, 11.2f);
+		} break;
+		default:
+			break;
+	}
+}
+
+int CampGear::get_item_types() const {
+	return DECOR_ITEM_TYPES;
+}
+
+bool CampGear::get_lamp_on() const {
+	return lamp_on;
 }
 
 } // namespace godot

@@ -9,7 +9,8 @@ namespace godot {
 class MeshInstance3D;
 class SkyCycle;
 
-// The camp's gear laid out by the tent, with a small lantern that burns by night.
+// The camp's gear laid out by the tent: a log with a mug, a lantern that burns by night, a map and a
+// compass.
 class CampGear : public Node3D {
 	GDCLASS(CampGear, Node3D)
 
@@ -21,8 +22,10 @@ public:
 
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
 
 public:
+	int get_item_types() const;
 	bool get_lamp_on() const;
 };
 

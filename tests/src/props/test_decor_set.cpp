@@ -1,0 +1,265 @@
+#include "props/camp_gear.h"
+#include "props/crate_stack.h"
+#include "props/dock_trinkets.h"
+#include "props/doorstep_box.h"
+#include "props/entryway_shelf.h"
+#include "props/fishing_gear.h"
+#include "wildlife_test_support.h"
+#include "world/terrain_builder.h"
+
+#include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/multi_mesh.hpp>
+#include <godot_cpp/classes/multi_mesh_instance3d.hpp>
+#include <godot_cpp/classes/primitive_mesh.hpp>
+#include <godot_cpp/classes/shader_material.hpp>
+#include <godot_cpp/classes/standard_material3d.hpp>
+#include <godot_cpp/core/math.hpp>
+
+#include <string>
+
+using namespace godot;
+
+namespace {
+
+MeshInstance3D *piece(Node *p_set, int p_index) {
+	return Object::cast_to<MeshInstance3D>(p_set->get_child(p_index));
+}
+
+Ref<StandardMaterial3D> standard_of(Node *p_set, int p_index) {
+	return piece(p_set, p_index)->get_mesh()->surface_get_material(0);
+}
+
+Color toon_albedo(Node *p_set, int p_index) {
+	Ref<ShaderMaterial> material = piece(p_set, p_index)->get_mesh()->surface_get_material(0);
+	return material.is_valid() ? Color(material->get_shader_parameter("albedo")) : Color();
+}
+
+} // namespace
+
+class DecorPatternTest : public WildlifeTest {
+protected:
+	Node3D *add_set(const char *p_class, const Vector3 &p_position) {
+		Node3D *set = Object::cast_to<Node3D>(ClassDB::instantiate(p_class));
+		set->set_name(p_class);
+		set->set_position(p_position);
+		scene_root()->add_child(set);
+		return set;
+	}
+};
+
+TEST_F(DecorPatternTest, EachSetBuildsItsTableOnceAndOnlyTheLampSetsProcess) {
+	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
+	const struct {
+		const char *cls;
+		int pieces;
+		bool snaps;
+		bool lamp;
+	} table[] = {
+		{ "CampGear", 12, true, true },
+		{ "CrateStack", 6, true, false },
+		{ "DockTrinkets", 23, true, true },
+		{ "DoorstepBox", 15, false, false },
+		{ "EntrywayShelf", 21, false, false },
+		{ "FishingGear", 17, true, false },
+	};
+	const Vector3 place(26.0f, 4.0f, -9.0f);
+	for (const auto &row : table) {
+		SCOPED_TRACE(row.cls);
+		Object *fresh = ClassDB::instantiate(row.cls);
+		EXPECT_EQ(int(fresh->call("get_item_types")), 5);
+		memdelete(fresh);
+		Node3D *set = add_set(row.cls, place);
+		EXPECT_EQ(set->get_child_count(), row.pieces);
+		EXPECT_EQ(set->is_processing(), row.lamp);
+		EXPECT_EQ(set->has_method("get_lamp_on"), row.lamp);
+		EXPECT_EQ(int(set->call("get_item_types")), 5);
+		EXPECT_FLOAT_EQ(set->get_global_position().y, row.snaps ? terrain->height_at(place.x, place.z) : 4.0f);
+		set->queue_free();
+		step();
+	}
+}
+
+TEST_F(DecorPatternTest, InTheEditorNoSetBuildsOrProcesses) {
+	standin::set_editor_hint(true);
+	for (const char *cls : { "CampGear", "CrateStack", "DockTrinkets", "DoorstepBox", "EntrywayShelf", "FishingGear" }) {
+		Node3D *set = add_set(cls, Vector3());
+		EXPECT_EQ(set->get_child_count(), 0) << cls;
+		EXPECT_FALSE(set->is_processing()) << cls;
+		EXPECT_EQ(int(set->call("get_item_types")), 5) << cls;
+	}
+	standin::set_editor_hint(false);
+}
+
+// The two lamp sets share the rule: on strictly before 0.26 and after 0.74 of the day.
+TEST_F(DecorPatternTest, LampsBurnStrictlyOutsideTheDayWindow) {
+	add_sky();
+	CampGear *gear = Object::cast_to<CampGear>(add_set("CampGear", Vector3()));
+	DockTrinkets *dock = Object::cast_to<DockTrinkets>(add_set("DockTrinkets", Vector3()));
+	EXPECT_FALSE(gear->get_lamp_on());
+	const struct {
+		float time_of_day;
+		bool on;
+	} table[] = { { 0.2599f, true }, { 0.26f, false }, { 0.5f, false }, { 0.74f, false }, { 0.7401f, true }, { 0.0f, true } };
+	for (const auto &row : table) {
+		SCOPED_TRACE(row.time_of_day);
+		sky->time_of_day = row.time_of_day;
+		step();
+		for (Node3D *set : { static_cast<Node3D *>(gear), static_cast<Node3D *>(dock) }) {
+			EXPECT_EQ(bool(set->call("get_lamp_on")), row.on);
+			MeshInstance3D *flame = set == gear ? gear->lamp_flame : dock->lamp_flame;
+			ASSERT_NE(flame, nullptr);
+			EXPECT_EQ(flame->is_visible(), row.on);
+			EXPECT_EQ(flame->get_cast_shadows_setting(), GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);
+		}
+	}
+}
+
+TEST_F(DecorPatternTest, WithoutASkyTheFlameStaysDarkButFlickersAndASkyLaterLightsIt) {
+	DockTrinkets *dock = Object::cast_to<DockTrinkets>(add_set("DockTrinkets", Vector3()));
+	ASSERT_NE(dock->lamp_flame, nullptr);
+	EXPECT_FALSE(dock->lamp_flame->is_visible());
+	step();
+	const Vector3 first = dock->lamp_flame->get_scale();
+	step(7);
+	EXPECT_FALSE(dock->lamp_flame->is_visible());
+	EXPECT_FALSE(dock->get_lamp_on());
+	EXPECT_NE(dock->lamp_flame->get_scale(), first);
+	add_sky()->time_of_day = 0.9f;
+	step();
+	EXPECT_TRUE(dock->get_lamp_on());
+	EXPECT_TRUE(dock->lamp_flame->is_visible());
+
+	// The dock's flicker at π/2 s: b = 0.85 + 0.15·sin 3π + 0.07·sin 5.5π = 0.78.
+	dock->time = static_cast<float>(Math_PI / 2) - 1.0f / 64.0f;
+	step(1, 1.0 / 64.0);
+	EXPECT_TRUE(dock->lamp_flame->get_scale().is_equal_approx(Vector3(0.624f, 0.78f, 0.624f)));
+}
+
+TEST_F(DecorPatternTest, TheCrateStackDrawsItsRepeatedPiecesAsFourSizedMultiMeshes) {
+	CrateStack *stack = Object::cast_to<CrateStack>(add_set("CrateStack", Vector3()));
+	ASSERT_EQ(stack->get_child_count(), 6);
+	const struct {
+		const char *name;
+		int count;
+	} kinds[] = { { "Crates", 3 }, { "Slats", 3 }, { "Barrels", 2 }, { "Hoops", 4 } };
+	for (int i = 0; i < 4; i++) {
+		MultiMeshInstance3D *node = Object::cast_to<MultiMeshInstance3D>(stack->get_child(i));
+		ASSERT_NE(node, nullptr) << i;
+		EXPECT_EQ(String(node->get_name()), String(kinds[i].name));
+		Ref<MultiMesh> multi = node->get_multimesh();
+		ASSERT_TRUE(multi.is_valid());
+		EXPECT_EQ(multi->get_transform_format(), MultiMesh::TRANSFORM_3D);
+		EXPECT_EQ(multi->get_instance_count(), kinds[i].count);
+	}
+	EXPECT_NE(piece(stack, 4), nullptr);
+	EXPECT_NE(piece(stack, 5), nullptr);
+
+	// The upper crate is scaled in its own axes, then turned: its x axis keeps the crate's width.
+	Ref<MultiMesh> crates = Object::cast_to<MultiMeshInstance3D>(stack->get_child(0))->get_multimesh();
+	const Transform3D upper = crates->get_instance_transform(1);
+	EXPECT_NEAR(upper.basis.get_column(0).length(), 0.46f, 1e-5f);
+	EXPECT_NEAR(upper.basis.get_column(0).y, 0.0f, 1e-6f);
+	EXPECT_TRUE(upper.origin.is_equal_approx(Vector3(-0.1f, 0.63f, 0.02f)));
+	// Barrel 1's hoops are instances 2 and 3, at 0.1 and 0.34 m.
+	Ref<MultiMesh> hoops = Object::cast_to<MultiMeshInstance3D>(stack->get_child(3))->get_multimesh();
+	EXPECT_TRUE(hoops->get_instance_transform(2).origin.is_equal_approx(Vector3(0.85f, 0.1f, 0.15f)));
+	EXPECT_TRUE(hoops->get_instance_transform(3).origin.is_equal_approx(Vector3(0.85f, 0.34f, 0.15f)));
+	EXPECT_TRUE(hoops->get_instance_transform(0).basis.get_scale().is_equal_approx(Vector3(0.205f, 0.02f, 0.205f)));
+}
+
+// A few pieces of each table where a loop or a special material could go wrong.
+TEST_F(DecorPatternTest, LoopedPiecesAndSpecialMaterialsLandWhereTheTablesPutThem) {
+	Node3D *dock = add_set("DockTrinkets", Vector3());
+	Node3D *box = add_set("DoorstepBox", Vector3());
+	Node3D *shelf = add_set("EntrywayShelf", Vector3());
+	Node3D *gear = add_set("FishingGear", Vector3());
+	Node3D *camp = add_set("CampGear", Vector3());
+
+	// Rope coil: three turns of one mesh, each tighter and higher.
+	for (int i = 0; i < 3; i++) {
+		MeshInstance3D *turn = piece(dock, 1 + i);
+		EXPECT_NEAR(turn->get_position().y, 0.055f + 0.018f * i, 1e-6f) << i;
+		EXPECT_TRUE(turn->get_scale().is_equal_approx(Vector3(1 - 0.08f * i, 1, 1 - 0.08f * i))) << i;
+		EXPECT_EQ(turn->get_mesh(), piece(dock, 1)->get_mesh()) << i;
+	}
+	EXPECT_NE(piece(dock, 4)->get_mesh(), piece(dock, 1)->get_mesh());
+	EXPECT_TRUE(piece(dock, 6)->get_position().is_equal_approx(Vector3(0.15f, 0.2f, 0.05f)));
+
+	const struct {
+		Node3D *set;
+		int index;
+		Vector3 position;
+		Color color;
+	} spots[] = {
+		{ box, 12, Vector3(0.21f, 0.47f, -0.1f), Color(0.86f, 0.44f, 0.48f) },
+		{ box, 13, Vector3(0.18f + 0.03f * std::cos(2.1f), 0.47f, -0.1f + 0.03f * std::sin(2.1f)), Color(0.92f, 0.82f, 0.52f) },
+		{ box, 4, Vector3(0.01f, 0.38f, -0.04f), Color(0.94f, 0.94f, 0.9f) },
+		{ gear, 11, Vector3(-0.21f, 0.24f, -0.35f), Color(0.86f, 0.3f, 0.24f) },
+		{ gear, 12, Vector3(-0.25f + 0.04f * std::cos(2.1f), 0.24f, -0.35f + 0.04f * std::sin(2.1f)), Color(0.92f, 0.9f, 0.84f) },
+		{ shelf, 8, Vector3(-0.03f, 0.33f, -0.08f), Color(0.78f, 0.68f, 0.36f) },
+		{ shelf, 11, Vector3(0.03f, 0.28f, -0.08f), Color(0.78f, 0.68f, 0.36f) },
+		{ shelf, 16, Vector3(0.38f, 0.05f, 0), Color(0.6f, 0.38f, 0.32f) },
+		{ camp, 1, Vector3(0.1f, 0.4f, 0.05f), Color(0.8f, 0.84f, 0.82f) },
+	};
+	for (const auto &spot : spots) {
+		SCOPED_TRACE(std::string(String(spot.set->get_name()).utf8().get_data()) + " " + std::to_string(spot.index));
+		ASSERT_NE(piece(spot.set, spot.index), nullptr);
+		EXPECT_TRUE(piece(spot.set, spot.index)->get_position().is_equal_approx(spot.position));
+		EXPECT_TRUE(toon_albedo(spot.set, spot.index).is_equal_approx(spot.color));
+	}
+
+	// The mirror is the shelf's only metal; the net shows both faces; lamp glass is see-through.
+	Ref<StandardMaterial3D> mirror = standard_of(shelf, 20);
+	ASSERT_TRUE(mirror.is_valid());
+	EXPECT_FLOAT_EQ(mirror->get_metallic(), 0.8f);
+	EXPECT_FLOAT_EQ(mirror->get_roughness(), 0.08f);
+	EXPECT_NEAR(piece(shelf, 20)->get_position().z - piece(shelf, 19)->get_position().z, 0.015f, 1e-6f);
+	Ref<StandardMaterial3D> net = standard_of(gear, 8);
+	ASSERT_TRUE(net.is_valid());
+	EXPECT_EQ(net->get_cull_mode(), BaseMaterial3D::CULL_DISABLED);
+	EXPECT_EQ(net->get_transparency(), BaseMaterial3D::TRANSPARENCY_ALPHA);
+	Ref<StandardMaterial3D> glass = standard_of(camp, 4);
+	ASSERT_TRUE(glass.is_valid());
+	EXPECT_EQ(glass->get_transparency(), BaseMaterial3D::TRANSPARENCY_ALPHA);
+	EXPECT_FLOAT_EQ(glass->get_albedo().a, 0.45f);
+	Ref<StandardMaterial3D> flame = standard_of(camp, 6);
+	ASSERT_TRUE(flame.is_valid());
+	EXPECT_EQ(flame->get_shading_mode(), BaseMaterial3D::SHADING_MODE_UNSHADED);
+	EXPECT_TRUE(flame->get_flag(BaseMaterial3D::FLAG_DISABLE_FOG));
+	// The log lies along x.
+	EXPECT_NEAR(piece(camp, 0)->get_transform().basis.get_column(1).x, -1.0f, 1e-6f);
+}
+
+// The main scene stands the snapping sets on dry ground, and the box and the shelf (which never snap) on
+// the porch deck and on the front wall beside the door.
+TEST_F(DecorPatternTest, TheMainSceneSetsThemOnDryGroundAndOnThePorch) {
+	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
+	const struct {
+		const char *name;
+		ScenePlacement placement;
+	} grounded[] = {
+		{ "CampGear", main_scene_placement<CampGear>("CampGear") },
+		{ "CrateStack", main_scene_placement<CrateStack>("CrateStack") },
+		{ "DockTrinkets", main_scene_placement<DockTrinkets>("DockTrinkets") },
+		{ "FishingGear", main_scene_placement<FishingGear>("FishingGear") },
+	};
+	for (const auto &row : grounded) {
+		SCOPED_TRACE(row.name);
+		ASSERT_TRUE(row.placement.found);
+		const Vector3 p = row.placement.position;
+		EXPECT_NEAR(p.y, terrain->height_at(p.x, p.z), 0.005f);
+		EXPECT_GT(p.y, terrain->water_level + 0.1f);
+		EXPECT_GT(Vector2(p.x, p.z).distance_to(Vector2(0, -28)), 5.0f);
+	}
+	// The porch deck's top is 0.37 m; the door's opening spans x 11.32 to 12.68 in the wall at z 11.8.
+	const ScenePlacement box = main_scene_placement<DoorstepBox>("DoorstepBox");
+	const ScenePlacement shelf = main_scene_placement<EntrywayShelf>("EntrywayShelf");
+	ASSERT_TRUE(box.found);
+	ASSERT_TRUE(shelf.found);
+	EXPECT_FLOAT_EQ(box.position.y, 0.37f);
+	EXPECT_GT(box.position.z - 0.17f, 11.8f);
+	EXPECT_LT(box.position.z + 0.17f, 13.4f);
+	EXPECT_GT(shelf.position.y - 0.13f, 0.37f + 0.5f);
+	EXPECT_NEAR(shelf.position.z - 0.11f, 11.81f, 0.02f);
+	EXPECT_GT(std::fabs(shelf.position.x - 12.0f) - 0.45f, 0.68f);
+}
