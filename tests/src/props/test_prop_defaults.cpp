@@ -121,6 +121,8 @@ TEST_F(PropDefaultsTest, FreshPropsReportTheirStartingValues) {
 		{ "Snowman", "Interactable", "get_puff_emitting", false },
 		{ "Sprinkler", "Interactable", "get_on", false },
 		{ "Sprinkler", "Interactable", "get_uses", 0 },
+		{ "StoneCairn", "Interactable", "get_stone_count", 6 },
+		{ "StoneCairn", "Interactable", "get_additions", 0 },
 	};
 	for (const auto &row : table) {
 		SCOPED_TRACE(std::string(row.cls) + " " + (row.getter ? row.getter : "-"));

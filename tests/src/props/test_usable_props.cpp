@@ -17,6 +17,7 @@
 #include "props/paper_plane.h"
 #include "props/porch_lights.h"
 #include "props/scene_reach.h"
+#include "props/stone_cairn.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
@@ -139,6 +140,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "MusicBox", [](Node *p) { return make_named<MusicBox>(p, "MusicBox"); }, 2.2f, nullptr },
 		{ "DockBell", [](Node *p) { return make_named<DockBell>(p, "DockBell"); }, 2.2f, "按 E 摇一下铜铃" },
 		{ "CheckersTable", [](Node *p) { return make_named<CheckersTable>(p, "CheckersTable"); }, 2.2f, "按 E 随手走一步棋" },
+		{ "StoneCairn", [](Node *p) { return make_named<StoneCairn>(p, "StoneCairn"); }, 2.0f, nullptr },
 	};
 }
 
