@@ -123,6 +123,9 @@ TEST_F(PropDefaultsTest, FreshPropsReportTheirStartingValues) {
 		{ "Sprinkler", "Interactable", "get_uses", 0 },
 		{ "StoneCairn", "Interactable", "get_stone_count", 6 },
 		{ "StoneCairn", "Interactable", "get_additions", 0 },
+		{ "Sundial", "Interactable", "get_hour", 0.0f },
+		{ "Sundial", "Interactable", "is_daytime", false },
+		{ "Sundial", "Interactable", "get_reads", 0 },
 	};
 	for (const auto &row : table) {
 		SCOPED_TRACE(std::string(row.cls) + " " + (row.getter ? row.getter : "-"));

@@ -18,6 +18,7 @@
 #include "props/porch_lights.h"
 #include "props/scene_reach.h"
 #include "props/stone_cairn.h"
+#include "props/sundial.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
@@ -141,6 +142,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "DockBell", [](Node *p) { return make_named<DockBell>(p, "DockBell"); }, 2.2f, "按 E 摇一下铜铃" },
 		{ "CheckersTable", [](Node *p) { return make_named<CheckersTable>(p, "CheckersTable"); }, 2.2f, "按 E 随手走一步棋" },
 		{ "StoneCairn", [](Node *p) { return make_named<StoneCairn>(p, "StoneCairn"); }, 2.0f, nullptr },
+		{ "Sundial", [](Node *p) { return make_named<Sundial>(p, "Sundial"); }, 2.2f, "按 E 看看日晷" },
 	};
 }
 
