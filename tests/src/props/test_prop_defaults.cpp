@@ -126,6 +126,8 @@ TEST_F(PropDefaultsTest, FreshPropsReportTheirStartingValues) {
 		{ "Sundial", "Interactable", "get_hour", 0.0f },
 		{ "Sundial", "Interactable", "is_daytime", false },
 		{ "Sundial", "Interactable", "get_reads", 0 },
+		{ "Telescope", "Interactable", "get_peeks", 0 },
+		{ "Telescope", "Interactable", "get_night", false },
 	};
 	for (const auto &row : table) {
 		SCOPED_TRACE(std::string(row.cls) + " " + (row.getter ? row.getter : "-"));

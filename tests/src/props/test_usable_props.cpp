@@ -19,6 +19,7 @@
 #include "props/scene_reach.h"
 #include "props/stone_cairn.h"
 #include "props/sundial.h"
+#include "props/telescope.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
@@ -143,6 +144,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "CheckersTable", [](Node *p) { return make_named<CheckersTable>(p, "CheckersTable"); }, 2.2f, "按 E 随手走一步棋" },
 		{ "StoneCairn", [](Node *p) { return make_named<StoneCairn>(p, "StoneCairn"); }, 2.0f, nullptr },
 		{ "Sundial", [](Node *p) { return make_named<Sundial>(p, "Sundial"); }, 2.2f, "按 E 看看日晷" },
+		{ "Telescope", [](Node *p) { return make_named<Telescope>(p, "Telescope"); }, 2.0f, "按 E 凑近望远镜" },
 	};
 }
 
