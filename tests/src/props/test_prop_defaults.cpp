@@ -128,6 +128,8 @@ TEST_F(PropDefaultsTest, FreshPropsReportTheirStartingValues) {
 		{ "Sundial", "Interactable", "get_reads", 0 },
 		{ "Telescope", "Interactable", "get_peeks", 0 },
 		{ "Telescope", "Interactable", "get_night", false },
+		{ "Workbench", "Interactable", "get_uses", 0 },
+		{ "Workbench", "Interactable", "is_working", false },
 	};
 	for (const auto &row : table) {
 		SCOPED_TRACE(std::string(row.cls) + " " + (row.getter ? row.getter : "-"));

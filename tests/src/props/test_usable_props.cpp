@@ -20,6 +20,7 @@
 #include "props/stone_cairn.h"
 #include "props/sundial.h"
 #include "props/telescope.h"
+#include "props/workbench.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
@@ -145,6 +146,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "StoneCairn", [](Node *p) { return make_named<StoneCairn>(p, "StoneCairn"); }, 2.0f, nullptr },
 		{ "Sundial", [](Node *p) { return make_named<Sundial>(p, "Sundial"); }, 2.2f, "按 E 看看日晷" },
 		{ "Telescope", [](Node *p) { return make_named<Telescope>(p, "Telescope"); }, 2.0f, "按 E 凑近望远镜" },
+		{ "Workbench", [](Node *p) { return make_named<Workbench>(p, "Workbench"); }, 2.1f, "按 E 推两下刨子" },
 	};
 }
 
