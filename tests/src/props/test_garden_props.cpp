@@ -3,6 +3,7 @@
 #include "props/sundial.h"
 #include "props/telescope.h"
 #include "props/workbench.h"
+#include "props/yarn_basket.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
@@ -65,6 +66,7 @@ std::vector<GardenRow> garden_rows() {
 		{ "Sundial", [](Node *p) { return make_at<Sundial>(p, "Sundial"); }, Vector3(0, 0.85f, 0), 2.2f, 0.0f },
 		{ "Telescope", [](Node *p) { return make_at<Telescope>(p, "Telescope"); }, Vector3(0, 0.85f, 0), 2.0f, 0.0f },
 		{ "Workbench", [](Node *p) { return make_at<Workbench>(p, "Workbench"); }, Vector3(0, 0.95f, 0), 2.1f, 0.0f },
+		{ "YarnBasket", [](Node *p) { return make_at<YarnBasket>(p, "YarnBasket"); }, Vector3(0, 0.22f, 0), 1.8f, NAN },
 	};
 }
 
@@ -395,6 +397,27 @@ TEST_F(GardenPropTest, ThePlaningSoundIsHalfASecondOfFlutteringRasp) {
 	EXPECT_GT(middle, 2000);
 	// Made the same on every run.
 	EXPECT_EQ(Workbench::make_plane_sound()->get_data(), clip->get_data());
+}
+
+TEST_F(GardenPropTest, TheYarnBasketCountsEveryTouchAndItsNeedlesSwayGently) {
+	add_director();
+	YarnBasket *basket = add_prop<YarnBasket>("YarnBasket", Vector3(2, 3, 4));
+	basket->call("interact", Vector3());
+	basket->call("interact", Vector3());
+	EXPECT_EQ(int(basket->call("get_touches")), 2);
+	ASSERT_EQ(hint_count(), 2u);
+	for (const auto &hint : director->hints) {
+		EXPECT_EQ(hint, std::make_pair(String::utf8("毛线软软的 · 有太阳晒过的味道"), 2.6f));
+	}
+	float widest = 0.0f;
+	for (int k = 0; k < 420; k++) {
+		step();
+		widest = std::fmax(widest, std::fabs(basket->needles->get_rotation().y));
+	}
+	EXPECT_LE(widest, 0.04f);
+	EXPECT_GT(widest, 0.039f);
+	EXPECT_NEAR(basket->needles->get_rotation().y, 0.04f * std::sin(0.9f * basket->clock), 1e-6f);
+	EXPECT_EQ(String(basket->call("get_prompt")), String::utf8("按 E 摸摸毛线"));
 }
 
 TEST_F(GardenPropTest, TheMainSceneStandsThemOnLandClearOfEachOtherAndOfTheSpawnPad) {

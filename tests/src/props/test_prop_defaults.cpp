@@ -130,6 +130,7 @@ TEST_F(PropDefaultsTest, FreshPropsReportTheirStartingValues) {
 		{ "Telescope", "Interactable", "get_night", false },
 		{ "Workbench", "Interactable", "get_uses", 0 },
 		{ "Workbench", "Interactable", "is_working", false },
+		{ "YarnBasket", "Interactable", "get_touches", 0 },
 	};
 	for (const auto &row : table) {
 		SCOPED_TRACE(std::string(row.cls) + " " + (row.getter ? row.getter : "-"));

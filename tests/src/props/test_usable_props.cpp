@@ -21,6 +21,7 @@
 #include "props/sundial.h"
 #include "props/telescope.h"
 #include "props/workbench.h"
+#include "props/yarn_basket.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
@@ -147,6 +148,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "Sundial", [](Node *p) { return make_named<Sundial>(p, "Sundial"); }, 2.2f, "按 E 看看日晷" },
 		{ "Telescope", [](Node *p) { return make_named<Telescope>(p, "Telescope"); }, 2.0f, "按 E 凑近望远镜" },
 		{ "Workbench", [](Node *p) { return make_named<Workbench>(p, "Workbench"); }, 2.1f, "按 E 推两下刨子" },
+		{ "YarnBasket", [](Node *p) { return make_named<YarnBasket>(p, "YarnBasket"); }, 1.8f, "按 E 摸摸毛线" },
 	};
 }
 
