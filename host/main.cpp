@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ Options:
   --engine-version X.Y.Z      the engine version announced to the extension (default 4.3.0)
   --editor                    run with the editor hint on
   --classes                   print the extension's classes as "Name Base" in registration order, then exit
+  --missing-classes           after the frames, print "missing: Class" for every class of the extension of
+                              which no node in the tree is an instance, and exit 1 when any is missing
   --get NODEPATH PROPERTY     after the frames, print a property of a node of the main scene
   --call NODEPATH METHOD [ARG ...]
                               after the frames, call a method; each ARG is a JSON value
@@ -67,6 +70,7 @@ struct Options {
 	standin::EngineVersion version;
 	bool editor = false;
 	bool classes = false;
+	bool missing_classes = false;
 	bool close = false;
 	std::vector<Query> queries;
 	host::InputScript input;
@@ -165,6 +169,8 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 			r_options.editor = true;
 		} else if (arg == "--classes") {
 			r_options.classes = true;
+		} else if (arg == "--missing-classes") {
+			r_options.missing_classes = true;
 		} else if (arg == "--close") {
 			r_options.close = true;
 		} else if (arg == "--get") {
@@ -357,6 +363,30 @@ std::string world_summary(Node *p_scene) {
 	return summary;
 }
 
+// The extension's classes of which no node below p_root is an instance; a node of a subclass counts
+// for each class it derives from, so an abstract base counts through its subclasses.
+std::vector<std::string> missing_classes(Node *p_root) {
+	std::set<std::string> present;
+	std::vector<Node *> pending = { p_root };
+	while (!pending.empty()) {
+		Node *node = pending.back();
+		pending.pop_back();
+		for (StringName name = node->get_class(); name != StringName() && present.insert(to_utf8(name)).second;) {
+			name = ClassDB::get_parent_class(name);
+		}
+		for (int i = node->get_child_count(true) - 1; i >= 0; i--) {
+			pending.push_back(node->get_child(i, true));
+		}
+	}
+	std::vector<std::string> missing;
+	for (const auto &entry : standin::extension_classes()) {
+		if (!present.count(entry.first)) {
+			missing.push_back(entry.first);
+		}
+	}
+	return missing;
+}
+
 class Progress {
 	bool _shown = false;
 	int _total = 0;
@@ -484,6 +514,15 @@ int run(const Options &p_options) {
 		}
 		if (!host::take_screenshot(tree.root(), p_options.screenshot)) {
 			exit_code = exit_code ? exit_code : 1;
+		}
+		if (p_options.missing_classes) {
+			const std::vector<std::string> missing = missing_classes(tree.root());
+			for (const std::string &name : missing) {
+				printf("missing: %s\n", name.c_str());
+			}
+			if (!missing.empty()) {
+				exit_code = exit_code ? exit_code : 1;
+			}
 		}
 		fflush(stdout);
 		printf("frames=%d simulated=%.2fs nodes=%d%s\n", frames, frames / 60.0, int(tree.tree()->get_node_count()), world_summary(current).c_str());

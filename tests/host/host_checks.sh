@@ -354,4 +354,18 @@ out=$("$host" --user-dir "$photo_dir" --frames 60 --input "$user_dir/photo.txt" 
 	fail "the photo run exited with $?: $(cat "$user_dir/photo.err")"
 [ "$(result_of "$out" get_texture_width)" = 1280 ] || fail "the frame does not show the new photo: $out"
 
+# Every registered class stands in the running scene: a copy of the project whose scene lacks one prop
+# is named by --missing-classes and fails the run.
+game_dir=$(cd "$(dirname "$library")/.." && pwd)
+bare_dir="$user_dir/bare_project"
+mkdir -p "$bare_dir"
+cp "$game_dir/project.godot" "$game_dir"/*.gdextension "$bare_dir/"
+ln -s "$game_dir/bin" "$bare_dir/bin"
+ln -s "$game_dir/assets" "$bare_dir/assets"
+awk '/^\[node name="Bench" type="Bench"/ { skip = 1; next } /^\[/ { skip = 0 } !skip' "$game_dir/main.tscn" >"$bare_dir/main.tscn"
+out=$("$host" --project "$bare_dir" --user-dir "$user_dir/bare_user" --frames 2 --missing-classes 2>"$user_dir/bare.err")
+code=$?
+[ "$code" -eq 1 ] || fail "--missing-classes on a scene without the bench exited with $code: $(cat "$user_dir/bare.err")"
+grep -qx 'missing: Bench' <<<"$out" || fail "--missing-classes did not name the bench: $out"
+
 echo "host_checks: all passed"
