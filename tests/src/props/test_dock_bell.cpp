@@ -127,19 +127,23 @@ TEST_F(DockBellTest, APressWhileItSwingsRestartsTheSwingAndTheTone) {
 	EXPECT_EQ(bell->bell_pivot->get_rotation(), Vector3());
 }
 
-TEST_F(DockBellTest, TheMainSceneHangsItAboveTheWaterBesideTheDockClearOfTheBoat) {
+// The bell and the fish rack share the shore east of the dock's landward end; the trinkets keep its west side.
+TEST_F(DockBellTest, TheMainSceneStandsTheBellAndTheRackOnTheShoreBesideTheDockClearOfTheBoat) {
 	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
-	const ScenePlacement placed = main_scene_placement<DockBell>("DockBell");
-	ASSERT_TRUE(placed.found);
-	const Vector3 at = placed.position;
-	EXPECT_NEAR(at.y, terrain->height_at(at.x, at.z), 0.005f);
-	EXPECT_GT(at.y, terrain->water_level + 0.25f);
-	// Beside the dock's landward end, east of the trinkets on its west side.
-	EXPECT_LT(Vector2(at.x, at.z).distance_to(Vector2(-6.0f, -11.9f)), 2.0f);
-	EXPECT_GE(at.x, -6.0f);
-	// The moored boat reaches 3.6 m from its seat.
 	Rowboat *boat = memnew(Rowboat);
-	EXPECT_GT(at.distance_to(boat->start_position), boat->get_interact_distance() + 1.0f);
+	const Vector3 moored = boat->start_position;
+	const float boat_reach = boat->get_interact_distance();
 	memdelete(boat);
-	EXPECT_EQ(usables_too_close("DockBell"), std::vector<std::string>());
+	for (const char *name : { "DockBell", "FishDryingRack" }) {
+		const ScenePlacement placed = main_scene_placement<Interactable>(name);
+		ASSERT_TRUE(placed.found) << name;
+		const Vector3 at = placed.position;
+		EXPECT_NEAR(at.y, terrain->height_at(at.x, at.z), 0.005f) << name;
+		EXPECT_GT(at.y, terrain->water_level + 0.25f) << name;
+		EXPECT_GE(at.x, -6.0f) << name;
+		EXPECT_LE(at.x, -3.0f) << name;
+		EXPECT_LT(Vector2(at.x, at.z).distance_to(Vector2(-6.0f, -11.9f)), 4.0f) << name;
+		EXPECT_GT(at.distance_to(moored), boat_reach + 1.0f) << name;
+		EXPECT_EQ(usables_too_close(name), std::vector<std::string>()) << name;
+	}
 }

@@ -1,6 +1,7 @@
 #include "entities/player_fixture.h"
 #include "props/checkers_table.h"
 #include "props/dock_bell.h"
+#include "props/fish_drying_rack.h"
 #include "props/garden_gnome.h"
 #include "props/hammock.h"
 #include "props/hand_pump.h"
@@ -149,6 +150,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "Telescope", [](Node *p) { return make_named<Telescope>(p, "Telescope"); }, 2.0f, "按 E 凑近望远镜" },
 		{ "Workbench", [](Node *p) { return make_named<Workbench>(p, "Workbench"); }, 2.1f, "按 E 推两下刨子" },
 		{ "YarnBasket", [](Node *p) { return make_named<YarnBasket>(p, "YarnBasket"); }, 1.8f, "按 E 摸摸毛线" },
+		{ "FishDryingRack", [](Node *p) { return make_named<FishDryingRack>(p, "FishDryingRack"); }, 2.2f, "按 E 翻一翻鱼干" },
 	};
 }
 
@@ -258,7 +260,7 @@ TEST_F(UsablePropTest, EveryPropStandsOnTheTerrainAndTheTurnedOnesFaceTheirYaw) 
 		const char *name;
 		float yaw;
 	};
-	const Case cases[] = { { "HoneyStand", 0.9f }, { "GardenGnome", 0.25f }, { "MenuBoard", 2.7f }, { "NetRack", 0.4f }, { "PainterEasel", 2.35f }, { "PaperBoat", 0.25f }, { "PaperPlane", 0.25f }, { "DockBell", 0.25f }, { "CheckersTable", 0.25f } };
+	const Case cases[] = { { "HoneyStand", 0.9f }, { "GardenGnome", 0.25f }, { "MenuBoard", 2.7f }, { "NetRack", 0.4f }, { "PainterEasel", 2.35f }, { "PaperBoat", 0.25f }, { "PaperPlane", 0.25f }, { "DockBell", 0.25f }, { "CheckersTable", 0.25f }, { "FishDryingRack", 0.6f } };
 	const std::vector<UsableRow> rows = usable_rows();
 	for (const Case &c : cases) {
 		for (const UsableRow &row : rows) {
