@@ -5,6 +5,7 @@
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
+#include <godot_cpp/classes/surface_tool.hpp>
 
 #include <godot_cpp/variant/basis.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
@@ -96,6 +97,31 @@ Ref<TorusMesh> make_torus_mesh(float p_inner_radius, float p_outer_radius, int p
 	return mesh;
 }
 
+float morning_dew_bell(float p_time_of_day) {
+	if (!(p_time_of_day > 0.23f && p_time_of_day < 0.37f)) {
+		return 0.0f;
+	}
+	return std::sin(3.14159f * (p_time_of_day - 0.23f) / 0.14f);
+}
+
+int show_dew_drops(MeshInstance3D *const *p_drops, int p_count, float p_dew) {
+	const bool shown = p_dew > 0.08f;
+	const float scale = 0.4f + 0.6f * p_dew;
+	int count = 0;
+	for (int i = 0; i < p_count; i++) {
+		MeshInstance3D *drop = p_drops[i];
+		if (!drop) {
+			continue;
+		}
+		drop->set_visible(shown);
+		if (shown) {
+			drop->set_scale(Vector3(scale, scale, scale));
+			count++;
+		}
+	}
+	return count;
+}
+
 Basis segment_basis(const Vector3 &p_from, const Vector3 &p_to) {
 	const Vector3 y = (p_to - p_from).normalized();
 	const Vector3 reference = std::fabs(y.z) > 0.9f ? Vector3(1, 0, 0) : Vector3(0, 0, 1);
@@ -131,6 +157,18 @@ MeshInstance3D *add_material_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_me
 	instance->set_rotation(p_rotation);
 	p_parent->add_child(instance);
 	return instance;
+}
+
+Ref<ArrayMesh> merge_mesh_parts(const std::vector<MeshPart> &p_parts) {
+	Ref<SurfaceTool> tool;
+	tool.instantiate();
+	tool->begin(Mesh::PRIMITIVE_TRIANGLES);
+	for (const MeshPart &part : p_parts) {
+		if (part.mesh.is_valid()) {
+			tool->append_from(part.mesh, 0, part.transform);
+		}
+	}
+	return tool->commit();
 }
 
 AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance) {

@@ -7,6 +7,7 @@
 #include "node_ref.h"
 #include "sound_clips.h"
 
+#include <godot_cpp/classes/array_mesh.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
@@ -25,9 +26,11 @@
 #include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
+#include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 #include <cstdint>
+#include <vector>
 
 namespace godot {
 
@@ -83,6 +86,14 @@ float ease_toward(float p_value, float p_target, float p_rate, float p_dt);
 
 // value + (target − value)·(1 − e^(−k·dt)).
 float ease_exp(float p_value, float p_target, float p_k, float p_dt);
+
+// The early-morning dew bell: 0 up to time of day 0.23, rising to 1 at 0.30 and back to 0 at 0.37
+// (both ends excluded); 0 at every other time.
+float morning_dew_bell(float p_time_of_day);
+
+// Shows each drop while p_dew is above 0.08, scaled to 0.4 + 0.6·p_dew, and hides it otherwise (a
+// hidden drop keeps its scale). Returns how many are shown; missing drops are skipped.
+int show_dew_drops(MeshInstance3D *const *p_drops, int p_count, float p_dew);
 
 // ---- Neighbours --------------------------------------------------------------------------------------
 // A missing neighbour, or one of another class, is a normal state: every lookup gives null for it.
@@ -174,6 +185,16 @@ Ref<StandardMaterial3D> make_fade_material(const Color &p_albedo);
 // p_mesh carrying p_material in a new MeshInstance3D under p_parent at p_position, turned by the Euler
 // angles p_rotation (order YXZ).
 MeshInstance3D *add_material_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, const Ref<Material> &p_material, const Vector3 &p_position, const Vector3 &p_rotation = Vector3());
+
+// One piece of a merged mesh: the first surface of p_mesh, moved by the transform.
+struct MeshPart {
+	Ref<Mesh> mesh;
+	Transform3D transform;
+};
+
+// The parts appended in order into one triangle surface with a surface tool; a part without a mesh is
+// skipped. The caller puts the material on surface 0.
+Ref<ArrayMesh> merge_mesh_parts(const std::vector<MeshPart> &p_parts);
 
 // ---- Clips -------------------------------------------------------------------------------------------
 

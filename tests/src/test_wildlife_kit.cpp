@@ -91,6 +91,48 @@ TEST(WildlifeKit, EasingFormsStepAndLand) {
 	EXPECT_NEAR(ease_exp(0.2f, 0.45f, 1000.0f, 1.0f), 0.45f, 1e-6f);
 }
 
+TEST(WildlifeKit, TheMorningDewBellRisesAndFallsBetweenItsOpenEnds) {
+	const struct {
+		float time, expected;
+	} bell[] = { { 0.0f, 0.0f }, { 0.23f, 0.0f }, { 0.265f, 0.7071f }, { 0.30f, 1.0f }, { 0.335f, 0.7071f }, { 0.37f, 0.0f }, { 0.5f, 0.0f }, { -0.3f, 0.0f } };
+	for (const auto &row : bell) {
+		EXPECT_NEAR(morning_dew_bell(row.time), row.expected, 1e-4f) << row.time;
+	}
+	EXPECT_EQ(morning_dew_bell(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+}
+
+TEST(WildlifeKit, DewDropsShowPastTheirThresholdAndGrowWithTheDew) {
+	MeshInstance3D *drops[3] = { memnew(MeshInstance3D), nullptr, memnew(MeshInstance3D) };
+	const struct {
+		float dew;
+		int shown;
+		float scale;
+	} steps[] = { { 0.5f, 2, 0.7f }, { 0.08f, 0, 0.7f }, { 0.0801f, 2, 0.44806f }, { 1.0f, 2, 1.0f }, { 0.0f, 0, 1.0f } };
+	for (const auto &row : steps) {
+		EXPECT_EQ(show_dew_drops(drops, 3, row.dew), row.shown) << row.dew;
+		EXPECT_EQ(drops[2]->is_visible(), row.shown > 0) << row.dew;
+		// A hidden drop keeps the scale it last had.
+		EXPECT_NEAR(drops[0]->get_scale().y, row.scale, 1e-5f) << row.dew;
+	}
+	memdelete(drops[0]);
+	memdelete(drops[2]);
+}
+
+TEST(WildlifeKit, MergedPartsBecomeOneSurfaceMovedPartByPart) {
+	const Ref<BoxMesh> box = make_box_mesh(Vector3(1, 1, 1));
+	const Ref<ArrayMesh> merged = merge_mesh_parts({ { box, Transform3D() }, { Ref<Mesh>(), Transform3D() }, { box, Transform3D(Basis::from_scale(Vector3(2, 1, 1)), Vector3(0, 3, 0)) } });
+	ASSERT_TRUE(merged.is_valid());
+	ASSERT_EQ(merged->get_surface_count(), 1);
+	const PackedVector3Array one = box->surface_get_arrays(0)[Mesh::ARRAY_VERTEX];
+	const PackedVector3Array both = merged->surface_get_arrays(0)[Mesh::ARRAY_VERTEX];
+	ASSERT_EQ(both.size(), 2 * one.size());
+	// The second box is stretched along x and lifted; the missing part is skipped.
+	const AABB bounds = merged->get_aabb();
+	EXPECT_TRUE(bounds.position.is_equal_approx(Vector3(-1, -0.5f, -0.5f)));
+	EXPECT_TRUE(bounds.size.is_equal_approx(Vector3(2, 4, 1)));
+	EXPECT_TRUE(both[one.size()].is_equal_approx(Vector3(2 * one[0].x, one[0].y + 3, one[0].z)));
+}
+
 TEST(WildlifeKit, SynthClipsAreOneShotSixteenBitMono) {
 	Ref<AudioStreamWAV> clip = make_synth_clip(5, [](int64_t i) { return sample_scaled_clamp(static_cast<float>(i) - 2.0f, 20000.0f); });
 	ASSERT_TRUE(clip.is_valid());
