@@ -17,6 +17,8 @@
 #include "props/compost_bin.h"
 #include "props/crate_stack.h"
 #include "props/cricket_chorus.h"
+#include "props/floating_lanterns.h"
+#include "props/icicle_field.h"
 #include "props/rain_chain.h"
 #include "props/rocking_chair.h"
 #include "props/scarecrow.h"
@@ -131,6 +133,39 @@ TEST_F(PropDefaultsTest, FreshPropsReportTheirStartingValues) {
 		{ "Workbench", "Interactable", "get_uses", 0 },
 		{ "Workbench", "Interactable", "is_working", false },
 		{ "YarnBasket", "Interactable", "get_touches", 0 },
+		{ "FloatingLanterns", "Node3D", "get_lantern_count", 0 },
+		{ "FloatingLanterns", "Node3D", "get_lit_count", 0 },
+		{ "FloatingLanterns", "Node3D", "get_light_energy", 0.0f },
+		{ "FlowerBed", "Node3D", "get_open", 1.0f },
+		{ "FlowerBed", "Node3D", "get_flower_count", 12 },
+		{ "FlowerBed", "Node3D", "get_dew_visible", 0 },
+		{ "FlowerBed", "Node3D", "get_bees_visible", 0 },
+		{ "FlowerBed", "Node3D", "get_snow_covered", false },
+		{ "GardenWindmill", "Node3D", "get_spin", 1.0f },
+		{ "GardenWindmill", "Node3D", "get_snowed", false },
+		{ "GardenWindmill", "Node3D", "get_item_types", 5 },
+		{ "HayBales", "Node3D", "get_bale_count", 3 },
+		{ "HayBales", "Node3D", "get_birds_visible", 0 },
+		{ "HayBales", "Node3D", "get_snow_covered", false },
+		{ "IcicleField", "Node3D", "get_icicle_count", 0 },
+		{ "IcicleField", "Node3D", "get_visible_count", 0 },
+		{ "IcicleField", "Node3D", "get_drip_emitting", false },
+		{ "IcicleField", "Node3D", "get_drop_ready", false },
+		{ "IcicleField", "Node3D", "get_grow", 0.0f },
+		{ "KitchenShelf", "Node3D", "get_flame_on", true },
+		{ "KitchenShelf", "Node3D", "get_steam_on", false },
+		{ "KitchenShelf", "Node3D", "get_herbs_sway", 0.0f },
+		{ "KitchenShelf", "Node3D", "get_item_types", 5 },
+		{ "PicnicSpot", "Node3D", "get_item_count", 0 },
+		{ "PicnicSpot", "Node3D", "get_butterflies_visible", 0 },
+		{ "PicnicSpot", "Node3D", "get_breeze_amp", 0.0f },
+		{ "Pinwheels", "Node3D", "get_spin", 1.0f },
+		{ "Pinwheels", "Node3D", "get_snow_stopped", false },
+		{ "Pinwheels", "Node3D", "get_count", 3 },
+		{ "Pumpkins", "Node3D", "get_pumpkin_count", 4 },
+		{ "Pumpkins", "Node3D", "get_dew_visible", 0 },
+		{ "Pumpkins", "Node3D", "get_glow_on", false },
+		{ "Pumpkins", "Node3D", "get_snow_covered", false },
 	};
 	for (const auto &row : table) {
 		SCOPED_TRACE(std::string(row.cls) + " " + (row.getter ? row.getter : "-"));
@@ -202,4 +237,36 @@ TEST_F(PropDefaultsTest, StartingTimersSentinelsAndTheCatsSeed) {
 	}
 	memdelete(first);
 	memdelete(second);
+}
+
+// The lanterns and the icicles each seed their own generator, so every instance draws the same layout;
+// the icicles' drop clock starts at 3 s.
+TEST_F(PropDefaultsTest, TheLanternAndIcicleGeneratorsStartFromTheirFixedSeeds) {
+	const struct {
+		const char *cls;
+		uint32_t seed;
+	} seeds[] = { { "FloatingLanterns", 20270303u }, { "IcicleField", 20261201u } };
+	for (const auto &row : seeds) {
+		Object *first = ClassDB::instantiate(row.cls);
+		Object *second = ClassDB::instantiate(row.cls);
+		std::mt19937 reference(row.seed);
+		std::mt19937 *a = nullptr;
+		std::mt19937 *b = nullptr;
+		if (FloatingLanterns *lanterns = Object::cast_to<FloatingLanterns>(first)) {
+			a = &lanterns->rng;
+			b = &Object::cast_to<FloatingLanterns>(second)->rng;
+			EXPECT_EQ(lanterns->water_level, -0.55f);
+		} else {
+			a = &Object::cast_to<IcicleField>(first)->rng;
+			b = &Object::cast_to<IcicleField>(second)->rng;
+			EXPECT_EQ(Object::cast_to<IcicleField>(first)->drop_timer, 3.0f);
+		}
+		for (int i = 0; i < 4; i++) {
+			const uint32_t expected = reference();
+			EXPECT_EQ((*a)(), expected) << row.cls;
+			EXPECT_EQ((*b)(), expected) << row.cls;
+		}
+		memdelete(first);
+		memdelete(second);
+	}
 }
