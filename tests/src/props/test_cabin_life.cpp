@@ -6,6 +6,8 @@
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/omni_light3d.hpp>
+#include <godot_cpp/classes/packed_scene.hpp>
+#include <godot_cpp/classes/resource_loader.hpp>
 
 #include <cmath>
 
@@ -429,4 +431,23 @@ TEST_F(CabinLifeTest, AHomesteadFreedBeforeTheCabinLeavesItsPiecesAlone) {
 	EXPECT_EQ(life->get_porch_energy(), 0.0f);
 	EXPECT_FALSE(life->get_smoke_enabled());
 	EXPECT_GT(life->get_frost_level(), 0.0f);
+}
+
+TEST_F(CabinLifeTest, TheMainSceneDressesTheCabinFromBesideTheHomestead) {
+	Ref<PackedScene> packed = ResourceLoader::get_singleton()->load("res://main.tscn");
+	ASSERT_TRUE(packed.is_valid());
+	Node *main = packed->instantiate();
+	ASSERT_NE(main, nullptr);
+	Node *cabin_life = main->get_node_or_null(NodePath("CabinLife"));
+	Node *yard = main->get_node_or_null(NodePath("CabinYard"));
+	Node *home = main->get_node_or_null(NodePath("Homestead"));
+	ASSERT_NE(Object::cast_to<CabinLife>(cabin_life), nullptr);
+	ASSERT_NE(yard, nullptr);
+	EXPECT_EQ(yard->get_class(), String("CabinYard"));
+	ASSERT_NE(home, nullptr);
+	ASSERT_NE(main->get_node_or_null(NodePath("SkyCycle")), nullptr);
+	ASSERT_NE(home->get_node_or_null(NodePath("CabinDoor")), nullptr);
+	// Before the Homestead, so the wreath has to find the door leaf after the door has built it.
+	EXPECT_LT(cabin_life->get_index(), home->get_index());
+	memdelete(main);
 }

@@ -1,4 +1,5 @@
 #include "entities/player_fixture.h"
+#include "props/cabin_sign.h"
 #include "props/checkers_table.h"
 #include "props/dock_bell.h"
 #include "props/fish_drying_rack.h"
@@ -143,6 +144,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "Mailbox", [](Node *p) { return make_named<Mailbox>(p, "Mailbox"); }, 2.4f, nullptr },
 		{ "Millstone", [](Node *p) { return make_named<Millstone>(p, "Millstone"); }, 2.4f, nullptr },
 		{ "MusicBox", [](Node *p) { return make_named<MusicBox>(p, "MusicBox"); }, 2.2f, nullptr },
+		{ "CabinSign", [](Node *p) { return make_named<CabinSign>(p, "CabinSign"); }, 1.9f, "按 E 叩一叩门" },
 		{ "DockBell", [](Node *p) { return make_named<DockBell>(p, "DockBell"); }, 2.2f, "按 E 摇一下铜铃" },
 		{ "CheckersTable", [](Node *p) { return make_named<CheckersTable>(p, "CheckersTable"); }, 2.2f, "按 E 随手走一步棋" },
 		{ "StoneCairn", [](Node *p) { return make_named<StoneCairn>(p, "StoneCairn"); }, 2.0f, nullptr },
