@@ -18,6 +18,7 @@
 #include "props/paper_boat.h"
 #include "props/paper_plane.h"
 #include "props/porch_lights.h"
+#include "props/scarecrow.h"
 #include "props/scene_reach.h"
 #include "props/stone_cairn.h"
 #include "props/sundial.h"
@@ -147,6 +148,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "CabinSign", [](Node *p) { return make_named<CabinSign>(p, "CabinSign"); }, 1.9f, "按 E 叩一叩门" },
 		{ "DockBell", [](Node *p) { return make_named<DockBell>(p, "DockBell"); }, 2.2f, "按 E 摇一下铜铃" },
 		{ "CheckersTable", [](Node *p) { return make_named<CheckersTable>(p, "CheckersTable"); }, 2.2f, "按 E 随手走一步棋" },
+		{ "Scarecrow", [](Node *p) { return make_named<Scarecrow>(p, "Scarecrow"); }, 2.6f, "按 E 把草帽扶正" },
 		{ "StoneCairn", [](Node *p) { return make_named<StoneCairn>(p, "StoneCairn"); }, 2.0f, nullptr },
 		{ "Sundial", [](Node *p) { return make_named<Sundial>(p, "Sundial"); }, 2.2f, "按 E 看看日晷" },
 		{ "Telescope", [](Node *p) { return make_named<Telescope>(p, "Telescope"); }, 2.0f, "按 E 凑近望远镜" },
