@@ -1,5 +1,6 @@
 #include "props/scarecrow.h"
 #include "props/scene_reach.h"
+#include "props/signpost.h"
 #include "props/stone_cairn.h"
 #include "props/sundial.h"
 #include "props/telescope.h"
@@ -10,6 +11,7 @@
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
+#include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 
@@ -67,6 +69,7 @@ Interactable *make_at(Node *p_parent, const char *p_name) {
 std::vector<GardenRow> garden_rows() {
 	return {
 		{ "Scarecrow", [](Node *p) { return make_at<Scarecrow>(p, "Scarecrow"); }, Vector3(0, 1.4f, 0), 2.6f, NAN },
+		{ "Signpost", [](Node *p) { return make_at<Signpost>(p, "Signpost"); }, Vector3(0, 1.2f, 0), 2.2f, 0.0f },
 		{ "StoneCairn", [](Node *p) { return make_at<StoneCairn>(p, "StoneCairn"); }, Vector3(0, 0.5f, 0), 2.0f, 0.0f },
 		{ "Sundial", [](Node *p) { return make_at<Sundial>(p, "Sundial"); }, Vector3(0, 0.85f, 0), 2.2f, 0.0f },
 		{ "Telescope", [](Node *p) { return make_at<Telescope>(p, "Telescope"); }, Vector3(0, 0.85f, 0), 2.0f, 0.0f },
@@ -201,6 +204,38 @@ TEST_F(GardenPropTest, TheCrowsKeepToFairDaylightAndCircleOppositeEachOther) {
 	EXPECT_NEAR(scarecrow->crows[0]->get_rotation().y, 1.5708f - scarecrow->crow_angle, 1e-5f);
 	EXPECT_NEAR(Vector2(a.x, a.z).length(), 2.15f + 0.2f * std::sin(0.7f * scarecrow->anim_time), 1e-4f);
 	EXPECT_EQ(scarecrow->crow_wings[1][0]->get_rotation().z, -scarecrow->crow_wings[1][1]->get_rotation().z);
+}
+
+TEST_F(GardenPropTest, ReadingTheSignpostShowsTheWayOnTwoLinesEveryTime) {
+	add_director();
+	add_terrain();
+	Signpost *sign = add_prop<Signpost>("Signpost", Vector3(2, 5, -1));
+	const String way = String::utf8("木屋在西北 · 湖边往南 · 树林往东\n旧船坞：沿湖岸一直往西，到河口就是");
+	sign->call("interact", Vector3());
+	sign->call("interact", Vector3());
+	EXPECT_EQ(int(sign->call("get_reads")), 2);
+	ASSERT_EQ(hint_count(), 2u);
+	for (const auto &hint : director->hints) {
+		EXPECT_EQ(hint, std::make_pair(way, 4.0f));
+		EXPECT_EQ(hint.first.split("\n").size(), 2);
+	}
+	EXPECT_EQ(String(sign->call("get_prompt")), String::utf8("按 E 看看路牌"));
+
+	Label3D *label = Object::cast_to<Label3D>(sign->get_node_or_null(NodePath("SignText")));
+	ASSERT_NE(label, nullptr);
+	EXPECT_EQ(label->get_text(), String::utf8("木屋\n湖边\n树林\n船坞"));
+	EXPECT_FLOAT_EQ(label->get_pixel_size(), 0.0035f);
+	EXPECT_EQ(label->get_font_size(), 36);
+	EXPECT_EQ(label->get_billboard_mode(), BaseMaterial3D::BILLBOARD_DISABLED);
+	EXPECT_EQ(label->get_modulate(), Color(0.24f, 0.18f, 0.12f, 1));
+	EXPECT_TRUE(label->get_position().is_equal_approx(Vector3(0.18f, 0.98f, 0.05f)));
+	// Four boards and their four tips; the post's foot is on the ground.
+	ASSERT_NE(sign->arrows, nullptr);
+	EXPECT_EQ(sign->arrows->get_child_count(), 8);
+	EXPECT_FLOAT_EQ(sign->get_global_position().y, terrain->height_at(2, -1));
+	step(5);
+	EXPECT_FALSE(sign->is_processing());
+	EXPECT_FALSE(sign->is_physics_processing());
 }
 
 TEST_F(GardenPropTest, TheCairnTakesTwoMoreStonesThenIsFull) {

@@ -20,6 +20,7 @@
 #include "props/porch_lights.h"
 #include "props/scarecrow.h"
 #include "props/scene_reach.h"
+#include "props/signpost.h"
 #include "props/stone_cairn.h"
 #include "props/sundial.h"
 #include "props/telescope.h"
@@ -149,6 +150,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "DockBell", [](Node *p) { return make_named<DockBell>(p, "DockBell"); }, 2.2f, "按 E 摇一下铜铃" },
 		{ "CheckersTable", [](Node *p) { return make_named<CheckersTable>(p, "CheckersTable"); }, 2.2f, "按 E 随手走一步棋" },
 		{ "Scarecrow", [](Node *p) { return make_named<Scarecrow>(p, "Scarecrow"); }, 2.6f, "按 E 把草帽扶正" },
+		{ "Signpost", [](Node *p) { return make_named<Signpost>(p, "Signpost"); }, 2.2f, "按 E 看看路牌" },
 		{ "StoneCairn", [](Node *p) { return make_named<StoneCairn>(p, "StoneCairn"); }, 2.0f, nullptr },
 		{ "Sundial", [](Node *p) { return make_named<Sundial>(p, "Sundial"); }, 2.2f, "按 E 看看日晷" },
 		{ "Telescope", [](Node *p) { return make_named<Telescope>(p, "Telescope"); }, 2.0f, "按 E 凑近望远镜" },
