@@ -1,6 +1,7 @@
 #include "props/scarecrow.h"
 #include "props/scene_reach.h"
 #include "props/signpost.h"
+#include "props/snowman.h"
 #include "props/stone_cairn.h"
 #include "props/sundial.h"
 #include "props/telescope.h"
@@ -70,6 +71,7 @@ std::vector<GardenRow> garden_rows() {
 	return {
 		{ "Scarecrow", [](Node *p) { return make_at<Scarecrow>(p, "Scarecrow"); }, Vector3(0, 1.4f, 0), 2.6f, NAN },
 		{ "Signpost", [](Node *p) { return make_at<Signpost>(p, "Signpost"); }, Vector3(0, 1.2f, 0), 2.2f, 0.0f },
+		{ "Snowman", [](Node *p) { return make_at<Snowman>(p, "Snowman"); }, Vector3(0, 0.7f, 0), 2.6f, 0.01f },
 		{ "StoneCairn", [](Node *p) { return make_at<StoneCairn>(p, "StoneCairn"); }, Vector3(0, 0.5f, 0), 2.0f, 0.0f },
 		{ "Sundial", [](Node *p) { return make_at<Sundial>(p, "Sundial"); }, Vector3(0, 0.85f, 0), 2.2f, 0.0f },
 		{ "Telescope", [](Node *p) { return make_at<Telescope>(p, "Telescope"); }, Vector3(0, 0.85f, 0), 2.0f, 0.0f },
@@ -236,6 +238,106 @@ TEST_F(GardenPropTest, ReadingTheSignpostShowsTheWayOnTwoLinesEveryTime) {
 	step(5);
 	EXPECT_FALSE(sign->is_processing());
 	EXPECT_FALSE(sign->is_physics_processing());
+}
+
+TEST_F(GardenPropTest, TheSnowmanGrowsBallByBallOnlyInSnow) {
+	add_sky()->snow_amount = 0.05f;
+	add_director();
+	Snowman *snowman = add_prop<Snowman>("Snowman", Vector3());
+	step();
+	EXPECT_FALSE(snowman->pile->is_visible());
+	EXPECT_FALSE(snowman->body->is_visible());
+	snowman->call("interact", Vector3());
+	EXPECT_FALSE(snowman->get_building());
+	EXPECT_EQ(hint_count(), 0u);
+	EXPECT_EQ(String(snowman->call("get_prompt")), String::utf8("按 E 堆雪人"));
+
+	sky->snow_amount = 0.1f;
+	step();
+	EXPECT_TRUE(snowman->pile->is_visible());
+	snowman->call("interact", Vector3());
+	EXPECT_TRUE(bool(snowman->call("get_building")));
+	EXPECT_FALSE(snowman->pile->is_visible());
+	EXPECT_TRUE(snowman->crunch_voice->is_playing());
+	EXPECT_EQ(last_hint(), String::utf8("开始堆雪人 · 滚啊滚，雪球越滚越大"));
+	EXPECT_FLOAT_EQ(last_seconds(), 3.0f);
+	snowman->interact(Vector3());
+	EXPECT_EQ(hint_count(), 1u);
+
+	step(54);
+	EXPECT_TRUE(snowman->body->is_visible());
+	EXPECT_NEAR(snowman->balls[0]->get_scale().x, 1.0f, 0.08f);
+	EXPECT_NEAR(snowman->balls[1]->get_scale().x, 0.571f * (1.0f + 0.08f * std::sin(12.0f * snowman->clock)), 0.002f);
+	EXPECT_FALSE(snowman->balls[2]->is_visible());
+	EXPECT_FALSE(snowman->face->is_visible());
+	EXPECT_EQ(String(snowman->balls[2]->get_name()), String("Ball2"));
+	step(44);
+	EXPECT_TRUE(snowman->face->is_visible());
+	EXPECT_FALSE(snowman->get_built());
+	// 108 float frame times fall a hair short of 1.8 s; the frame after completes it.
+	step(11);
+	EXPECT_TRUE(bool(snowman->call("get_built")));
+	EXPECT_FALSE(snowman->get_building());
+	for (MeshInstance3D *ball : snowman->balls) {
+		EXPECT_EQ(ball->get_scale(), Vector3(1, 1, 1));
+		EXPECT_TRUE(ball->is_visible());
+	}
+	EXPECT_EQ(String(snowman->call("get_prompt")), String::utf8("按 E 拍拍雪人"));
+
+	for (int pat = 0; pat < 2; pat++) {
+		const uint64_t restarts = snowman->puff->_standin_get_restart_count();
+		snowman->crunch_voice->stop();
+		snowman->call("interact", Vector3());
+		EXPECT_EQ(snowman->puff->_standin_get_restart_count(), restarts + 1);
+		EXPECT_TRUE(bool(snowman->call("get_puff_emitting")));
+		EXPECT_TRUE(snowman->crunch_voice->is_playing());
+		EXPECT_EQ(last_hint(), String::utf8("雪人朝你笑了笑 · 雪粉扑簌簌落下"));
+		EXPECT_FLOAT_EQ(last_seconds(), 2.8f);
+		step(80);
+	}
+
+	// The thaw takes it all at once; the next snow brings the heap back.
+	sky->snow_amount = 0.0999f;
+	step();
+	EXPECT_FALSE(snowman->get_built());
+	EXPECT_FALSE(snowman->body->is_visible());
+	EXPECT_FALSE(snowman->pile->is_visible());
+	EXPECT_EQ(String(snowman->call("get_prompt")), String::utf8("按 E 堆雪人"));
+	sky->snow_amount = 0.5f;
+	step();
+	EXPECT_TRUE(snowman->pile->is_visible());
+	snowman->interact(Vector3());
+	step(30);
+	sky->snow_amount = 0.0f;
+	step();
+	EXPECT_FALSE(snowman->get_building());
+	EXPECT_FALSE(snowman->body->is_visible());
+}
+
+TEST_F(GardenPropTest, TheSnowmanKnowsOnlyTheSkyBesideItAtReady) {
+	Node3D *yard = memnew(Node3D);
+	scene_root()->add_child(yard);
+	add_sky()->snow_amount = 1.0f;
+	add_director();
+	Snowman *snowman = add_prop<Snowman>("Snowman", Vector3(), yard);
+	step();
+	snowman->interact(Vector3());
+	step(120);
+	EXPECT_FALSE(snowman->pile->is_visible());
+	EXPECT_FALSE(snowman->get_built());
+	EXPECT_EQ(hint_count(), 0u);
+	// A sky that turns up later is not looked for.
+	SkyCycle *late = add_idle<SkyCycle>("SkyCycle", yard);
+	late->snow_amount = 1.0f;
+	step();
+	EXPECT_FALSE(snowman->pile->is_visible());
+
+	const Ref<AudioStreamWAV> crunch = Snowman::make_crunch_sound();
+	EXPECT_TRUE(snowman->get_crunch_ready());
+	EXPECT_EQ(clip_length(crunch), 9261);
+	EXPECT_EQ(clip_sample_at(crunch, 0), 0);
+	EXPECT_EQ(clip_sample_at(crunch, 1), 14);
+	EXPECT_EQ(crunch->get_loop_mode(), AudioStreamWAV::LOOP_DISABLED);
 }
 
 TEST_F(GardenPropTest, TheCairnTakesTwoMoreStonesThenIsFull) {

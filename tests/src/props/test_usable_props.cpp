@@ -21,6 +21,7 @@
 #include "props/scarecrow.h"
 #include "props/scene_reach.h"
 #include "props/signpost.h"
+#include "props/snowman.h"
 #include "props/stone_cairn.h"
 #include "props/sundial.h"
 #include "props/telescope.h"
@@ -151,6 +152,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "CheckersTable", [](Node *p) { return make_named<CheckersTable>(p, "CheckersTable"); }, 2.2f, "按 E 随手走一步棋" },
 		{ "Scarecrow", [](Node *p) { return make_named<Scarecrow>(p, "Scarecrow"); }, 2.6f, "按 E 把草帽扶正" },
 		{ "Signpost", [](Node *p) { return make_named<Signpost>(p, "Signpost"); }, 2.2f, "按 E 看看路牌" },
+		{ "Snowman", [](Node *p) { return make_named<Snowman>(p, "Snowman"); }, 2.6f, "按 E 堆雪人" },
 		{ "StoneCairn", [](Node *p) { return make_named<StoneCairn>(p, "StoneCairn"); }, 2.0f, nullptr },
 		{ "Sundial", [](Node *p) { return make_named<Sundial>(p, "Sundial"); }, 2.2f, "按 E 看看日晷" },
 		{ "Telescope", [](Node *p) { return make_named<Telescope>(p, "Telescope"); }, 2.0f, "按 E 凑近望远镜" },
