@@ -2,6 +2,7 @@
 #include "props/scene_reach.h"
 #include "props/signpost.h"
 #include "props/snowman.h"
+#include "props/sprinkler.h"
 #include "props/stone_cairn.h"
 #include "props/sundial.h"
 #include "props/telescope.h"
@@ -72,6 +73,7 @@ std::vector<GardenRow> garden_rows() {
 		{ "Scarecrow", [](Node *p) { return make_at<Scarecrow>(p, "Scarecrow"); }, Vector3(0, 1.4f, 0), 2.6f, NAN },
 		{ "Signpost", [](Node *p) { return make_at<Signpost>(p, "Signpost"); }, Vector3(0, 1.2f, 0), 2.2f, 0.0f },
 		{ "Snowman", [](Node *p) { return make_at<Snowman>(p, "Snowman"); }, Vector3(0, 0.7f, 0), 2.6f, 0.01f },
+		{ "Sprinkler", [](Node *p) { return make_at<Sprinkler>(p, "Sprinkler"); }, Vector3(0, 0.5f, 0), 2.2f, 0.0f },
 		{ "StoneCairn", [](Node *p) { return make_at<StoneCairn>(p, "StoneCairn"); }, Vector3(0, 0.5f, 0), 2.0f, 0.0f },
 		{ "Sundial", [](Node *p) { return make_at<Sundial>(p, "Sundial"); }, Vector3(0, 0.85f, 0), 2.2f, 0.0f },
 		{ "Telescope", [](Node *p) { return make_at<Telescope>(p, "Telescope"); }, Vector3(0, 0.85f, 0), 2.0f, 0.0f },
@@ -338,6 +340,53 @@ TEST_F(GardenPropTest, TheSnowmanKnowsOnlyTheSkyBesideItAtReady) {
 	EXPECT_EQ(clip_sample_at(crunch, 0), 0);
 	EXPECT_EQ(clip_sample_at(crunch, 1), 14);
 	EXPECT_EQ(crunch->get_loop_mode(), AudioStreamWAV::LOOP_DISABLED);
+}
+
+TEST_F(GardenPropTest, TheSprinklerTurnsAndSpraysForTwentyTwoSecondsOrUntilSwitchedOff) {
+	add_director();
+	Sprinkler *sprinkler = add_prop<Sprinkler>("Sprinkler", Vector3());
+	EXPECT_EQ(String(sprinkler->call("get_prompt")), String::utf8("按 E 打开洒水器"));
+	step();
+	sprinkler->call("interact", Vector3());
+	EXPECT_EQ(int(sprinkler->call("get_uses")), 1);
+	EXPECT_TRUE(bool(sprinkler->call("get_on")));
+	EXPECT_EQ(String(sprinkler->call("get_prompt")), String::utf8("按 E 关掉洒水器"));
+	EXPECT_TRUE(sprinkler->spray->is_emitting());
+	EXPECT_TRUE(sprinkler->spray_voice->is_playing());
+	EXPECT_EQ(last_hint(), String::utf8("洒水器转起来 · 水珠在阳光里发亮"));
+	EXPECT_FLOAT_EQ(last_seconds(), 2.6f);
+	step(60);
+	EXPECT_NEAR(sprinkler->head->get_rotation().y, 2.2f, 1e-4f);
+
+	// Left alone it stops by itself after 22 s, without a word.
+	step(22 * 60 - 61);
+	EXPECT_TRUE(sprinkler->get_on());
+	step(2);
+	EXPECT_FALSE(sprinkler->get_on());
+	EXPECT_FALSE(sprinkler->spray->is_emitting());
+	EXPECT_FALSE(sprinkler->spray_voice->is_playing());
+	EXPECT_EQ(hint_count(), 1u);
+	EXPECT_EQ(sprinkler->get_uses(), 1);
+	const float resting = sprinkler->head->get_rotation().y;
+	step(30);
+	EXPECT_EQ(sprinkler->head->get_rotation().y, resting);
+
+	sprinkler->interact(Vector3());
+	step(30);
+	sprinkler->interact(Vector3());
+	EXPECT_FALSE(sprinkler->get_on());
+	EXPECT_FALSE(sprinkler->spray_voice->is_playing());
+	EXPECT_EQ(last_hint(), String::utf8("洒水器停了 · 叶子上还挂着水"));
+	sprinkler->interact(Vector3());
+	EXPECT_EQ(sprinkler->get_uses(), 3);
+	EXPECT_FLOAT_EQ(sprinkler->run_time, 22.0f);
+
+	const Ref<AudioStreamWAV> hiss = Sprinkler::make_spray_sound();
+	EXPECT_EQ(clip_length(hiss), 44100);
+	EXPECT_EQ(hiss->get_loop_mode(), AudioStreamWAV::LOOP_FORWARD);
+	EXPECT_EQ(hiss->get_loop_begin(), 0);
+	EXPECT_EQ(hiss->get_loop_end(), 44100);
+	EXPECT_EQ(sprinkler->spray_stream->get_data(), hiss->get_data());
 }
 
 TEST_F(GardenPropTest, TheCairnTakesTwoMoreStonesThenIsFull) {

@@ -22,6 +22,7 @@
 #include "props/scene_reach.h"
 #include "props/signpost.h"
 #include "props/snowman.h"
+#include "props/sprinkler.h"
 #include "props/stone_cairn.h"
 #include "props/sundial.h"
 #include "props/telescope.h"
@@ -153,6 +154,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "Scarecrow", [](Node *p) { return make_named<Scarecrow>(p, "Scarecrow"); }, 2.6f, "按 E 把草帽扶正" },
 		{ "Signpost", [](Node *p) { return make_named<Signpost>(p, "Signpost"); }, 2.2f, "按 E 看看路牌" },
 		{ "Snowman", [](Node *p) { return make_named<Snowman>(p, "Snowman"); }, 2.6f, "按 E 堆雪人" },
+		{ "Sprinkler", [](Node *p) { return make_named<Sprinkler>(p, "Sprinkler"); }, 2.2f, nullptr },
 		{ "StoneCairn", [](Node *p) { return make_named<StoneCairn>(p, "StoneCairn"); }, 2.0f, nullptr },
 		{ "Sundial", [](Node *p) { return make_named<Sundial>(p, "Sundial"); }, 2.2f, "按 E 看看日晷" },
 		{ "Telescope", [](Node *p) { return make_named<Telescope>(p, "Telescope"); }, 2.0f, "按 E 凑近望远镜" },
