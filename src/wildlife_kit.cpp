@@ -5,6 +5,7 @@
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
+#include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
 
 #include <godot_cpp/variant/basis.hpp>
@@ -134,9 +135,47 @@ MeshInstance3D *add_toon_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, 
 	p_mesh->set_material(make_toon_material(p_shader, p_color, p_rim));
 	MeshInstance3D *instance = memnew(MeshInstance3D);
 	instance->set_mesh(p_mesh);
-	instance->set_transform(Transform3D(Basis::from_euler(p_rotation) * Basis::from_scale(p_scale), p_position));
+	instance->set_transform(posed_transform(p_rotation, p_scale, p_position));
 	p_parent->add_child(instance);
 	return instance;
+}
+
+Transform3D posed_transform(const Vector3 &p_rotation, const Vector3 &p_scale, const Vector3 &p_origin) {
+	return Transform3D(Basis::from_euler(p_rotation) * Basis::from_scale(p_scale), p_origin);
+}
+
+Ref<MultiMesh> make_transform_multimesh(const Ref<Mesh> &p_mesh, int32_t p_count) {
+	Ref<MultiMesh> multimesh;
+	multimesh.instantiate();
+	multimesh->set_transform_format(MultiMesh::TRANSFORM_3D);
+	multimesh->set_mesh(p_mesh);
+	multimesh->set_instance_count(p_count);
+	return multimesh;
+}
+
+Node3D *add_pivot(Node *p_parent, const String &p_name, const Vector3 &p_position) {
+	Node3D *pivot = memnew(Node3D);
+	pivot->set_name(p_name);
+	pivot->set_position(p_position);
+	p_parent->add_child(pivot);
+	return pivot;
+}
+
+MultiMeshInstance3D *add_multimesh_node(Node *p_parent, const char *p_name, const Ref<MultiMesh> &p_multimesh) {
+	MultiMeshInstance3D *node = memnew(MultiMeshInstance3D);
+	node->set_name(p_name);
+	node->set_multimesh(p_multimesh);
+	p_parent->add_child(node);
+	return node;
+}
+
+Ref<StandardMaterial3D> make_glass_material(const Color &p_albedo, float p_roughness) {
+	Ref<StandardMaterial3D> material;
+	material.instantiate();
+	material->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
+	material->set_albedo(p_albedo);
+	material->set_roughness(p_roughness);
+	return material;
 }
 
 Ref<StandardMaterial3D> make_fade_material(const Color &p_albedo) {

@@ -12,6 +12,7 @@
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -35,6 +36,7 @@
 namespace godot {
 
 class AudioStreamPlayer3D;
+class MultiMeshInstance3D;
 class SkyCycle;
 class TerrainBuilder;
 
@@ -177,6 +179,22 @@ Basis segment_basis(const Vector3 &p_from, const Vector3 &p_to);
 // p_mesh with a new toon material (p_color, p_rim) in a new MeshInstance3D under p_parent at p_position,
 // its basis the Euler angles p_rotation (order YXZ) times the diagonal p_scale.
 MeshInstance3D *add_toon_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, const Ref<Shader> &p_shader, const Color &p_color, const Vector3 &p_position, const Vector3 &p_rotation = Vector3(), const Vector3 &p_scale = Vector3(1, 1, 1), float p_rim = 0.35f);
+
+// A piece scaled by p_scale first, then turned by the Euler angles p_rotation (order YXZ), at p_origin.
+Transform3D posed_transform(const Vector3 &p_rotation, const Vector3 &p_scale, const Vector3 &p_origin);
+
+// A multimesh of 3D transforms showing p_mesh, p_count instances at the identity. The count is set last:
+// resizing a multimesh clears its instances, so the caller fills it afterwards.
+Ref<MultiMesh> make_transform_multimesh(const Ref<Mesh> &p_mesh, int32_t p_count);
+
+// A new plain Node3D p_name under p_parent at p_position: the pivot a swaying or rocking group turns about.
+Node3D *add_pivot(Node *p_parent, const String &p_name, const Vector3 &p_position);
+
+// p_multimesh shown by a new MultiMeshInstance3D named p_name under p_parent, at the parent's origin.
+MultiMeshInstance3D *add_multimesh_node(Node *p_parent, const char *p_name, const Ref<MultiMesh> &p_multimesh);
+
+// A lit, alpha-blended material for glass, honey and water: p_albedo's alpha is how much shows through.
+Ref<StandardMaterial3D> make_glass_material(const Color &p_albedo, float p_roughness);
 
 // An unshaded, alpha-blended material that fog leaves alone, for rings, drops, wings and marks that
 // fade by their albedo's alpha.

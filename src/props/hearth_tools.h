@@ -4,11 +4,23 @@
 
 namespace godot {
 
+// The still life beside the hearth: a tool stand with poker and shovel, bellows, a basket of logs and a
+// matchbox. Built once; it never processes.
 class HearthTools : public Node3D {
 	GDCLASS(HearthTools, Node3D)
 
+public:
+	static constexpr int ITEM_TYPES = 5;
+
+private:
+	void _build();
+
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
+
+public:
+	int get_item_types() const { return ITEM_TYPES; }
 };
 
 } // namespace godot

@@ -3,6 +3,7 @@
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 
 #include <cmath>
@@ -230,4 +231,42 @@ TEST_F(WildlifeKitTree, SnapsToTheTerrainHeightPlusItsLift) {
 	EXPECT_EQ(creature->get_global_position(), Vector3(-20.0f, terrain->height_at(-20.0f, -30.0f) + 0.01f, -30.0f));
 	snap_to_terrain(creature, nullptr, 0.01f);
 	EXPECT_FLOAT_EQ(creature->get_global_position().y, terrain->height_at(-20.0f, -30.0f) + 0.01f);
+}
+
+// A piece is stretched in its own frame before it turns: a box long in x, turned a quarter about y,
+// lies long along −z. The other order would shear it.
+TEST_F(WildlifeKitTree, PosedPiecesPivotsAndMultimeshLayers) {
+	const Transform3D pose = posed_transform(Vector3(0, 1.5707964f, 0.3f), Vector3(2, 0.5f, 1), Vector3(1, 2, 3));
+	EXPECT_NEAR(pose.basis.get_column(0).length(), 2.0f, 1e-6f);
+	EXPECT_NEAR(pose.basis.get_column(1).length(), 0.5f, 1e-6f);
+	EXPECT_NEAR(pose.basis.get_column(0).dot(pose.basis.get_column(1)), 0.0f, 1e-6f);
+	EXPECT_NEAR(pose.basis.get_column(0).z, -2.0f * std::cos(0.3f), 1e-6f);
+	EXPECT_EQ(pose.origin, Vector3(1, 2, 3));
+
+	const Ref<BoxMesh> box = make_box_mesh(Vector3(1, 1, 1));
+	const Ref<MultiMesh> layer = make_transform_multimesh(box, 4);
+	EXPECT_EQ(layer->get_transform_format(), MultiMesh::TRANSFORM_3D);
+	EXPECT_EQ(layer->get_instance_count(), 4);
+	EXPECT_EQ(layer->get_mesh(), Ref<Mesh>(box));
+	layer->set_instance_transform(3, pose);
+	EXPECT_EQ(layer->get_instance_transform(3), pose);
+	EXPECT_EQ(layer->get_instance_transform(0), Transform3D());
+
+	MultiMeshInstance3D *node = add_multimesh_node(scene_root(), "Layer", layer);
+	EXPECT_EQ(node->get_parent(), scene_root());
+	EXPECT_EQ(node->get_name(), StringName("Layer"));
+	EXPECT_EQ(node->get_multimesh(), layer);
+	EXPECT_EQ(node->get_transform(), Transform3D());
+
+	Node3D *pivot = add_pivot(node, "Pivot" + String::num_int64(2), Vector3(0, -0.45f, 0));
+	EXPECT_EQ(node->get_node_or_null(NodePath("Pivot2")), pivot);
+	EXPECT_EQ(pivot->get_position(), Vector3(0, -0.45f, 0));
+	EXPECT_TRUE(pivot->get_rotation().is_zero_approx());
+
+	// Glass is lit (it catches the light) and shows through by its alpha.
+	const Ref<StandardMaterial3D> glass = make_glass_material(Color(0.7f, 0.8f, 0.9f, 0.35f), 0.1f);
+	EXPECT_EQ(glass->get_transparency(), BaseMaterial3D::TRANSPARENCY_ALPHA);
+	EXPECT_EQ(glass->get_shading_mode(), BaseMaterial3D::SHADING_MODE_PER_PIXEL);
+	EXPECT_FLOAT_EQ(glass->get_roughness(), 0.1f);
+	EXPECT_FLOAT_EQ(glass->get_albedo().a, 0.35f);
 }
