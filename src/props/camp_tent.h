@@ -11,7 +11,8 @@ namespace godot {
 class OmniLight3D;
 class SkyCycle;
 
-// The camp tent with its door flaps and the lantern inside.
+// The A-frame tent at the camp: canvas on crossed legs, door flaps that sway, a bedroll inside and a
+// lantern under the ridge that lights up as the night comes on. It cannot be used.
 class CampTent : public Node3D {
 	GDCLASS(CampTent, Node3D)
 
@@ -20,11 +21,20 @@ public:
 	Node3D *flap_right = nullptr;
 	OmniLight3D *tent_light = nullptr;
 	Ref<StandardMaterial3D> lantern_material;
+	// Found once at READY beside the tent.
 	NodeRef<SkyCycle> sky;
 	float time = 0.0f;
 
+	// How far the night has come for the lantern: 0 up to a night factor of 0.25, 1 from 0.65 on.
+	static float lantern_level(float p_night_factor);
+
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
+
+private:
+	void build();
+	void process_frame(float p_delta);
 };
 
 } // namespace godot

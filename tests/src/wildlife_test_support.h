@@ -139,6 +139,15 @@ protected:
 		scene_root()->add_child(player);
 		return player;
 	}
+	// A fresh T named p_name under the scene root at p_position; its READY runs as it enters.
+	template <class T>
+	T *add_named(const char *p_name, const godot::Vector3 &p_position = godot::Vector3()) {
+		T *node = memnew(T);
+		node->set_name(p_name);
+		node->set_position(p_position);
+		scene_root()->add_child(node);
+		return node;
+	}
 	godot::WildlifeDirectorProbe *add_director() {
 		director = add_director_probe(scene_root());
 		return director;
