@@ -1,4 +1,5 @@
 #include "entities/player_fixture.h"
+#include "props/birdhouse.h"
 #include "props/cabin_sign.h"
 #include "props/checkers_table.h"
 #include "props/compost_bin.h"
@@ -163,6 +164,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "YarnBasket", [](Node *p) { return make_named<YarnBasket>(p, "YarnBasket"); }, 1.8f, "按 E 摸摸毛线" },
 		{ "FishDryingRack", [](Node *p) { return make_named<FishDryingRack>(p, "FishDryingRack"); }, 2.2f, "按 E 翻一翻鱼干" },
 		{ "CompostBin", [](Node *p) { return make_named<CompostBin>(p, "CompostBin"); }, 2.1f, "按 E 翻一翻堆肥" },
+		{ "Birdhouse", [](Node *p) { return make_named<Birdhouse>(p, "Birdhouse"); }, 2.4f, "按 E 探头看看鸟屋" },
 	};
 }
 
@@ -272,7 +274,7 @@ TEST_F(UsablePropTest, EveryPropStandsOnTheTerrainAndTheTurnedOnesFaceTheirYaw) 
 		const char *name;
 		float yaw;
 	};
-	const Case cases[] = { { "HoneyStand", 0.9f }, { "GardenGnome", 0.25f }, { "MenuBoard", 2.7f }, { "NetRack", 0.4f }, { "PainterEasel", 2.35f }, { "PaperBoat", 0.25f }, { "PaperPlane", 0.25f }, { "DockBell", 0.25f }, { "CheckersTable", 0.25f }, { "FishDryingRack", 0.6f }, { "CompostBin", 1.2f } };
+	const Case cases[] = { { "HoneyStand", 0.9f }, { "GardenGnome", 0.25f }, { "MenuBoard", 2.7f }, { "NetRack", 0.4f }, { "PainterEasel", 2.35f }, { "PaperBoat", 0.25f }, { "PaperPlane", 0.25f }, { "DockBell", 0.25f }, { "CheckersTable", 0.25f }, { "FishDryingRack", 0.6f }, { "CompostBin", 1.2f }, { "Birdhouse", 0.25f } };
 	const std::vector<UsableRow> rows = usable_rows();
 	for (const Case &c : cases) {
 		for (const UsableRow &row : rows) {
@@ -747,7 +749,7 @@ TEST_F(UsablePropTest, TheMainSceneStandsThePropsOnLandApartAndTheLightsUnderThe
 		const char *name;
 		bool on_land;
 	};
-	const Case cases[] = { { "HoneyStand", true }, { "GardenGnome", true }, { "MenuBoard", true }, { "NetRack", true }, { "PainterEasel", true }, { "PaperPlane", true }, { "PaperBoat", false }, { "DockBell", false }, { "CheckersTable", true }, { "CompostBin", true } };
+	const Case cases[] = { { "HoneyStand", true }, { "GardenGnome", true }, { "MenuBoard", true }, { "NetRack", true }, { "PainterEasel", true }, { "PaperPlane", true }, { "PaperBoat", false }, { "DockBell", false }, { "CheckersTable", true }, { "CompostBin", true }, { "Birdhouse", true } };
 	for (const Case &c : cases) {
 		const ScenePlacement placed = main_scene_placement<Interactable>(c.name);
 		ASSERT_TRUE(placed.found) << c.name;
