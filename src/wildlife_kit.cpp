@@ -5,6 +5,8 @@
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
+#include <godot_cpp/classes/cpu_particles3d.hpp>
+#include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
 
@@ -208,6 +210,41 @@ Ref<ArrayMesh> merge_mesh_parts(const std::vector<MeshPart> &p_parts) {
 		}
 	}
 	return tool->commit();
+}
+
+CPUParticles3D *add_sphere_emitter(Node *p_parent, const SphereEmitter &p_settings, const Ref<Mesh> &p_mesh) {
+	CPUParticles3D *emitter = memnew(CPUParticles3D);
+	emitter->set_name(p_settings.name);
+	emitter->set_amount(p_settings.amount);
+	emitter->set_lifetime(p_settings.lifetime);
+	emitter->set_mesh(p_mesh);
+	emitter->set_direction(Vector3(0, 1, 0));
+	emitter->set_spread(p_settings.spread);
+	emitter->set_gravity(p_settings.gravity);
+	emitter->set_param_min(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, p_settings.velocity_min);
+	emitter->set_param_max(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, p_settings.velocity_max);
+	emitter->set_param_min(CPUParticles3D::PARAM_SCALE, p_settings.scale_min);
+	emitter->set_param_max(CPUParticles3D::PARAM_SCALE, p_settings.scale_max);
+	emitter->set_emission_shape(CPUParticles3D::EMISSION_SHAPE_SPHERE);
+	emitter->set_emission_sphere_radius(p_settings.radius);
+	emitter->set_position(p_settings.position);
+	emitter->set_emitting(p_settings.emitting);
+	p_parent->add_child(emitter);
+	return emitter;
+}
+
+Ref<Gradient> make_color_ramp(std::initializer_list<RampPoint> p_points) {
+	PackedFloat32Array offsets;
+	PackedColorArray colours;
+	for (const RampPoint &point : p_points) {
+		offsets.push_back(point.offset);
+		colours.push_back(point.color);
+	}
+	Ref<Gradient> ramp;
+	ramp.instantiate();
+	ramp->set_offsets(offsets);
+	ramp->set_colors(colours);
+	return ramp;
 }
 
 AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance) {

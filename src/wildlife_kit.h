@@ -31,12 +31,15 @@
 #include <godot_cpp/variant/vector3.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace godot {
 
 class AudioStreamPlayer3D;
 class MultiMeshInstance3D;
+class CPUParticles3D;
+class Gradient;
 class SkyCycle;
 class TerrainBuilder;
 
@@ -213,6 +216,36 @@ struct MeshPart {
 // The parts appended in order into one triangle surface with a surface tool; a part without a mesh is
 // skipped. The caller puts the material on surface 0.
 Ref<ArrayMesh> merge_mesh_parts(const std::vector<MeshPart> &p_parts);
+
+// ---- Particles ---------------------------------------------------------------------------------------
+
+// An emitter that sends its particles up (0, 1, 0) from a sphere: what fires, smoke, steam and bursts of
+// hearts share. A scale range of 1 to 1 is the engine's default.
+struct SphereEmitter {
+	const char *name;
+	int amount;
+	double lifetime;
+	float spread;
+	Vector3 gravity;
+	float velocity_min;
+	float velocity_max;
+	float scale_min;
+	float scale_max;
+	float radius;
+	Vector3 position;
+	bool emitting;
+};
+
+// A new emitter with p_settings drawing p_mesh, added under p_parent.
+CPUParticles3D *add_sphere_emitter(Node *p_parent, const SphereEmitter &p_settings, const Ref<Mesh> &p_mesh);
+
+struct RampPoint {
+	float offset;
+	Color color;
+};
+
+// A colour ramp of exactly p_points: the two end points a new gradient starts with are replaced.
+Ref<Gradient> make_color_ramp(std::initializer_list<RampPoint> p_points);
 
 // ---- Clips -------------------------------------------------------------------------------------------
 

@@ -1,13 +1,11 @@
 #include "interactables/farm_animal.h"
 
 #include "sound_clips.h"
+#include "wildlife_kit.h"
 #include "world/terrain_builder.h"
 
-#include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
-#include <godot_cpp/variant/packed_color_array.hpp>
-#include <godot_cpp/variant/packed_float32_array.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -235,22 +233,12 @@ void FarmAnimal::build_glow_trail() {
 	glow_trail->set_name("AnimalShroomGlowTrail");
 	glow_trail->set_use_local_coordinates(false);
 	glow_trail->set_mesh(make_puff_mesh(0.026f, Color(0.65f, 1.0f, 0.75f, 1.0f), false));
-	Ref<Gradient> ramp;
-	ramp.instantiate();
-	PackedFloat32Array offsets;
-	PackedColorArray colours;
-	offsets.push_back(0.0f);
-	colours.push_back(Color(0.7f, 1.0f, 0.8f, 0.0f));
-	offsets.push_back(0.2f);
-	colours.push_back(Color(0.7f, 1.0f, 0.8f, 0.95f));
-	offsets.push_back(0.65f);
-	colours.push_back(Color(0.55f, 0.95f, 0.7f, 0.75f));
-	offsets.push_back(1.0f);
-	colours.push_back(Color(0.4f, 0.85f, 0.6f, 0.0f));
-	// Exactly these four points, without the two a new gradient starts with.
-	ramp->set_offsets(offsets);
-	ramp->set_colors(colours);
-	glow_trail->set_color_ramp(ramp);
+	glow_trail->set_color_ramp(make_color_ramp({
+			{ 0.0f, Color(0.7f, 1.0f, 0.8f, 0.0f) },
+			{ 0.2f, Color(0.7f, 1.0f, 0.8f, 0.95f) },
+			{ 0.65f, Color(0.55f, 0.95f, 0.7f, 0.75f) },
+			{ 1.0f, Color(0.4f, 0.85f, 0.6f, 0.0f) },
+	}));
 	glow_trail->set_amount(22);
 	glow_trail->set_lifetime(2.6);
 	glow_trail->set_lifetime_randomness(0.35);

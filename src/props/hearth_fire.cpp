@@ -6,7 +6,6 @@
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/engine.hpp>
-#include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 
 #include <cmath>
@@ -20,22 +19,6 @@ namespace {
 const Color KETTLE(0.6f, 0.33f, 0.14f);
 constexpr float QUIET_DB = -17.0f;
 constexpr float FLARE_DB = -7.0f;
-
-Ref<Gradient> make_flame_ramp() {
-	Ref<Gradient> ramp;
-	ramp.instantiate();
-	PackedFloat32Array offsets;
-	PackedColorArray colours;
-	offsets.push_back(0.0f);
-	colours.push_back(Color(1, 0.8f, 0.34f, 0.75f));
-	offsets.push_back(0.55f);
-	colours.push_back(Color(1, 0.42f, 0.09f, 0.55f));
-	offsets.push_back(1.0f);
-	colours.push_back(Color(0.5f, 0.12f, 0.03f, 0));
-	ramp->set_offsets(offsets);
-	ramp->set_colors(colours);
-	return ramp;
-}
 
 CPUParticles3D *add_emitter(Node *p_parent, const char *p_name, int p_amount, double p_lifetime, const Ref<Mesh> &p_mesh, const Vector3 &p_direction, float p_spread, const Vector3 &p_gravity, float p_speed_min, float p_speed_max, float p_radius, const Vector3 &p_position) {
 	CPUParticles3D *emitter = memnew(CPUParticles3D);
@@ -136,7 +119,7 @@ void HearthFire::build() {
 	flame = add_emitter(this, "Flame", 16, 0.75, blob(0.055f, 6, glow), Vector3(0, 1, 0), 13.0f, Vector3(0, 0.3f, 0), 0.22f, 0.48f, 0.08f, Vector3(-3.45f, 0.5f, -0.6f));
 	flame->set_param_min(CPUParticles3D::PARAM_SCALE, 0.7f);
 	flame->set_param_max(CPUParticles3D::PARAM_SCALE, 1.5f);
-	flame->set_color_ramp(make_flame_ramp());
+	flame->set_color_ramp(make_color_ramp({ { 0.0f, Color(1, 0.8f, 0.34f, 0.75f) }, { 0.55f, Color(1, 0.42f, 0.09f, 0.55f) }, { 1.0f, Color(0.5f, 0.12f, 0.03f, 0) } }));
 
 	Ref<StandardMaterial3D> ember = make_fade_material(Color(1, 0.72f, 0.28f, 0.9f));
 	ember->set_transparency(BaseMaterial3D::TRANSPARENCY_DISABLED);

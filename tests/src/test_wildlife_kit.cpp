@@ -3,6 +3,8 @@
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/cpu_particles3d.hpp>
+#include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 
@@ -269,4 +271,49 @@ TEST_F(WildlifeKitTree, PosedPiecesPivotsAndMultimeshLayers) {
 	EXPECT_EQ(glass->get_shading_mode(), BaseMaterial3D::SHADING_MODE_PER_PIXEL);
 	EXPECT_FLOAT_EQ(glass->get_roughness(), 0.1f);
 	EXPECT_FLOAT_EQ(glass->get_albedo().a, 0.35f);
+}
+
+TEST_F(WildlifeKitTree, SphereEmittersRiseFromTheirSphereWithTheGivenRanges) {
+	const Ref<SphereMesh> mesh = make_sphere_mesh(0.05f, 0.1f, 6, 3);
+	struct Case {
+		SphereEmitter settings;
+		float scale_min;
+		float scale_max;
+	};
+	const Case cases[] = {
+		{ { "Sparks", 14, 1.8, 26.0f, Vector3(0, 0.18f, 0), 0.5f, 1.1f, 1.0f, 1.0f, 0.12f, Vector3(0, 0.22f, 0), true }, 1.0f, 1.0f },
+		{ { "Mist", 16, 1.5, 22.0f, Vector3(0.06f, 0.32f, 0.03f), 0.25f, 0.55f, 0.6f, 1.8f, 0.22f, Vector3(0, 0.3f, 0), false }, 0.6f, 1.8f },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.settings.name);
+		CPUParticles3D *emitter = add_sphere_emitter(scene_root(), c.settings, mesh);
+		EXPECT_EQ(emitter->get_parent(), scene_root());
+		EXPECT_EQ(String(emitter->get_name()), String(c.settings.name));
+		EXPECT_EQ(emitter->get_amount(), c.settings.amount);
+		EXPECT_EQ(emitter->get_lifetime(), c.settings.lifetime);
+		EXPECT_EQ(emitter->get_mesh(), mesh);
+		EXPECT_EQ(emitter->get_direction(), Vector3(0, 1, 0));
+		EXPECT_EQ(emitter->get_spread(), c.settings.spread);
+		EXPECT_EQ(emitter->get_gravity(), c.settings.gravity);
+		EXPECT_EQ(emitter->get_param_min(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY), c.settings.velocity_min);
+		EXPECT_EQ(emitter->get_param_max(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY), c.settings.velocity_max);
+		EXPECT_EQ(emitter->get_param_min(CPUParticles3D::PARAM_SCALE), c.scale_min);
+		EXPECT_EQ(emitter->get_param_max(CPUParticles3D::PARAM_SCALE), c.scale_max);
+		EXPECT_EQ(emitter->get_emission_shape(), CPUParticles3D::EMISSION_SHAPE_SPHERE);
+		EXPECT_EQ(emitter->get_emission_sphere_radius(), c.settings.radius);
+		EXPECT_EQ(emitter->get_position(), c.settings.position);
+		EXPECT_EQ(emitter->is_emitting(), c.settings.emitting);
+	}
+}
+
+TEST(WildlifeKit, AColourRampHoldsExactlyItsPoints) {
+	const Ref<Gradient> ramp = make_color_ramp({ { 0.0f, Color(1, 0.85f, 0.35f, 1) }, { 0.55f, Color(1, 0.45f, 0.1f, 0.8f) }, { 1.0f, Color(0.5f, 0.12f, 0.03f, 0) } });
+	ASSERT_EQ(ramp->get_point_count(), 3);
+	EXPECT_EQ(ramp->get_offset(1), 0.55f);
+	EXPECT_EQ(ramp->get_color(1), Color(1, 0.45f, 0.1f, 0.8f));
+	EXPECT_EQ(ramp->get_color(2), Color(0.5f, 0.12f, 0.03f, 0));
+	// One point leaves the gradient a single colour, not the default black-to-white pair.
+	const Ref<Gradient> flat = make_color_ramp({ { 0.3f, Color(0.2f, 0.4f, 0.6f) } });
+	ASSERT_EQ(flat->get_point_count(), 1);
+	EXPECT_EQ(flat->get_color(0), Color(0.2f, 0.4f, 0.6f));
 }

@@ -37,6 +37,8 @@ protected:
 		ClassDB::bind_method(D_METHOD("on_soup_drunk"), &WildlifeDirectorProbe::on_soup_drunk);
 		ClassDB::bind_method(D_METHOD("on_wish_lantern"), &WildlifeDirectorProbe::on_wish_lantern);
 		ClassDB::bind_method(D_METHOD("on_swing_ridden"), &WildlifeDirectorProbe::on_swing_ridden);
+		ClassDB::bind_method(D_METHOD("on_marshmallow_roasted"), &WildlifeDirectorProbe::on_marshmallow_roasted);
+		ClassDB::bind_method(D_METHOD("on_cat_petted"), &WildlifeDirectorProbe::on_cat_petted);
 	}
 
 public:
@@ -63,6 +65,8 @@ public:
 		calls.push_back(p_name);
 	}
 	void on_swing_ridden() { event("on_swing_ridden"); }
+	void on_marshmallow_roasted() { event("on_marshmallow_roasted"); }
+	void on_cat_petted() { event("on_cat_petted"); }
 
 	int count(const char *p_event) const {
 		int n = 0;

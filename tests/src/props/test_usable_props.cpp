@@ -1,6 +1,7 @@
 #include "entities/player_fixture.h"
 #include "props/birdhouse.h"
 #include "props/cabin_sign.h"
+#include "props/campfire.h"
 #include "props/checkers_table.h"
 #include "props/compost_bin.h"
 #include "props/dock_bell.h"
@@ -165,6 +166,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "FishDryingRack", [](Node *p) { return make_named<FishDryingRack>(p, "FishDryingRack"); }, 2.2f, "按 E 翻一翻鱼干" },
 		{ "CompostBin", [](Node *p) { return make_named<CompostBin>(p, "CompostBin"); }, 2.1f, "按 E 翻一翻堆肥" },
 		{ "Birdhouse", [](Node *p) { return make_named<Birdhouse>(p, "Birdhouse"); }, 2.4f, "按 E 探头看看鸟屋" },
+		{ "Campfire", [](Node *p) { return make_named<Campfire>(p, "Campfire"); }, 2.8f, "按 E 烤棉花糖" },
 	};
 }
 
