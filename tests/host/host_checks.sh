@@ -354,6 +354,20 @@ out=$("$host" --user-dir "$photo_dir" --frames 60 --input "$user_dir/photo.txt" 
 	fail "the photo run exited with $?: $(cat "$user_dir/photo.err")"
 [ "$(result_of "$out" get_texture_width)" = 1280 ] || fail "the frame does not show the new photo: $out"
 
+# A clear first morning in the main scene: the icicles hang under the homestead, the six lanterns float
+# unlit, the kitchen shelf steams turned to its wall and dew beads on the flower bed.
+out=$("$host" --user-dir "$user_dir/decor" --frames 60 --call IcicleField get_icicle_count --get Homestead/Icicle14 position \
+	--call FloatingLanterns get_lantern_count --call FloatingLanterns get_lit_count --call KitchenShelf get_steam_on \
+	--get KitchenShelf rotation --call FlowerBed get_dew_visible 2>"$user_dir/decor.err") ||
+	fail "the decor run exited with $?: $(cat "$user_dir/decor.err")"
+[ "$(result_of "$out" get_icicle_count)" = 15 ] || fail "the icicle field did not hang its icicles under the homestead: $out"
+grep -qE '"name": "position", "result": \[-3\.98, 3\.62, 1\.(8|79999)' <<<"$out" || fail "the last icicle is not on the side eave: $out"
+[ "$(result_of "$out" get_lantern_count)" = 6 ] || fail "the lanterns were not set afloat: $out"
+[ "$(result_of "$out" get_lit_count)" = 0 ] || fail "the lanterns are lit in the morning: $out"
+[ "$(result_of "$out" get_steam_on)" = true ] || fail "the teapot does not steam in the morning: $out"
+grep -qF '"name": "rotation", "result": [0, -1.5708, 0]' <<<"$out" || fail "the kitchen shelf is not turned to its wall: $out"
+[ "$(result_of "$out" get_dew_visible)" = 6 ] || fail "no dew on the flower bed in the morning: $out"
+
 # Every registered class stands in the running scene: a copy of the project whose scene lacks one prop
 # is named by --missing-classes and fails the run.
 game_dir=$(cd "$(dirname "$library")/.." && pwd)
