@@ -25,6 +25,11 @@ class CampCat : public Interactable {
 public:
 	static constexpr uint32_t SEED = 20261212u;
 	static constexpr float SHELTER_RADIUS = 0.45f;
+	// The seated player draws the cat from its home within this distance.
+	static constexpr float BESIDE_RANGE = 8.0f;
+	static constexpr float BESIDE_GAP = 0.72f;
+	static constexpr float PET_TIME = 2.4f;
+	static constexpr int PURR_FRAMES = 44100;
 
 	NodeRef<TerrainBuilder> terrain;
 	NodeRef<SkyCycle> sky;
@@ -51,10 +56,28 @@ public:
 	// Seeded once here, so every cat of a run draws the same sequence.
 	std::mt19937 rng{ SEED };
 
+	static Ref<AudioStreamWAV> make_purr_stream();
+
+private:
+	// Built once at READY, in this order.
+	void build();
+	void build_purr();
+	void build_hearts();
+
+	void process_frame(float p_delta);
+	bool player_seated() const;
+
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
 
 public:
+	String get_prompt() const override;
+	Vector3 get_interact_pos() const override;
+	float get_interact_distance() const override { return 2.4f; }
+	bool requires_line_of_sight() const override { return false; }
+	void interact(const Vector3 &p_player_pos) override;
+
 	float get_pet_time() const;
 	bool get_hearts_emitting() const;
 	bool get_is_curled() const;

@@ -1,6 +1,7 @@
 #include "entities/player_fixture.h"
 #include "props/birdhouse.h"
 #include "props/cabin_sign.h"
+#include "props/camp_cat.h"
 #include "props/campfire.h"
 #include "props/checkers_table.h"
 #include "props/compost_bin.h"
@@ -167,6 +168,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "CompostBin", [](Node *p) { return make_named<CompostBin>(p, "CompostBin"); }, 2.1f, "按 E 翻一翻堆肥" },
 		{ "Birdhouse", [](Node *p) { return make_named<Birdhouse>(p, "Birdhouse"); }, 2.4f, "按 E 探头看看鸟屋" },
 		{ "Campfire", [](Node *p) { return make_named<Campfire>(p, "Campfire"); }, 2.8f, "按 E 烤棉花糖" },
+		{ "CampCat", [](Node *p) { return make_named<CampCat>(p, "CampCat"); }, 2.4f, "按 E 摸摸猫" },
 	};
 }
 
