@@ -6,6 +6,7 @@
 #include "props/checkers_table.h"
 #include "props/compost_bin.h"
 #include "props/dock_bell.h"
+#include "props/firefly_jar.h"
 #include "props/fish_drying_rack.h"
 #include "props/garden_gnome.h"
 #include "props/hammock.h"
@@ -169,6 +170,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "Birdhouse", [](Node *p) { return make_named<Birdhouse>(p, "Birdhouse"); }, 2.4f, "按 E 探头看看鸟屋" },
 		{ "Campfire", [](Node *p) { return make_named<Campfire>(p, "Campfire"); }, 2.8f, "按 E 烤棉花糖" },
 		{ "CampCat", [](Node *p) { return make_named<CampCat>(p, "CampCat"); }, 2.4f, "按 E 摸摸猫" },
+		{ "FireflyJar", [](Node *p) { return make_named<FireflyJar>(p, "FireflyJar"); }, 2.0f, "按 E 打开萤火虫罐" },
 	};
 }
 
