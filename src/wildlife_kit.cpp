@@ -212,12 +212,20 @@ Ref<ArrayMesh> merge_mesh_parts(const std::vector<MeshPart> &p_parts) {
 	return tool->commit();
 }
 
-CPUParticles3D *add_sphere_emitter(Node *p_parent, const SphereEmitter &p_settings, const Ref<Mesh> &p_mesh) {
+CPUParticles3D *add_particles(Node *p_parent, const char *p_name, const Ref<Mesh> &p_mesh, int p_amount, double p_lifetime, const Vector3 &p_position, bool p_emitting) {
 	CPUParticles3D *emitter = memnew(CPUParticles3D);
-	emitter->set_name(p_settings.name);
-	emitter->set_amount(p_settings.amount);
-	emitter->set_lifetime(p_settings.lifetime);
+	emitter->set_name(p_name);
+	emitter->set_amount(p_amount);
+	emitter->set_lifetime(p_lifetime);
 	emitter->set_mesh(p_mesh);
+	emitter->set_position(p_position);
+	emitter->set_emitting(p_emitting);
+	p_parent->add_child(emitter);
+	return emitter;
+}
+
+CPUParticles3D *add_sphere_emitter(Node *p_parent, const SphereEmitter &p_settings, const Ref<Mesh> &p_mesh) {
+	CPUParticles3D *emitter = add_particles(p_parent, p_settings.name, p_mesh, p_settings.amount, p_settings.lifetime, p_settings.position, p_settings.emitting);
 	emitter->set_direction(Vector3(0, 1, 0));
 	emitter->set_spread(p_settings.spread);
 	emitter->set_gravity(p_settings.gravity);
@@ -227,9 +235,6 @@ CPUParticles3D *add_sphere_emitter(Node *p_parent, const SphereEmitter &p_settin
 	emitter->set_param_max(CPUParticles3D::PARAM_SCALE, p_settings.scale_max);
 	emitter->set_emission_shape(CPUParticles3D::EMISSION_SHAPE_SPHERE);
 	emitter->set_emission_sphere_radius(p_settings.radius);
-	emitter->set_position(p_settings.position);
-	emitter->set_emitting(p_settings.emitting);
-	p_parent->add_child(emitter);
 	return emitter;
 }
 

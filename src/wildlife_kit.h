@@ -207,6 +207,11 @@ Ref<StandardMaterial3D> make_fade_material(const Color &p_albedo);
 // angles p_rotation (order YXZ).
 MeshInstance3D *add_material_mesh(Node *p_parent, const Ref<PrimitiveMesh> &p_mesh, const Ref<Material> &p_material, const Vector3 &p_position, const Vector3 &p_rotation = Vector3());
 
+// A new particle emitter p_name under p_parent at p_position: p_amount particles of p_mesh, each living
+// p_lifetime seconds, emitting or not from the start. Direction, spread, speeds, gravity and shape keep
+// the engine's defaults for the caller to set.
+CPUParticles3D *add_particles(Node *p_parent, const char *p_name, const Ref<Mesh> &p_mesh, int p_amount, double p_lifetime, const Vector3 &p_position, bool p_emitting);
+
 // One piece of a merged mesh: the first surface of p_mesh, moved by the transform.
 struct MeshPart {
 	Ref<Mesh> mesh;

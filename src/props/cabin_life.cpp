@@ -116,23 +116,7 @@ void CabinLife::build_chimney(Node3D *p_home, const Ref<Shader> &p_shader) {
 
 	const Ref<SphereMesh> puff = make_sphere_mesh(0.16f, 0.32f, 8, 5);
 	puff->set_material(make_fade_material(Color(0.62f, 0.65f, 0.64f, 0.1f)));
-	smoke = memnew(CPUParticles3D);
-	smoke->set_name("ChimneySmoke");
-	smoke->set_amount(SMOKE_AMOUNT);
-	smoke->set_lifetime(5.5);
-	smoke->set_mesh(puff);
-	smoke->set_direction(Vector3(0, 1, 0));
-	smoke->set_spread(10.0f);
-	smoke->set_gravity(Vector3(0.1f, 0.1f, 0.04f));
-	smoke->set_param_min(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.28f);
-	smoke->set_param_max(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.55f);
-	smoke->set_param_min(CPUParticles3D::PARAM_SCALE, 0.7f);
-	smoke->set_param_max(CPUParticles3D::PARAM_SCALE, 1.4f);
-	smoke->set_emission_shape(CPUParticles3D::EMISSION_SHAPE_SPHERE);
-	smoke->set_emission_sphere_radius(0.12f);
-	smoke->set_position(Vector3(1.7f, 4.5f, -1.2f));
-	smoke->set_emitting(true);
-	p_home->add_child(smoke);
+	smoke = add_sphere_emitter(p_home, { "ChimneySmoke", SMOKE_AMOUNT, 5.5, 10.0f, Vector3(0.1f, 0.1f, 0.04f), 0.28f, 0.55f, 0.7f, 1.4f, 0.12f, Vector3(1.7f, 4.5f, -1.2f), true }, puff);
 }
 
 void CabinLife::build_windows(Node3D *p_home, const Ref<Shader> &p_shader) {

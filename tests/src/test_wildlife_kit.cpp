@@ -317,3 +317,17 @@ TEST(WildlifeKit, AColourRampHoldsExactlyItsPoints) {
 	ASSERT_EQ(flat->get_point_count(), 1);
 	EXPECT_EQ(flat->get_color(0), Color(0.2f, 0.4f, 0.6f));
 }
+
+TEST_F(WildlifeKitTree, ParticlesAreAddedNamedPlacedAndStartedOnlyWhenAsked) {
+	const Ref<SphereMesh> puff = make_sphere_mesh(0.1f, 0.2f, 6, 3);
+	for (const bool emitting : { true, false }) {
+		CPUParticles3D *emitter = add_particles(scene_root(), emitting ? "Smoke" : "Drips", puff, 12, 2.5, Vector3(1, 2, 3), emitting);
+		EXPECT_EQ(emitter->get_parent(), scene_root());
+		EXPECT_EQ(String(emitter->get_name()), String(emitting ? "Smoke" : "Drips"));
+		EXPECT_EQ(emitter->get_amount(), 12);
+		EXPECT_EQ(emitter->get_lifetime(), 2.5);
+		EXPECT_EQ(emitter->get_mesh(), Ref<Mesh>(puff));
+		EXPECT_EQ(emitter->get_position(), Vector3(1, 2, 3));
+		EXPECT_EQ(emitter->is_emitting(), emitting);
+	}
+}
