@@ -8,6 +8,8 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 
+#include <cstdint>
+
 namespace godot {
 
 class AudioStreamPlayer3D;
@@ -24,6 +26,8 @@ public:
 	static constexpr int CUP_COUNT = 10;
 	static constexpr int BEAD_COUNT = 8;
 	static constexpr int RIPPLE_COUNT = 3;
+	static constexpr int TRICKLE_SAMPLES = 88200;
+	static constexpr uint32_t TRICKLE_SEED = 7106u;
 
 	Node3D *chain_root = nullptr;
 	MultiMeshInstance3D *cups = nullptr;
@@ -65,8 +69,17 @@ public:
 	int get_active_ripples() const { return active_ripples; }
 	bool get_trickle_playing() const;
 
+	// Four seconds of water running through the cups, with a few bright drips; loops whole.
+	static Ref<AudioStreamWAV> make_trickle_sound();
+
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
+
+private:
+	void build_chain();
+	void process_frame(float p_delta);
+	void start_ripple();
 };
 
 } // namespace godot

@@ -10,7 +10,8 @@ class CPUParticles3D;
 class MeshInstance3D;
 class SkyCycle;
 
-// Rain gear by a rain barrel: the barrel fills in rain and slowly empties in dry weather.
+// Rain gear by a rain barrel: the barrel fills in rain and slowly empties in dry weather; heavier rain
+// splashes up from its mouth.
 class RainGear : public Node3D {
 	GDCLASS(RainGear, Node3D)
 
@@ -30,6 +31,11 @@ public:
 
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
+
+private:
+	void build_gear();
+	void process_frame(float p_delta);
 };
 
 } // namespace godot

@@ -30,6 +30,11 @@ public:
 
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
+
+private:
+	void build_corner();
+	void process_frame(float p_delta);
 };
 
 } // namespace godot

@@ -1,5 +1,5 @@
-// The nine decorative props that follow the weather and the hour, side by side: what each does inside
-// the editor, alone in the tree, without the toon shader and on uneven ground.
+// The decorative props that follow the weather and the hour, side by side: what each does inside the
+// editor, alone in the tree, without the toon shader and on uneven ground.
 
 #include "props/floating_lanterns.h"
 #include "props/flower_bed.h"
@@ -10,6 +10,11 @@
 #include "props/picnic_spot.h"
 #include "props/pinwheels.h"
 #include "props/pumpkins.h"
+#include "props/rain_chain.h"
+#include "props/rain_gear.h"
+#include "props/reading_corner.h"
+#include "props/umbrella_stand.h"
+#include "props/weather_station.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
@@ -46,6 +51,11 @@ std::vector<DecorRow> decor_rows() {
 		{ "Pumpkins", true, { { "get_pumpkin_count", 4 }, { "get_dew_visible", 0 }, { "get_glow_on", false }, { "get_snow_covered", false } } },
 		{ "PicnicSpot", true, { { "get_item_count", 17 }, { "get_butterflies_visible", 2 }, { "get_breeze_amp", 0.0f } } },
 		{ "HayBales", true, { { "get_bale_count", 3 }, { "get_birds_visible", 2 }, { "get_snow_covered", false } } },
+		{ "RainChain", false, { { "get_cup_count", 10 }, { "get_bead_visible", 0 }, { "get_wet_level", 0.0f }, { "get_frost_level", 0.0f }, { "get_trickle_playing", false } } },
+		{ "RainGear", true, { { "get_item_types", 5 }, { "get_splashing", false } } },
+		{ "ReadingCorner", false, { { "get_item_types", 5 }, { "get_lamp_on", false }, { "get_steam_on", true } } },
+		{ "WeatherStation", true, { { "get_item_types", 5 }, { "get_wind", 0.0f }, { "get_rain_level", 0.0f }, { "get_temp_level", 0.7f } } },
+		{ "UmbrellaStand", false, { { "get_umbrella_count", 2 }, { "get_drips_on", false }, { "get_wet_level", 0.0f }, { "get_snow_level", 0.0f } } },
 	};
 }
 
