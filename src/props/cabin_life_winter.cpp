@@ -206,11 +206,8 @@ void CabinLife::add_icicle(Node3D *p_home, std::mt19937 &r_rng, const Vector3 &p
 
 void CabinLife::build_wreath(Node3D *p_home, const Ref<Shader> &p_shader) {
 	wreath_material = make_toon_material(p_shader, Color(0.13f, 0.27f, 0.15f), 0.25f);
-	Node3D *ring_holder = memnew(Node3D);
-	ring_holder->set_name("WinterWreath");
+	Node3D *ring_holder = add_pivot(p_home, "WinterWreath", WREATH_FALLBACK);
 	ring_holder->set_rotation(Vector3(1.5708f, 0, 0));
-	ring_holder->set_position(WREATH_FALLBACK);
-	p_home->add_child(ring_holder);
 	add_material_mesh(ring_holder, make_torus_mesh(0.16f, 0.3f, 28, 8), wreath_material, Vector3());
 	for (int i = 0; i < 7; i++) {
 		const float theta = 0.8976f * static_cast<float>(i);
@@ -249,9 +246,7 @@ void CabinLife::build_snow_drifts(Node3D *p_home, const Ref<Shader> &p_shader) {
 		{ Vector3(-4.15f, 0.05f, -0.6f), Vector3(0.55f, 0.4f, 2.0f) },
 		{ Vector3(1.2f, 0.05f, -3.55f), Vector3(1.6f, 0.38f, 0.5f) },
 	};
-	snow_drifts = memnew(Node3D);
-	snow_drifts->set_name("SnowDrifts");
-	p_home->add_child(snow_drifts);
+	snow_drifts = add_pivot(p_home, "SnowDrifts", Vector3());
 	for (int i = 0; i < 3; i++) {
 		MeshInstance3D *drift = add_toon_sphere(snow_drifts, p_shader, drifts[i].position, SNOW_WHITE, 0.5f);
 		drift->set_scale(drifts[i].scale);

@@ -72,10 +72,7 @@ void CabinSign::build() {
 	add_child(text);
 
 	add_toon_box(this, shader, Vector3(0.13f, 0.17f, 0.025f), Vector3(0.3f, -0.16f, 0.02f), Color(0.52f, 0.44f, 0.24f));
-	knocker = memnew(Node3D);
-	knocker->set_name("Knocker");
-	knocker->set_position(Vector3(0.3f, -0.18f, 0.05f));
-	add_child(knocker);
+	knocker = add_pivot(this, "Knocker", Vector3(0.3f, -0.18f, 0.05f));
 	// Turned a quarter about x, the ring hangs flat against the door.
 	add_material_mesh(knocker, make_torus_mesh(0.045f, 0.06f, 14, 4), make_toon_material(shader, Color(0.72f, 0.6f, 0.3f, 1), 0.15f), Vector3(0, -0.06f, 0), Vector3(1.570796f, 0, 0));
 

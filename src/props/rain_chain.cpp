@@ -36,18 +36,12 @@ Ref<StandardMaterial3D> make_plain_material(const Color &p_albedo, float p_rough
 
 // One mesh drawn at many places: a multimesh of 3D transforms shown by one shadowless instance.
 MultiMeshInstance3D *add_multimesh_layer(Node *p_parent, const char *p_name, const Ref<Mesh> &p_mesh, const std::vector<Transform3D> &p_transforms, Ref<MultiMesh> &r_multimesh) {
-	r_multimesh.instantiate();
-	r_multimesh->set_transform_format(MultiMesh::TRANSFORM_3D);
-	r_multimesh->set_mesh(p_mesh);
-	r_multimesh->set_instance_count(static_cast<int32_t>(p_transforms.size()));
+	r_multimesh = make_transform_multimesh(p_mesh, static_cast<int32_t>(p_transforms.size()));
 	for (size_t i = 0; i < p_transforms.size(); i++) {
 		r_multimesh->set_instance_transform(static_cast<int32_t>(i), p_transforms[i]);
 	}
-	MultiMeshInstance3D *layer = memnew(MultiMeshInstance3D);
-	layer->set_name(p_name);
-	layer->set_multimesh(r_multimesh);
+	MultiMeshInstance3D *layer = add_multimesh_node(p_parent, p_name, r_multimesh);
 	layer->set_cast_shadows_setting(GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);
-	p_parent->add_child(layer);
 	return layer;
 }
 
@@ -102,9 +96,7 @@ void RainChain::build_chain() {
 	chain_mat = make_plain_material(DRY_COPPER, 0.42f);
 	chain_mat->set_metallic(0.55f);
 
-	chain_root = memnew(Node3D);
-	chain_root->set_name("ChainRoot");
-	add_child(chain_root);
+	chain_root = add_pivot(this, "ChainRoot", Vector3());
 	add_toon_box(chain_root, shader, Vector3(0.1f, 0.025f, 0.1f), Vector3(), Color(0.3f, 0.24f, 0.17f));
 	add_material_mesh(chain_root, make_cylinder_mesh(0.008f, 0.008f, 0.12f, 6, 1), chain_mat, Vector3(0, -0.06f, 0));
 
@@ -132,8 +124,7 @@ void RainChain::build_chain() {
 
 	// The basin and its water stay still under the swinging chain.
 	add_material_mesh(this, make_cylinder_mesh(0.26f, 0.2f, 0.1f, 16, 1), make_plain_material(Color(0.52f, 0.5f, 0.45f), 0.88f), Vector3(0, -2.55f, 0));
-	water_mat = make_plain_material(Color(0.3f, 0.44f, 0.5f, 0.62f), 0.16f);
-	water_mat->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
+	water_mat = make_glass_material(Color(0.3f, 0.44f, 0.5f, 0.62f), 0.16f);
 	add_material_mesh(this, make_cylinder_mesh(0.225f, 0.225f, 0.01f, 16, 1), water_mat, Vector3(0, -2.495f, 0));
 	for (int i = 0; i < RIPPLE_COUNT; i++) {
 		ripple_mats[i] = make_fade_material(Color(0.8f, 0.92f, 0.98f, 0.5f));

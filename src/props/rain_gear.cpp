@@ -50,12 +50,7 @@ void RainGear::build_gear() {
 	for (int h = 0; h < 3; h++) {
 		add_toon_mesh(this, make_cylinder_mesh(0.302f, 0.302f, 0.025f, 14, 1), shader, Color(0.36f, 0.34f, 0.3f), Vector3(0.42f, 0.15f + 0.28f * static_cast<float>(h), 0), straight, unit, 0.2f);
 	}
-	Ref<StandardMaterial3D> water;
-	water.instantiate();
-	water->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
-	water->set_albedo(Color(0.2f, 0.38f, 0.46f, 0.85f));
-	water->set_roughness(0.12f);
-	water_surface = add_material_mesh(this, make_cylinder_mesh(0.27f, 0.27f, 0.01f, 14, 1), water, Vector3(0.42f, 0.42f, 0));
+	water_surface = add_material_mesh(this, make_cylinder_mesh(0.27f, 0.27f, 0.01f, 14, 1), make_glass_material(Color(0.2f, 0.38f, 0.46f, 0.85f), 0.12f), Vector3(0.42f, 0.42f, 0));
 	add_toon_mesh(this, make_cylinder_mesh(0.025f, 0.025f, 0.12f, 6, 1), shader, Color(0.58f, 0.5f, 0.28f), Vector3(0.7f, 0.18f, 0), Vector3(0, 0, static_cast<float>(Math_PI) / 2.0f), unit, 0.2f);
 
 	const Color can(0.48f, 0.56f, 0.52f);

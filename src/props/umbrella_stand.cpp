@@ -66,11 +66,8 @@ void UmbrellaStand::build() {
 }
 
 Node3D *UmbrellaStand::add_umbrella(const Ref<Shader> &p_shader, int p_index, const Vector3 &p_position, const Vector3 &p_rotation, const Color &p_canopy) {
-	Node3D *umbrella = memnew(Node3D);
-	umbrella->set_name("Umbrella" + String::num_int64(p_index));
-	umbrella->set_position(p_position);
+	Node3D *umbrella = add_pivot(this, "Umbrella" + String::num_int64(p_index), p_position);
 	umbrella->set_rotation(p_rotation);
-	add_child(umbrella);
 	const Vector3 straight;
 	const Vector3 unit(1, 1, 1);
 	const Color grip(0.34f, 0.24f, 0.16f);

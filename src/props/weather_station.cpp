@@ -12,19 +12,6 @@
 
 namespace godot {
 
-namespace {
-
-Node3D *add_pivot(Node *p_parent, const char *p_name, const Vector3 &p_position, const Vector3 &p_rotation = Vector3()) {
-	Node3D *pivot = memnew(Node3D);
-	pivot->set_name(p_name);
-	pivot->set_position(p_position);
-	pivot->set_rotation(p_rotation);
-	p_parent->add_child(pivot);
-	return pivot;
-}
-
-} // namespace
-
 void WeatherStation::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_item_types"), &WeatherStation::get_item_types);
 	ClassDB::bind_method(D_METHOD("get_wind"), &WeatherStation::get_wind);
@@ -78,7 +65,8 @@ void WeatherStation::build() {
 	thermo_column = add_toon_mesh(this, make_cylinder_mesh(0.012f, 0.012f, 0.4f, 6, 1), shader, Color(0.82f, 0.22f, 0.18f), Vector3(0.3f, 1.18f, 0.12f), straight, Vector3(1, 0.7f, 1), 0.2f);
 	add_toon_box(this, shader, Vector3(0.05f, 0.05f, 0.05f), Vector3(-0.55f, 1.7f, 0), Color(0.44f, 0.32f, 0.2f));
 
-	windsock = add_pivot(this, "Windsock", Vector3(-0.55f, 1.7f, 0), Vector3(0, 0.4f, -0.4f));
+	windsock = add_pivot(this, "Windsock", Vector3(-0.55f, 1.7f, 0));
+	windsock->set_rotation(Vector3(0, 0.4f, -0.4f));
 	const Color stripe(0.86f, 0.46f, 0.22f);
 	for (int k = 0; k < 3; k++) {
 		const float fk = static_cast<float>(k);
