@@ -127,4 +127,14 @@ TEST_F(FloatingLanternsTest, TheLightsComeOnAfterDuskAndRainDimsThem) {
 		EXPECT_GE(lanterns->get_light_energy(), 0.3f * 0.76f - 1e-6f);
 		EXPECT_LE(lanterns->get_light_energy(), 0.3f + 1e-6f);
 	}
+
+	// Just past dusk the glow already warms the paper and sets the energy, yet the lights wait for 0.03.
+	sky->time_of_day = night_factor_edge(0.26f, 0.7f, 0.85f);
+	step(1);
+	const float faint = FloatingLanterns::glow_of(sky);
+	ASSERT_GT(faint, 0.0f);
+	ASSERT_LE(faint, 0.03f);
+	EXPECT_EQ(lanterns->get_lit_count(), 0);
+	EXPECT_GT(lanterns->get_light_energy(), 0.0f);
+	EXPECT_NEAR(lanterns->lanterns[0].paper_material->get_emission_energy_multiplier(), faint * 1.7f + 0.18f, 1e-6f);
 }

@@ -273,11 +273,17 @@ TEST_F(GardenPropTest, TheSnowmanGrowsBallByBallOnlyInSnow) {
 	EXPECT_FALSE(snowman->balls[2]->is_visible());
 	EXPECT_FALSE(snowman->face->is_visible());
 	EXPECT_EQ(String(snowman->balls[2]->get_name()), String("Ball2"));
-	step(44);
+	// The face shows once progress passes 0.9, after 1.62 s: not at 97 frames, at 98.
+	step(43);
+	EXPECT_FALSE(snowman->face->is_visible());
+	step(1);
 	EXPECT_TRUE(snowman->face->is_visible());
 	EXPECT_FALSE(snowman->get_built());
 	// 108 float frame times fall a hair short of 1.8 s; the frame after completes it.
-	step(11);
+	step(10);
+	EXPECT_FALSE(snowman->get_built());
+	EXPECT_TRUE(snowman->get_building());
+	step(1);
 	EXPECT_TRUE(bool(snowman->call("get_built")));
 	EXPECT_FALSE(snowman->get_building());
 	for (MeshInstance3D *ball : snowman->balls) {
