@@ -94,6 +94,8 @@ void DragonflyDips::process_frame(float p_delta) {
 		}
 		fly->set_visible(out);
 		if (!out) {
+			// A ring already on the water spreads out and fades where it is rather than hang there.
+			spread_ripple(i, p_delta);
 			continue;
 		}
 		const float fi = static_cast<float>(i);
@@ -124,20 +126,26 @@ void DragonflyDips::process_frame(float p_delta) {
 			wings[i][1]->set_rotation(Vector3(0, 0, -flap));
 		}
 
-		MeshInstance3D *ripple = ripples[i];
-		if (!ripple) {
-			continue;
+		if (ripples[i] && spread_ripple(i, p_delta)) {
+			ripples[i]->set_position(Vector3(x, water + 0.015f, z));
 		}
-		if (ripple_t[i] >= 1.0f) {
-			ripple->set_visible(false);
-			continue;
-		}
-		ripple_t[i] += 1.4f * p_delta;
-		const float s = 1.1f * std::min(ripple_t[i], 1.0f) + 0.35f;
-		ripple->set_visible(true);
-		ripple->set_scale(Vector3(s, 1, s));
-		ripple->set_position(Vector3(x, water + 0.015f, z));
 	}
+}
+
+bool DragonflyDips::spread_ripple(int p_index, float p_delta) {
+	MeshInstance3D *ripple = ripples[p_index];
+	if (!ripple) {
+		return false;
+	}
+	if (ripple_t[p_index] >= 1.0f) {
+		ripple->set_visible(false);
+		return false;
+	}
+	ripple_t[p_index] += 1.4f * p_delta;
+	const float s = 1.1f * std::min(ripple_t[p_index], 1.0f) + 0.35f;
+	ripple->set_visible(true);
+	ripple->set_scale(Vector3(s, 1, s));
+	return true;
 }
 
 } // namespace godot

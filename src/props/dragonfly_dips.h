@@ -42,6 +42,8 @@ protected:
 private:
 	void build();
 	void process_frame(float p_delta);
+	// One frame of ripple p_index spreading; false once it has spread and is hidden.
+	bool spread_ripple(int p_index, float p_delta);
 
 public:
 	int get_visible_count() const;

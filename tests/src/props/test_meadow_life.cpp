@@ -189,6 +189,20 @@ TEST_F(MeadowLifeTest, ADipTouchesTheWaterAndItsRippleSpreadsThenHides) {
 	}
 	EXPECT_NEAR(widest, 1.45f, 1e-4f);
 	EXPECT_FALSE(flies->ripples[0]->is_visible());
+
+	// Going in mid-ripple, the ring spreads on where it lies and then hides; it does not hang frozen.
+	add_sky();
+	step(4 * 60 - 66 + 20);
+	ASSERT_TRUE(flies->ripples[0]->is_visible());
+	const Vector3 left_at = flies->ripples[0]->get_position();
+	const float scale_then = flies->ripples[0]->get_scale().x;
+	sky->rain_amount = 0.5f;
+	step(5);
+	EXPECT_EQ(flies->get_visible_count(), 0);
+	EXPECT_GT(flies->ripples[0]->get_scale().x, scale_then);
+	EXPECT_EQ(flies->ripples[0]->get_position(), left_at);
+	step(45);
+	EXPECT_FALSE(flies->ripples[0]->is_visible());
 }
 
 TEST_F(MeadowLifeTest, ButterflyZeroLandsOnItsSpotRestsAndFliesOffUnlessSomeoneIsNear) {
