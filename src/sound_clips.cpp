@@ -60,6 +60,24 @@ int64_t clip_frame_count(const PackedByteArray &p_data) {
 	return p_data.size() / CLIP_BYTES_PER_FRAME;
 }
 
+Ref<AudioStreamWAV> make_normalized_clip(const std::vector<float> &p_mix, float p_level, int p_fade_frames, bool p_looping) {
+	float peak = 0.0001f;
+	for (float value : p_mix) {
+		peak = std::fmax(peak, std::fabs(value));
+	}
+	const float gain = p_level / peak;
+	const int64_t frames = static_cast<int64_t>(p_mix.size());
+	PackedByteArray data = make_clip_data(frames);
+	for (int64_t j = 0; j < frames; j++) {
+		float value = p_mix[j] * gain;
+		if (j > frames - p_fade_frames) {
+			value *= static_cast<float>(frames - j) / static_cast<float>(p_fade_frames);
+		}
+		write_clip_sample(data, j, sample_scaled_clamp(value, 32000.0f));
+	}
+	return make_clip_stream(data, p_looping);
+}
+
 Ref<AudioStreamWAV> make_clip_stream(const PackedByteArray &p_data, bool p_looping) {
 	Ref<AudioStreamWAV> stream;
 	stream.instantiate();

@@ -33,6 +33,11 @@ int64_t clip_frame_count(const PackedByteArray &p_data);
 // frame 0 to its frame count); a one-shot clip keeps the engine's default of no loop.
 Ref<AudioStreamWAV> make_clip_stream(const PackedByteArray &p_data, bool p_looping);
 
+// A rendered mix as a clip: every value times p_level / peak (the peak being the loudest magnitude, at least
+// 0.0001), the last p_fade_frames faded linearly toward the end, then stored as sample_scaled_clamp(·, 32000).
+// Looping as make_clip_stream.
+Ref<AudioStreamWAV> make_normalized_clip(const std::vector<float> &p_mix, float p_level, int p_fade_frames, bool p_looping);
+
 // "res://assets/audio/" + p_file_name. Non-ASCII names must arrive as String::utf8.
 String audio_asset_path(const String &p_file_name);
 

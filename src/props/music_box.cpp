@@ -97,20 +97,7 @@ Ref<AudioStreamWAV> MusicBox::make_tune_stream(int *r_note_count) {
 	if (r_note_count) {
 		*r_note_count = static_cast<int>(notes.size());
 	}
-	float peak = 0.0001f;
-	for (float value : mix) {
-		peak = std::fmax(peak, std::fabs(value));
-	}
-	const float gain = 0.72f / peak;
-	PackedByteArray data = make_clip_data(TUNE_FRAMES);
-	for (int j = 0; j < TUNE_FRAMES; j++) {
-		float value = mix[j] * gain;
-		if (j >= TUNE_FRAMES - FADE_FRAMES) {
-			value *= static_cast<float>(TUNE_FRAMES - j) / static_cast<float>(FADE_FRAMES);
-		}
-		write_clip_sample(data, j, sample_scaled_clamp(value, 32000.0f));
-	}
-	return make_clip_stream(data, true);
+	return make_normalized_clip(mix, 0.72f, FADE_FRAMES, true);
 }
 
 void MusicBox::_notification(int p_what) {

@@ -197,6 +197,37 @@ TEST_F(SoundClipsTest, OneShotAndLoopingStreams) {
 	EXPECT_NE(make_clip_stream(data, false).ptr(), make_clip_stream(data, false).ptr()) << "every clip gets its own stream";
 }
 
+TEST_F(SoundClipsTest, ANormalizedClipPeaksAtItsLevelAndFadesIntoItsEnd) {
+	auto samples = [](const Ref<AudioStreamWAV> &p_clip) {
+		const PackedByteArray data = p_clip->get_data();
+		std::vector<int> out;
+		for (int64_t i = 0; i + 1 < data.size(); i += 2) {
+			out.push_back(static_cast<int16_t>(static_cast<uint16_t>(data[i]) | (static_cast<uint16_t>(data[i + 1]) << 8)));
+		}
+		return out;
+	};
+	struct Case {
+		const char *what;
+		std::vector<float> mix;
+		float level;
+		int fade;
+		std::vector<int> expected;
+	};
+	const Case cases[] = {
+		{ "the loudest sample, of either sign, sets the gain", { 0.0f, 0.5f, -2.0f, 0.25f }, 0.72f, 0, { 0, 5760, -23040, 2880 } },
+		{ "the fade starts after the sample that keeps full level", { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f }, 0.5f, 4, { 16000, 16000, 16000, 12000, 8000, 4000 } },
+		{ "a silent mix stays silent instead of dividing by zero", { 0.0f, 0.0f, 0.0f }, 0.72f, 2, { 0, 0, 0 } },
+		{ "a tiny mix is not blown up past the floor of the peak", { 0.00005f, -0.00005f }, 1.0f, 0, { 16000, -16000 } },
+	};
+	for (const Case &c : cases) {
+		const Ref<AudioStreamWAV> clip = make_normalized_clip(c.mix, c.level, c.fade, true);
+		EXPECT_EQ(samples(clip), c.expected) << c.what;
+		EXPECT_EQ(clip->get_loop_mode(), AudioStreamWAV::LOOP_FORWARD) << c.what;
+		EXPECT_EQ(clip->get_loop_end(), static_cast<int32_t>(c.mix.size())) << c.what;
+	}
+	EXPECT_EQ(make_normalized_clip({ 1.0f }, 0.5f, 0, false)->get_loop_mode(), AudioStreamWAV::LOOP_DISABLED);
+}
+
 TEST_F(SoundClipsTest, AudioAssetPath) {
 	EXPECT_EQ(audio_asset_path("stream_loop.mp3"), String("res://assets/audio/stream_loop.mp3"));
 	EXPECT_EQ(audio_asset_path(String::utf8("踩雪声.mp3")), String::utf8("res://assets/audio/踩雪声.mp3"));

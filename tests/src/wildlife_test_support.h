@@ -116,6 +116,14 @@ inline float night_factor_edge(godot::SkyCycle *p_sky, float p_factor, float p_l
 	return high;
 }
 
+// p_sky set to noon, dry and without snow, for a test that then sets what it needs.
+inline godot::SkyCycle *set_dry_noon(godot::SkyCycle *p_sky) {
+	p_sky->time_of_day = 0.5f;
+	p_sky->rain_amount = 0.0f;
+	p_sky->snow_amount = 0.0f;
+	return p_sky;
+}
+
 class WildlifeTest : public GameTest {
 protected:
 	godot::SkyCycle *sky = nullptr;
@@ -129,10 +137,7 @@ protected:
 
 	// An idle sky at noon, dry, whose amounts the test sets by hand.
 	godot::SkyCycle *add_sky() {
-		sky = add_idle<godot::SkyCycle>("SkyCycle");
-		sky->time_of_day = 0.5f;
-		sky->rain_amount = 0.0f;
-		sky->snow_amount = 0.0f;
+		sky = set_dry_noon(add_idle<godot::SkyCycle>("SkyCycle"));
 		return sky;
 	}
 	// A plain node named "Player" that the test moves by hand.

@@ -1,7 +1,9 @@
 #include "entities/player_fixture.h"
 #include "props/birdhouse.h"
+#include "props/bookshelf.h"
 #include "props/cabin_sign.h"
 #include "props/camp_cat.h"
+#include "props/camp_guitar.h"
 #include "props/campfire.h"
 #include "props/checkers_table.h"
 #include "props/compost_bin.h"
@@ -23,6 +25,7 @@
 #include "props/paper_boat.h"
 #include "props/paper_plane.h"
 #include "props/porch_lights.h"
+#include "props/prop_fixture.h"
 #include "props/scarecrow.h"
 #include "props/scene_reach.h"
 #include "props/signpost.h"
@@ -49,8 +52,6 @@ using namespace godot;
 
 namespace {
 
-constexpr double FRAME = 1.0 / 60.0;
-
 // Every toon material under p_node, counted by whether it carries a shader.
 void count_toon_materials(Node *p_node, int &r_with, int &r_without) {
 	if (MeshInstance3D *mesh = Object::cast_to<MeshInstance3D>(p_node)) {
@@ -70,31 +71,8 @@ float yaw_of(const Node3D *p_node) {
 
 } // namespace
 
-class UsablePropTest : public PlayerTest {
+class UsablePropTest : public PropTest {
 protected:
-	WildlifeDirectorProbe *director = nullptr;
-	SkyCycle *sky = nullptr;
-	TerrainBuilder *terrain = nullptr;
-
-	void SetUp() override {
-		PlayerTest::SetUp();
-		register_director_probe();
-	}
-	SkyCycle *add_sky() {
-		sky = add_idle<SkyCycle>("SkyCycle");
-		sky->time_of_day = 0.5f;
-		sky->rain_amount = 0.0f;
-		sky->snow_amount = 0.0f;
-		return sky;
-	}
-	WildlifeDirectorProbe *add_director() {
-		director = add_director_probe(scene_root());
-		return director;
-	}
-	TerrainBuilder *add_terrain() {
-		terrain = add_idle<TerrainBuilder>("Terrain");
-		return terrain;
-	}
 	// A plain node named "Player" standing in for the player.
 	Node3D *add_stand_in(const Vector3 &p_position) {
 		Node3D *stand_in = memnew(Node3D);
@@ -112,9 +90,6 @@ protected:
 		scene_root()->add_child(prop);
 		return prop;
 	}
-	void frames(int p_count) { tree_->step(p_count, FRAME); }
-	String last_hint() const { return director && !director->hints.empty() ? director->hints.back().first : String(); }
-	float last_seconds() const { return director && !director->hints.empty() ? director->hints.back().second : 0.0f; }
 };
 
 // One row per usable prop of this set: how to add it, its reach and, where it never changes, its prompt
@@ -146,6 +121,8 @@ std::vector<UsableRow> usable_rows() {
 		{ "PaperBoat", [](Node *p) { return make_named<PaperBoat>(p, "PaperBoat"); }, 2.2f, "按 E 折一只纸船" },
 		{ "PaperPlane", [](Node *p) { return make_named<PaperPlane>(p, "PaperPlane"); }, 2.0f, "按 E 折一架纸飞机" },
 		{ "PorchLights", [](Node *p) { return make_named<PorchLights>(p, "PorchLights"); }, 2.4f, "按 E 关掉小灯串" },
+		{ "Bookshelf", [](Node *p) { return make_named<Bookshelf>(p, "Bookshelf"); }, 2.4f, "按 E 抽一本书读读" },
+		{ "CampGuitar", [](Node *p) { return make_named<CampGuitar>(p, "CampGuitar"); }, 2.2f, nullptr },
 		{ "Hammock", [](Node *p) { return make_named<Hammock>(p, "Hammock"); }, 2.8f, nullptr },
 		{ "HandPump", [](Node *p) { return make_named<HandPump>(p, "HandPump"); }, 2.1f, nullptr },
 		{ "HearthFire", [](Node *p) { return make_named<HearthFire>(p, "HearthFire"); }, 2.6f, nullptr },
