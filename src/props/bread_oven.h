@@ -10,11 +10,16 @@ class MeshInstance3D;
 class OmniLight3D;
 class SkyCycle;
 
-// The clay bread oven in the yard: one press lights it, and a loaf comes out when the bake is done.
+// The clay bread oven in the yard: one press lights it, and after six seconds of glow and chimney smoke a
+// loaf lies on the board before its mouth, and stays there. Snow caps the dome.
 class BreadOven : public Interactable {
 	GDCLASS(BreadOven, Interactable)
 
 public:
+	static constexpr float BAKE_SECONDS = 6.0f;
+	// The oven always faces the same way, whatever the scene turned it to.
+	static constexpr float YAW = 2.2f;
+
 	// Hidden until the first bake is done.
 	Node3D *bread_node = nullptr;
 	MeshInstance3D *snow_cap = nullptr;
@@ -26,13 +31,24 @@ public:
 	bool baking = false;
 	int bakes = 0;
 
-protected:
-	static void _bind_methods();
+	String get_prompt() const override;
+	Vector3 get_interact_pos() const override;
+	float get_interact_distance() const override { return 2.3f; }
+	bool requires_line_of_sight() const override { return false; }
+	void interact(const Vector3 &p_player_pos) override;
 
-public:
 	bool is_baking() const;
 	int get_bakes() const;
 	bool has_bread() const;
+
+protected:
+	static void _bind_methods();
+	void _notification(int p_what);
+
+private:
+	void build();
+	void process_frame(float p_delta);
+	void finish_bake();
 };
 
 } // namespace godot

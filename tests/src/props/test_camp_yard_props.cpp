@@ -3,7 +3,10 @@
 // every hint.
 
 #include "props/bookshelf.h"
+#include "props/bread_oven.h"
 #include "props/camp_guitar.h"
+#include "props/clothesline.h"
+#include "props/dog_fetch.h"
 #include "props/prop_fixture.h"
 #include "props/scene_reach.h"
 
@@ -12,6 +15,8 @@
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/multi_mesh.hpp>
+#include <godot_cpp/classes/omni_light3d.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 
@@ -108,6 +113,16 @@ TEST_F(CampYardPropTest, EveryPressShowsItsPromptAndHint) {
 				{ { "按 E 弹一段吉他", "木吉他 · 四个和弦慢慢转", 2.6f },
 						{ "按 E 停下吉他", "吉他声停了 · 火堆还在响", 2.6f },
 						{ "按 E 弹一段吉他", "木吉他 · 四个和弦慢慢转", 2.6f } } },
+		{ "DogFetch", [](Node *p) { return spawn_prop<DogFetch>(p, Vector3()); },
+				{ { "按 E 把球扔出去", nullptr, 0.0f },
+						{ "小狗正追着球跑…", nullptr, 0.0f } } },
+		{ "BreadOven", [](Node *p) { return spawn_prop<BreadOven>(p, Vector3()); },
+				{ { "按 E 生火烤面包", "添了把柴 · 炉膛慢慢亮起来", 2.6f },
+						{ "炉火正旺 · 再等等", "炉膛里的柴噼啪响 · 面包还在里头", 2.4f } } },
+		{ "Clothesline", [](Node *p) { return spawn_prop<Clothesline>(p, Vector3()); },
+				{ { "按 E 把衣服收进木盆", "把衣服收进木盆 · 等天晴再晾", 3.0f },
+						{ "按 E 把衣服晾回绳上", "衣服晾回绳上 · 风一吹轻轻晃", 3.0f },
+						{ "按 E 把衣服收进木盆", "把衣服收进木盆 · 等天晴再晾", 3.0f } } },
 	};
 	for (const PromptRow &row : rows) {
 		Interactable *prop = row.make(scene_root());
@@ -274,11 +289,372 @@ TEST_F(CampYardPropTest, TheGuitarPlaysUntilTheNextPressAndCountsOnlyStarts) {
 	EXPECT_EQ(guitar->get_times(), 2);
 }
 
+// ---- DogFetch ----------------------------------------------------------------------------------------
+
+TEST_F(CampYardPropTest, AThrownBallLandsAheadAndTheDogBringsItBackToThePlayer) {
+	struct Case {
+		const char *what;
+		bool with_terrain;
+		Vector3 node;
+	};
+	const Case cases[] = {
+		{ "no terrain: flat ground at 0", false, Vector3(2, 0, 3) },
+		{ "the real terrain on the flat pad by the cabin", true, Vector3(12, 0.35f, 8) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Node3D *holder = memnew(Node3D);
+		scene_root()->add_child(holder);
+		TerrainBuilder *ground = c.with_terrain ? add_idle<TerrainBuilder>("Terrain", holder) : nullptr;
+		auto height = [&](float p_x, float p_z) { return ground ? ground->height_at(p_x, p_z) : 0.0f; };
+		const Vector3 feet(c.node.x, height(c.node.x, c.node.z), c.node.z + 1.0f);
+		Player *thrower = add_still_player(feet);
+		thrower->facing = Vector3(0, 0, -1);
+		DogFetch *dog = spawn_prop<DogFetch>(holder, c.node);
+		frames(1);
+		EXPECT_EQ(dog->get_wag(), 1.5f);
+		EXPECT_FLOAT_EQ(dog->bark_player->get_pitch_scale(), 1.0f);
+
+		dog->call("interact", feet);
+		EXPECT_EQ(dog->get_state(), DogFetch::BALL_FLYING);
+		EXPECT_TRUE(dog->bark_player->is_playing());
+		EXPECT_FLOAT_EQ(dog->bark_player->get_pitch_scale(), 1.0f);
+		EXPECT_TRUE(dog->get_ball_pos().is_equal_approx(feet + Vector3(0, 1.1f, -0.8f)));
+
+		int flight = 0;
+		while (dog->get_state() == DogFetch::BALL_FLYING && flight < 400) {
+			frames(1);
+			flight++;
+			if (dog->get_state() == DogFetch::BALL_FLYING) {
+				EXPECT_FLOAT_EQ(dog->get_wag(), 2.0f);
+			}
+		}
+		EXPECT_NEAR(flight / 60.0f, 0.75f, 1.5f / 60.0f);
+		const Vector3 landed = dog->get_ball_pos();
+		EXPECT_NEAR(feet.z - landed.z, 4.93f, 0.06f);
+		EXPECT_FLOAT_EQ(landed.x, feet.x);
+		EXPECT_FLOAT_EQ(landed.y, height(landed.x, landed.z) + 0.12f);
+		EXPECT_TRUE(dog->ball_node->get_global_position().is_equal_approx(landed));
+
+		// Busy: a press changes nothing.
+		dog->call("interact", feet);
+		EXPECT_EQ(dog->get_state(), DogFetch::RUNNING_TO_BALL);
+		EXPECT_EQ(dog->get_ball_pos(), landed);
+		EXPECT_EQ(String(dog->call("get_prompt")), String::utf8("小狗正追着球跑…"));
+
+		frames(2);
+		EXPECT_FLOAT_EQ(dog->get_wag(), 9.2f);
+		int run = 0;
+		while (dog->get_state() == DogFetch::RUNNING_TO_BALL && run++ < 600) {
+			frames(1);
+		}
+		ASSERT_EQ(dog->get_state(), DogFetch::CARRYING_BACK);
+		EXPECT_FALSE(dog->ball_node->is_visible());
+		frames(2);
+		EXPECT_FLOAT_EQ(dog->get_wag(), 9.8f);
+		dog->call("interact", feet);
+		EXPECT_EQ(dog->get_state(), DogFetch::CARRYING_BACK);
+
+		int carry = 0;
+		while (dog->get_state() == DogFetch::CARRYING_BACK && carry++ < 600) {
+			frames(1);
+		}
+		ASSERT_EQ(dog->get_state(), DogFetch::DROPPING);
+		EXPECT_EQ(dog->get_fetch_count(), 1);
+		EXPECT_EQ(dog->get_wag(), 1.5f);
+		EXPECT_FLOAT_EQ(dog->bark_player->get_pitch_scale(), 1.06f);
+		const Vector3 dog_at = dog->get_dog_pos();
+		const Vector3 origin = dog->get_global_position();
+		EXPECT_LT(Vector2(origin.x + dog_at.x - feet.x, origin.z + dog_at.z - feet.z).length(), 0.9f);
+		const Vector3 dropped = dog->get_ball_pos();
+		EXPECT_FLOAT_EQ(dropped.x, dog_at.x + 0.25f);
+		EXPECT_FLOAT_EQ(dropped.z, dog_at.z + 0.25f);
+		EXPECT_FLOAT_EQ(dropped.y, height(origin.x + dropped.x, origin.z + dropped.z) + 0.12f);
+		EXPECT_TRUE(dog->ball_node->is_visible());
+		EXPECT_TRUE(dog->ball_node->get_global_position().is_equal_approx(Vector3(origin.x + dropped.x, dropped.y, origin.z + dropped.z)));
+
+		// The pause after the drop: still busy for a second, then ready for the next throw.
+		dog->call("interact", feet);
+		EXPECT_EQ(dog->get_state(), DogFetch::DROPPING);
+		frames(60);
+		EXPECT_EQ(dog->get_state(), DogFetch::DROPPING);
+		frames(1);
+		EXPECT_EQ(dog->get_state(), DogFetch::IDLE);
+		EXPECT_EQ(String(dog->call("get_prompt")), String::utf8("按 E 把球扔出去"));
+		dog->call("interact", feet);
+		EXPECT_FLOAT_EQ(dog->bark_player->get_pitch_scale(), 1.06f);
+
+		holder->queue_free();
+		thrower->queue_free();
+		frames(1);
+	}
+}
+
+TEST_F(CampYardPropTest, AThrowFollowsTheFacingUnlessItIsTooShort) {
+	Player *thrower = add_still_player(Vector3(0, 0, 5));
+	DogFetch *dog = add_prop<DogFetch>(Vector3());
+	frames(1);
+	struct Case {
+		Vector3 facing;
+		Vector3 along;
+	};
+	const Case cases[] = {
+		{ Vector3(0, 0, -1), Vector3(0, 0, -1) },
+		{ Vector3(3, 0, 4), Vector3(0.6f, 0, 0.8f) },
+		{ Vector3(-0.07f, 0, 0.07f), Vector3(0, 0, 1) },
+		{ Vector3(0.0999f, 0, 0), Vector3(0, 0, 1) },
+		{ Vector3(0.1001f, 0, 0), Vector3(1, 0, 0) },
+		{ Vector3(), Vector3(0, 0, 1) },
+	};
+	for (const Case &c : cases) {
+		dog->state = DogFetch::IDLE;
+		thrower->facing = c.facing;
+		dog->interact(Vector3(1, 2, 3));
+		EXPECT_TRUE(dog->ball_pos.is_equal_approx(Vector3(1, 3.1f, 3) + 0.8f * c.along)) << c.facing.x << " " << c.facing.z;
+		EXPECT_TRUE(dog->ball_vel.is_equal_approx(5.5f * c.along + Vector3(0, 3.2f, 0))) << c.facing.x << " " << c.facing.z;
+	}
+}
+
+TEST_F(CampYardPropTest, TheDogStandsOnTheGroundUnderItsLogicWhereverTheNodeIs) {
+	add_terrain();
+	// Raised 2 m and turned: the dog still stands on the terrain, facing its own heading.
+	DogFetch *dog = add_prop<DogFetch>(Vector3(3, 2, -4), Vector3(0, 1.2f, 0));
+	add_still_player(Vector3(3, terrain->height_at(3, -1), -1))->facing = Vector3(0, 0, 1);
+	frames(1);
+	EXPECT_NEAR(dog->dog_node->get_global_position().y, terrain->height_at(3, -4), 1e-5f);
+	dog->interact(Vector3(3, terrain->height_at(3, -1), -1));
+	int guard = 0;
+	while (dog->get_state() != DogFetch::CARRYING_BACK && guard++ < 600) {
+		frames(1);
+	}
+	frames(10);
+	const Vector3 at = dog->get_dog_pos();
+	const Transform3D drawn = dog->dog_node->get_global_transform();
+	EXPECT_TRUE(drawn.origin.is_equal_approx(Vector3(3 + at.x, terrain->height_at(3 + at.x, -4 + at.z), -4 + at.z)));
+	EXPECT_FLOAT_EQ(at.y, terrain->height_at(3 + at.x, -4 + at.z));
+	EXPECT_TRUE(drawn.basis.is_equal_approx(Basis(Vector3(0, 1, 0), dog->dog_yaw)));
+	// Carrying the ball back from beyond the player, toward −z.
+	EXPECT_NEAR(std::fabs(dog->dog_yaw), 3.14159f, 0.2f);
+	// The throwing spot stays with the node.
+	EXPECT_EQ(dog->get_interact_pos(), dog->get_global_position() + Vector3(0, 0.4f, 0));
+}
+
+TEST_F(CampYardPropTest, WithoutAPlayerTheBallGoesAlongZAndIsDroppedWhereTheDogPicksItUp) {
+	DogFetch *dog = add_prop<DogFetch>(Vector3(1, 0, 1));
+	frames(1);
+	dog->interact(Vector3(1, 0, 1));
+	EXPECT_TRUE(dog->ball_vel.is_equal_approx(Vector3(0, 3.2f, 5.5f)));
+	int guard = 0;
+	while (dog->get_state() != DogFetch::DROPPING && guard++ < 900) {
+		frames(1);
+	}
+	ASSERT_EQ(dog->get_state(), DogFetch::DROPPING);
+	EXPECT_EQ(dog->get_fetch_count(), 1);
+	EXPECT_GT(dog->get_dog_pos().z, 4.0f);
+	EXPECT_FLOAT_EQ(dog->get_ball_pos().y, 0.12f);
+}
+
+TEST_F(CampYardPropTest, ABallCaughtHighIsFetchedFromBelowAfterThreeSeconds) {
+	DogFetch *dog = add_prop<DogFetch>(Vector3());
+	frames(1);
+	dog->interact(Vector3(0, 0, 0));
+	// Hold the ball up in the air by hand, as if it had caught on a branch.
+	int held = 0;
+	while (dog->get_state() == DogFetch::BALL_FLYING && held++ < 300) {
+		dog->ball_vel = Vector3();
+		dog->ball_pos = Vector3(0, 3, 2);
+		frames(1);
+	}
+	EXPECT_NEAR(held / 60.0f, 3.0f, 1.5f / 60.0f);
+	EXPECT_EQ(dog->get_state(), DogFetch::RUNNING_TO_BALL);
+	EXPECT_GT(dog->get_ball_pos().y, 2.99f);
+	int guard = 0;
+	while (dog->get_state() == DogFetch::RUNNING_TO_BALL && guard++ < 300) {
+		frames(1);
+	}
+	EXPECT_EQ(dog->get_state(), DogFetch::CARRYING_BACK);
+	EXPECT_LT(Vector2(dog->get_dog_pos().x, dog->get_dog_pos().z - 2.0f).length(), 0.45f);
+}
+
+TEST_F(CampYardPropTest, TheBarkFallsFromSixHundredHertzAndStaysTheSameOnEveryRun) {
+	const Ref<AudioStreamWAV> bark = DogFetch::make_bark();
+	EXPECT_EQ(clip_length(bark), 4851);
+	EXPECT_EQ(bark->get_loop_mode(), AudioStreamWAV::LOOP_DISABLED);
+	EXPECT_EQ(bark->get_data(), DogFetch::make_bark()->get_data());
+	EXPECT_LE(peak_of(bark), 28000);
+	EXPECT_GT(peak_of(bark), 10000);
+	EXPECT_EQ(clip_sample_at(bark, 0), 0);
+}
+
+// ---- BreadOven ---------------------------------------------------------------------------------------
+
+TEST_F(CampYardPropTest, TheOvenBakesForSixSecondsAndTheLoafStays) {
+	add_director();
+	add_terrain();
+	BreadOven *oven = add_prop<BreadOven>(Vector3(30, 5, -3), Vector3(0, 0.7f, 0));
+	EXPECT_FLOAT_EQ(oven->get_rotation().y, 2.2f);
+	EXPECT_FLOAT_EQ(oven->get_global_position().y, terrain->height_at(30, -3));
+	EXPECT_EQ(oven->get_interact_pos(), oven->get_global_position() + Vector3(0, 0.75f, 0));
+	frames(1);
+	EXPECT_FALSE(oven->has_bread());
+	EXPECT_FALSE(oven->fire_light->is_visible());
+
+	for (int bake = 1; bake <= 2; bake++) {
+		oven->call("interact", Vector3());
+		EXPECT_TRUE(bool(oven->call("is_baking")));
+		// The summed frame time reaches 6 s in frame 360, and that frame ends the bake.
+		for (int k = 1; k < 360; k++) {
+			frames(1);
+			ASSERT_TRUE(oven->is_baking()) << k;
+		}
+		EXPECT_TRUE(oven->fire_light->is_visible());
+		EXPECT_TRUE(oven->smoke->is_emitting());
+		const float t = oven->time;
+		EXPECT_NEAR(oven->fire_light->get_param(Light3D::PARAM_ENERGY), 0.6f + 0.18f * std::sin(9.0f * t) + 0.08f * std::sin(23.0f * t), 1e-6f);
+		EXPECT_EQ(oven->get_bakes(), bake - 1);
+		frames(1);
+		EXPECT_FALSE(oven->is_baking());
+		EXPECT_EQ(int(oven->call("get_bakes")), bake);
+		EXPECT_TRUE(bool(oven->call("has_bread")));
+		EXPECT_EQ(last_hint(), String::utf8("面包出炉 · 外壳脆，掰开还冒热气"));
+		EXPECT_FLOAT_EQ(last_seconds(), 3.0f);
+		EXPECT_FALSE(oven->fire_light->is_visible());
+		EXPECT_FALSE(oven->smoke->is_emitting());
+		EXPECT_EQ(String(oven->call("get_prompt")), String::utf8("按 E 生火烤面包"));
+	}
+	frames(7);
+	EXPECT_NEAR(oven->bread_node->get_scale().y, 1.0f + 0.01f * std::sin(2.0f * oven->time), 1e-6f);
+}
+
+TEST_F(CampYardPropTest, APressDuringTheBakeLeavesItsTimer) {
+	add_director();
+	BreadOven *oven = add_prop<BreadOven>(Vector3());
+	oven->interact(Vector3());
+	frames(200);
+	const float left = oven->bake_timer;
+	oven->interact(Vector3());
+	EXPECT_EQ(oven->bake_timer, left);
+	EXPECT_EQ(last_hint(), String::utf8("炉膛里的柴噼啪响 · 面包还在里头"));
+	frames(159);
+	EXPECT_TRUE(oven->is_baking());
+	frames(1);
+	EXPECT_FALSE(oven->is_baking());
+}
+
+TEST_F(CampYardPropTest, TheOvensSnowCapShowsOnlyAboveThreeFive) {
+	BreadOven *oven = add_prop<BreadOven>(Vector3());
+	frames(1);
+	EXPECT_FALSE(oven->snow_cap->is_visible());
+	add_sky();
+	struct Case {
+		float snow;
+		bool capped;
+	};
+	const Case cases[] = { { 0.35f, false }, { 0.3501f, true }, { 1.0f, true }, { 0.0f, false } };
+	for (const Case &c : cases) {
+		sky->snow_amount = c.snow;
+		frames(1);
+		EXPECT_EQ(oven->snow_cap->is_visible(), c.capped) << c.snow;
+	}
+}
+
+// ---- Clothesline -------------------------------------------------------------------------------------
+
+TEST_F(CampYardPropTest, TheWashingLineSoaksInRainDripsAndDriesAgain) {
+	add_sky();
+	Clothesline *line = add_prop<Clothesline>(Vector3(2, 0, 1));
+	EXPECT_LT((line->garments[0]->get_position() - Vector3(-0.95f, 1.3982f, 0)).length(), 1e-4f);
+	EXPECT_EQ(line->garments[0]->get_name(), StringName("Garment0"));
+	EXPECT_NEAR(Clothesline::rope_height(0), 1.34f, 1e-6f);
+	EXPECT_NEAR(Clothesline::rope_height(1.5f), 1.5f, 1e-6f);
+	line->garment_materials[2]->set_shader_parameter("albedo", Color(0, 0, 0));
+	frames(1);
+	EXPECT_EQ(Color(line->garment_materials[2]->get_shader_parameter("albedo")), Color(0.88f, 0.72f, 0.35f));
+
+	sky->rain_amount = 1.0f;
+	int first_drip = 0;
+	int soaked = 0;
+	for (int k = 2; k <= 240 && !soaked; k++) {
+		frames(1);
+		if (!first_drip && line->get_drips_emitting()) {
+			first_drip = k - 1;
+			EXPECT_GT(line->get_wet_level(), 0.35f);
+		}
+		if (line->get_wet_level() == 1.0f) {
+			soaked = k - 1;
+		}
+	}
+	EXPECT_NEAR(first_drip / 60.0f, 1.0f, 1.5f / 60.0f);
+	EXPECT_NEAR(soaked / 60.0f, 2.857f, 1.5f / 60.0f);
+	const Color wet = line->garment_materials[0]->get_shader_parameter("albedo");
+	EXPECT_NEAR(wet.r, 0.5336f, 1e-5f);
+	EXPECT_NEAR(wet.g, 0.522f, 1e-5f);
+	EXPECT_NEAR(wet.b, 0.4872f, 1e-5f);
+	EXPECT_TRUE(line->drips->get_global_position().is_equal_approx(line->get_global_position() + Vector3(0, 0.85f, 0)));
+
+	// Taken in: hidden, and the drips stop on the next frame; hung out wet, they start again at once.
+	line->call("interact", Vector3());
+	for (Node3D *garment : line->garments) {
+		EXPECT_FALSE(garment->is_visible());
+	}
+	frames(1);
+	EXPECT_FALSE(line->get_drips_emitting());
+	line->call("interact", Vector3());
+	frames(1);
+	EXPECT_TRUE(line->get_drips_emitting());
+
+	sky->rain_amount = 0.0f;
+	int dry = 0;
+	while (line->get_drips_emitting() && dry++ < 240) {
+		frames(1);
+	}
+	EXPECT_LE(line->get_wet_level(), 0.35f);
+	EXPECT_NEAR(dry / 60.0f, 0.65f / 0.35f, 1.5f / 60.0f);
+	const Color drying = line->garment_materials[3]->get_shader_parameter("albedo");
+	const float w = line->applied_wet_level;
+	EXPECT_NEAR(drying.r, 0.70f + (0.70f * 0.58f - 0.70f) * w, 1e-5f);
+	EXPECT_LE(std::fabs(w - line->get_wet_level()), 0.008f + 1e-6f);
+}
+
+TEST_F(CampYardPropTest, SnowLaysElevenClumpsOnTheRopeAndHalvesTheSway) {
+	add_sky();
+	Clothesline *line = add_prop<Clothesline>(Vector3());
+	EXPECT_FLOAT_EQ(Clothesline::sway_amplitude(0.0f), 0.085f);
+	EXPECT_FLOAT_EQ(Clothesline::sway_amplitude(1.0f), 0.0425f);
+	struct Case {
+		float level;
+		int clumps;
+	};
+	const Case cases[] = { { 0.42f, 0 }, { 0.4201f, 11 }, { 1.0f, 11 }, { 0.1f, 0 } };
+	for (const Case &c : cases) {
+		sky->snow_amount = c.level;
+		line->snow_level = c.level;
+		frames(1);
+		EXPECT_EQ(line->rope_snow_multimesh->get_visible_instance_count(), c.clumps) << c.level;
+	}
+	sky->snow_amount = 1.0f;
+	line->snow_level = 1.0f;
+	frames(1);
+	const float t = line->time;
+	const float phi = line->garment_phases[1];
+	EXPECT_NEAR(line->garments[1]->get_rotation().x, 0.0425f * (std::sin(1.15f * t + phi) + 0.3f * std::sin(2.7f * t + 1.7f * phi)), 1e-6f);
+	EXPECT_NEAR(line->garments[1]->get_rotation().z, 0.55f * 0.0425f * std::sin(0.87f * t + 1.3f * phi), 1e-6f);
+
+	// Each rope segment spans exactly from one rope point to the next.
+	for (int k = 0; k < 10; k++) {
+		const Transform3D piece = line->rope_multimesh->get_instance_transform(k);
+		const float x0 = 0.3f * static_cast<float>(k) - 1.5f;
+		const float x1 = 0.3f * static_cast<float>(k + 1) - 1.5f;
+		EXPECT_LT((piece.xform(Vector3(0, -0.5f, 0)) - Vector3(x0, Clothesline::rope_height(x0), 0)).length(), 1e-5f) << k;
+		EXPECT_LT((piece.xform(Vector3(0, 0.5f, 0)) - Vector3(x1, Clothesline::rope_height(x1), 0)).length(), 1e-5f) << k;
+	}
+}
+
 // ---- The main scene ----------------------------------------------------------------------------------
 
 TEST_F(CampYardPropTest, TheMainSceneSetsTheCampPropsOnTheGroundAndTheShelfOnTheCabinFloor) {
 	add_terrain();
-	for (const char *name : { "CampGuitar" }) {
+	for (const char *name : { "CampGuitar", "DogFetch", "BreadOven", "Clothesline" }) {
 		const ScenePlacement placed = main_scene_placement<Interactable>(name);
 		ASSERT_TRUE(placed.found) << name;
 		EXPECT_NEAR(placed.position.y, terrain->height_at(placed.position.x, placed.position.z), 0.005f) << name;

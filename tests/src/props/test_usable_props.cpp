@@ -1,13 +1,16 @@
 #include "entities/player_fixture.h"
 #include "props/birdhouse.h"
 #include "props/bookshelf.h"
+#include "props/bread_oven.h"
 #include "props/cabin_sign.h"
 #include "props/camp_cat.h"
 #include "props/camp_guitar.h"
 #include "props/campfire.h"
 #include "props/checkers_table.h"
+#include "props/clothesline.h"
 #include "props/compost_bin.h"
 #include "props/dock_bell.h"
+#include "props/dog_fetch.h"
 #include "props/firefly_jar.h"
 #include "props/fish_drying_rack.h"
 #include "props/garden_gnome.h"
@@ -123,6 +126,9 @@ std::vector<UsableRow> usable_rows() {
 		{ "PorchLights", [](Node *p) { return make_named<PorchLights>(p, "PorchLights"); }, 2.4f, "按 E 关掉小灯串" },
 		{ "Bookshelf", [](Node *p) { return make_named<Bookshelf>(p, "Bookshelf"); }, 2.4f, "按 E 抽一本书读读" },
 		{ "CampGuitar", [](Node *p) { return make_named<CampGuitar>(p, "CampGuitar"); }, 2.2f, nullptr },
+		{ "DogFetch", [](Node *p) { return make_named<DogFetch>(p, "DogFetch"); }, 3.0f, "按 E 把球扔出去" },
+		{ "BreadOven", [](Node *p) { return make_named<BreadOven>(p, "BreadOven"); }, 2.3f, "按 E 生火烤面包" },
+		{ "Clothesline", [](Node *p) { return make_named<Clothesline>(p, "Clothesline"); }, 2.4f, nullptr },
 		{ "Hammock", [](Node *p) { return make_named<Hammock>(p, "Hammock"); }, 2.8f, nullptr },
 		{ "HandPump", [](Node *p) { return make_named<HandPump>(p, "HandPump"); }, 2.1f, nullptr },
 		{ "HearthFire", [](Node *p) { return make_named<HearthFire>(p, "HearthFire"); }, 2.6f, nullptr },
