@@ -165,6 +165,27 @@ TEST_F(IcicleFieldTest, InTheThawTheEavesDripAndADropSoundsEveryFewSeconds) {
 	EXPECT_GT(field->get_grow(), 0.5f);
 }
 
+TEST_F(IcicleFieldTest, TheIciclesShowAboveTwoHundredthsAndDripAboveEightHundredths) {
+	add_sky();
+	add_homestead();
+	add_field();
+	// Thaw weather whose growth target lies well above both edges; a frame of no time holds grow still.
+	weather(0.2f, 0.0f);
+	struct Case {
+		float grow;
+		int visible;
+		bool drip;
+	};
+	const Case cases[] = { { 0.02f, 0, false }, { 0.0201f, 15, false }, { 0.08f, 15, false }, { 0.0801f, 15, true }, { 0.0f, 0, false } };
+	for (const Case &c : cases) {
+		field->grow = c.grow;
+		field->advance(0.0f);
+		ASSERT_EQ(field->get_grow(), c.grow);
+		EXPECT_EQ(field->get_visible_count(), c.visible) << c.grow;
+		EXPECT_EQ(field->get_drip_emitting(), c.drip) << c.grow;
+	}
+}
+
 TEST_F(IcicleFieldTest, ShortIciclesInAThawDoNotDripYet) {
 	add_sky();
 	add_homestead();
