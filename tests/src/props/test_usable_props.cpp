@@ -11,6 +11,7 @@
 #include "props/compost_bin.h"
 #include "props/dock_bell.h"
 #include "props/dog_fetch.h"
+#include "props/fairy_ring.h"
 #include "props/firefly_jar.h"
 #include "props/fish_drying_rack.h"
 #include "props/garden_gnome.h"
@@ -45,6 +46,7 @@
 #include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
+#include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
 
 #include <cmath>
@@ -55,13 +57,18 @@ using namespace godot;
 
 namespace {
 
-// Every toon material under p_node, counted by whether it carries a shader.
+// Every toon material under p_node, on single meshes and on the meshes of multimeshes, counted by whether
+// it carries a shader.
 void count_toon_materials(Node *p_node, int &r_with, int &r_without) {
+	Ref<Mesh> drawn;
 	if (MeshInstance3D *mesh = Object::cast_to<MeshInstance3D>(p_node)) {
-		Ref<ShaderMaterial> toon = mesh->get_mesh().is_valid() ? Ref<ShaderMaterial>(mesh->get_mesh()->surface_get_material(0)) : Ref<ShaderMaterial>();
-		if (toon.is_valid()) {
-			(toon->get_shader().is_valid() ? r_with : r_without)++;
-		}
+		drawn = mesh->get_mesh();
+	} else if (MultiMeshInstance3D *multi = Object::cast_to<MultiMeshInstance3D>(p_node)) {
+		drawn = multi->get_multimesh().is_valid() ? multi->get_multimesh()->get_mesh() : Ref<Mesh>();
+	}
+	Ref<ShaderMaterial> toon = drawn.is_valid() ? Ref<ShaderMaterial>(drawn->surface_get_material(0)) : Ref<ShaderMaterial>();
+	if (toon.is_valid()) {
+		(toon->get_shader().is_valid() ? r_with : r_without)++;
 	}
 	for (int i = 0; i < p_node->get_child_count(); i++) {
 		count_toon_materials(p_node->get_child(i), r_with, r_without);
@@ -154,6 +161,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "Campfire", [](Node *p) { return make_named<Campfire>(p, "Campfire"); }, 2.8f, "按 E 烤棉花糖" },
 		{ "CampCat", [](Node *p) { return make_named<CampCat>(p, "CampCat"); }, 2.4f, "按 E 摸摸猫" },
 		{ "FireflyJar", [](Node *p) { return make_named<FireflyJar>(p, "FireflyJar"); }, 2.0f, "按 E 打开萤火虫罐" },
+		{ "FairyRing", [](Node *p) { return make_named<FairyRing>(p, "FairyRing"); }, 2.8f, "按 E 采一朵蘑菇" },
 	};
 }
 
@@ -263,7 +271,7 @@ TEST_F(UsablePropTest, EveryPropStandsOnTheTerrainAndTheTurnedOnesFaceTheirYaw) 
 		const char *name;
 		float yaw;
 	};
-	const Case cases[] = { { "HoneyStand", 0.9f }, { "GardenGnome", 0.25f }, { "MenuBoard", 2.7f }, { "NetRack", 0.4f }, { "PainterEasel", 2.35f }, { "PaperBoat", 0.25f }, { "PaperPlane", 0.25f }, { "DockBell", 0.25f }, { "CheckersTable", 0.25f }, { "FishDryingRack", 0.6f }, { "CompostBin", 1.2f }, { "Birdhouse", 0.25f } };
+	const Case cases[] = { { "HoneyStand", 0.9f }, { "GardenGnome", 0.25f }, { "MenuBoard", 2.7f }, { "NetRack", 0.4f }, { "PainterEasel", 2.35f }, { "PaperBoat", 0.25f }, { "PaperPlane", 0.25f }, { "DockBell", 0.25f }, { "CheckersTable", 0.25f }, { "FishDryingRack", 0.6f }, { "CompostBin", 1.2f }, { "Birdhouse", 0.25f }, { "FairyRing", 0.25f } };
 	const std::vector<UsableRow> rows = usable_rows();
 	for (const Case &c : cases) {
 		for (const UsableRow &row : rows) {
