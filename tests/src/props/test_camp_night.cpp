@@ -40,11 +40,11 @@ TEST_F(CampNightTest, TheTentLanternFollowsTheNightFactor) {
 	EXPECT_LE(high, 0.6076f + 1e-4f);
 	EXPECT_GT(high - low, 0.09f);
 
-	// Up to a night factor of 0.25 the lantern is dark; it shows only past 0.262.
+	// Up to a night factor of 0.25 the lantern is dark; it shows only past 0.262, where n passes 0.03.
 	const struct {
 		float factor;
 		bool shown;
-	} table[] = { { 0.0f, false }, { 0.25f, false }, { 0.26f, false }, { 0.27f, true }, { 0.65f, true } };
+	} table[] = { { 0.0f, false }, { 0.25f, false }, { 0.26f, false }, { 0.2615f, false }, { 0.2625f, true }, { 0.27f, true }, { 0.65f, true } };
 	for (const auto &row : table) {
 		SCOPED_TRACE(row.factor);
 		// The latest time still at or under the factor, or the first one at or over it.
