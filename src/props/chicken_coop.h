@@ -7,6 +7,8 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
+#include <cstdint>
+
 namespace godot {
 
 class AudioStreamPlayer3D;
@@ -31,12 +33,23 @@ struct ChickenState {
 	float phase = 0.0f;
 };
 
-// The chicken coop with three hens and a nest where an egg waits to be collected.
+// The chicken coop with three hens and a nest where an egg waits to be collected. The hens wander, peck,
+// scatter from the player and drift back home; a new egg lies in the nest 18 s after the last was taken.
 class ChickenCoop : public Interactable {
 	GDCLASS(ChickenCoop, Interactable)
 
 public:
 	static constexpr int CHICKEN_COUNT = 3;
+	enum HenState {
+		WANDER = 0,
+		PECK = 1,
+		FLEE = 2,
+	};
+	static constexpr float EGG_SECONDS = 18.0f;
+	static constexpr float SCARE_RANGE = 1.8f;
+	static constexpr float FLEE_SECONDS = 2.2f;
+	static constexpr uint32_t CLUCK_SEED = 7311u;
+	static constexpr int CLUCK_FRAMES = 6615;
 
 	ChickenState chickens[CHICKEN_COUNT];
 	Node3D *egg_node = nullptr;
@@ -53,14 +66,30 @@ public:
 	int egg_count = 0;
 	int scared_count = 0;
 
-protected:
-	static void _bind_methods();
+	String get_prompt() const override;
+	Vector3 get_interact_pos() const override;
+	float get_interact_distance() const override { return 2.6f; }
+	bool requires_line_of_sight() const override { return false; }
+	void interact(const Vector3 &p_player_pos) override;
 
-public:
 	int get_chicken_count() const;
 	bool get_egg_ready() const;
 	int get_egg_count() const;
 	int get_scared_count() const;
+
+	// Where hen p_index starts and keeps coming back to, in the coop's frame.
+	static Vector3 home_of(int p_index);
+	static Ref<AudioStreamWAV> make_cluck_sound();
+
+protected:
+	static void _bind_methods();
+	void _notification(int p_what);
+
+private:
+	void build();
+	void process_frame(float p_delta);
+	void update_chicken(int p_index, const Vector3 &p_player, float p_delta);
+	void cluck(float p_pitch);
 };
 
 } // namespace godot

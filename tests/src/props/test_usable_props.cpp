@@ -7,6 +7,7 @@
 #include "props/camp_guitar.h"
 #include "props/campfire.h"
 #include "props/checkers_table.h"
+#include "props/chicken_coop.h"
 #include "props/clothesline.h"
 #include "props/compost_bin.h"
 #include "props/dock_bell.h"
@@ -136,6 +137,7 @@ std::vector<UsableRow> usable_rows() {
 		{ "DogFetch", [](Node *p) { return make_named<DogFetch>(p, "DogFetch"); }, 3.0f, "按 E 把球扔出去" },
 		{ "BreadOven", [](Node *p) { return make_named<BreadOven>(p, "BreadOven"); }, 2.3f, "按 E 生火烤面包" },
 		{ "Clothesline", [](Node *p) { return make_named<Clothesline>(p, "Clothesline"); }, 2.4f, nullptr },
+		{ "ChickenCoop", [](Node *p) { return make_named<ChickenCoop>(p, "ChickenCoop"); }, 2.6f, nullptr },
 		{ "Hammock", [](Node *p) { return make_named<Hammock>(p, "Hammock"); }, 2.8f, nullptr },
 		{ "HandPump", [](Node *p) { return make_named<HandPump>(p, "HandPump"); }, 2.1f, nullptr },
 		{ "HearthFire", [](Node *p) { return make_named<HearthFire>(p, "HearthFire"); }, 2.6f, nullptr },
