@@ -135,6 +135,7 @@ TEST_F(CompostBinTest, FliesKeepToMildDryDaysAndSnowCapsTheLidAboveThreeFive) {
 		{ 0.5f, 0.0f, 0.0f, true, false },
 		{ 0.3f, 0.0f, 0.0f, false, false },
 		{ 0.7f, 0.0f, 0.0f, false, false },
+		{ 0.6999f, 0.0f, 0.0f, true, false },
 		{ 0.3001f, 0.4999f, 0.0999f, true, false },
 		{ 0.5f, 0.5f, 0.0f, false, false },
 		{ 0.5f, 0.0f, 0.1f, false, false },
