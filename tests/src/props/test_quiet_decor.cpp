@@ -93,6 +93,10 @@ TEST_F(QuietDecorTest, EachSetBuildsItsPiecesOnceWhereItBelongs) {
 			EXPECT_NEAR(prop->get_rotation().y, scene_yaw, 1e-5f);
 		}
 		EXPECT_EQ(prop->is_processing(), row.processes);
+		// Every still set names its five kinds of item; a missing getter must not pass unseen.
+		if (!row.processes) {
+			EXPECT_TRUE(prop->has_method("get_item_types"));
+		}
 		if (prop->has_method("get_item_types")) {
 			EXPECT_EQ(int(prop->call("get_item_types")), 5);
 		}
