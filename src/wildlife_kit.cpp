@@ -252,6 +252,22 @@ Ref<Gradient> make_color_ramp(std::initializer_list<RampPoint> p_points) {
 	return ramp;
 }
 
+MeshInstance3D *add_candle_flame(Node *p_parent, float p_bottom_radius, float p_height, const Vector3 &p_position) {
+	Ref<StandardMaterial3D> fire;
+	fire.instantiate();
+	fire->set_shading_mode(BaseMaterial3D::SHADING_MODE_UNSHADED);
+	fire->set_albedo(Color(1.0f, 0.76f, 0.32f, 1.0f));
+	fire->set_flag(BaseMaterial3D::FLAG_DISABLE_FOG, true);
+	MeshInstance3D *flame = add_material_mesh(p_parent, make_cylinder_mesh(0.001f, p_bottom_radius, p_height, 6, 1), fire, p_position);
+	flame->set_cast_shadows_setting(GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);
+	return flame;
+}
+
+Vector3 candle_flicker(float p_clock, float p_slow, float p_fast) {
+	const float c = 0.85f + 0.15f * std::sin(p_slow * p_clock) + 0.08f * std::sin(p_fast * p_clock);
+	return Vector3(0.8f * c, c, 0.8f * c);
+}
+
 AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance) {
 	AudioStreamPlayer3D *voice = memnew(AudioStreamPlayer3D);
 	voice->set_name(p_name);

@@ -252,6 +252,14 @@ struct RampPoint {
 // A colour ramp of exactly p_points: the two end points a new gradient starts with are replaced.
 Ref<Gradient> make_color_ramp(std::initializer_list<RampPoint> p_points);
 
+// A candle's flame: a thin cone of unshaded, unfogged flame colour (1, 0.76, 0.32) that casts no
+// shadow, in a new MeshInstance3D under p_parent at p_position.
+MeshInstance3D *add_candle_flame(Node *p_parent, float p_bottom_radius, float p_height, const Vector3 &p_position);
+
+// A candle flame's scale at clock p_clock: c = 0.85 + 0.15·sin(p_slow·t) + 0.08·sin(p_fast·t), the flame
+// stretching between 0.62 and 1.08 of its height and always 0.8 as wide: (0.8·c, c, 0.8·c).
+Vector3 candle_flicker(float p_clock, float p_slow, float p_fast);
+
 // ---- Clips -------------------------------------------------------------------------------------------
 
 // A one-shot clip of p_frames samples, sample i being p_sample(i) as a 16-bit value.

@@ -68,13 +68,7 @@ void KitchenShelf::_build() {
 	add_cylinder(this, toon, 0.022f, 0.025f, 0.13f, 8, Vector3(0.06f, 0.085f, -0.06f), Color(0.94f, 0.90f, 0.78f));
 	add_cylinder(this, toon, 0.04f, 0.045f, 0.018f, 8, Vector3(0.06f, 0.017f, -0.06f), Color(0.62f, 0.52f, 0.28f));
 
-	Ref<StandardMaterial3D> fire;
-	fire.instantiate();
-	fire->set_shading_mode(BaseMaterial3D::SHADING_MODE_UNSHADED);
-	fire->set_albedo(Color(1.0f, 0.76f, 0.32f, 1.0f));
-	fire->set_flag(BaseMaterial3D::FLAG_DISABLE_FOG, true);
-	flame = add_material_mesh(this, make_cylinder_mesh(0.001f, 0.014f, 0.045f, 6, 1), fire, Vector3(0.06f, 0.172f, -0.06f));
-	flame->set_cast_shadows_setting(GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);
+	flame = add_candle_flame(this, 0.014f, 0.045f, Vector3(0.06f, 0.172f, -0.06f));
 
 	dried_herbs = memnew(Node3D);
 	dried_herbs->set_name("DriedHerbs");

@@ -21,8 +21,12 @@ public:
 	int get_item_types() const { return ITEM_TYPES; }
 	float get_sway() const { return sway; }
 
+private:
+	void build();
+
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
 };
 
 } // namespace godot

@@ -1,9 +1,82 @@
 #include "props/writing_desk.h"
 
+#include "props/prop_habits.h"
+#include "toon_helpers.h"
+#include "wildlife_kit.h"
+
+#include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/plane_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
+
+#include <cmath>
 
 namespace godot {
 
-void WritingDesk::_bind_methods() {}
+void WritingDesk::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_item_types"), &WritingDesk::get_item_types);
+	ClassDB::bind_method(D_METHOD("get_flame_on"), &WritingDesk::get_flame_on);
+}
+
+void WritingDesk::_notification(int p_what) {
+	switch (p_what) {
+		case NOTIFICATION_READY: {
+			if (prop_in_editor()) {
+				return;
+			}
+			build();
+			set_process(true);
+		} break;
+		case NOTIFICATION_PROCESS: {
+			clock += static_cast<float>(get_process_delta_time());
+			if (flame) {
+				flame->set_scale(flame_scale(clock));
+			}
+		} break;
+		default:
+			break;
+	}
+}
+
+Vector3 WritingDesk::flame_scale(float p_clock) {
+	return candle_flicker(p_clock, 6.3f, 11.7f);
+}
+
+void WritingDesk::build() {
+	const Ref<Shader> shader = load_toon_shader();
+	set_rotation(Vector3(0, 1.5708f, 0));
+
+	const Color wood(0.60f, 0.44f, 0.26f);
+	const Color dark(0.46f, 0.31f, 0.18f);
+	add_toon_box(this, shader, Vector3(1.05f, 0.06f, 0.55f), Vector3(0, 0.75f, 0), wood);
+	for (const Vector3 &leg : { Vector3(-0.46f, 0.36f, -0.22f), Vector3(0.46f, 0.36f, -0.22f), Vector3(-0.46f, 0.36f, 0.22f), Vector3(0.46f, 0.36f, 0.22f) }) {
+		add_toon_box(this, shader, Vector3(0.055f, 0.72f, 0.055f), leg, dark);
+	}
+	add_toon_box(this, shader, Vector3(0.4f, 0.15f, 0.03f), Vector3(0, 0.62f, 0.26f), dark);
+	add_toon_box(this, shader, Vector3(0.08f, 0.02f, 0.02f), Vector3(0, 0.62f, 0.28f), Color(0.72f, 0.60f, 0.32f));
+	add_toon_box(this, shader, Vector3(0.4f, 0.05f, 0.38f), Vector3(0.1f, 0.44f, 0.62f), wood);
+	add_toon_box(this, shader, Vector3(0.38f, 0.42f, 0.05f), Vector3(0.1f, 0.66f, 0.8f), dark);
+	for (const Vector3 &leg : { Vector3(-0.08f, 0.22f, 0.48f), Vector3(0.28f, 0.22f, 0.48f), Vector3(-0.08f, 0.22f, 0.76f), Vector3(0.28f, 0.22f, 0.76f) }) {
+		add_toon_box(this, shader, Vector3(0.045f, 0.44f, 0.045f), leg, dark);
+	}
+	add_toon_mesh(this, make_cylinder_mesh(0.035f, 0.04f, 0.065f, 8, 1), shader, Color(0.16f, 0.16f, 0.22f), Vector3(0.3f, 0.81f, -0.06f), Vector3(), Vector3(1, 1, 1), 0.15f);
+	add_toon_box(this, shader, Vector3(0.008f, 0.3f, 0.008f), Vector3(0.33f, 0.95f, -0.06f), Color(0.92f, 0.88f, 0.76f), Vector3(0, 0, 0.35f));
+
+	Ref<PlaneMesh> vane_mesh;
+	vane_mesh.instantiate();
+	vane_mesh->set_size(Vector2(0.09f, 0.26f));
+	Ref<StandardMaterial3D> feather;
+	feather.instantiate();
+	feather->set_albedo(Color(0.94f, 0.92f, 0.86f));
+	feather->set_cull_mode(BaseMaterial3D::CULL_DISABLED);
+	add_material_mesh(this, vane_mesh, feather, Vector3(0.35f, 1.02f, -0.06f), Vector3(0.2f, 0, 0.35f));
+
+	add_toon_box(this, shader, Vector3(0.24f, 0.006f, 0.17f), Vector3(-0.22f, 0.785f, 0.02f), Color(0.95f, 0.93f, 0.87f), Vector3(0, 0.2f, 0));
+	add_toon_box(this, shader, Vector3(0.22f, 0.006f, 0.16f), Vector3(-0.2f, 0.795f, 0.06f), Color(0.92f, 0.90f, 0.84f), Vector3(0, -0.1f, 0));
+	add_toon_mesh(this, make_cylinder_mesh(0.025f, 0.025f, 0.012f, 8, 1), shader, Color(0.70f, 0.18f, 0.14f), Vector3(-0.27f, 0.8f, 0.07f), Vector3(), Vector3(1, 1, 1), 0.2f);
+	add_toon_box(this, shader, Vector3(0.18f, 0.012f, 0.13f), Vector3(-0.05f, 0.785f, 0.13f), Color(0.92f, 0.90f, 0.84f), Vector3(0, 0, 0.12f));
+	add_toon_box(this, shader, Vector3(0.18f, 0.012f, 0.13f), Vector3(0.1f, 0.785f, 0.13f), Color(0.92f, 0.90f, 0.84f), Vector3(0, 0, -0.12f));
+	add_toon_mesh(this, make_cylinder_mesh(0.02f, 0.024f, 0.12f, 8, 1), shader, Color(0.94f, 0.90f, 0.78f), Vector3(0.44f, 0.84f, 0.12f), Vector3(), Vector3(1, 1, 1), 0.2f);
+	flame = add_candle_flame(this, 0.013f, 0.042f, Vector3(0.44f, 0.925f, 0.12f));
+}
 
 } // namespace godot

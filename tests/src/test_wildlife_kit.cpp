@@ -8,6 +8,7 @@
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -330,4 +331,21 @@ TEST_F(WildlifeKitTree, ParticlesAreAddedNamedPlacedAndStartedOnlyWhenAsked) {
 		EXPECT_EQ(emitter->get_position(), Vector3(1, 2, 3));
 		EXPECT_EQ(emitter->is_emitting(), emitting);
 	}
+}
+
+TEST(WildlifeKit, ACandleFlickersBetweenItsBoundsAlwaysFourFifthsAsWide) {
+	float low = 10.0f;
+	float high = 0.0f;
+	for (int k = 0; k < 20000; k++) {
+		const Vector3 scale = candle_flicker(0.001f * static_cast<float>(k), 6.7f, 12.3f);
+		EXPECT_FLOAT_EQ(scale.x, 0.8f * scale.y);
+		EXPECT_FLOAT_EQ(scale.z, 0.8f * scale.y);
+		low = std::min(low, scale.y);
+		high = std::max(high, scale.y);
+	}
+	EXPECT_GE(low, 0.62f);
+	EXPECT_LE(high, 1.08f);
+	EXPECT_LT(low, 0.65f);
+	EXPECT_GT(high, 1.05f);
+	EXPECT_FLOAT_EQ(candle_flicker(0.0f, 6.7f, 12.3f).y, 0.85f);
 }
