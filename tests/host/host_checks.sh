@@ -368,8 +368,11 @@ grep -qE '"name": "position", "result": \[-3\.98, 3\.62, 1\.(8|79999)' <<<"$out"
 grep -qF '"name": "rotation", "result": [0, -1.5708, 0]' <<<"$out" || fail "the kitchen shelf is not turned to its wall: $out"
 [ "$(result_of "$out" get_dew_visible)" = 6 ] || fail "no dew on the flower bed in the morning: $out"
 
-# Every registered class stands in the running scene: a copy of the project whose scene lacks one prop
-# is named by --missing-classes and fails the run.
+# Every registered class stands in the running scene, placed by the main scene or made by the code...
+out=$("$host" --user-dir "$user_dir/all_classes" --frames 2 --missing-classes 2>"$user_dir/all_classes.err") ||
+	fail "--missing-classes on the main scene exited with $?: $(grep '^missing:' <<<"$out" | tr '\n' ' ')"
+grep -q '^missing:' <<<"$out" && fail "--missing-classes named classes of the main scene: $out"
+# ...and a copy of the project whose scene lacks one prop is named by --missing-classes and fails the run.
 game_dir=$(cd "$(dirname "$library")/.." && pwd)
 bare_dir="$user_dir/bare_project"
 mkdir -p "$bare_dir"
