@@ -142,14 +142,13 @@ TEST_F(CabinSignTest, TheBoardReadsItsNameAndSnowSettlesOnItAboveAThird) {
 	}
 }
 
-TEST_F(CabinSignTest, TheMainSceneHangsTheSignOnTheFrontWallBesideTheDoor) {
+TEST_F(CabinSignTest, TheMainSceneStandsTheSignOnTheGroundBesideTheCabinFrontClearOfEveryReach) {
+	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
 	const ScenePlacement placed = main_scene_placement<CabinSign>("CabinSign");
 	ASSERT_TRUE(placed.found);
-	// The door stands at (12, 0.37, 11.7) in the front wall, whose outer face is at z 11.8: the board hangs
-	// just in front of that face, left of the door frame, at the threshold's height.
-	EXPECT_NEAR(placed.position.y, 0.37f, 0.005f);
-	EXPECT_NEAR(placed.position.z, 11.9f, 0.005f);
-	const float from_door = 12.0f - placed.position.x;
-	EXPECT_GT(from_door, 0.9f);
-	EXPECT_LT(from_door, 1.6f);
+	EXPECT_NEAR(placed.position.y, terrain->height_at(placed.position.x, placed.position.z), 0.005f);
+	// In front of the cabin, a few steps from its door at (12, 11.7).
+	EXPECT_LT(Vector2(placed.position.x, placed.position.z).distance_to(Vector2(12, 11.7f)), 6.0f);
+	EXPECT_GT(placed.position.z, 11.7f);
+	EXPECT_EQ(usables_too_close("CabinSign"), std::vector<std::string>());
 }

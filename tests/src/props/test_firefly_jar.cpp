@@ -123,7 +123,7 @@ TEST_F(FireflyJarTest, OpeningAndClosingChangesPromptHintAndTheNightGlow) {
 
 // On the porch deck beside its left post. No spot of the deck is a full reach plus 1 m from the door
 // (the deck reaches 2.3 m from it at most), so the jar takes that farthest spot and keeps clear of every
-// usable's focus (but the name board's) by more than its own 2 m reach.
+// usable's focus by more than its own 2 m reach.
 TEST_F(FireflyJarTest, TheMainSceneSetsItOnThePorchDeckAsFarFromTheDoorAsTheDeckAllows) {
 	const ScenePlacement placed = main_scene_placement<FireflyJar>("FireflyJar");
 	ASSERT_TRUE(placed.found);
@@ -136,12 +136,9 @@ TEST_F(FireflyJarTest, TheMainSceneSetsItOnThePorchDeckAsFarFromTheDoorAsTheDeck
 	EXPECT_LE(local.z + 0.11f, 5.4f);
 	EXPECT_TRUE(std::fabs(std::fabs(local.x) - 1.9f) >= 0.19f || std::fabs(local.z - 5.25f) >= 0.19f);
 	EXPECT_GT(Vector2(local.x, local.z).distance_to(Vector2(0, 3.7f)), 2.29f);
-	// The name board hangs on the wall beside the door, so it is the one usable nearer than that; the
-	// player's scan takes the nearest in reach, and the two stay well over a metre apart.
 	for (const SceneUsable &other : main_scene_usables()) {
 		if (other.path != String("FireflyJar") && other.position != Vector3()) {
-			const float least = other.path == String("CabinSign") ? 1.2f : 2.25f;
-			EXPECT_GT(placed.position.distance_to(other.position), least) << other.path.utf8().get_data();
+			EXPECT_GT(placed.position.distance_to(other.position), 2.25f) << other.path.utf8().get_data();
 		}
 	}
 }
