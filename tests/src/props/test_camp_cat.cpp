@@ -283,6 +283,14 @@ TEST_F(CampCatTest, WalkingLeavesPawPrintPairsAndRestingLeavesNone) {
 	EXPECT_NEAR(std::fabs(across.z), 0.11f, 1e-3f);
 	EXPECT_NEAR(across.x, 0.0f, 1e-3f);
 	EXPECT_NEAR(cat->last_print_pos.x, 0.5f * (right->get_global_position().x + left->get_global_position().x), 1e-3f);
+	// A cat's print is a paw print at 0.42 of its full size across the ground, full depth.
+	prints->spawn_footprint(FootprintManager::TYPE_PAW, Vector3(0, 0.2f, 0), 0.0f, 1.0f);
+	const Vector3 full = prints->slots[(last + 1) % FootprintManager::POOL_SIZE].decal->get_size();
+	for (const Decal *paw : { right, left }) {
+		EXPECT_NEAR(paw->get_size().x, 0.42f * full.x, 1e-6f);
+		EXPECT_NEAR(paw->get_size().y, full.y, 1e-6f);
+		EXPECT_NEAR(paw->get_size().z, 0.42f * full.z, 1e-6f);
+	}
 
 	settle();
 	const int settled = prints->get_active_count();
@@ -336,6 +344,29 @@ TEST_F(CampCatTest, InHeavyRainThePurrAPetStartedStopsAtOnce) {
 	}
 	// The hearts, the event and the hint come in the rain as well.
 	EXPECT_EQ(director->count("on_cat_petted"), 3);
+}
+
+TEST_F(CampCatTest, InHeavyRainALoudPurrStopsInTheFrameAfterItsMixFallsToThreeHundredths) {
+	add_sky();
+	add_director();
+	add_cat();
+	sky->rain_amount = 0.5f;
+	step();
+	cat->purr_mix = 0.5f;
+	cat->interact(Vector3());
+	float before = cat->purr_mix;
+	int guard = 0;
+	while (cat->purr_player->is_playing() && guard++ < 600) {
+		before = cat->purr_mix;
+		step();
+	}
+	ASSERT_FALSE(cat->purr_player->is_playing());
+	// The frame that stopped it eased the mix from above 0.03 to 0.03 or less.
+	EXPECT_GT(before, 0.03f);
+	EXPECT_LE(cat->purr_mix, 0.03f);
+	EXPECT_FALSE(cat->get_purr_playing());
+	// From 0.5 at a rate of 2.5 a second: ln(0.5 / 0.03) / 2.5 ≈ 1.125 s.
+	EXPECT_NEAR(guard / 60.0f, 1.125f, 1.5f / 60.0f);
 }
 
 TEST_F(CampCatTest, WithoutABenchTheShelterIsHomeAndWithoutAnyNeighbourNothingBreaks) {

@@ -868,6 +868,14 @@ TEST_F(CampYardPropTest, TheAmbientCluckComesEverySixSecondsAndChangesWithEachEg
 	frames(400);
 	EXPECT_NEAR(coop->next_cluck - coop->time, 6.138f - 40.0f / 60.0f, 2.0f / 60.0f);
 	EXPECT_FLOAT_EQ(coop->cluck_voice->get_pitch_scale(), 0.98f);
+	// At the next cluck after one egg the gap is 6.138 s exactly.
+	const float due = coop->next_cluck;
+	int wait = 0;
+	while (coop->next_cluck == due && wait++ < 600) {
+		frames(1);
+	}
+	EXPECT_NEAR(coop->next_cluck - coop->time, 6.138f, 1e-4f);
+	EXPECT_FLOAT_EQ(coop->cluck_voice->get_pitch_scale(), 0.98f);
 
 	const Ref<AudioStreamWAV> cluck = ChickenCoop::make_cluck_sound();
 	EXPECT_EQ(clip_length(cluck), 6615);
