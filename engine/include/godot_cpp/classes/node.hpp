@@ -126,6 +126,11 @@ private:
 	void _propagate_pause_notification(bool p_enable);
 	void _clean_up_owner();
 
+	STANDIN_INTERNAL()
+	// Set by Node3D's constructor, so that the 3D walks up and down the tree tell a 3D node from
+	// another without a cast per node.
+	bool _standin_is_node3d = false;
+
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);

@@ -34,17 +34,28 @@ private:
 	bool _visible = true;
 	bool _notify_transform = false;
 	bool _notify_local_transform = false;
+	// Transform listeners are counted up the tree so that a move walks only towards the nodes that
+	// want TRANSFORM_CHANGED. _listeners counts this node (when it listens) and the counts of its
+	// 3D children that are not top level; _listen_parent is the node this count is added to.
+	Node3D *_listen_parent = nullptr;
+	int32_t _listeners = 0;
+	bool _listening = false;
 
 	void _update_cache() const;
 	void _transform_changed();
 	void _propagate_transform_changed();
 	void _propagate_visibility_changed();
+	void _add_listeners(int32_t p_count);
+	void _link_listeners();
+	void _unlink_listeners();
 
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);
 
 public:
+	Node3D();
+
 	void set_transform(const Transform3D &p_transform);
 	Transform3D get_transform() const { return _local; }
 	void set_position(const Vector3 &p_position);
@@ -81,7 +92,7 @@ public:
 	bool is_visible_in_tree() const;
 	void show() { set_visible(true); }
 	void hide() { set_visible(false); }
-	void set_notify_transform(bool p_enabled) { _notify_transform = p_enabled; }
+	void set_notify_transform(bool p_enabled);
 	bool is_transform_notification_enabled() const { return _notify_transform; }
 	void set_notify_local_transform(bool p_enabled) { _notify_local_transform = p_enabled; }
 	bool is_local_transform_notification_enabled() const { return _notify_local_transform; }

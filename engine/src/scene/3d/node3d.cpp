@@ -20,15 +20,64 @@ void Node3D::_transform_changed() {
 	_propagate_transform_changed();
 }
 
+namespace {
+
+// Node3D marks itself in Node, so these need no dynamic_cast.
+Node3D *as_node3d(Node *p_node) {
+	return p_node && p_node->_standin_is_node3d ? static_cast<Node3D *>(p_node) : nullptr;
+}
+
+} // namespace
+
+Node3D::Node3D() {
+	_standin_is_node3d = true;
+}
+
+void Node3D::_add_listeners(int32_t p_count) {
+	for (Node3D *n = this; n; n = n->_listen_parent) {
+		n->_listeners += p_count;
+	}
+}
+
+// Counts this node's listeners in its 3D parent, which a move of the parent walks into.
+void Node3D::_link_listeners() {
+	if (_listen_parent || _top_level) {
+		return;
+	}
+	_listen_parent = as_node3d(get_parent());
+	if (_listen_parent) {
+		_listen_parent->_add_listeners(_listeners);
+	}
+}
+
+void Node3D::_unlink_listeners() {
+	if (_listen_parent) {
+		_listen_parent->_add_listeners(-_listeners);
+		_listen_parent = nullptr;
+	}
+}
+
+void Node3D::set_notify_transform(bool p_enabled) {
+	if (_notify_transform == p_enabled) {
+		return;
+	}
+	_notify_transform = p_enabled;
+	if (_listening) {
+		_add_listeners(p_enabled ? 1 : -1);
+	}
+}
+
 void Node3D::_propagate_transform_changed() {
-	if (!is_inside_tree()) {
+	// A subtree without a listener has nothing to hear, so it is not walked.
+	if (_listeners == 0 || !is_inside_tree()) {
 		return;
 	}
 	if (_notify_transform) {
 		notification(NOTIFICATION_TRANSFORM_CHANGED);
 	}
+	// By index, as a listener may add or free children while it hears.
 	for (int32_t i = 0; i < get_child_count(true); i++) {
-		Node3D *child = Object::cast_to<Node3D>(get_child(i, true));
+		Node3D *child = as_node3d(get_child(i, true));
 		if (child && !child->_top_level) {
 			child->_propagate_transform_changed();
 		}
@@ -39,7 +88,7 @@ void Node3D::_propagate_visibility_changed() {
 	notification(NOTIFICATION_VISIBILITY_CHANGED);
 	emit_signal("visibility_changed");
 	for (int32_t i = 0; i < get_child_count(true); i++) {
-		Node3D *child = Object::cast_to<Node3D>(get_child(i, true));
+		Node3D *child = as_node3d(get_child(i, true));
 		if (child && child->_visible) {
 			child->_propagate_visibility_changed();
 		}
@@ -49,10 +98,20 @@ void Node3D::_propagate_visibility_changed() {
 void Node3D::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_ENTER_TREE: {
+			_listening = true;
+			if (_notify_transform) {
+				_listeners++;
+			}
+			_link_listeners();
 			notification(NOTIFICATION_ENTER_WORLD);
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
 			notification(NOTIFICATION_EXIT_WORLD, true);
+			_unlink_listeners();
+			if (_notify_transform) {
+				_listeners--;
+			}
+			_listening = false;
 		} break;
 		default:
 			break;
@@ -133,7 +192,7 @@ Node3D *Node3D::get_parent_node_3d() const {
 	if (_top_level) {
 		return nullptr;
 	}
-	return Object::cast_to<Node3D>(get_parent());
+	return as_node3d(get_parent());
 }
 
 Transform3D Node3D::get_global_transform() const {
@@ -189,7 +248,13 @@ void Node3D::set_as_top_level(bool p_enabled) {
 	}
 	if (is_inside_tree()) {
 		Transform3D global = get_global_transform();
+		if (p_enabled) {
+			_unlink_listeners();
+		}
 		_top_level = p_enabled;
+		if (!p_enabled && _listening) {
+			_link_listeners();
+		}
 		set_global_transform(global);
 	} else {
 		_top_level = p_enabled;
@@ -207,7 +272,7 @@ void Node3D::set_visible(bool p_visible) {
 }
 
 bool Node3D::is_visible_in_tree() const {
-	for (const Node3D *n = this; n; n = Object::cast_to<Node3D>(n->get_parent())) {
+	for (const Node3D *n = this; n; n = as_node3d(n->get_parent())) {
 		if (!n->_visible) {
 			return false;
 		}

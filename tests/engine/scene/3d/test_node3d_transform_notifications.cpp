@@ -1,0 +1,282 @@
+// TRANSFORM_CHANGED reaches every listening Node3D below a moved node, through 3D children that are
+// not top level, in pre-order, once per move, however the tree changed before.
+
+#include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/classes/node3d.hpp>
+#include <standin/harness.hpp>
+
+#include "test_util.h"
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+using namespace godot;
+using namespace test_util;
+
+namespace {
+
+std::vector<std::string> &heard_log() {
+	static std::vector<std::string> log;
+	return log;
+}
+
+std::string name_of(const Node *p_node) {
+	return u8(String(p_node->get_name()));
+}
+
+// A Node3D that writes its name for each TRANSFORM_CHANGED, with a hook to act on it.
+class TransformProbe : public Node3D {
+	GDCLASS(TransformProbe, Node3D)
+
+protected:
+	static void _bind_methods() {}
+
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_TRANSFORM_CHANGED) {
+			heard_log().push_back(name_of(this));
+			// A copy: the hook may clear itself.
+			std::function<void(TransformProbe *)> hook = on_transform;
+			if (hook) {
+				hook(this);
+			}
+		} else if (p_what == NOTIFICATION_EXIT_TREE && on_exit) {
+			on_exit(this);
+		}
+	}
+
+public:
+	std::function<void(TransformProbe *)> on_transform;
+	std::function<void(TransformProbe *)> on_exit;
+};
+
+// What a move of p_node must reach, found the slow way: every Node3D below it through 3D children
+// that are not top level, in pre-order, that has asked for the notification.
+void listeners_below(Node *p_node, std::vector<std::string> &r_names) {
+	Node3D *spatial = Object::cast_to<Node3D>(p_node);
+	if (!spatial) {
+		return;
+	}
+	if (spatial->is_transform_notification_enabled()) {
+		r_names.push_back(name_of(spatial));
+	}
+	for (int32_t i = 0; i < p_node->get_child_count(true); i++) {
+		Node3D *child = Object::cast_to<Node3D>(p_node->get_child(i, true));
+		if (child && !child->is_set_as_top_level()) {
+			listeners_below(child, r_names);
+		}
+	}
+}
+
+void all_nodes(Node *p_node, std::vector<Node3D *> &r_nodes) {
+	if (Node3D *spatial = Object::cast_to<Node3D>(p_node)) {
+		r_nodes.push_back(spatial);
+	}
+	for (int32_t i = 0; i < p_node->get_child_count(true); i++) {
+		all_nodes(p_node->get_child(i, true), r_nodes);
+	}
+}
+
+class Node3DTransformNotificationTest : public testing::Test {
+protected:
+	std::unique_ptr<standin::TestTree> tree;
+
+	void SetUp() override {
+		static bool registered = false;
+		if (!registered) {
+			registered = true;
+			standin::initialize_engine();
+			ClassDB::register_class<TransformProbe>();
+		}
+		standin::reset_process_state();
+		tree = std::make_unique<standin::TestTree>();
+		heard_log().clear();
+	}
+	void TearDown() override {
+		tree.reset();
+		heard_log().clear();
+	}
+
+	template <class T = TransformProbe>
+	T *make(const char *p_name, Node *p_parent, bool p_listening = true) {
+		T *node = memnew(T);
+		node->set_name(p_name);
+		if constexpr (std::is_base_of_v<Node3D, T>) {
+			node->set_notify_transform(p_listening);
+		}
+		if (p_parent) {
+			p_parent->add_child(node);
+		} else {
+			tree->add(node);
+		}
+		return node;
+	}
+
+	static std::vector<std::string> heard_after_moving(Node3D *p_node) {
+		heard_log().clear();
+		p_node->set_position(p_node->get_position() + Vector3(1, 0, 0));
+		std::vector<std::string> heard = heard_log();
+		heard_log().clear();
+		return heard;
+	}
+
+	// Moves every 3D node of the tree in turn and compares what was heard with the slow walk.
+	void expect_every_move_heard_as_walked(const char *p_when) {
+		std::vector<Node3D *> nodes;
+		all_nodes(tree->root(), nodes);
+		for (Node3D *node : nodes) {
+			std::vector<std::string> expected;
+			listeners_below(node, expected);
+			EXPECT_EQ(heard_after_moving(node), expected) << p_when << ": moving " << name_of(node);
+		}
+	}
+
+	// A: a listener with a quiet 3D child B over the listener C, a plain Node P over the listener D
+	// (a new frame, not reached from A), a top-level listener T and a last listener E.
+	struct Scene {
+		TransformProbe *a, *b, *c, *d, *t, *e;
+		Node *p;
+	};
+	Scene build() {
+		Scene s;
+		s.a = make("A", nullptr);
+		s.b = make("B", s.a, false);
+		s.c = make("C", s.b);
+		s.p = make<Node>("P", s.a);
+		s.d = make("D", s.p);
+		s.t = make("T", s.a);
+		s.t->set_as_top_level(true);
+		s.e = make("E", s.a);
+		return s;
+	}
+};
+
+TEST_F(Node3DTransformNotificationTest, AMoveReachesTheListenersBelowInPreOrderOncePerMove) {
+	Scene s = build();
+	struct Case {
+		const char *moved;
+		Node3D *node;
+		std::vector<std::string> heard;
+	};
+	const Case cases[] = {
+		{ "the root listener", s.a, { "A", "C", "E" } },
+		{ "the quiet middle node", s.b, { "C" } },
+		{ "a listener under a plain node", s.d, { "D" } },
+		{ "the top-level listener", s.t, { "T" } },
+		{ "a leaf listener", s.e, { "E" } },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(heard_after_moving(c.node), c.heard) << c.moved;
+	}
+	// Every way of setting the transform is one move.
+	heard_log().clear();
+	s.b->set_global_position(Vector3(2, 3, 4));
+	s.b->look_at(Vector3(9, 3, 4));
+	s.b->set_scale(Vector3(2, 2, 2));
+	s.b->rotate_y(0.5f);
+	EXPECT_EQ(heard_log(), std::vector<std::string>({ "C", "C", "C", "C" }));
+}
+
+TEST_F(Node3DTransformNotificationTest, TurningListenersOnAndOffChangesWhatAMoveReaches) {
+	Scene s = build();
+	s.c->set_notify_transform(false);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "E" }));
+	EXPECT_TRUE(heard_after_moving(s.b).empty());
+	// Asking twice is still one listener, and one "off" silences it.
+	s.c->set_notify_transform(true);
+	s.c->set_notify_transform(true);
+	s.b->set_notify_transform(true);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "B", "C", "E" }));
+	s.c->set_notify_transform(false);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "B", "E" }));
+	// Asked for outside the tree, it counts once the node enters.
+	TransformProbe *late = memnew(TransformProbe);
+	late->set_name("Late");
+	late->set_notify_transform(true);
+	s.b->add_child(late);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "B", "Late", "E" }));
+	expect_every_move_heard_as_walked("after the toggles");
+}
+
+TEST_F(Node3DTransformNotificationTest, ListenersFollowTheirNodeOutOfAndIntoTheTree) {
+	Scene s = build();
+	// Taken out of the tree, B's branch is not heard from A; alone it hears nothing.
+	s.a->remove_child(s.b);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "E" }));
+	EXPECT_TRUE(heard_after_moving(s.b).empty());
+	// Back under the plain node it moves with D's frame, not A's.
+	s.p->add_child(s.b);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "E" }));
+	EXPECT_EQ(heard_after_moving(s.d), std::vector<std::string>({ "D" }));
+	expect_every_move_heard_as_walked("under the plain node");
+	// Reparented under E, keeping its global transform, it is heard from A and E.
+	s.b->reparent(s.e);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "E", "C" }));
+	EXPECT_EQ(heard_after_moving(s.e), std::vector<std::string>({ "E", "C" }));
+	// C moved up to A's first place is heard before E.
+	s.c->reparent(s.a);
+	s.a->move_child(s.c, 0);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "C", "E" }));
+	expect_every_move_heard_as_walked("after the reparents");
+}
+
+TEST_F(Node3DTransformNotificationTest, TopLevelNodesLeaveAndRejoinTheirParentsMoves) {
+	Scene s = build();
+	s.t->set_as_top_level(false);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "C", "T", "E" }));
+	// The branch of a quiet node turned top level is cut off; its own moves still reach C.
+	s.b->set_as_top_level(true);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "T", "E" }));
+	EXPECT_EQ(heard_after_moving(s.b), std::vector<std::string>({ "C" }));
+	// Becoming top level keeps the global transform: a listener hears that change of frame.
+	heard_log().clear();
+	s.e->set_as_top_level(true);
+	EXPECT_EQ(heard_log(), std::vector<std::string>({ "E" }));
+	// Top level set outside the tree holds when the node enters.
+	s.a->remove_child(s.t);
+	s.t->set_as_top_level(true);
+	s.a->add_child(s.t);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A" }));
+	s.b->set_as_top_level(false);
+	s.t->set_as_top_level(false);
+	s.e->set_as_top_level(false);
+	expect_every_move_heard_as_walked("after the top-level changes");
+}
+
+TEST_F(Node3DTransformNotificationTest, ListenersFreedOrAddedInsideAMoveAreHeardOnceOrNotAtAll) {
+	Scene s = build();
+	// C, hearing the move, frees E (later in the walk) and adds a listener under B after itself.
+	TransformProbe *e = s.e;
+	s.c->on_transform = [&](TransformProbe *p_self) {
+		p_self->on_transform = nullptr;
+		memdelete(e);
+		make("New", s.b);
+	};
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "C", "New" }));
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "C", "New" }));
+	// A, hearing first, frees the whole branch below it that would be heard next.
+	s.a->on_transform = [&](TransformProbe *p_self) {
+		p_self->on_transform = nullptr;
+		memdelete(s.b);
+	};
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A" }));
+	expect_every_move_heard_as_walked("after the frees");
+	// A listener that stops listening as it leaves the tree is counted out once.
+	s.d->on_exit = [](TransformProbe *p_self) { p_self->set_notify_transform(false); };
+	TransformProbe *f = make("F", s.a);
+	s.p->remove_child(s.d);
+	f->add_child(s.d);
+	s.d->set_notify_transform(true);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "F", "D" }));
+	// queue_free keeps the node, and its hearing, until the frame ends.
+	f->queue_free();
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A", "F", "D" }));
+	tree->step(1);
+	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A" }));
+	expect_every_move_heard_as_walked("after the queued free");
+}
+
+} // namespace
