@@ -656,6 +656,32 @@ TEST_F(ObjectModel, ReadySwitchesOnProcessingForOverriddenVirtualsOnly) {
 	EXPECT_EQ(inherited->process_calls, 3);
 }
 
+// Each node learns its class's overrides once; they must hold through every later phase of its life.
+TEST_F(ObjectModel, OverriddenVirtualsKeepRunningAcrossLeavingAndReEnteringTheTree) {
+	standin::TestTree tree;
+	ObjVirtualProcess *processing = memnew(ObjVirtualProcess);
+	ObjVirtualInherited *inherited = memnew(ObjVirtualInherited);
+	ObjVirtualNone *plain = memnew(ObjVirtualNone);
+	tree.add(processing);
+	tree.add(inherited);
+	tree.add(plain);
+	plain->set_process(true);
+	tree.step(1);
+	tree.root()->remove_child(inherited);
+	tree.step(1);
+	tree.root()->add_child(inherited);
+	processing->set_process(false);
+	tree.step(1);
+	processing->set_process(true);
+	tree.step(1);
+	EXPECT_EQ(processing->process_calls, 3);
+	EXPECT_EQ(processing->process_notifications, 3);
+	EXPECT_EQ(processing->physics_calls, 4);
+	EXPECT_EQ(inherited->process_calls, 3);
+	EXPECT_EQ(inherited->physics_calls, 3);
+	EXPECT_TRUE(plain->is_processing());
+}
+
 TEST_F(ObjectModel, NotificationsRunEngineHandlersFirstAndReversedOnesMostDerivedFirst) {
 	standin::TestTree tree;
 	ObjNotifyLeaf *leaf = memnew(ObjNotifyLeaf);

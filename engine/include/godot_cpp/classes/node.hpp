@@ -109,6 +109,20 @@ private:
 	bool _ready_notified = false;
 	bool _queued_for_deletion = false;
 	int _blocked = 0;
+	// Which engine virtuals the object's class overrides, asked of ClassDB once (a class never changes).
+	enum Virtual : uint8_t {
+		VIRTUAL_PROCESS = 1 << 0,
+		VIRTUAL_PHYSICS_PROCESS = 1 << 1,
+		VIRTUAL_ENTER_TREE = 1 << 2,
+		VIRTUAL_EXIT_TREE = 1 << 3,
+		VIRTUAL_READY = 1 << 4,
+		VIRTUAL_INPUT = 1 << 5,
+		VIRTUAL_UNHANDLED_INPUT = 1 << 6,
+		VIRTUAL_UNHANDLED_KEY_INPUT = 1 << 7,
+	};
+	mutable uint8_t _virtual_overrides = 0;
+	mutable bool _virtual_overrides_known = false;
+	bool _overrides(Virtual p_virtual) const;
 	std::vector<StringName> _groups;
 	String _scene_file_path;
 	String _editor_description;

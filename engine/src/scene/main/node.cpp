@@ -90,6 +90,29 @@ Node::~Node() {
 	_clean_up_owner();
 }
 
+bool Node::_overrides(Virtual p_virtual) const {
+	if (!_virtual_overrides_known) {
+		static const std::pair<Virtual, const char *> names[] = {
+			{ VIRTUAL_PROCESS, "_process" },
+			{ VIRTUAL_PHYSICS_PROCESS, "_physics_process" },
+			{ VIRTUAL_ENTER_TREE, "_enter_tree" },
+			{ VIRTUAL_EXIT_TREE, "_exit_tree" },
+			{ VIRTUAL_READY, "_ready" },
+			{ VIRTUAL_INPUT, "_input" },
+			{ VIRTUAL_UNHANDLED_INPUT, "_unhandled_input" },
+			{ VIRTUAL_UNHANDLED_KEY_INPUT, "_unhandled_key_input" },
+		};
+		const StringName &cls = _get_class_namev();
+		for (const auto &[bit, name] : names) {
+			if (ClassDB::has_virtual_override(cls, name)) {
+				_virtual_overrides |= bit;
+			}
+		}
+		_virtual_overrides_known = true;
+	}
+	return (_virtual_overrides & p_virtual) != 0;
+}
+
 void Node::_process(double) {}
 void Node::_physics_process(double) {}
 void Node::_enter_tree() {}
@@ -102,33 +125,32 @@ void Node::_unhandled_key_input(const Ref<InputEvent> &) {}
 void Node::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_PROCESS: {
-			if (ClassDB::has_virtual_override(_get_class_namev(), "_process")) {
+			if (_overrides(VIRTUAL_PROCESS)) {
 				_process(get_process_delta_time());
 			}
 		} break;
 		case NOTIFICATION_PHYSICS_PROCESS: {
-			if (ClassDB::has_virtual_override(_get_class_namev(), "_physics_process")) {
+			if (_overrides(VIRTUAL_PHYSICS_PROCESS)) {
 				_physics_process(get_physics_process_delta_time());
 			}
 		} break;
 		case NOTIFICATION_READY: {
-			const StringName &cls = _get_class_namev();
-			if (ClassDB::has_virtual_override(cls, "_input")) {
+			if (_overrides(VIRTUAL_INPUT)) {
 				set_process_input(true);
 			}
-			if (ClassDB::has_virtual_override(cls, "_unhandled_input")) {
+			if (_overrides(VIRTUAL_UNHANDLED_INPUT)) {
 				set_process_unhandled_input(true);
 			}
-			if (ClassDB::has_virtual_override(cls, "_unhandled_key_input")) {
+			if (_overrides(VIRTUAL_UNHANDLED_KEY_INPUT)) {
 				set_process_unhandled_key_input(true);
 			}
-			if (ClassDB::has_virtual_override(cls, "_process")) {
+			if (_overrides(VIRTUAL_PROCESS)) {
 				set_process(true);
 			}
-			if (ClassDB::has_virtual_override(cls, "_physics_process")) {
+			if (_overrides(VIRTUAL_PHYSICS_PROCESS)) {
 				set_physics_process(true);
 			}
-			if (ClassDB::has_virtual_override(cls, "_ready")) {
+			if (_overrides(VIRTUAL_READY)) {
 				_ready();
 			}
 		} break;
@@ -183,7 +205,7 @@ void Node::_propagate_enter_tree() {
 	}
 	standin::SceneTreeInternal::node_entered(_tree, this);
 	notification(NOTIFICATION_ENTER_TREE);
-	if (ClassDB::has_virtual_override(_get_class_namev(), "_enter_tree")) {
+	if (_overrides(VIRTUAL_ENTER_TREE)) {
 		_enter_tree();
 	}
 	emit_signal("tree_entered");
@@ -233,7 +255,7 @@ void Node::_propagate_exit_tree() {
 		}
 	}
 	_blocked--;
-	if (ClassDB::has_virtual_override(_get_class_namev(), "_exit_tree")) {
+	if (_overrides(VIRTUAL_EXIT_TREE)) {
 		_exit_tree();
 	}
 	emit_signal("tree_exiting");
