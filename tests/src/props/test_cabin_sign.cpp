@@ -8,6 +8,7 @@
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -142,13 +143,23 @@ TEST_F(CabinSignTest, TheBoardReadsItsNameAndSnowSettlesOnItAboveAThird) {
 	}
 }
 
-TEST_F(CabinSignTest, TheMainSceneStandsTheSignOnTheGroundBesideTheCabinFrontClearOfEveryReach) {
-	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
+TEST_F(CabinSignTest, TheMainSceneHangsTheSignOnTheFrontWallBesideTheDoor) {
 	const ScenePlacement placed = main_scene_placement<CabinSign>("CabinSign");
 	ASSERT_TRUE(placed.found);
-	EXPECT_NEAR(placed.position.y, terrain->height_at(placed.position.x, placed.position.z), 0.005f);
-	// In front of the cabin, a few steps from its door at (12, 11.7).
-	EXPECT_LT(Vector2(placed.position.x, placed.position.z).distance_to(Vector2(12, 11.7f)), 6.0f);
-	EXPECT_GT(placed.position.z, 11.7f);
-	EXPECT_EQ(usables_too_close("CabinSign"), std::vector<std::string>());
+	// The door stands at (12, 0.37, 11.7) in the front wall, whose outer face is at z 11.8: the board hangs
+	// just in front of that face, left of the door frame, at the threshold's height.
+	EXPECT_NEAR(placed.position.y, 0.37f, 0.005f);
+	EXPECT_NEAR(placed.position.z, 11.9f, 0.005f);
+	const float from_door = 12.0f - placed.position.x;
+	EXPECT_GT(from_door, 0.9f);
+	EXPECT_LT(from_door, 1.6f);
+	// The cabin front is crowded by design: the door, the left shutter, the porch lights, the jar on the
+	// deck and the bookshelf behind the wall stand nearer than the spacing kept elsewhere. The player's
+	// scan takes the nearest usable in reach, so each answers where it stands; nothing else may come nearer.
+	std::vector<std::string> near;
+	for (const std::string &entry : usables_too_close("CabinSign")) {
+		near.push_back(entry.substr(0, entry.find(' ')));
+	}
+	std::sort(near.begin(), near.end());
+	EXPECT_EQ(near, (std::vector<std::string>{ "Bookshelf", "FireflyJar", "Homestead/CabinDoor", "Homestead/ShutterFL", "PorchLights" }));
 }

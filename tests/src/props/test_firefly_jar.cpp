@@ -136,9 +136,12 @@ TEST_F(FireflyJarTest, TheMainSceneSetsItOnThePorchDeckAsFarFromTheDoorAsTheDeck
 	EXPECT_LE(local.z + 0.11f, 5.4f);
 	EXPECT_TRUE(std::fabs(std::fabs(local.x) - 1.9f) >= 0.19f || std::fabs(local.z - 5.25f) >= 0.19f);
 	EXPECT_GT(Vector2(local.x, local.z).distance_to(Vector2(0, 3.7f)), 2.29f);
+	// The name board hangs on the wall beside the door, so it is the one usable nearer than that; the
+	// player's scan takes the nearest in reach, and the two stay over a metre apart.
 	for (const SceneUsable &other : main_scene_usables()) {
 		if (other.path != String("FireflyJar") && other.position != Vector3()) {
-			EXPECT_GT(placed.position.distance_to(other.position), 2.25f) << other.path.utf8().get_data();
+			const float least = other.path == String("CabinSign") ? 1.2f : 2.25f;
+			EXPECT_GT(placed.position.distance_to(other.position), least) << other.path.utf8().get_data();
 		}
 	}
 }
