@@ -7,15 +7,91 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 namespace godot {
 
 namespace {
 
+// Live objects by id, looked up many times a frame (every node reference the game keeps): open
+// addressing with linear probing from a Fibonacci hash of the id, erasing by moving the rest of the
+// run back, so a lookup is a few loads. Id 0 marks an empty slot; no object has it.
+class ObjectTable {
+	struct Slot {
+		uint64_t id = 0;
+		Object *object = nullptr;
+	};
+	std::vector<Slot> _slots = std::vector<Slot>(size_t(1) << 12);
+	int _bits = 12;
+	size_t _count = 0;
+
+	size_t _home(uint64_t p_id) const { return size_t((p_id * 0x9E3779B97F4A7C15ull) >> (64 - _bits)); }
+	size_t _mask() const { return _slots.size() - 1; }
+
+	void _grow() {
+		std::vector<Slot> old;
+		old.swap(_slots);
+		_bits++;
+		_slots.assign(size_t(1) << _bits, Slot());
+		for (const Slot &slot : old) {
+			if (slot.id) {
+				_place(slot);
+			}
+		}
+	}
+
+	void _place(const Slot &p_slot) {
+		size_t i = _home(p_slot.id);
+		while (_slots[i].id) {
+			i = (i + 1) & _mask();
+		}
+		_slots[i] = p_slot;
+	}
+
+public:
+	void insert(uint64_t p_id, Object *p_object) {
+		// At most half full, so the runs stay short.
+		if ((_count + 1) * 2 > _slots.size()) {
+			_grow();
+		}
+		_place(Slot{ p_id, p_object });
+		_count++;
+	}
+
+	Object *find(uint64_t p_id) const {
+		for (size_t i = _home(p_id); _slots[i].id; i = (i + 1) & _mask()) {
+			if (_slots[i].id == p_id) {
+				return _slots[i].object;
+			}
+		}
+		return nullptr;
+	}
+
+	void erase(uint64_t p_id) {
+		size_t hole = _home(p_id);
+		while (_slots[hole].id != p_id) {
+			if (!_slots[hole].id) {
+				return;
+			}
+			hole = (hole + 1) & _mask();
+		}
+		// Each later entry of the run whose home is not between the hole and itself moves into the hole.
+		for (size_t j = (hole + 1) & _mask(); _slots[j].id; j = (j + 1) & _mask()) {
+			const size_t home = _home(_slots[j].id);
+			const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+			if (!stays) {
+				_slots[hole] = _slots[j];
+				hole = j;
+			}
+		}
+		_slots[hole] = Slot();
+		_count--;
+	}
+};
+
 std::mutex object_db_mutex;
-std::unordered_map<uint64_t, Object *> &object_db() {
-	static std::unordered_map<uint64_t, Object *> db;
+ObjectTable &object_db() {
+	static ObjectTable db;
 	return db;
 }
 std::atomic<uint64_t> next_instance_id{ 0x100000001ull };
@@ -37,8 +113,7 @@ Object *ObjectDB::get_instance(uint64_t p_object_id) {
 		return nullptr;
 	}
 	std::lock_guard<std::mutex> lock(object_db_mutex);
-	auto it = object_db().find(p_object_id);
-	return it == object_db().end() ? nullptr : it->second;
+	return object_db().find(p_object_id);
 }
 
 const StringName &Object::get_class_static() {
@@ -64,7 +139,7 @@ void Object::initialize_class() {
 Object::Object() {
 	_instance_id = next_instance_id.fetch_add(1);
 	std::lock_guard<std::mutex> lock(object_db_mutex);
-	object_db()[_instance_id] = this;
+	object_db().insert(_instance_id, this);
 }
 
 Object::~Object() {
