@@ -143,14 +143,9 @@ void Bookshelf::build() {
 		}
 	}
 
-	dust_motes = memnew(CPUParticles3D);
-	dust_motes->set_name("DustMotes");
-	dust_motes->set_position(Vector3(0, 0.9f, 0.25f));
-	dust_motes->set_amount(12);
-	dust_motes->set_lifetime(6.0);
 	const Ref<SphereMesh> mote = make_sphere_mesh(0.008f, 0.016f, 4, 2);
 	mote->set_material(make_fade_material(Color(1.0f, 0.92f, 0.7f, 0.3f)));
-	dust_motes->set_mesh(mote);
+	dust_motes = add_particles(this, "DustMotes", mote, 12, 6.0, Vector3(0, 0.9f, 0.25f), true);
 	dust_motes->set_emission_shape(CPUParticles3D::EMISSION_SHAPE_BOX);
 	dust_motes->set_emission_box_extents(Vector3(0.75f, 0.75f, 0.2f));
 	dust_motes->set_direction(Vector3(0, 1, 0));
@@ -159,8 +154,6 @@ void Bookshelf::build() {
 	dust_motes->set_param_max(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.025f);
 	dust_motes->set_gravity(Vector3(0, 0.004f, 0));
 	dust_motes->set_cast_shadows_setting(GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);
-	dust_motes->set_emitting(true);
-	add_child(dust_motes);
 
 	page_sound = make_page_sound();
 	page_voice = memnew(AudioStreamPlayer);

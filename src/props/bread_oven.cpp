@@ -129,19 +129,13 @@ void BreadOven::build() {
 	snow_cap->set_name("SnowCap");
 	snow_cap->set_visible(false);
 
-	smoke = memnew(CPUParticles3D);
-	smoke->set_name("Smoke");
-	smoke->set_position(Vector3(0.22f, 1.42f, -0.10f));
-	smoke->set_emitting(false);
-	smoke->set_amount(12);
-	smoke->set_lifetime(3.2);
-	smoke->set_use_local_coordinates(false);
-	// A soft grey puff; the emitter's colour tints it.
+	// A soft round puff; the emitter's colour tints it.
 	Ref<StandardMaterial3D> puff_material = make_fade_material(Color(1, 1, 1, 1));
 	puff_material->set_flag(BaseMaterial3D::FLAG_ALBEDO_FROM_VERTEX_COLOR, true);
 	const Ref<SphereMesh> puff = make_sphere_mesh(0.5f, 1.0f, 8, 4);
 	puff->set_material(puff_material);
-	smoke->set_mesh(puff);
+	smoke = add_particles(this, "Smoke", puff, 12, 3.2, Vector3(0.22f, 1.42f, -0.10f), false);
+	smoke->set_use_local_coordinates(false);
 	smoke->set_direction(Vector3(0, 1, 0));
 	smoke->set_spread(18.0f);
 	smoke->set_param_min(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.12f);
@@ -151,7 +145,6 @@ void BreadOven::build() {
 	smoke->set_color(Color(0.78f, 0.76f, 0.72f, 0.55f));
 	smoke->set_gravity(Vector3(0.05f, 0.02f, 0));
 	smoke->set_cast_shadows_setting(GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);
-	add_child(smoke);
 }
 
 void BreadOven::process_frame(float p_delta) {

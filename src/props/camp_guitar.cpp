@@ -160,22 +160,15 @@ void CampGuitar::build() {
 		add_toon_box(strings, shader, Vector3(0.004f, 0.004f, 0.85f), Vector3(-0.015f + 0.015f * static_cast<float>(i), 0, -0.44f), Color(0.86f, 0.84f, 0.76f));
 	}
 
-	note_motes = memnew(CPUParticles3D);
-	note_motes->set_name("NoteMotes");
-	note_motes->set_position(Vector3(0, 0.45f, 0));
-	note_motes->set_emitting(false);
-	note_motes->set_amount(12);
-	note_motes->set_lifetime(2.0);
-	note_motes->set_one_shot(false);
 	const Ref<SphereMesh> mote = make_sphere_mesh(0.016f, 0.032f, 5, 3);
 	mote->set_material(make_fade_material(Color(1.0f, 0.86f, 0.5f, 0.8f)));
-	note_motes->set_mesh(mote);
+	note_motes = add_particles(this, "NoteMotes", mote, 12, 2.0, Vector3(0, 0.45f, 0), false);
+	note_motes->set_one_shot(false);
 	note_motes->set_direction(Vector3(0, 1, 0));
 	note_motes->set_spread(25.0f);
 	note_motes->set_gravity(Vector3(0.02f, 0.1f, 0));
 	note_motes->set_param_min(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.08f);
 	note_motes->set_param_max(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.22f);
-	add_child(note_motes);
 
 	tune_stream = make_tune_stream();
 
