@@ -47,11 +47,7 @@ Vector3 horizontal_toward(const Vector3 &p_from, const Vector3 &p_to) {
 } // namespace
 
 void DuckFlock::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &DuckFlock::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &DuckFlock::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &DuckFlock::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &DuckFlock::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &DuckFlock::interact);
+	bind_interactable_operations<DuckFlock>();
 	ADD_SIGNAL(MethodInfo("animal_fed"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
@@ -21,5 +22,16 @@ public:
 	virtual bool requires_line_of_sight() const;
 	virtual void interact(const Vector3 &p_player_pos);
 };
+
+// Binds the five operations again on T, from T's own _bind_methods, so that a call by name reaches T's
+// overrides.
+template <class T>
+void bind_interactable_operations() {
+	ClassDB::bind_method(D_METHOD("get_prompt"), &T::get_prompt);
+	ClassDB::bind_method(D_METHOD("get_interact_pos"), &T::get_interact_pos);
+	ClassDB::bind_method(D_METHOD("get_interact_distance"), &T::get_interact_distance);
+	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &T::requires_line_of_sight);
+	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &T::interact);
+}
 
 } // namespace godot

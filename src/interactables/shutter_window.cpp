@@ -12,11 +12,7 @@
 namespace godot {
 
 void ShutterWindow::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &ShutterWindow::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &ShutterWindow::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &ShutterWindow::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &ShutterWindow::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &ShutterWindow::interact);
+	bind_interactable_operations<ShutterWindow>();
 	ClassDB::bind_method(D_METHOD("is_open"), &ShutterWindow::is_open);
 	ClassDB::bind_method(D_METHOD("set_open_state", "open"), &ShutterWindow::set_open_state);
 }

@@ -8,11 +8,7 @@
 namespace godot {
 
 void BeachShell::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &BeachShell::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &BeachShell::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &BeachShell::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &BeachShell::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &BeachShell::interact);
+	bind_interactable_operations<BeachShell>();
 }
 
 void BeachShell::_notification(int p_what) {

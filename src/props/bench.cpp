@@ -255,11 +255,7 @@ void Bench::advance(float p_dt) {
 }
 
 void Bench::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Bench::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Bench::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Bench::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Bench::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Bench::interact);
+	bind_interactable_operations<Bench>();
 }
 
 void Bench::_notification(int p_what) {

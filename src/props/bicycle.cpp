@@ -200,11 +200,7 @@ void Bicycle::advance(float p_dt) {
 }
 
 void Bicycle::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Bicycle::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Bicycle::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Bicycle::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Bicycle::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Bicycle::interact);
+	bind_interactable_operations<Bicycle>();
 	ClassDB::bind_method(D_METHOD("get_rings"), &Bicycle::get_rings);
 	ClassDB::bind_method(D_METHOD("is_ringing"), &Bicycle::is_ringing);
 }

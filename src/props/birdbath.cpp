@@ -239,11 +239,7 @@ bool Birdbath::get_ice_on() const {
 }
 
 void Birdbath::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Birdbath::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Birdbath::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Birdbath::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Birdbath::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Birdbath::interact);
+	bind_interactable_operations<Birdbath>();
 	ClassDB::bind_method(D_METHOD("get_water_level"), &Birdbath::get_water_level);
 	ClassDB::bind_method(D_METHOD("get_birds_visible"), &Birdbath::get_birds_visible);
 	ClassDB::bind_method(D_METHOD("get_refills"), &Birdbath::get_refills);

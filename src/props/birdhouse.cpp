@@ -25,11 +25,7 @@ const Vector3 WING_SIZE(0.075f, 0.008f, 0.045f);
 } // namespace
 
 void Birdhouse::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Birdhouse::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Birdhouse::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Birdhouse::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Birdhouse::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Birdhouse::interact);
+	bind_interactable_operations<Birdhouse>();
 	ClassDB::bind_method(D_METHOD("get_birds_visible"), &Birdhouse::get_birds_visible);
 	ClassDB::bind_method(D_METHOD("get_peeks"), &Birdhouse::get_peeks);
 }

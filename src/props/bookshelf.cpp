@@ -45,11 +45,7 @@ const char *const Bookshelf::QUOTES[QUOTE_COUNT] = {
 };
 
 void Bookshelf::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Bookshelf::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Bookshelf::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Bookshelf::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Bookshelf::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Bookshelf::interact);
+	bind_interactable_operations<Bookshelf>();
 	ClassDB::bind_method(D_METHOD("get_book_count"), &Bookshelf::get_book_count);
 	ClassDB::bind_method(D_METHOD("get_read_count"), &Bookshelf::get_read_count);
 	ClassDB::bind_method(D_METHOD("get_last_index"), &Bookshelf::get_last_index);

@@ -27,11 +27,7 @@ Ref<SphereMesh> make_hemisphere(float p_radius, float p_height, int p_radial_seg
 } // namespace
 
 void BreadOven::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &BreadOven::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &BreadOven::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &BreadOven::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &BreadOven::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &BreadOven::interact);
+	bind_interactable_operations<BreadOven>();
 	ClassDB::bind_method(D_METHOD("is_baking"), &BreadOven::is_baking);
 	ClassDB::bind_method(D_METHOD("get_bakes"), &BreadOven::get_bakes);
 	ClassDB::bind_method(D_METHOD("has_bread"), &BreadOven::has_bread);

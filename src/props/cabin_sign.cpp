@@ -20,11 +20,7 @@
 namespace godot {
 
 void CabinSign::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &CabinSign::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &CabinSign::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &CabinSign::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &CabinSign::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &CabinSign::interact);
+	bind_interactable_operations<CabinSign>();
 	ClassDB::bind_method(D_METHOD("get_knocks"), &CabinSign::get_knocks);
 	ClassDB::bind_method(D_METHOD("is_knocking"), &CabinSign::is_knocking);
 }

@@ -316,11 +316,7 @@ bool CampCat::get_at_shelter() const {
 }
 
 void CampCat::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &CampCat::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &CampCat::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &CampCat::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &CampCat::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &CampCat::interact);
+	bind_interactable_operations<CampCat>();
 	ClassDB::bind_method(D_METHOD("get_pet_time"), &CampCat::get_pet_time);
 	ClassDB::bind_method(D_METHOD("get_hearts_emitting"), &CampCat::get_hearts_emitting);
 	ClassDB::bind_method(D_METHOD("get_is_curled"), &CampCat::get_is_curled);

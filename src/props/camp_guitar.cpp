@@ -34,11 +34,7 @@ const Vector3 STRINGS_REST(0, 0.08f, 0.02f);
 } // namespace
 
 void CampGuitar::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &CampGuitar::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &CampGuitar::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &CampGuitar::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &CampGuitar::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &CampGuitar::interact);
+	bind_interactable_operations<CampGuitar>();
 	ClassDB::bind_method(D_METHOD("get_playing"), &CampGuitar::get_playing);
 	ClassDB::bind_method(D_METHOD("get_times"), &CampGuitar::get_times);
 	ClassDB::bind_method(D_METHOD("get_tune_ready"), &CampGuitar::get_tune_ready);

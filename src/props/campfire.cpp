@@ -36,11 +36,7 @@ Ref<SphereMesh> particle_mesh(float p_radius, int p_segments, int p_rings, const
 } // namespace
 
 void Campfire::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Campfire::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Campfire::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Campfire::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Campfire::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Campfire::interact);
+	bind_interactable_operations<Campfire>();
 	ClassDB::bind_method(D_METHOD("get_roast_state"), &Campfire::get_roast_state);
 	ClassDB::bind_method(D_METHOD("get_roast_time"), &Campfire::get_roast_time);
 	ClassDB::bind_method(D_METHOD("get_roast_stage"), &Campfire::get_roast_stage);

@@ -46,11 +46,7 @@ Ref<CylinderMesh> make_piece_mesh(const Color &p_albedo) {
 } // namespace
 
 void CheckersTable::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &CheckersTable::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &CheckersTable::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &CheckersTable::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &CheckersTable::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &CheckersTable::interact);
+	bind_interactable_operations<CheckersTable>();
 	ClassDB::bind_method(D_METHOD("get_piece_count"), &CheckersTable::get_piece_count);
 	ClassDB::bind_method(D_METHOD("get_moves"), &CheckersTable::get_moves);
 }

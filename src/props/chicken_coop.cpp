@@ -29,11 +29,7 @@ constexpr float TURN_RATE = 2.0f;
 } // namespace
 
 void ChickenCoop::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &ChickenCoop::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &ChickenCoop::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &ChickenCoop::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &ChickenCoop::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &ChickenCoop::interact);
+	bind_interactable_operations<ChickenCoop>();
 	ClassDB::bind_method(D_METHOD("get_chicken_count"), &ChickenCoop::get_chicken_count);
 	ClassDB::bind_method(D_METHOD("get_egg_ready"), &ChickenCoop::get_egg_ready);
 	ClassDB::bind_method(D_METHOD("get_egg_count"), &ChickenCoop::get_egg_count);

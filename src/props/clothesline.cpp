@@ -61,11 +61,7 @@ Ref<MultiMesh> make_multimesh(const Ref<Mesh> &p_mesh, int p_count) {
 } // namespace
 
 void Clothesline::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Clothesline::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Clothesline::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Clothesline::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Clothesline::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Clothesline::interact);
+	bind_interactable_operations<Clothesline>();
 	ClassDB::bind_method(D_METHOD("get_clothes_hung"), &Clothesline::get_clothes_hung);
 	ClassDB::bind_method(D_METHOD("get_wet_level"), &Clothesline::get_wet_level);
 	ClassDB::bind_method(D_METHOD("get_snow_level"), &Clothesline::get_snow_level);

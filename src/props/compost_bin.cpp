@@ -24,11 +24,7 @@ const Vector3 HEAP_REST(1, 1, 1);
 } // namespace
 
 void CompostBin::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &CompostBin::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &CompostBin::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &CompostBin::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &CompostBin::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &CompostBin::interact);
+	bind_interactable_operations<CompostBin>();
 	ClassDB::bind_method(D_METHOD("get_turns"), &CompostBin::get_turns);
 	ClassDB::bind_method(D_METHOD("is_steaming"), &CompostBin::is_steaming);
 	ClassDB::bind_method(D_METHOD("is_snow_covered"), &CompostBin::is_snow_covered);

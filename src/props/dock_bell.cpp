@@ -13,11 +13,7 @@
 namespace godot {
 
 void DockBell::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &DockBell::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &DockBell::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &DockBell::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &DockBell::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &DockBell::interact);
+	bind_interactable_operations<DockBell>();
 	ClassDB::bind_method(D_METHOD("get_rings"), &DockBell::get_rings);
 	ClassDB::bind_method(D_METHOD("get_ringing"), &DockBell::get_ringing);
 }

@@ -40,11 +40,7 @@ float horizontal_distance(const Vector3 &p_a, const Vector3 &p_b) {
 } // namespace
 
 void DogFetch::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &DogFetch::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &DogFetch::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &DogFetch::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &DogFetch::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &DogFetch::interact);
+	bind_interactable_operations<DogFetch>();
 	ClassDB::bind_method(D_METHOD("get_state"), &DogFetch::get_state);
 	ClassDB::bind_method(D_METHOD("get_fetch_count"), &DogFetch::get_fetch_count);
 	ClassDB::bind_method(D_METHOD("get_dog_pos"), &DogFetch::get_dog_pos);

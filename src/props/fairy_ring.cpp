@@ -31,11 +31,7 @@ Ref<MultiMesh> add_ring_layer(Node *p_ring, const char *p_name, const Ref<Mesh> 
 } // namespace
 
 void FairyRing::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &FairyRing::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &FairyRing::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &FairyRing::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &FairyRing::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &FairyRing::interact);
+	bind_interactable_operations<FairyRing>();
 	ClassDB::bind_method(D_METHOD("get_mushroom_count"), &FairyRing::get_mushroom_count);
 	ClassDB::bind_method(D_METHOD("get_picked_count"), &FairyRing::get_picked_count);
 	ClassDB::bind_method(D_METHOD("get_glow_visible"), &FairyRing::get_glow_visible);

@@ -13,11 +13,7 @@
 namespace godot {
 
 void FireflyJar::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &FireflyJar::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &FireflyJar::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &FireflyJar::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &FireflyJar::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &FireflyJar::interact);
+	bind_interactable_operations<FireflyJar>();
 	ClassDB::bind_method(D_METHOD("get_sealed"), &FireflyJar::get_sealed);
 	ClassDB::bind_method(D_METHOD("get_night"), &FireflyJar::get_night);
 	ClassDB::bind_method(D_METHOD("get_toggles"), &FireflyJar::get_toggles);

@@ -21,11 +21,7 @@ const Color GULL_WING(0.88f, 0.88f, 0.84f);
 } // namespace
 
 void FishDryingRack::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &FishDryingRack::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &FishDryingRack::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &FishDryingRack::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &FishDryingRack::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &FishDryingRack::interact);
+	bind_interactable_operations<FishDryingRack>();
 	ClassDB::bind_method(D_METHOD("get_fish_count"), &FishDryingRack::get_fish_count);
 	ClassDB::bind_method(D_METHOD("get_flips"), &FishDryingRack::get_flips);
 	ClassDB::bind_method(D_METHOD("is_covered"), &FishDryingRack::is_covered);

@@ -19,11 +19,7 @@ const char *const GardenGnome::LINES[LINE_COUNT] = {
 };
 
 void GardenGnome::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &GardenGnome::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &GardenGnome::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &GardenGnome::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &GardenGnome::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &GardenGnome::interact);
+	bind_interactable_operations<GardenGnome>();
 	ClassDB::bind_method(D_METHOD("get_greets"), &GardenGnome::get_greets);
 	ClassDB::bind_method(D_METHOD("get_lamp_on"), &GardenGnome::get_lamp_on);
 }

@@ -29,11 +29,7 @@ bool e_key_down() {
 } // namespace
 
 void Hammock::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Hammock::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Hammock::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Hammock::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Hammock::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Hammock::interact);
+	bind_interactable_operations<Hammock>();
 	ClassDB::bind_method(D_METHOD("is_ridden"), &Hammock::is_ridden);
 	ClassDB::bind_method(D_METHOD("get_fabric_pos"), &Hammock::get_fabric_pos);
 }

@@ -23,11 +23,7 @@ const Color SPLASH(0.80f, 0.90f, 0.96f);
 } // namespace
 
 void HandPump::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &HandPump::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &HandPump::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &HandPump::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &HandPump::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &HandPump::interact);
+	bind_interactable_operations<HandPump>();
 	ClassDB::bind_method(D_METHOD("get_pumps"), &HandPump::get_pumps);
 	ClassDB::bind_method(D_METHOD("is_flowing"), &HandPump::is_flowing);
 	ClassDB::bind_method(D_METHOD("get_water_level"), &HandPump::get_water_level);

@@ -47,11 +47,7 @@ Ref<SphereMesh> blob(float p_radius, int p_segments, const Ref<Material> &p_mate
 } // namespace
 
 void HearthFire::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &HearthFire::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &HearthFire::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &HearthFire::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &HearthFire::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &HearthFire::interact);
+	bind_interactable_operations<HearthFire>();
 	ClassDB::bind_method(D_METHOD("get_light_energy"), &HearthFire::get_light_energy);
 	ClassDB::bind_method(D_METHOD("get_boost"), &HearthFire::get_boost);
 	ClassDB::bind_method(D_METHOD("get_flame_emitting"), &HearthFire::get_flame_emitting);

@@ -19,11 +19,7 @@ const Color LEG_WOOD(0.46f, 0.33f, 0.2f);
 } // namespace
 
 void HoneyStand::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &HoneyStand::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &HoneyStand::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &HoneyStand::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &HoneyStand::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &HoneyStand::interact);
+	bind_interactable_operations<HoneyStand>();
 	ClassDB::bind_method(D_METHOD("get_tastes"), &HoneyStand::get_tastes);
 	ClassDB::bind_method(D_METHOD("get_bees_visible"), &HoneyStand::get_bees_visible);
 }

@@ -28,11 +28,7 @@ MeshInstance3D *add_panel(Node *p_parent, const Ref<Shader> &p_shader, const Vec
 } // namespace
 
 void Kite::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Kite::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Kite::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Kite::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Kite::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Kite::interact);
+	bind_interactable_operations<Kite>();
 	ClassDB::bind_method(D_METHOD("get_flying"), &Kite::get_flying);
 	ClassDB::bind_method(D_METHOD("get_kite_pos"), &Kite::get_kite_pos);
 	ClassDB::bind_method(D_METHOD("get_flutter_ready"), &Kite::get_flutter_ready);

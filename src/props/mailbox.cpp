@@ -63,11 +63,7 @@ void fill_screen(Control *p_control) {
 } // namespace
 
 void Mailbox::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Mailbox::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Mailbox::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Mailbox::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Mailbox::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Mailbox::interact);
+	bind_interactable_operations<Mailbox>();
 	ClassDB::bind_method(D_METHOD("get_ui_open"), &Mailbox::get_ui_open);
 	ClassDB::bind_method(D_METHOD("get_read_today"), &Mailbox::get_read_today);
 	ClassDB::bind_method(D_METHOD("get_letter_day"), &Mailbox::get_letter_day);

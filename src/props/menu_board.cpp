@@ -19,11 +19,7 @@ constexpr float BOARD_TILT = -0.12f;
 } // namespace
 
 void MenuBoard::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &MenuBoard::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &MenuBoard::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &MenuBoard::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &MenuBoard::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &MenuBoard::interact);
+	bind_interactable_operations<MenuBoard>();
 	ClassDB::bind_method(D_METHOD("get_reads"), &MenuBoard::get_reads);
 	ClassDB::bind_method(D_METHOD("get_note"), &MenuBoard::get_note);
 }

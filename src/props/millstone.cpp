@@ -19,11 +19,7 @@ const Color LEG_WOOD(0.50f, 0.35f, 0.21f);
 } // namespace
 
 void Millstone::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Millstone::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Millstone::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Millstone::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Millstone::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Millstone::interact);
+	bind_interactable_operations<Millstone>();
 	ClassDB::bind_method(D_METHOD("get_grinding"), &Millstone::get_grinding);
 	ClassDB::bind_method(D_METHOD("get_flour_level"), &Millstone::get_flour_level);
 	ClassDB::bind_method(D_METHOD("get_grinds"), &Millstone::get_grinds);

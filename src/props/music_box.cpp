@@ -33,11 +33,7 @@ struct NoteDraws {
 } // namespace
 
 void MusicBox::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &MusicBox::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &MusicBox::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &MusicBox::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &MusicBox::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &MusicBox::interact);
+	bind_interactable_operations<MusicBox>();
 	ClassDB::bind_method(D_METHOD("get_playing"), &MusicBox::get_playing);
 	ClassDB::bind_method(D_METHOD("get_tune_ready"), &MusicBox::get_tune_ready);
 	ClassDB::bind_method(D_METHOD("get_note_count"), &MusicBox::get_note_count);

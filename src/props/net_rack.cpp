@@ -21,11 +21,7 @@ const Color FOOT_STONE(0.44f, 0.42f, 0.38f);
 } // namespace
 
 void NetRack::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &NetRack::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &NetRack::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &NetRack::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &NetRack::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &NetRack::interact);
+	bind_interactable_operations<NetRack>();
 	ClassDB::bind_method(D_METHOD("get_floats"), &NetRack::get_floats);
 	ClassDB::bind_method(D_METHOD("get_shakes"), &NetRack::get_shakes);
 	ClassDB::bind_method(D_METHOD("is_swinging"), &NetRack::is_swinging);

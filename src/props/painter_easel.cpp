@@ -25,11 +25,7 @@ const Color LEG_WOOD(0.52f, 0.38f, 0.23f);
 } // namespace
 
 void PainterEasel::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &PainterEasel::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &PainterEasel::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &PainterEasel::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &PainterEasel::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &PainterEasel::interact);
+	bind_interactable_operations<PainterEasel>();
 	ClassDB::bind_method(D_METHOD("get_looks"), &PainterEasel::get_looks);
 	ClassDB::bind_method(D_METHOD("is_snowy"), &PainterEasel::is_snowy);
 }

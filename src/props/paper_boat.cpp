@@ -12,11 +12,7 @@
 namespace godot {
 
 void PaperBoat::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &PaperBoat::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &PaperBoat::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &PaperBoat::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &PaperBoat::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &PaperBoat::interact);
+	bind_interactable_operations<PaperBoat>();
 	ClassDB::bind_method(D_METHOD("get_active"), &PaperBoat::get_active);
 	ClassDB::bind_method(D_METHOD("get_launches"), &PaperBoat::get_launches);
 }

@@ -14,11 +14,7 @@
 namespace godot {
 
 void PaperPlane::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &PaperPlane::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &PaperPlane::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &PaperPlane::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &PaperPlane::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &PaperPlane::interact);
+	bind_interactable_operations<PaperPlane>();
 	ClassDB::bind_method(D_METHOD("get_flights"), &PaperPlane::get_flights);
 	ClassDB::bind_method(D_METHOD("get_active"), &PaperPlane::get_active);
 	ClassDB::bind_method(D_METHOD("get_plane_pos"), &PaperPlane::get_plane_pos);

@@ -28,11 +28,7 @@ float sag(float p_w) {
 } // namespace
 
 void PorchLights::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &PorchLights::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &PorchLights::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &PorchLights::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &PorchLights::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &PorchLights::interact);
+	bind_interactable_operations<PorchLights>();
 	ClassDB::bind_method(D_METHOD("is_lit"), &PorchLights::is_lit);
 	ClassDB::bind_method(D_METHOD("is_enabled"), &PorchLights::is_enabled);
 	ClassDB::bind_method(D_METHOD("get_bulb_count"), &PorchLights::get_bulb_count);

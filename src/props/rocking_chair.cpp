@@ -166,11 +166,7 @@ void RockingChair::advance(float p_dt) {
 }
 
 void RockingChair::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &RockingChair::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &RockingChair::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &RockingChair::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &RockingChair::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &RockingChair::interact);
+	bind_interactable_operations<RockingChair>();
 	ClassDB::bind_method(D_METHOD("is_ridden"), &RockingChair::is_ridden);
 	ClassDB::bind_method(D_METHOD("get_angle"), &RockingChair::get_angle);
 	ClassDB::bind_method(D_METHOD("get_creak_ready"), &RockingChair::get_creak_ready);

@@ -16,11 +16,7 @@
 namespace godot {
 
 void Rowboat::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Rowboat::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Rowboat::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Rowboat::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Rowboat::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Rowboat::interact);
+	bind_interactable_operations<Rowboat>();
 	ClassDB::bind_method(D_METHOD("is_occupied"), &Rowboat::is_occupied);
 	ClassDB::bind_method(D_METHOD("get_speed"), &Rowboat::get_speed);
 }

@@ -29,11 +29,7 @@ constexpr float PI_APPROX = 3.14159f;
 } // namespace
 
 void Scarecrow::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Scarecrow::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Scarecrow::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Scarecrow::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Scarecrow::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Scarecrow::interact);
+	bind_interactable_operations<Scarecrow>();
 	ClassDB::bind_method(D_METHOD("get_adjust_count"), &Scarecrow::get_adjust_count);
 	ClassDB::bind_method(D_METHOD("get_crows_visible"), &Scarecrow::get_crows_visible);
 	ClassDB::bind_method(D_METHOD("get_hat_tilt"), &Scarecrow::get_hat_tilt);

@@ -134,11 +134,7 @@ float ShipQuest::_ground_height(float p_x, float p_z) const {
 }
 
 void ShipQuest::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &ShipQuest::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &ShipQuest::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &ShipQuest::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &ShipQuest::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &ShipQuest::interact);
+	bind_interactable_operations<ShipQuest>();
 	ClassDB::bind_method(D_METHOD("is_started"), &ShipQuest::is_started);
 	ClassDB::bind_method(D_METHOD("is_complete"), &ShipQuest::is_complete);
 	ClassDB::bind_method(D_METHOD("is_departing"), &ShipQuest::is_departing);

@@ -18,11 +18,7 @@ constexpr float BOARD_YAWS[4] = { 0.3f, -0.4f, 0.1f, 0.24f };
 } // namespace
 
 void Signpost::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Signpost::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Signpost::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Signpost::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Signpost::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Signpost::interact);
+	bind_interactable_operations<Signpost>();
 	ClassDB::bind_method(D_METHOD("get_reads"), &Signpost::get_reads);
 }
 

@@ -28,11 +28,7 @@ const float BALL_HEIGHTS[Snowman::BALL_COUNT] = { 0.44f, 1.02f, 1.48f };
 } // namespace
 
 void Snowman::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Snowman::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Snowman::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Snowman::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Snowman::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Snowman::interact);
+	bind_interactable_operations<Snowman>();
 	ClassDB::bind_method(D_METHOD("get_built"), &Snowman::get_built);
 	ClassDB::bind_method(D_METHOD("get_building"), &Snowman::get_building);
 	ClassDB::bind_method(D_METHOD("get_crunch_ready"), &Snowman::get_crunch_ready);

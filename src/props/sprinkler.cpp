@@ -14,11 +14,7 @@
 namespace godot {
 
 void Sprinkler::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Sprinkler::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Sprinkler::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Sprinkler::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Sprinkler::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Sprinkler::interact);
+	bind_interactable_operations<Sprinkler>();
 	ClassDB::bind_method(D_METHOD("get_on"), &Sprinkler::get_on);
 	ClassDB::bind_method(D_METHOD("get_uses"), &Sprinkler::get_uses);
 }

@@ -56,11 +56,7 @@ CPUParticles3D *add_steam(Node *p_parent, const char *p_name, const Ref<Mesh> &p
 } // namespace
 
 void StewBowl::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &StewBowl::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &StewBowl::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &StewBowl::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &StewBowl::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &StewBowl::interact);
+	bind_interactable_operations<StewBowl>();
 	ClassDB::bind_method(D_METHOD("get_bowls_left"), &StewBowl::get_bowls_left);
 	ClassDB::bind_method(D_METHOD("set_bowls_left", "n"), &StewBowl::set_bowls_left);
 	ClassDB::bind_method(D_METHOD("get_holding"), &StewBowl::get_holding);

@@ -41,11 +41,7 @@ CPUParticles3D *add_emitter(Node *p_parent, const char *p_name, double p_lifetim
 } // namespace
 
 void StewPot::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &StewPot::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &StewPot::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &StewPot::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &StewPot::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &StewPot::interact);
+	bind_interactable_operations<StewPot>();
 	ClassDB::bind_method(D_METHOD("get_stir_time"), &StewPot::get_stir_time);
 	ClassDB::bind_method(D_METHOD("get_steam_emitting"), &StewPot::get_steam_emitting);
 	ClassDB::bind_method(D_METHOD("get_stir_ready"), &StewPot::get_stir_ready);

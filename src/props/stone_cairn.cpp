@@ -19,11 +19,7 @@ const Color STONE_COLORS[4] = {
 } // namespace
 
 void StoneCairn::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &StoneCairn::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &StoneCairn::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &StoneCairn::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &StoneCairn::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &StoneCairn::interact);
+	bind_interactable_operations<StoneCairn>();
 	ClassDB::bind_method(D_METHOD("get_stone_count"), &StoneCairn::get_stone_count);
 	ClassDB::bind_method(D_METHOD("get_additions"), &StoneCairn::get_additions);
 }

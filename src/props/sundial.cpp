@@ -14,11 +14,7 @@
 namespace godot {
 
 void Sundial::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Sundial::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Sundial::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Sundial::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Sundial::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Sundial::interact);
+	bind_interactable_operations<Sundial>();
 	ClassDB::bind_method(D_METHOD("get_hour"), &Sundial::get_hour);
 	ClassDB::bind_method(D_METHOD("is_daytime"), &Sundial::is_daytime);
 	ClassDB::bind_method(D_METHOD("get_reads"), &Sundial::get_reads);

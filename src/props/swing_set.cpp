@@ -250,11 +250,7 @@ void SwingSet::advance(float p_dt) {
 }
 
 void SwingSet::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &SwingSet::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &SwingSet::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &SwingSet::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &SwingSet::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &SwingSet::interact);
+	bind_interactable_operations<SwingSet>();
 	ClassDB::bind_method(D_METHOD("get_angle"), &SwingSet::get_angle);
 	ClassDB::bind_method(D_METHOD("is_ridden"), &SwingSet::is_ridden);
 	ClassDB::bind_method(D_METHOD("is_creak_ready"), &SwingSet::is_creak_ready);

@@ -17,11 +17,7 @@ const char *const Telescope::STAR_NOTES[NOTE_COUNT] = {
 };
 
 void Telescope::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Telescope::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Telescope::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Telescope::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Telescope::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Telescope::interact);
+	bind_interactable_operations<Telescope>();
 	ClassDB::bind_method(D_METHOD("get_peeks"), &Telescope::get_peeks);
 	ClassDB::bind_method(D_METHOD("get_night"), &Telescope::get_night);
 }

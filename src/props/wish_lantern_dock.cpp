@@ -24,11 +24,7 @@ bool afloat(const WishLanternDock::Lantern &p_lantern) {
 } // namespace
 
 void WishLanternDock::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &WishLanternDock::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &WishLanternDock::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &WishLanternDock::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &WishLanternDock::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &WishLanternDock::interact);
+	bind_interactable_operations<WishLanternDock>();
 	ClassDB::bind_method(D_METHOD("get_active_count"), &WishLanternDock::get_active_count);
 	ClassDB::bind_method(D_METHOD("get_light_energy"), &WishLanternDock::get_light_energy);
 	ClassDB::bind_method(D_METHOD("get_released_pos", "index"), &WishLanternDock::get_released_pos);

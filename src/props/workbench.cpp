@@ -19,11 +19,7 @@ const Color RAIL_WOOD(0.44f, 0.31f, 0.19f);
 } // namespace
 
 void Workbench::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &Workbench::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &Workbench::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &Workbench::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &Workbench::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &Workbench::interact);
+	bind_interactable_operations<Workbench>();
 	ClassDB::bind_method(D_METHOD("get_uses"), &Workbench::get_uses);
 	ClassDB::bind_method(D_METHOD("is_working"), &Workbench::is_working);
 }

@@ -19,11 +19,7 @@ const Color BALL_COLORS[3] = {
 } // namespace
 
 void YarnBasket::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_prompt"), &YarnBasket::get_prompt);
-	ClassDB::bind_method(D_METHOD("get_interact_pos"), &YarnBasket::get_interact_pos);
-	ClassDB::bind_method(D_METHOD("get_interact_distance"), &YarnBasket::get_interact_distance);
-	ClassDB::bind_method(D_METHOD("requires_line_of_sight"), &YarnBasket::requires_line_of_sight);
-	ClassDB::bind_method(D_METHOD("interact", "player_pos"), &YarnBasket::interact);
+	bind_interactable_operations<YarnBasket>();
 	ClassDB::bind_method(D_METHOD("get_touches"), &YarnBasket::get_touches);
 }
 
