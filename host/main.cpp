@@ -5,7 +5,12 @@
 #include "input_script.hpp"
 #include "screenshot.hpp"
 
+#include <godot_cpp/classes/canvas_item.hpp>
+#include <godot_cpp/classes/control.hpp>
+#include <godot_cpp/classes/label.hpp>
+#include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/project_settings.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
@@ -20,6 +25,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +47,9 @@ Options:
   --classes                   print the extension's classes as "Name Base" in registration order, then exit
   --missing-classes           after the frames, print "missing: Class" for every class of the extension of
                               which no node in the tree is an instance, and exit 1 when any is missing
+  --dump-tree FILE            after the frames and queries, write every node of the tree to FILE, one line
+                              each: its path, class, and the state a frame changes (transform and
+                              visibility of 3D nodes, visibility and position of 2D ones, texts)
   --get NODEPATH PROPERTY     after the frames, print a property of a node of the main scene
   --call NODEPATH METHOD [ARG ...]
                               after the frames, call a method; each ARG is a JSON value
@@ -71,6 +80,7 @@ struct Options {
 	bool editor = false;
 	bool classes = false;
 	bool missing_classes = false;
+	std::string dump_tree_path;
 	bool close = false;
 	std::vector<Query> queries;
 	host::InputScript input;
@@ -171,6 +181,10 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 			r_options.classes = true;
 		} else if (arg == "--missing-classes") {
 			r_options.missing_classes = true;
+		} else if (arg == "--dump-tree") {
+			if (!value("FILE", r_options.dump_tree_path)) {
+				return fail("--dump-tree needs a file");
+			}
 		} else if (arg == "--close") {
 			r_options.close = true;
 		} else if (arg == "--get") {
@@ -387,6 +401,58 @@ std::vector<std::string> missing_classes(Node *p_root) {
 	return missing;
 }
 
+// Floats written by their bits, so two runs compare exactly.
+void put_floats(std::string &r_line, const real_t *p_values, int p_count) {
+	char text[16];
+	for (int i = 0; i < p_count; i++) {
+		uint32_t bits;
+		static_assert(sizeof(real_t) == sizeof(bits), "single-precision build");
+		memcpy(&bits, &p_values[i], sizeof(bits));
+		snprintf(text, sizeof(text), " %08x", bits);
+		r_line += text;
+	}
+}
+
+bool dump_tree(Node *p_root, const std::string &p_path) {
+	FILE *file = fopen(p_path.c_str(), "w");
+	if (!file) {
+		fprintf(stderr, "mirkel_host: --dump-tree %s: %s\n", p_path.c_str(), strerror(errno));
+		return false;
+	}
+	std::vector<Node *> pending = { p_root };
+	while (!pending.empty()) {
+		Node *node = pending.back();
+		pending.pop_back();
+		std::string line = to_utf8(String(node->get_path())) + " " + to_utf8(node->get_class());
+		if (Node3D *spatial = Object::cast_to<Node3D>(node)) {
+			const Transform3D t = spatial->get_transform();
+			const real_t values[12] = { t.basis[0][0], t.basis[0][1], t.basis[0][2], t.basis[1][0], t.basis[1][1], t.basis[1][2],
+				t.basis[2][0], t.basis[2][1], t.basis[2][2], t.origin.x, t.origin.y, t.origin.z };
+			put_floats(line, values, 12);
+			line += spatial->is_visible() ? " shown" : " hidden";
+		}
+		if (CanvasItem *item = Object::cast_to<CanvasItem>(node)) {
+			line += item->is_visible() ? " shown" : " hidden";
+		}
+		if (Control *control = Object::cast_to<Control>(node)) {
+			const Vector2 position = control->get_position();
+			const real_t values[2] = { position.x, position.y };
+			put_floats(line, values, 2);
+		}
+		if (Label *label = Object::cast_to<Label>(node)) {
+			line += " \"" + to_utf8(label->get_text()) + "\"";
+		}
+		if (Label3D *label = Object::cast_to<Label3D>(node)) {
+			line += " \"" + to_utf8(label->get_text()) + "\"";
+		}
+		fprintf(file, "%s\n", line.c_str());
+		for (int i = node->get_child_count(true) - 1; i >= 0; i--) {
+			pending.push_back(node->get_child(i, true));
+		}
+	}
+	return fclose(file) == 0;
+}
+
 class Progress {
 	bool _shown = false;
 	int _total = 0;
@@ -503,6 +569,9 @@ int run(const Options &p_options) {
 			if (!run_query(current, query)) {
 				exit_code = exit_code ? exit_code : 1;
 			}
+		}
+		if (!p_options.dump_tree_path.empty() && !dump_tree(tree.root(), p_options.dump_tree_path)) {
+			exit_code = exit_code ? exit_code : 1;
 		}
 		// The close request comes after the queries, so a run can set the world up and then quit as a
 		// player closing the window would.

@@ -385,4 +385,16 @@ code=$?
 [ "$code" -eq 1 ] || fail "--missing-classes on a scene without the bench exited with $code: $(cat "$user_dir/bare.err")"
 grep -qx 'missing: Bench' <<<"$out" || fail "--missing-classes did not name the bench: $out"
 
+# --dump-tree writes the running tree, and two runs of the same frames on fresh folders write it alike.
+for run in a b; do
+	"$host" --user-dir "$user_dir/dump_$run" --frames 30 --dump-tree "$user_dir/tree_$run.txt" >/dev/null 2>"$user_dir/dump.err" ||
+		fail "--dump-tree exited with $?: $(cat "$user_dir/dump.err")"
+done
+grep -q '^/root/Main/Player Player [0-9a-f]\{8\}\( [0-9a-f]\{8\}\)\{11\} shown$' "$user_dir/tree_a.txt" ||
+	fail "--dump-tree did not write the player's transform: $(grep -m1 '^/root/Main/Player ' "$user_dir/tree_a.txt")"
+cmp -s "$user_dir/tree_a.txt" "$user_dir/tree_b.txt" || fail "--dump-tree differs between two like runs: $(diff "$user_dir/tree_a.txt" "$user_dir/tree_b.txt" | head -4)"
+"$host" --user-dir "$user_dir/dump_c" --frames 1 --dump-tree "$user_dir/no_such_dir/tree.txt" >/dev/null 2>"$user_dir/dump_bad.err" &&
+	fail "--dump-tree into a missing folder reported success"
+grep -q 'no_such_dir/tree.txt: No such file or directory' "$user_dir/dump_bad.err" || fail "--dump-tree did not say why: $(cat "$user_dir/dump_bad.err")"
+
 echo "host_checks: all passed"
