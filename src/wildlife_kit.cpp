@@ -39,10 +39,6 @@ float ease_exp(float p_value, float p_target, float p_k, float p_dt) {
 	return p_value + (p_target - p_value) * (1.0f - std::exp(-p_k * p_dt));
 }
 
-bool flash_director_hint(const Node *p_node, const String &p_text, float p_seconds) {
-	return call_if_present(find_sibling<Node>(p_node, "GameDirector"), "flash_hint", p_text, p_seconds);
-}
-
 void snap_to_terrain(Node3D *p_node, const TerrainBuilder *p_terrain, float p_lift) {
 	if (!p_node || !p_terrain) {
 		return;

@@ -154,9 +154,6 @@ bool call_if_present(Node *p_target, const char *p_method, const Args &...p_args
 	return true;
 }
 
-// "flash_hint" (text, seconds) on the parent's child "GameDirector"; false without a director.
-bool flash_director_hint(const Node *p_node, const String &p_text, float p_seconds);
-
 // Moves p_node (global) to p_terrain's height at its own x and z plus p_lift; nothing without a terrain.
 void snap_to_terrain(Node3D *p_node, const TerrainBuilder *p_terrain, float p_lift);
 

@@ -1,6 +1,7 @@
 #include "props/bench.h"
 
 #include "entities/player.h"
+#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -163,7 +164,7 @@ void Bench::_update_fireflies(Player *p_sitter) {
 	}
 	if (emitting && !firefly_hint_shown) {
 		firefly_hint_shown = true;
-		flash_director_hint(this, String::utf8("萤火虫围过来了 · 再坐一会儿"), HINT_SECONDS);
+		flash_hint(this, String::utf8("萤火虫围过来了 · 再坐一会儿"), HINT_SECONDS, Lookup::BESIDE);
 	}
 }
 
@@ -238,7 +239,7 @@ void Bench::interact(const Vector3 &p_player_pos) {
 	if (player->swim_propeller) {
 		player->swim_propeller->set_visible(false);
 	}
-	flash_director_hint(this, String::utf8("按 E 起身 · 看看火堆和湖"), HINT_SECONDS);
+	flash_hint(this, String::utf8("按 E 起身 · 看看火堆和湖"), HINT_SECONDS, Lookup::BESIDE);
 }
 
 void Bench::advance(float p_dt) {

@@ -1,6 +1,7 @@
 #include "props/rocking_chair.h"
 
 #include "entities/player.h"
+#include "props/prop_habits.h"
 #include "props/seat_hold.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
@@ -120,7 +121,7 @@ void RockingChair::interact(const Vector3 &p_player_pos) {
 	if (rocker) {
 		_apply_seat_pose(player);
 	}
-	flash_director_hint(this, String::utf8("摇椅慢慢晃 · 再按 E 起身"), HINT_SECONDS);
+	flash_hint(this, String::utf8("摇椅慢慢晃 · 再按 E 起身"), HINT_SECONDS, Lookup::BESIDE);
 }
 
 void RockingChair::advance(float p_dt) {

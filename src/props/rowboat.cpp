@@ -1,6 +1,7 @@
 #include "props/rowboat.h"
 
 #include "entities/player.h"
+#include "props/prop_habits.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
@@ -111,7 +112,7 @@ void Rowboat::board(Player *p_player) {
 		p_player->set_rotation(Vector3());
 	}
 
-	flash_director_hint(this, String::utf8("W/S 划行（Shift 加速）· A/D 转向 · E 下船"), 4.5f);
+	flash_hint(this, String::utf8("W/S 划行（Shift 加速）· A/D 转向 · E 下船"), 4.5f, Lookup::BESIDE);
 }
 
 void Rowboat::disembark() {

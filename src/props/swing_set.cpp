@@ -1,6 +1,7 @@
 #include "props/swing_set.h"
 
 #include "entities/player.h"
+#include "props/prop_habits.h"
 #include "props/seat_hold.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
@@ -191,7 +192,7 @@ void SwingSet::interact(const Vector3 &p_player_pos) {
 	angular_velocity = 0.6f;
 	pump_phase = 0.0f;
 	call_if_present(find_sibling<Node>(this, "GameDirector"), "on_swing_ridden");
-	flash_director_hint(this, String::utf8("荡起来了 · 再按 E 下来"), HINT_SECONDS);
+	flash_hint(this, String::utf8("荡起来了 · 再按 E 下来"), HINT_SECONDS, Lookup::BESIDE);
 }
 
 void SwingSet::advance(float p_dt) {

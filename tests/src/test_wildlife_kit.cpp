@@ -1,3 +1,4 @@
+#include "props/prop_habits.h"
 #include "wildlife_kit.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
@@ -211,11 +212,11 @@ TEST_F(WildlifeKitTree, AHeldNeighbourFreedLaterIsLookedForAgain) {
 TEST_F(WildlifeKitTree, DirectorCallsGoByNameAndSkipQuietly) {
 	Node3D *creature = memnew(Node3D);
 	scene_root()->add_child(creature);
-	EXPECT_FALSE(flash_director_hint(creature, String::utf8("按 E 坐下"), 2.0f));
+	EXPECT_FALSE(flash_hint(creature, String::utf8("按 E 坐下"), 2.0f, Lookup::BESIDE));
 	EXPECT_FALSE(call_if_present(find_sibling<Node>(creature, "GameDirector"), "on_deer_seen"));
 
 	add_director();
-	EXPECT_TRUE(flash_director_hint(creature, String::utf8("按 E 坐下"), 2.0f));
+	EXPECT_TRUE(flash_hint(creature, String::utf8("按 E 坐下"), 2.0f, Lookup::BESIDE));
 	ASSERT_EQ(director->hints.size(), 1u);
 	EXPECT_EQ(director->hints[0].first, String::utf8("按 E 坐下"));
 	EXPECT_FLOAT_EQ(director->hints[0].second, 2.0f);
