@@ -14,6 +14,7 @@
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <cmath>
+#include <cstring>
 
 namespace godot {
 
@@ -52,15 +53,33 @@ float horizontal_distance(const Vector2 &p_a, float p_x, float p_z) {
 	return p_a.distance_to(Vector2(p_x, p_z));
 }
 
+uint32_t float_bits(float p_value) {
+	uint32_t bits;
+	std::memcpy(&bits, &p_value, sizeof(bits));
+	return bits;
+}
+
 } // namespace
 
 bool FishingSystem::check_near_shore(const Vector3 &p_position) const {
+	ShoreQuery query;
+	query.bits = { float_bits(p_position.x), float_bits(p_position.y), float_bits(p_position.z), float_bits(water_level), terrain ? float_bits(terrain->water_level) : 0u };
+	query.terrain_id = terrain ? terrain->get_instance_id() : 0;
+	query.boating = player && player->is_boating;
+	if (!last_shore_known || !(query == last_shore_query)) {
+		last_shore_query = query;
+		last_shore_answer = _shore_test(p_position, query.boating);
+		last_shore_known = true;
+	}
+	return last_shore_answer;
+}
+
+bool FishingSystem::_shore_test(const Vector3 &p_position, bool p_boating) const {
 	if (on_dock(p_position)) {
 		return true;
 	}
 	if (terrain) {
-		const bool boating = player && player->is_boating;
-		if (!boating && depth_at(terrain, p_position.x, p_position.z) > WADING_DEPTH && std::abs(p_position.y - water_level) > WADING_HEIGHT) {
+		if (!p_boating && depth_at(terrain, p_position.x, p_position.z) > WADING_DEPTH && std::abs(p_position.y - water_level) > WADING_HEIGHT) {
 			return false;
 		}
 		for (int i = 1; i <= 6; i++) {

@@ -9,6 +9,7 @@
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
+#include <array>
 #include <cstdint>
 #include <random>
 
@@ -129,6 +130,19 @@ private:
 	Ref<AudioStream> sound_escape;
 	AudioStreamPlayer *voice = nullptr;
 
+	// The terrain's height field is fixed once built, so its identity and water level stand for it; the
+	// position and the water levels are kept as exact bits, so only the very same inputs reuse the answer.
+	struct ShoreQuery {
+		std::array<uint32_t, 5> bits = {};
+		uint64_t terrain_id = 0;
+		bool boating = false;
+		bool operator==(const ShoreQuery &p_other) const { return bits == p_other.bits && terrain_id == p_other.terrain_id && boating == p_other.boating; }
+	};
+	// The last shore answer and what it was asked with: a player standing still costs no height samples.
+	mutable ShoreQuery last_shore_query;
+	mutable bool last_shore_answer = false;
+	mutable bool last_shore_known = false;
+
 	// One frame, in the order the controller runs it.
 	void _book_key();
 	bool _find_links();
@@ -158,6 +172,8 @@ private:
 
 	void _flash_hint(const String &p_text, float p_seconds);
 	void _refuse_cast(const String &p_text);
+	// The shore test itself, without the last answer.
+	bool _shore_test(const Vector3 &p_position, bool p_boating) const;
 
 protected:
 	static void _bind_methods();

@@ -6,6 +6,7 @@
 #include <godot_cpp/classes/omni_light3d.hpp>
 
 #include <cmath>
+#include <functional>
 
 using namespace godot;
 
@@ -493,4 +494,46 @@ TEST_F(FishingTest, HidingThePlayersHudHidesTheFishingScreenAndClosesTheBook) {
 	player->set_hud_visible(true);
 	EXPECT_TRUE(screen->is_visible());
 	EXPECT_FALSE(book->is_visible());
+}
+
+// The shore answer is kept between frames: each row changes one input it was computed from, and the
+// answer must follow (every row's answer differs from the row before, so a stale one fails).
+TEST_F(FishingTest, TheKeptShoreAnswerFollowsEveryInputItDependsOn) {
+	build();
+	step();
+	ASSERT_EQ(fishing->terrain, terrain);
+	// A second ground whose flat rectangle is a pool 4.45 m below the water.
+	TerrainBuilder *sunken = memnew(TerrainBuilder);
+	sunken->flat_rect_height = -5.0f;
+	const Vector3 lake(-6.0f, 1.0f, 35.0f);
+	const Vector3 wading(-6.0f, -0.25f, 35.0f);
+	const Vector3 rect(60.0f, -0.55f, -40.0f);
+	struct Row {
+		const char *change;
+		std::function<void()> apply;
+		Vector3 at;
+		bool expected;
+	};
+	const Row rows[] = {
+		{ "on the shore", [] {}, shore(), true },
+		{ "the lake drained", [&] { terrain->water_level = -10.0f; }, shore(), false },
+		{ "the lake back", [&] { terrain->water_level = -0.55f; }, shore(), true },
+		{ "above deep water", [] {}, lake, false },
+		{ "without the terrain", [&] { fishing->terrain = nullptr; }, lake, true },
+		{ "with the terrain", [&] { fishing->terrain = terrain; }, lake, false },
+		{ "in the boat", [&] { player->is_boating = true; }, lake, true },
+		{ "wading", [&] { player->is_boating = false; }, wading, true },
+		{ "the float's water lower", [&] { fishing->water_level = -1.0f; }, wading, false },
+		{ "the float's water back", [&] { fishing->water_level = -0.55f; }, wading, true },
+		{ "in the flat rectangle", [] {}, rect, false },
+		{ "on the sunken ground", [&] { fishing->terrain = sunken; }, rect, true },
+	};
+	for (const Row &row : rows) {
+		row.apply();
+		EXPECT_EQ(fishing->check_near_shore(row.at), row.expected) << row.change;
+		// Asked twice, the same answer.
+		EXPECT_EQ(fishing->check_near_shore(row.at), row.expected) << row.change;
+	}
+	fishing->terrain = terrain;
+	memdelete(sunken);
 }
