@@ -153,11 +153,12 @@ void Rabbit::step(float p_delta) {
 	}
 
 	snow_coat = ease_exp(snow_coat, coat_goal, 0.8f, p_delta);
+	static const StringName albedo("albedo");
 	if (body_material.is_valid()) {
-		body_material->set_shader_parameter("albedo", coat_colour(SUMMER_BODY, 0.88f, Color(0.25f, 0.33f, 0.43f), snow_coat));
+		body_material->set_shader_parameter(albedo, coat_colour(SUMMER_BODY, 0.88f, Color(0.25f, 0.33f, 0.43f), snow_coat));
 	}
 	if (ear_material.is_valid()) {
-		ear_material->set_shader_parameter("albedo", coat_colour(SUMMER_EAR, 0.7f, Color(0.28f, 0.37f, 0.48f), snow_coat));
+		ear_material->set_shader_parameter(albedo, coat_colour(SUMMER_EAR, 0.7f, Color(0.28f, 0.37f, 0.48f), snow_coat));
 	}
 
 	if (night > 0.45f) {

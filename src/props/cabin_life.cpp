@@ -229,7 +229,8 @@ void CabinLife::update(float p_delta) {
 	wetness = ease_exp(wetness, rain, 1.6f, p_delta);
 	if (built) {
 		if (rain_material.is_valid()) {
-			rain_material->set_shader_parameter("wet", wetness);
+			static const StringName wet("wet");
+			rain_material->set_shader_parameter(wet, wetness);
 		}
 		// Frost hides the running rain.
 		const bool rain_shows = wetness > 0.06f && frost_level < 0.45f;

@@ -312,8 +312,9 @@ void CabinLife::update_winter_pieces(float p_delta, float p_snow) {
 		ring_holder->set_rotation(Vector3(1.5708f + 0.018f * std::sin(0.7f * time + 0.4f), 0, wreath_sway));
 	}
 	if (wreath_material.is_valid()) {
+		static const StringName albedo("albedo");
 		const float m = Math::clamp(0.55f * roof_snow_level, 0.0f, 0.55f);
-		wreath_material->set_shader_parameter("albedo", Color(0.13f + 0.67f * m, 0.27f + 0.59f * m, 0.15f + 0.77f * m, 1.0f));
+		wreath_material->set_shader_parameter(albedo, Color(0.13f + 0.67f * m, 0.27f + 0.59f * m, 0.15f + 0.77f * m, 1.0f));
 	}
 }
 

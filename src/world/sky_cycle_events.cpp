@@ -69,9 +69,10 @@ void SkyCycle::update_aurora() {
 			director->call("on_aurora_seen");
 		}
 	}
+	static const StringName strength("strength");
 	for (const Ref<ShaderMaterial> &material : aurora_materials) {
 		if (material.is_valid()) {
-			material->set_shader_parameter("strength", aurora_fade);
+			material->set_shader_parameter(strength, aurora_fade);
 		}
 	}
 }

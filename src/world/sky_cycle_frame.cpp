@@ -123,6 +123,15 @@ void SkyCycle::_process_frame(float p_dt) {
 }
 
 void SkyCycle::update_sky() {
+	// Made once: the moon and the lake take these every frame.
+	static const StringName alpha("alpha");
+	static const StringName rain_amount_param("rain_amount");
+	static const StringName freeze_amount("freeze_amount");
+	static const StringName sun_dir_param("sun_dir");
+	static const StringName sun_glint("sun_glint");
+	static const StringName glint_color("glint_color");
+	static const StringName night_glint("night_glint");
+
 	const float dt = float(get_process_delta_time());
 	const SkyLight l = sky_light(*this);
 	const float s = l.s;
@@ -251,7 +260,7 @@ void SkyCycle::update_sky() {
 				moon_phase_day = day_count;
 				moon_material->set_shader_parameter("phase", get_moon_phase());
 			}
-			moon_material->set_shader_parameter("alpha", moon_alpha);
+			moon_material->set_shader_parameter(alpha, moon_alpha);
 		} else if (moon_fallback_material.is_valid()) {
 			moon_fallback_material->set_albedo(Color(0.93f, 0.94f, 1, moon_alpha));
 		}
@@ -267,8 +276,8 @@ void SkyCycle::update_sky() {
 		}
 	}
 	if (lake_material.is_valid()) {
-		lake_material->set_shader_parameter("rain_amount", rain_amount);
-		lake_material->set_shader_parameter("freeze_amount", snow_amount);
+		lake_material->set_shader_parameter(rain_amount_param, rain_amount);
+		lake_material->set_shader_parameter(freeze_amount, snow_amount);
 		if (sun) {
 			Vector3 dir = sun->get_global_transform().basis.xform(Vector3(0, 0, 1));
 			const float len = dir.length();
@@ -282,15 +291,15 @@ void SkyCycle::update_sky() {
 				}
 			}
 			sun_dir = dir;
-			lake_material->set_shader_parameter("sun_dir", dir);
+			lake_material->set_shader_parameter(sun_dir_param, dir);
 			if (s >= 0.0f) {
-				lake_material->set_shader_parameter("sun_glint", (1.0f - 0.6f * overcast) * day);
-				lake_material->set_shader_parameter("glint_color", Color(1, 0.96f, 0.86f, 1));
-				lake_material->set_shader_parameter("night_glint", 0.0f);
+				lake_material->set_shader_parameter(sun_glint, (1.0f - 0.6f * overcast) * day);
+				lake_material->set_shader_parameter(glint_color, Color(1, 0.96f, 0.86f, 1));
+				lake_material->set_shader_parameter(night_glint, 0.0f);
 			} else {
-				lake_material->set_shader_parameter("sun_glint", (1.0f - 0.8f * cloud) * 0.15f);
-				lake_material->set_shader_parameter("glint_color", Color(0.72f, 0.82f, 1, 1));
-				lake_material->set_shader_parameter("night_glint", (1.0f - 0.92f * cloud) * night);
+				lake_material->set_shader_parameter(sun_glint, (1.0f - 0.8f * cloud) * 0.15f);
+				lake_material->set_shader_parameter(glint_color, Color(0.72f, 0.82f, 1, 1));
+				lake_material->set_shader_parameter(night_glint, (1.0f - 0.92f * cloud) * night);
 			}
 		}
 	}
@@ -329,6 +338,7 @@ void SkyCycle::update_sky() {
 }
 
 void SkyCycle::_update_underwater(float p_dt) {
+	static const StringName uw_amount("uw_amount");
 	float target = 0.0f;
 	Camera3D *camera = _current_camera();
 	const bool under = camera && camera->get_global_position().y < -0.5f;
@@ -361,7 +371,7 @@ void SkyCycle::_update_underwater(float p_dt) {
 	}
 	if (underwater_rays && underwater_rays_material.is_valid()) {
 		underwater_rays->set_visible(underwater_amount > 0.002f);
-		underwater_rays_material->set_shader_parameter("uw_amount", underwater_amount / 0.55f);
+		underwater_rays_material->set_shader_parameter(uw_amount, underwater_amount / 0.55f);
 	}
 	const float cutoff_target = target > 0.0f ? 700.0f : 20000.0f;
 	lowpass_cutoff += (cutoff_target - lowpass_cutoff) * std::min(4.0f * p_dt, 1.0f);

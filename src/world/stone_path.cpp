@@ -247,8 +247,10 @@ void StonePath::advance(float p_delta) {
 	wetness += (target - wetness) * (1.0f - std::exp(-1.6f * p_delta));
 
 	if (stone_material.is_valid()) {
-		stone_material->set_shader_parameter("albedo", STONE_DRY.lerp(STONE_WET, wetness));
-		stone_material->set_shader_parameter("roughness_value", 0.9f - 0.55f * wetness);
+		static const StringName albedo("albedo");
+		static const StringName roughness_value("roughness_value");
+		stone_material->set_shader_parameter(albedo, STONE_DRY.lerp(STONE_WET, wetness));
+		stone_material->set_shader_parameter(roughness_value, 0.9f - 0.55f * wetness);
 	}
 
 	if (winter_snow != nullptr) {

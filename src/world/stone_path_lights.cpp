@@ -201,7 +201,7 @@ void StonePath::update_lamps(float p_snow, float p_night) {
 			lamp_lights[i]->set_visible(p_night > 0.02f);
 		}
 		if (glass_materials[i].is_valid()) {
-			glass_materials[i]->set("emission_energy_multiplier", 2.2f * p_night + 0.3f);
+			glass_materials[i]->set_emission_energy_multiplier(2.2f * p_night + 0.3f);
 		}
 		if (lamp_pivots[i] != nullptr) {
 			lamp_pivots[i]->set_rotation(Vector3(0.014f * std::sin(0.9f * clock + fi), 0.0f, 0.035f * std::sin(1.25f * clock + 1.7f * fi)));

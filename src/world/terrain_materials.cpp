@@ -36,7 +36,9 @@ std::vector<TrampleSource> gather_trample_sources(const Node *p_terrain) {
 	if (!parent) {
 		return sources;
 	}
-	Node *player = parent->get_node_or_null(NodePath("Player"));
+	static const NodePath player_path("Player");
+	static const StringName farm_animals("farm_animals");
+	Node *player = parent->get_node_or_null(player_path);
 	if (!player) {
 		player = parent->find_child("Player", true, false);
 	}
@@ -47,7 +49,7 @@ std::vector<TrampleSource> gather_trample_sources(const Node *p_terrain) {
 	if (!tree) {
 		return sources;
 	}
-	TypedArray<Node> animals = tree->get_nodes_in_group("farm_animals");
+	TypedArray<Node> animals = tree->get_nodes_in_group(farm_animals);
 	for (int64_t i = 0; i < animals.size(); i++) {
 		if (sources.size() >= size_t(MAX_TRAMPLE_SOURCES)) {
 			break;
@@ -63,6 +65,17 @@ std::vector<TrampleSource> gather_trample_sources(const Node *p_terrain) {
 } // namespace
 
 void TerrainBuilder::update_materials() {
+	// Made once: every frame writes these.
+	static const StringName sun_dir("sun_dir");
+	static const StringName trample_count("trample_count");
+	static const StringName trample_pos("trample_pos");
+	static const StringName trample_energy("trample_energy");
+	static const StringName trample_weight("trample_weight");
+	static const StringName snow_amount("snow_amount");
+	static const StringName alpha("alpha");
+	static const StringName freeze_amount("freeze_amount");
+	static const StringName rain_amount("rain_amount");
+
 	const SkyCycle *sky = find_sky();
 	float rain = 0.0f;
 	float snow = 0.0f;
@@ -71,7 +84,7 @@ void TerrainBuilder::update_materials() {
 		snow = sky->snow_amount;
 		for (const Ref<ShaderMaterial> &material : sun_dir_materials) {
 			if (material.is_valid()) {
-				material->set_shader_parameter("sun_dir", sky->sun_dir);
+				material->set_shader_parameter(sun_dir, sky->sun_dir);
 			}
 		}
 	}
@@ -130,10 +143,10 @@ void TerrainBuilder::update_materials() {
 			if (material.is_null()) {
 				continue;
 			}
-			material->set_shader_parameter("trample_count", count);
-			material->set_shader_parameter("trample_pos", pressed);
-			material->set_shader_parameter("trample_energy", energies);
-			material->set_shader_parameter("trample_weight", weights);
+			material->set_shader_parameter(trample_count, count);
+			material->set_shader_parameter(trample_pos, pressed);
+			material->set_shader_parameter(trample_energy, energies);
+			material->set_shader_parameter(trample_weight, weights);
 		}
 	}
 
@@ -154,7 +167,7 @@ void TerrainBuilder::update_materials() {
 	}
 
 	if (terrain_material.is_valid()) {
-		terrain_material->set_shader_parameter("snow_amount", snow);
+		terrain_material->set_shader_parameter(snow_amount, snow);
 	}
 
 	for (const SnowBlendEntry &entry : snow_blend_materials) {
@@ -168,17 +181,17 @@ void TerrainBuilder::update_materials() {
 			float c = std::min(t, 1.0f);
 			v = c * c * (3.0f - 2.0f * c);
 		}
-		entry.material->set_shader_parameter("snow_amount", v);
+		entry.material->set_shader_parameter(snow_amount, v);
 		if (entry.drive_alpha) {
-			entry.material->set_shader_parameter("alpha", v);
+			entry.material->set_shader_parameter(alpha, v);
 		}
 	}
 
 	if (stream_water_material.is_valid()) {
-		stream_water_material->set_shader_parameter("freeze_amount", snow);
-		stream_water_material->set_shader_parameter("rain_amount", rain);
+		stream_water_material->set_shader_parameter(freeze_amount, snow);
+		stream_water_material->set_shader_parameter(rain_amount, rain);
 		if (sky) {
-			stream_water_material->set_shader_parameter("sun_dir", sky->sun_dir);
+			stream_water_material->set_shader_parameter(sun_dir, sky->sun_dir);
 		}
 	}
 
