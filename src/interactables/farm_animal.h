@@ -10,6 +10,7 @@
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/physics_ray_query_parameters3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/vector2.hpp>
@@ -20,6 +21,7 @@
 
 namespace godot {
 
+class PhysicsDirectSpaceState3D;
 class SkyCycle;
 
 // A kitten, puppy, cow or sheep that lives around its home point and can be fed with one key. One class
@@ -110,6 +112,9 @@ public:
 	float hop_timer = 0.0f;
 	AudioStreamPlayer3D *voice_player = nullptr;
 	Ref<AudioStream> voice_stream;
+	// The ground ray, made at the first probe and aimed anew at every later one; its mask and empty
+	// exclude list never change.
+	mutable Ref<PhysicsRayQueryParameters3D> ground_query;
 
 private:
 	float _lying_drop() const;
@@ -123,7 +128,8 @@ private:
 	void _pose_lying_and_breathing(float p_delta);
 	void _decide_after_idle();
 	void _start_walk();
-	StepOutcome _walk_step(float p_delta, float p_night, Vector3 p_position);
+	float _probe_ground(PhysicsDirectSpaceState3D *p_space, float p_x, float p_z) const;
+	StepOutcome _walk_step(PhysicsDirectSpaceState3D *p_space, float p_delta, float p_night, Vector3 p_position);
 	Node3D *_find_player() const;
 
 	void _build_cold_breath();

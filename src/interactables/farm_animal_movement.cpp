@@ -31,16 +31,27 @@ float head_turn_side(int p_kind) {
 
 float FarmAnimal::probe_ground(float p_x, float p_z) const {
 	Ref<World3D> world = get_world_3d();
-	PhysicsDirectSpaceState3D *space = world.is_valid() ? world->get_direct_space_state() : nullptr;
-	if (!space) {
+	return _probe_ground(world.is_valid() ? world->get_direct_space_state() : nullptr, p_x, p_z);
+}
+
+float FarmAnimal::_probe_ground(PhysicsDirectSpaceState3D *p_space, float p_x, float p_z) const {
+	if (!p_space) {
 		return NO_GROUND;
 	}
-	Ref<PhysicsRayQueryParameters3D> query = PhysicsRayQueryParameters3D::create(Vector3(p_x, 8.0f, p_z), Vector3(p_x, -12.0f, p_z), 1);
-	const Dictionary hit = space->intersect_ray(query);
+	const Vector3 from(p_x, 8.0f, p_z);
+	const Vector3 to(p_x, -12.0f, p_z);
+	if (ground_query.is_null()) {
+		ground_query = PhysicsRayQueryParameters3D::create(from, to, 1);
+	} else {
+		ground_query->set_from(from);
+		ground_query->set_to(to);
+	}
+	const Dictionary hit = p_space->intersect_ray(ground_query);
 	if (hit.is_empty()) {
 		return NO_GROUND;
 	}
-	return Vector3(hit["position"]).y;
+	static const Variant position_key("position");
+	return Vector3(hit[position_key]).y;
 }
 
 void FarmAnimal::pick_wander_target() {
@@ -68,8 +79,10 @@ void FarmAnimal::update_behaviour(float p_delta, float p_night, float p_precipit
 	if (!body_root) {
 		return;
 	}
+	Ref<World3D> world = get_world_3d();
+	PhysicsDirectSpaceState3D *space = world.is_valid() ? world->get_direct_space_state() : nullptr;
 	Vector3 position = get_global_position();
-	const float ground = probe_ground(position.x, position.z);
+	const float ground = _probe_ground(space, position.x, position.z);
 	if (ground < 1e8f) {
 		if (!grounded) {
 			ground_reference = ground;
@@ -115,7 +128,7 @@ void FarmAnimal::update_behaviour(float p_delta, float p_night, float p_precipit
 			if (head_pivot) {
 				head_pivot->set_rotation(move_toward(head_pivot->get_rotation(), Vector3(), 0.15f));
 			}
-			switch (_walk_step(p_delta, p_night, position)) {
+			switch (_walk_step(space, p_delta, p_night, position)) {
 				case STEP_ARRIVED:
 					state = STATE_IDLE;
 					state_timer = _is_small() ? 0.6f + 1.0f * draw() : 0.9f + 1.3f * draw();
@@ -198,14 +211,15 @@ Node3D *FarmAnimal::_find_player() const {
 	if (!parent) {
 		return nullptr;
 	}
-	Node *player = parent->get_node_or_null(NodePath("Player"));
+	static const NodePath player_path("Player");
+	Node *player = parent->get_node_or_null(player_path);
 	if (!player) {
 		player = parent->find_child("Player", true, false);
 	}
 	return Object::cast_to<Node3D>(player);
 }
 
-FarmAnimal::StepOutcome FarmAnimal::_walk_step(float p_delta, float p_night, Vector3 p_position) {
+FarmAnimal::StepOutcome FarmAnimal::_walk_step(PhysicsDirectSpaceState3D *p_space, float p_delta, float p_night, Vector3 p_position) {
 	const Vector2 here(p_position.x, p_position.z);
 	const Vector2 to_target = target_xz - here;
 	const float distance = to_target.length();
@@ -222,7 +236,7 @@ FarmAnimal::StepOutcome FarmAnimal::_walk_step(float p_delta, float p_night, Vec
 	if ((here + dir * 0.8f).distance_to(Vector2(KEEP_OUT_X, KEEP_OUT_Z)) < KEEP_OUT_WALK_RADIUS) {
 		return STEP_KEEP_OUT_AHEAD;
 	}
-	const float ahead = probe_ground(p_position.x + 0.6f * dir.x, p_position.z + 0.6f * dir.y);
+	const float ahead = _probe_ground(p_space, p_position.x + 0.6f * dir.x, p_position.z + 0.6f * dir.y);
 	if (ahead > 1e8f || ahead < SHORE_HEIGHT) {
 		return STEP_NO_GROUND_AHEAD;
 	}

@@ -54,9 +54,11 @@ TerrainBuilder *TerrainBuilder::find_in(Node *p_parent, bool p_also_builder_name
 	if (!p_parent) {
 		return nullptr;
 	}
-	TerrainBuilder *terrain = Object::cast_to<TerrainBuilder>(p_parent->get_node_or_null(NodePath("Terrain")));
+	static const NodePath terrain_path("Terrain");
+	static const NodePath builder_path("TerrainBuilder");
+	TerrainBuilder *terrain = Object::cast_to<TerrainBuilder>(p_parent->get_node_or_null(terrain_path));
 	if (!terrain && p_also_builder_name) {
-		terrain = Object::cast_to<TerrainBuilder>(p_parent->get_node_or_null(NodePath("TerrainBuilder")));
+		terrain = Object::cast_to<TerrainBuilder>(p_parent->get_node_or_null(builder_path));
 	}
 	return terrain;
 }
