@@ -138,13 +138,17 @@ void FishSchool::step(float p_delta) {
 
 	Node *parent = get_parent();
 	const SkyCycle *cycle = keep_or_find(sky, [parent]() { return parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr; });
-	keep_or_find(terrain, [parent]() { return parent ? Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("Terrain"))) : nullptr; });
+	const TerrainBuilder *ground = keep_or_find(terrain, [parent]() { return parent ? Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("Terrain"))) : nullptr; });
 
 	const float ice_target = cycle && cycle->snow_amount > ICE_SNOW ? 1.0f : 0.0f;
 	ice_blend = ease_exp(ice_blend, ice_target, 0.8f, p_delta);
 
 	const int count = static_cast<int>(fish.size());
-	neighbors.assign(count, std::vector<int>());
+	// Emptied rather than made anew, so the lists keep their room from frame to frame.
+	neighbors.resize(count);
+	for (std::vector<int> &list : neighbors) {
+		list.clear();
+	}
 	neighbor_checks = 0;
 	for (int a = 0; a < count; a++) {
 		for (int b = a + 1; b < count; b++) {
@@ -159,12 +163,12 @@ void FishSchool::step(float p_delta) {
 	const float max_speed = MAX_SPEED * (1.0f - 0.45f * ice_blend);
 	for (int i = 0; i < count; i++) {
 		if (Node3D *node = fish[i].node.get()) {
-			steer(fish[i], node, neighbors[i], player_xz, max_speed, p_delta);
+			steer(fish[i], node, neighbors[i], player_xz, ground, max_speed, p_delta);
 		}
 	}
 }
 
-void FishSchool::steer(Fish &r_fish, Node3D *p_node, const std::vector<int> &p_neighbors, const Vector2 &p_player, float p_max_speed, float p_delta) {
+void FishSchool::steer(Fish &r_fish, Node3D *p_node, const std::vector<int> &p_neighbors, const Vector2 &p_player, const TerrainBuilder *p_ground, float p_max_speed, float p_delta) {
 	Vector2 separation;
 	Vector2 avoidance;
 	Vector2 position_sum;
@@ -203,9 +207,9 @@ void FishSchool::steer(Fish &r_fish, Node3D *p_node, const std::vector<int> &p_n
 
 	const Vector2 off = r_fish.home - r_fish.position;
 	float pull = 0.0f;
-	if (const TerrainBuilder *ground = terrain.get()) {
+	if (p_ground) {
 		const Vector2 ahead = r_fish.position + 0.6f * r_fish.velocity;
-		const float depth = ground->water_level - ground->height_at(ahead.x, ahead.y);
+		const float depth = p_ground->water_level - p_ground->height_at(ahead.x, ahead.y);
 		if (depth < SHALLOW_DEPTH) {
 			pull = 7.0f;
 		} else if (off.length() > LEASH) {

@@ -65,7 +65,7 @@ protected:
 private:
 	void build_fish(int p_index);
 	void step(float p_delta);
-	void steer(Fish &r_fish, Node3D *p_node, const std::vector<int> &p_neighbors, const Vector2 &p_player, float p_max_speed, float p_delta);
+	void steer(Fish &r_fish, Node3D *p_node, const std::vector<int> &p_neighbors, const Vector2 &p_player, const TerrainBuilder *p_ground, float p_max_speed, float p_delta);
 };
 
 } // namespace godot
