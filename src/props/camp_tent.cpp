@@ -124,7 +124,7 @@ void CampTent::process_frame(float p_delta) {
 		tent_light->set_visible(n > 0.03f);
 	}
 	if (lantern_material.is_valid()) {
-		lantern_material->set("emission_energy_multiplier", 0.22f + 1.5f * n);
+		lantern_material->set_emission_energy_multiplier(0.22f + 1.5f * n);
 	}
 }
 

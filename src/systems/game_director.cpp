@@ -76,8 +76,9 @@ void GameDirector::_on_activity(int p_type) {
 }
 
 SkyCycle *GameDirector::_sibling_sky() const {
+	static const NodePath sky_path("SkyCycle");
 	Node *parent = get_parent();
-	return parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr;
+	return parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(sky_path)) : nullptr;
 }
 
 void GameDirector::report_task(int p_type) {
