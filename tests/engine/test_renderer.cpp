@@ -329,6 +329,82 @@ TEST_F(RendererTest, SameBytesWhateverTheThreadCount) {
 	EXPECT_TRUE(one == seven);
 }
 
+// Quads facing the camera, one per layer: p_depths[i] metres in front of a camera at z = 3, wide enough
+// to cover the view, in p_colors[i] (the material's albedo is white, times the instance colour).
+MultiMeshInstance3D *quad_layers(const std::vector<float> &p_depths, const std::vector<Color> &p_colors, const Ref<StandardMaterial3D> &p_material) {
+	Ref<QuadMesh> quad;
+	quad.instantiate();
+	Ref<MultiMesh> multimesh;
+	multimesh.instantiate();
+	multimesh->set_transform_format(MultiMesh::TRANSFORM_3D);
+	multimesh->set_use_colors(true);
+	multimesh->set_mesh(quad);
+	multimesh->set_instance_count(int32_t(p_depths.size()));
+	for (size_t i = 0; i < p_depths.size(); i++) {
+		const float size = p_depths[i] * 4.0f;
+		multimesh->set_instance_transform(int32_t(i), Transform3D(Basis().scaled(Vector3(size, size, 1.0f)), Vector3(0, 0, 3.0f - p_depths[i])));
+		multimesh->set_instance_color(int32_t(i), p_colors[i]);
+	}
+	p_material->set_flag(BaseMaterial3D::FLAG_ALBEDO_FROM_VERTEX_COLOR, true);
+	MultiMeshInstance3D *instance = memnew(MultiMeshInstance3D);
+	instance->set_multimesh(multimesh);
+	instance->set_material_override(p_material);
+	return instance;
+}
+
+// More see-through triangles than the renderer builds at once, in scene order unlike depth order: they
+// still blend farthest first over the whole frame, each with its own instance's place and colour. The
+// three nearest layers are the last of the sorted list, where one batch of it ends and the next begins.
+TEST_F(RendererTest, ManyBlendedLayersBlendFarthestFirstWhateverTheThreadCount) {
+	add_camera();
+	tree->root()->set_size(Vector2i(16, 12));
+	const int layers = 8194;
+	std::vector<float> depths(layers);
+	std::vector<Color> colors(layers, Color(0, 0, 1, 0.5f));
+	for (int i = 0; i < layers; i++) {
+		// Layer rank r (0 the nearest) at 2 + r / 100 m, scattered over the scene order.
+		const int rank = int((int64_t(i) * 4099) % layers);
+		depths[size_t(i)] = 2.0f + float(rank) * 0.01f;
+		if (rank < 3) {
+			colors[size_t(i)] = rank == 0 ? Color(1, 0, 0, 0.5f) : (rank == 1 ? Color(0, 1, 0, 0.5f) : Color(1, 1, 1, 0.5f));
+		}
+	}
+	Ref<StandardMaterial3D> material = flat_material(Color(1, 1, 1));
+	material->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
+	tree->add(quad_layers(depths, colors, material));
+	// Over the blue layers: white, then green, then red, each at half.
+	const Color expected(0.625f, 0.375f, 0.25f);
+	for (int threads : { 1, 7 }) {
+		standin::set_render_thread_count(threads);
+		Ref<Image> image = render();
+		for (const auto &[x, y] : { std::pair<int, int>{ 0, 0 }, { 8, 6 }, { 15, 11 } }) {
+			EXPECT_TRUE(near_color(pixel_at(image, x, y), expected, 2)) << threads << " threads, " << x << "," << y << ": " << describe(pixel_at(image, x, y));
+		}
+	}
+}
+
+// More solid triangles than the renderer holds at once: those built first are drawn before their room is
+// used again. The nearest layer comes first in the scene, a nearer one over the left half last.
+TEST_F(RendererTest, EverySolidTriangleIsDrawnWhenMoreAreBuiltThanAreHeld) {
+	add_camera();
+	tree->root()->set_size(Vector2i(16, 12));
+	const int layers = 70000;
+	std::vector<float> depths(layers);
+	std::vector<Color> colors(layers, Color(0, 1, 0));
+	for (int i = 0; i < layers; i++) {
+		depths[size_t(i)] = 3.0f + float(i) * 0.001f;
+	}
+	colors[0] = Color(1, 0, 0);
+	tree->add(quad_layers(depths, colors, flat_material(Color(1, 1, 1))));
+	MeshInstance3D *left = add_cube(Vector3(-51.0f, 0, 1.0f), flat_material(Color(0, 0, 1)));
+	left->set_scale(Vector3(100.0f, 100.0f, 0.1f));
+	Ref<Image> image = render();
+	for (int y : { 0, 6, 11 }) {
+		EXPECT_TRUE(near_color(pixel_at(image, 2, y), Color(0, 0, 1))) << describe(pixel_at(image, 2, y));
+		EXPECT_TRUE(near_color(pixel_at(image, 13, y), Color(1, 0, 0))) << describe(pixel_at(image, 13, y));
+	}
+}
+
 TEST_F(RendererTest, ShaderMaterialShowsItsAlbedoParameter) {
 	add_camera();
 	add_sun(0.5f);

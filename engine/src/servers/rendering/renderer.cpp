@@ -32,6 +32,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -229,8 +230,99 @@ struct Triangle {
 	float attr[3][7];
 	int32_t min_x, max_x, min_y, max_y;
 	uint32_t shading;
-	float sort_depth;
 };
+
+// A frame's triangles live in blocks of one size that pass from chunk to chunk as chunks are drawn, so
+// the frame holds only the triangles in flight, whichever thread built them, and no room is left over
+// by lists grown by doubling (which, spread over the builders' threads, took as much again).
+const size_t BLOCK_TRIANGLES = 256;
+
+class TriangleBlocks {
+public:
+	Triangle *take() {
+		std::lock_guard<std::mutex> lock(_mutex);
+		if (_free.empty()) {
+			// Left uninitialised: a block's memory is touched only as triangles fill it.
+			_blocks.emplace_back(new Triangle[BLOCK_TRIANGLES]);
+			return _blocks.back().get();
+		}
+		Triangle *block = _free.back();
+		_free.pop_back();
+		return block;
+	}
+
+	void give(const std::vector<Triangle *> &p_blocks) {
+		std::lock_guard<std::mutex> lock(_mutex);
+		_free.insert(_free.end(), p_blocks.begin(), p_blocks.end());
+	}
+
+private:
+	std::mutex _mutex;
+	std::vector<std::unique_ptr<Triangle[]>> _blocks;
+	std::vector<Triangle *> _free;
+};
+
+// Triangles in the order they were built: a chunk's, or a share of the blended ones.
+class TriangleList {
+public:
+	explicit TriangleList(TriangleBlocks *p_pool = nullptr)
+			: _pool(p_pool) {}
+	TriangleList(TriangleList &&) = default;
+	TriangleList(const TriangleList &) = delete;
+	TriangleList &operator=(const TriangleList &) = delete;
+	~TriangleList() { release(); }
+
+	void push_back(const Triangle &p_triangle) {
+		if (_size % BLOCK_TRIANGLES == 0) {
+			_blocks.push_back(_pool->take());
+		}
+		_blocks.back()[_size % BLOCK_TRIANGLES] = p_triangle;
+		_size++;
+	}
+	size_t size() const { return _size; }
+	const Triangle &operator[](size_t p_index) const { return _blocks[p_index / BLOCK_TRIANGLES][p_index % BLOCK_TRIANGLES]; }
+
+	// Hands the blocks back to the pool for the chunks still to come.
+	void release() {
+		if (!_blocks.empty()) {
+			_pool->give(_blocks);
+		}
+		std::vector<Triangle *>().swap(_blocks);
+		_size = 0;
+	}
+
+private:
+	TriangleBlocks *_pool;
+	std::vector<Triangle *> _blocks;
+	size_t _size = 0;
+};
+
+// A list's triangles by band of rows, in list order: band b's are triangles[starts[b] .. starts[b + 1]).
+struct Bins {
+	std::vector<uint32_t> starts;
+	std::vector<uint32_t> triangles;
+};
+
+Bins bin_by_band(const TriangleList &p_list, int p_bands, int p_band_height) {
+	Bins bins;
+	bins.starts.assign(size_t(p_bands) + 1, 0);
+	for (size_t t = 0; t < p_list.size(); t++) {
+		for (int b = p_list[t].min_y / p_band_height; b <= p_list[t].max_y / p_band_height; b++) {
+			bins.starts[size_t(b) + 1]++;
+		}
+	}
+	for (int b = 0; b < p_bands; b++) {
+		bins.starts[size_t(b) + 1] += bins.starts[size_t(b)];
+	}
+	bins.triangles.resize(bins.starts[size_t(p_bands)]);
+	std::vector<uint32_t> next(bins.starts.begin(), bins.starts.end() - 1);
+	for (size_t t = 0; t < p_list.size(); t++) {
+		for (int b = p_list[t].min_y / p_band_height; b <= p_list[t].max_y / p_band_height; b++) {
+			bins.triangles[next[size_t(b)]++] = uint32_t(t);
+		}
+	}
+	return bins;
+}
 
 Rgb to_rgb(const Color &p_color, float p_scale = 1.0f) {
 	return Rgb{ p_color.r * p_scale, p_color.g * p_scale, p_color.b * p_scale };
@@ -798,13 +890,33 @@ void SceneReader::read(Viewport *p_viewport, const Vector2i &p_size) {
 
 // --- Geometry
 
+// A triangle of a blended item that leaves something on screen. Blended triangles are drawn at the end,
+// farthest first, and are built again then from their source, a slice at a time, so that the frame does
+// not hold them all at once; the same code on the same item gives the same triangles the second time.
+struct BlendedSource {
+	uint32_t batch;
+	int32_t instance;
+	uint32_t triangle;
+	float sort_depth;
+};
+
+// Where a build puts what it makes: the solid triangles in solid; the blended ones in blended, or when that
+// is null, their sources in sources, named by the batch and instance the item is.
+struct BuildOutput {
+	TriangleList *solid = nullptr;
+	TriangleList *blended = nullptr;
+	std::vector<BlendedSource> *sources = nullptr;
+	uint32_t batch = 0;
+	int32_t instance = 0;
+};
+
 class TriangleBuilder {
 public:
 	TriangleBuilder(const Frame &p_frame, const std::vector<Shading> &p_shadings)
 			: _frame(p_frame), _shadings(p_shadings) {}
 
 	// Triangles [p_first, p_end) of the item's surface.
-	void build(const Item &p_item, size_t p_first, size_t p_end, std::vector<Triangle> &r_solid, std::vector<Triangle> &r_blended);
+	void build(const Item &p_item, size_t p_first, size_t p_end, const BuildOutput &r_output);
 
 private:
 	const Frame &_frame;
@@ -816,9 +928,11 @@ private:
 	};
 	std::vector<ViewPoint> _points;
 	// The vertices the triangles being built use, from _first_point on; one is moved when a triangle first
-	// needs it: _moved[i] == _serial once _points[i] holds this item's.
+	// needs it: _moved[i] == _serial once _points[i] holds this item's position, _turned[i] == _serial once
+	// it holds its normal too (wanted only by a triangle that is drawn).
 	size_t _first_point = 0;
 	std::vector<uint32_t> _moved;
+	std::vector<uint32_t> _turned;
 	uint32_t _serial = 0;
 
 	bool _outside(const Item &p_item) const;
@@ -826,7 +940,8 @@ private:
 	void _project(const Vector3 &p_view, ClipVertex &r_out) const;
 	void _to_screen(const ClipVertex &p_vertex, float &r_x, float &r_y, float &r_inv_w) const;
 	bool _covers(const float *p_sx, const float *p_sy, int p_cull, int (&r_idx)[3], float (&r_box)[4]) const;
-	void _emit(const ClipVertex *p_polygon, int p_count, const Item &p_item, float p_sort_depth, std::vector<Triangle> &r_out) const;
+	// Returns how many triangles cover a pixel; they are kept in r_out unless it is null.
+	int _emit(const ClipVertex *p_polygon, int p_count, const Item &p_item, TriangleList *r_out) const;
 };
 
 // True when the surface's box lies wholly outside one plane of the view volume.
@@ -983,7 +1098,7 @@ int clip_polygon(const ClipVertex *p_in, int p_count, float p_plane, float p_sig
 	return count;
 }
 
-void TriangleBuilder::_emit(const ClipVertex *p_polygon, int p_count, const Item &p_item, float p_sort_depth, std::vector<Triangle> &r_out) const {
+int TriangleBuilder::_emit(const ClipVertex *p_polygon, int p_count, const Item &p_item, TriangleList *r_out) const {
 	const Shading &shading = _shadings[p_item.shading];
 	float sx[8];
 	float sy[8];
@@ -994,10 +1109,15 @@ void TriangleBuilder::_emit(const ClipVertex *p_polygon, int p_count, const Item
 		_to_screen(v, sx[i], sy[i], inv_w[i]);
 		key[i] = _frame.orthogonal ? 1.0f - (v.d - _frame.near) / (_frame.far - _frame.near) : inv_w[i];
 	}
+	int emitted = 0;
 	for (int t = 1; t + 1 < p_count; t++) {
 		int idx[3] = { 0, t, t + 1 };
 		float box[4];
 		if (!_covers(sx, sy, shading.cull, idx, box)) {
+			continue;
+		}
+		emitted++;
+		if (!r_out) {
 			continue;
 		}
 		Triangle tri;
@@ -1014,12 +1134,12 @@ void TriangleBuilder::_emit(const ClipVertex *p_polygon, int p_count, const Item
 		tri.min_y = int32_t(box[2]);
 		tri.max_y = int32_t(box[3]);
 		tri.shading = p_item.shading;
-		tri.sort_depth = p_sort_depth;
-		r_out.push_back(tri);
+		r_out->push_back(tri);
 	}
+	return emitted;
 }
 
-void TriangleBuilder::build(const Item &p_item, size_t p_first, size_t p_end, std::vector<Triangle> &r_solid, std::vector<Triangle> &r_blended) {
+void TriangleBuilder::build(const Item &p_item, size_t p_first, size_t p_end, const BuildOutput &r_output) {
 	if (_outside(p_item)) {
 		return;
 	}
@@ -1038,13 +1158,21 @@ void TriangleBuilder::build(const Item &p_item, size_t p_first, size_t p_end, st
 	if (_points.size() < high - low + 1) {
 		_points.resize(high - low + 1);
 		_moved.resize(high - low + 1, 0);
+		_turned.resize(high - low + 1, 0);
 	}
 	if (++_serial == 0) {
 		std::fill(_moved.begin(), _moved.end(), 0);
+		std::fill(_turned.begin(), _turned.end(), 0);
 		_serial = 1;
 	}
 	const bool has_normals = s.normals != nullptr;
-	std::vector<Triangle> &out = shading.pass == PASS_BLEND || p_item.opacity < 1.0f ? r_blended : r_solid;
+	const bool blended = shading.pass == PASS_BLEND || p_item.opacity < 1.0f;
+	TriangleList *out = blended ? r_output.blended : r_output.solid;
+	auto note_source = [&](size_t p_triangle, float p_sort_depth, int p_emitted) {
+		if (blended && !out && p_emitted > 0) {
+			r_output.sources->push_back(BlendedSource{ r_output.batch, r_output.instance, uint32_t(p_triangle), p_sort_depth });
+		}
+	};
 	const bool double_sided = shading.cull == BaseMaterial3D::CULL_DISABLED;
 	for (size_t t = p_first; t < p_end; t++) {
 		ViewVertex vertices[3];
@@ -1054,7 +1182,6 @@ void TriangleBuilder::build(const Item &p_item, size_t p_first, size_t p_end, st
 			if (_moved[i - _first_point] != _serial) {
 				_moved[i - _first_point] = _serial;
 				point.position = p_item.model_view.xform(s.positions[i]);
-				point.normal = has_normals ? p_item.normal_basis.xform(s.normals[i]).normalized() : Vector3();
 			}
 			vertices[k].position = point.position;
 		}
@@ -1080,7 +1207,12 @@ void TriangleBuilder::build(const Item &p_item, size_t p_first, size_t p_end, st
 		for (int k = 0; k < 3; k++) {
 			const size_t i = size_t(s.triangles[t * 3 + size_t(k)]);
 			vertices[k].local = s.positions[i];
-			vertices[k].normal = _points[i - _first_point].normal;
+			ViewPoint &point = _points[i - _first_point];
+			if (out && _turned[i - _first_point] != _serial) {
+				_turned[i - _first_point] = _serial;
+				point.normal = has_normals ? p_item.normal_basis.xform(s.normals[i]).normalized() : Vector3();
+			}
+			vertices[k].normal = point.normal;
 			vertices[k].color = s.colors ? s.colors[i] : Color(1, 1, 1, 1);
 			vertices[k].uv = s.uvs ? s.uvs[i] : Vector2();
 		}
@@ -1095,13 +1227,19 @@ void TriangleBuilder::build(const Item &p_item, size_t p_first, size_t p_end, st
 		const Vector3 face_normal = face.normalized();
 		ClipVertex polygon[3];
 		for (int k = 0; k < 3; k++) {
+			if (!out) {
+				// Only where the triangle lands is wanted, which the shading does not change.
+				_project(corner[k]->position, polygon[k]);
+				std::fill(std::begin(polygon[k].attr), std::end(polygon[k].attr), 0.0f);
+				continue;
+			}
 			const Vector3 normal = (has_normals ? corner[k]->normal : face_normal) * side;
 			_shade(*corner[k], normal, shading, p_item, polygon[k]);
 		}
 		const float sort_depth = (polygon[0].d + polygon[1].d + polygon[2].d) * (1.0f / 3.0f);
 		const bool inside = polygon[0].d >= _frame.near && polygon[1].d >= _frame.near && polygon[2].d >= _frame.near && polygon[0].d <= _frame.far && polygon[1].d <= _frame.far && polygon[2].d <= _frame.far;
 		if (inside) {
-			_emit(polygon, 3, p_item, sort_depth, out);
+			note_source(t, sort_depth, _emit(polygon, 3, p_item, out));
 			continue;
 		}
 		ClipVertex near_clipped[4];
@@ -1112,7 +1250,7 @@ void TriangleBuilder::build(const Item &p_item, size_t p_first, size_t p_end, st
 		ClipVertex far_clipped[5];
 		const int m = clip_polygon(near_clipped, n, _frame.far, -1.0f, far_clipped);
 		if (m >= 3) {
-			_emit(far_clipped, m, p_item, sort_depth, out);
+			note_source(t, sort_depth, _emit(far_clipped, m, p_item, out));
 		}
 	}
 }
@@ -1434,57 +1572,61 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 	// the triangles of the chunks between two drawing passes are held at once. Blended triangles wait for
 	// the end, sorted farthest first over the whole frame.
 	const size_t HELD_TRIANGLES = 1 << 17;
-	std::vector<std::vector<Triangle>> solid_parts(size_t(std::max(chunks, 0)));
-	std::vector<std::vector<Triangle>> blended_parts(size_t(std::max(chunks, 0)));
-	std::vector<std::vector<std::vector<uint32_t>>> solid_bins(size_t(std::max(chunks, 0)));
+	TriangleBlocks blocks;
+	std::vector<TriangleList> solid_parts;
+	solid_parts.reserve(size_t(std::max(chunks, 0)));
+	for (int c = 0; c < chunks; c++) {
+		solid_parts.emplace_back(&blocks);
+	}
+	std::vector<Bins> solid_bins(size_t(std::max(chunks, 0)));
+	std::vector<std::vector<BlendedSource>> blended_parts(size_t(std::max(chunks, 0)));
 	auto build_chunk = [&](int p_chunk) {
 		TriangleBuilder builder(scene.frame, scene.shadings);
-		std::vector<Triangle> &solid = solid_parts[size_t(p_chunk)];
-		std::vector<Triangle> &blended = blended_parts[size_t(p_chunk)];
+		BuildOutput output;
+		output.solid = &solid_parts[size_t(p_chunk)];
+		output.sources = &blended_parts[size_t(p_chunk)];
 		ChunkStart at = chunk_starts[size_t(p_chunk)];
 		const ChunkStart to = chunk_starts[size_t(p_chunk) + 1];
 		while (at.batch < to.batch || (at.batch == to.batch && (at.instance < to.instance || (at.instance == to.instance && at.triangle < to.triangle)))) {
 			const Batch &batch = batches[at.batch];
 			const bool last = at.batch == to.batch && at.instance == to.instance;
-			builder.build(scene.item(batch, at.instance), at.triangle, last ? to.triangle : batch.surface->triangle_count, solid, blended);
+			output.batch = uint32_t(at.batch);
+			output.instance = at.instance;
+			builder.build(scene.item(batch, at.instance), at.triangle, last ? to.triangle : batch.surface->triangle_count, output);
 			at.triangle = 0;
 			if (++at.instance == batch.count) {
 				at.instance = 0;
 				at.batch++;
 			}
 		}
-		// Blended triangles are held to the end; the room their list grew by doubling is not.
-		blended.shrink_to_fit();
-		std::vector<std::vector<uint32_t>> &bins = solid_bins[size_t(p_chunk)];
-		bins.resize(size_t(bands));
-		for (size_t t = 0; t < solid.size(); t++) {
-			for (int b = solid[t].min_y / BAND_HEIGHT; b <= solid[t].max_y / BAND_HEIGHT; b++) {
-				bins[size_t(b)].push_back(uint32_t(t));
-			}
-		}
+		solid_bins[size_t(p_chunk)] = bin_by_band(*output.solid, bands, BAND_HEIGHT);
 	};
-	bool background_drawn = false;
-	auto draw_solid = [&](int p_first_chunk, int p_end_chunk) {
-		const bool background = !background_drawn;
-		background_drawn = true;
+	// Draws parts [p_first, p_end) into every band, in part order.
+	auto draw_parts = [&](std::vector<TriangleList> &r_parts, std::vector<Bins> &r_bins, int p_first, int p_end, bool p_blend, bool p_background) {
 		parallel_for(bands, threads, [&](int p_band) {
 			Rasterizer raster(scene.frame, scene.shadings, target);
 			const int y0 = p_band * BAND_HEIGHT;
 			const int y1 = std::min(y0 + BAND_HEIGHT, p_size.y);
-			if (background) {
+			if (p_background) {
 				raster.background(y0, y1);
 			}
-			for (int c = p_first_chunk; c < p_end_chunk; c++) {
-				const std::vector<Triangle> &part = solid_parts[size_t(c)];
-				for (uint32_t i : solid_bins[size_t(c)][size_t(p_band)]) {
-					raster.draw(part[i], y0, y1, false);
+			for (int c = p_first; c < p_end; c++) {
+				const TriangleList &part = r_parts[size_t(c)];
+				const Bins &bins = r_bins[size_t(c)];
+				for (uint32_t i = bins.starts[size_t(p_band)]; i < bins.starts[size_t(p_band) + 1]; i++) {
+					raster.draw(part[bins.triangles[i]], y0, y1, p_blend);
 				}
 			}
 		});
-		for (int c = p_first_chunk; c < p_end_chunk; c++) {
-			std::vector<Triangle>().swap(solid_parts[size_t(c)]);
-			std::vector<std::vector<uint32_t>>().swap(solid_bins[size_t(c)]);
+		for (int c = p_first; c < p_end; c++) {
+			r_parts[size_t(c)].release();
+			r_bins[size_t(c)] = Bins();
 		}
+	};
+	bool background_drawn = false;
+	auto draw_solid = [&](int p_first_chunk, int p_end_chunk) {
+		draw_parts(solid_parts, solid_bins, p_first_chunk, p_end_chunk, false, !background_drawn);
+		background_drawn = true;
 	};
 	const int group = std::max(threads, 1);
 	int undrawn = 0;
@@ -1507,34 +1649,55 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 		draw_solid(0, 0);
 	}
 
-	// Farthest first; ties keep the scene order.
+	// Farthest first; ties keep the scene order. A source's triangles are built one after another with
+	// the same depth, so sorting the sources and building each in turn gives the order of sorting them.
 	size_t blended_count = 0;
-	for (const std::vector<Triangle> &part : blended_parts) {
+	for (const std::vector<BlendedSource> &part : blended_parts) {
 		blended_count += part.size();
 	}
-	std::vector<const Triangle *> blended;
-	blended.reserve(blended_count);
-	for (const std::vector<Triangle> &part : blended_parts) {
-		for (const Triangle &tri : part) {
-			blended.push_back(&tri);
-		}
+	std::vector<BlendedSource> sources;
+	sources.reserve(blended_count);
+	for (std::vector<BlendedSource> &part : blended_parts) {
+		sources.insert(sources.end(), part.begin(), part.end());
+		std::vector<BlendedSource>().swap(part);
 	}
-	std::stable_sort(blended.begin(), blended.end(), [](const Triangle *p_a, const Triangle *p_b) {
-		return p_a->sort_depth > p_b->sort_depth;
+	std::stable_sort(sources.begin(), sources.end(), [](const BlendedSource &p_a, const BlendedSource &p_b) {
+		return p_a.sort_depth > p_b.sort_depth;
 	});
-	std::vector<std::vector<const Triangle *>> blended_bins(static_cast<size_t>(bands));
-	for (const Triangle *tri : blended) {
-		for (int b = tri->min_y / BAND_HEIGHT; b <= tri->max_y / BAND_HEIGHT; b++) {
-			blended_bins[size_t(b)].push_back(tri);
-		}
+	const size_t SLICE_SOURCES = 1 << 14;
+	std::vector<TriangleList> slice_parts;
+	for (int p = 0; p < threads; p++) {
+		slice_parts.emplace_back(&blocks);
 	}
+	std::vector<Bins> slice_bins(static_cast<size_t>(threads));
+	for (size_t first = 0; first < sources.size(); first += SLICE_SOURCES) {
+		const size_t count = std::min(SLICE_SOURCES, sources.size() - first);
+		parallel_for(threads, threads, [&](int p_piece) {
+			TriangleBuilder builder(scene.frame, scene.shadings);
+			BuildOutput output;
+			output.blended = &slice_parts[size_t(p_piece)];
+			// item() reads only its batch, its instance and the frame, so one made for the source before
+			// is the same as one made anew.
+			Item item;
+			const BlendedSource *made_for = nullptr;
+			const size_t end = first + count * size_t(p_piece + 1) / size_t(threads);
+			for (size_t i = first + count * size_t(p_piece) / size_t(threads); i < end; i++) {
+				const BlendedSource &source = sources[i];
+				if (!made_for || made_for->batch != source.batch || made_for->instance != source.instance) {
+					item = scene.item(batches[source.batch], source.instance);
+					made_for = &source;
+				}
+				builder.build(item, source.triangle, source.triangle + 1, output);
+			}
+			slice_bins[size_t(p_piece)] = bin_by_band(*output.blended, bands, BAND_HEIGHT);
+		});
+		draw_parts(slice_parts, slice_bins, 0, threads, true, false);
+	}
+
 	parallel_for(bands, threads, [&](int p_band) {
 		Rasterizer raster(scene.frame, scene.shadings, target);
 		const int y0 = p_band * BAND_HEIGHT;
 		const int y1 = std::min(y0 + BAND_HEIGHT, p_size.y);
-		for (const Triangle *tri : blended_bins[size_t(p_band)]) {
-			raster.draw(*tri, y0, y1, true);
-		}
 		raster.screen_rects(y0, y1);
 		for (int y = y0; y < y1; y++) {
 			for (int x = 0; x < p_size.x; x++) {
