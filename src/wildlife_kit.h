@@ -104,11 +104,11 @@ int show_dew_drops(MeshInstance3D *const *p_drops, int p_count, float p_dew);
 // A missing neighbour, or one of another class, is a normal state: every lookup gives null for it.
 // The terrain beside a node is TerrainBuilder::find_in(parent, ...).
 
-// The child p_name of p_node's parent as a T.
+// The child p_name of p_node's parent as a T. A lookup made every frame passes a path built once.
 template <class T>
-T *find_sibling(const Node *p_node, const char *p_name) {
+T *find_sibling(const Node *p_node, const NodePath &p_name) {
 	Node *parent = p_node ? p_node->get_parent() : nullptr;
-	return parent ? Object::cast_to<T>(parent->get_node_or_null(NodePath(p_name))) : nullptr;
+	return parent ? Object::cast_to<T>(parent->get_node_or_null(p_name)) : nullptr;
 }
 
 // The child p_name of p_node's grandparent as a T.

@@ -213,7 +213,8 @@ void Rabbit::stay_out(Vector3 &r_pos, float p_delta) {
 	if (model) {
 		model->set_position(Vector3(0, 0.008f * std::sin(10.0f * wait_timer), 0));
 	}
-	if (const Node3D *player = find_sibling<Node3D>(this, "Player")) {
+	static const NodePath player_path("Player");
+	if (const Node3D *player = find_sibling<Node3D>(this, player_path)) {
 		const Vector3 at = player->get_global_position();
 		const float dx = at.x - r_pos.x;
 		const float dz = at.z - r_pos.z;

@@ -56,8 +56,12 @@ void SnailPatch::_notification(int p_what) {
 	}
 }
 
+const TerrainBuilder *SnailPatch::find_terrain() {
+	return keep_or_find(terrain, [this]() { return find_from_root<TerrainBuilder>(this, "Terrain"); });
+}
+
 float SnailPatch::ground_height(float p_x, float p_z) {
-	const TerrainBuilder *ground = keep_or_find(terrain, [this]() { return find_from_root<TerrainBuilder>(this, "Terrain"); });
+	const TerrainBuilder *ground = find_terrain();
 	return ground ? ground->height_at(p_x, p_z) : 0.0f;
 }
 
@@ -138,7 +142,7 @@ void SnailPatch::step(float p_delta) {
 		return;
 	}
 	keep_or_find(player, [this]() { return find_from_root<Node3D>(this, "Player"); });
-	ground_height(0.0f, 0.0f);
+	find_terrain();
 	const SkyCycle *cycle = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
 
 	if (!cycle) {

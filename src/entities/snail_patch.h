@@ -69,6 +69,7 @@ protected:
 	void _notification(int p_what);
 
 private:
+	const TerrainBuilder *find_terrain();
 	float ground_height(float p_x, float p_z);
 	void build();
 	void step(float p_delta);
