@@ -55,8 +55,16 @@ void add_instance(InstanceBatch &r_batch, const Vector3 &p_origin, const Color &
 }
 
 void add_instance_tilted(InstanceBatch &r_batch, const Vector3 &p_origin, const Color &p_color, float p_yaw, float p_tilt, float p_scale) {
+	add_instance_transform(r_batch, tilted_instance_transform(p_origin, p_yaw, p_tilt, p_scale), p_color);
+}
+
+Transform3D tilted_instance_transform(const Vector3 &p_origin, float p_yaw, float p_tilt, float p_scale) {
 	const Basis basis = Basis::from_euler(Vector3(p_tilt, p_yaw, p_tilt)).scaled(Vector3(p_scale, p_scale, p_scale));
-	r_batch.transforms.push_back(Transform3D(basis, p_origin));
+	return Transform3D(basis, p_origin);
+}
+
+void add_instance_transform(InstanceBatch &r_batch, const Transform3D &p_transform, const Color &p_color) {
+	r_batch.transforms.push_back(p_transform);
 	r_batch.colors.push_back(p_color);
 }
 

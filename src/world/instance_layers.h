@@ -27,6 +27,10 @@ struct InstanceBatch {
 void add_instance(InstanceBatch &r_batch, const Vector3 &p_origin, const Color &p_color, float p_yaw, float p_scale);
 // The same with Euler angles (tilt, yaw, tilt) in the engine's Y-X-Z order.
 void add_instance_tilted(InstanceBatch &r_batch, const Vector3 &p_origin, const Color &p_color, float p_yaw, float p_tilt, float p_scale);
+// The transform add_instance_tilted appends, for instances worked out ahead of their batch, and the
+// append of such an instance.
+Transform3D tilted_instance_transform(const Vector3 &p_origin, float p_yaw, float p_tilt, float p_scale);
+void add_instance_transform(InstanceBatch &r_batch, const Transform3D &p_transform, const Color &p_color);
 
 // Edge of the square cells that the largest categories are split into.
 constexpr float LAYER_CELL_SIZE = 80.0f;

@@ -12,9 +12,10 @@
 namespace godot {
 namespace terrain_noise {
 
-// The table covers lattice points -256 ... 255 on both axes.
-constexpr int HASH_TABLE_MIN = -256;
-constexpr int HASH_TABLE_SIDE = 512;
+// The table covers lattice points -512 ... 511 on both axes: the finest octave of the height field's
+// third noise lies around -350 in x and 300 in z, and the ground colours' fine noises reach ±500.
+constexpr int HASH_TABLE_MIN = -512;
+constexpr int HASH_TABLE_SIDE = 1024;
 
 // std::floor without the library call, with the same result for every float: below 2^23 a float may
 // have a fraction, above it every float is a whole number (and infinities and NaN come back as given).

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace godot {
@@ -54,17 +55,6 @@ Ref<Shader> load_lily_shader() {
 	return Ref<Shader>(Object::cast_to<Shader>(resource.ptr()));
 }
 
-// A carpet blade with all its draws taken, waiting for its ground height.
-struct CarpetBlade {
-	float x = 0.0f;
-	float z = 0.0f;
-	Color color;
-	float scale = 1.0f;
-	float tilt = 0.0f;
-	float yaw = 0.0f;
-	float ground = 0.0f;
-};
-
 void register_snow(TerrainBuilder &r_terrain, const Ref<ShaderMaterial> &p_material, float p_start, float p_end, bool p_drive_alpha) {
 	TerrainBuilder::SnowBlendEntry entry;
 	entry.material = p_material;
@@ -90,72 +80,148 @@ void setup_grass_material(TerrainBuilder &r_terrain, const Ref<Mesh> &p_mesh, fl
 	register_snow(r_terrain, wind, 0.02f, 0.30f, false);
 }
 
-// The tuft section's draws read ahead of the loop, with the ground tests of the candidate that each draw
-// would start: its height, and whether it lies outside the pitch, above the shore and on ground no
-// steeper than 1.1. Offsets count the section's draws from its first.
-class TuftGround {
-	struct Candidate {
-		float x;
-		float z;
-		float height;
-		bool open_ground;
-	};
+// One carpet blade from its eight draws, in the order taken: the offset along x and z, the colour's
+// blue, green and red jitter, the scale, the tilt and the yaw. It takes every draw whatever its place.
+void make_carpet_blade(const TerrainBuilder &p_terrain, const float *p_units, Transform3D &r_transform, Color &r_color) {
+	const float cx = p_terrain.flat_rect_center.x;
+	const float cz = p_terrain.flat_rect_center.y;
+	const float hx = p_terrain.flat_rect_half.x;
+	const float hz = p_terrain.flat_rect_half.y;
+	const float ox = 2.0f * hx * p_units[0] - hx;
+	const float oz = 2.0f * hz * p_units[1] - hz;
 
-	static constexpr size_t BLOCK = 1 << 17;
+	// Mowing stripes 3 m wide along x.
+	const int stripe = static_cast<int>(std::floor((ox + hx) / 3.0f));
+	Color color = stripe % 2 == 0 ? Color(0.10f, 0.30f, 0.07f, 1.0f) : Color(0.14f, 0.36f, 0.09f, 1.0f);
+	color.b += 0.02f * p_units[2] - 0.01f;
+	color.g += 0.04f * p_units[3] - 0.02f;
+	color.r += 0.03f * p_units[4] - 0.015f;
+
+	const float aox = std::fabs(ox);
+	const float aoz = std::fabs(oz);
+	const float radial = std::sqrt(ox * ox + oz * oz);
+	bool marked = std::fabs(aox - hx) < 0.16f || std::fabs(aoz - hz) < 0.16f || aox < 0.16f ||
+			std::fabs(radial - 4.5f) < 0.16f || radial < 0.28f;
+	const float from_end = hx - aox;
+	if (from_end >= 0.0f && from_end <= 5.66f) {
+		if (std::fabs(aoz - 5.0f) < 0.16f || (std::fabs(from_end - 5.5f) < 0.16f && aoz <= 5.16f)) {
+			marked = true;
+		}
+	}
+	r_color = marked ? Color(0.96f, 0.98f, 0.98f, 1.0f) : color;
+
+	const float scale = 0.85f + 0.25f * p_units[5];
+	const float tilt = 0.24f * p_units[6] - 0.12f;
+	const float yaw = 6.2831f * p_units[7];
+	const float x = cx + ox;
+	const float z = cz + oz;
+	r_transform = tilted_instance_transform(Vector3(x, p_terrain.height_at(x, z) - 0.01f, z), yaw, tilt, scale);
+}
+
+// One tuft attempt as the section's draws from its first one decide it: the draws it takes (two when the
+// ground is closed, three when the patch or a clearance turns it down, seven for a tuft) and the tuft.
+struct TuftAttempt {
+	uint8_t draws = 0; // 0 until decided
+	bool placed = false;
+	Transform3D transform;
+	Color color;
+};
+
+TuftAttempt decide_tuft(const TerrainBuilder &p_terrain, const float *p_units, float p_bound) {
+	TuftAttempt attempt;
+	attempt.draws = 2;
+	const Vector2 p = uniform_point(p_units[0], p_units[1], p_bound);
+	const float x = p.x;
+	const float z = p.y;
+	if (p_terrain.is_in_flat_rect(x, z)) {
+		return attempt;
+	}
+	const float h = p_terrain.height_at(x, z);
+	if (h < p_terrain.water_level + 0.18f || p_terrain.slope_at(x, z) > 1.1f) {
+		return attempt;
+	}
+	attempt.draws = 3;
+	// Patchy cover: the noise leaves bare ground between the clumps.
+	const float patch = TerrainBuilder::value_noise(0.14f * x + 21.0f, 0.14f * z + 11.0f);
+	if (patch + 0.28f * p_units[2] - 0.14f < 0.26f) {
+		return attempt;
+	}
+	if (distance(x, z, p_terrain.disc_pad_center) < 8.5f || p_terrain.distance_to_path(x, z) < 1.0f || p_terrain.is_near_bridge(x, z)) {
+		return attempt;
+	}
+	const float m = TerrainBuilder::value_noise(0.045f * x + 3.3f, 0.045f * z - 8.8f);
+	const float scale = 1.15f * (0.75f + 0.75f * m) * (0.6f + 0.7f * p_units[3]);
+	const float c = TerrainBuilder::value_noise(0.33f * x + 7.7f, 0.33f * z + 3.1f);
+	const float tint = terrain_blend::clampf(c + 0.18f * p_units[4] - 0.09f, 0.0f, 1.0f);
+	attempt.color = Color(0.08f + 0.06f * tint, 0.42f + 0.10f * tint, 0.06f + 0.04f * tint, 1.0f);
+	const float tilt = 0.3f * p_units[5] - 0.15f;
+	const float yaw = 6.2831f * p_units[6];
+	attempt.draws = 7;
+	attempt.placed = true;
+	attempt.transform = tilted_instance_transform(Vector3(x, h - 0.01f, z), yaw, tilt, scale);
+	return attempt;
+}
+
+// The tuft attempts, decided ahead of the section's loop. Which draw starts an attempt depends on the
+// draws the attempts before it took, so each region of coming draws is cut into spans walked in
+// parallel, every span from its own first draw as if an attempt started there: within a few attempts a
+// walk lands on a draw where the true sequence starts one too, and from there they agree. The loop takes
+// the attempts in order and decides on the spot the few no walk reached. An attempt depends only on its
+// draws, so it is the same wherever it was decided.
+class TuftAttempts {
+	static constexpr size_t REGION = 1 << 16;
+	static constexpr size_t SPAN = 4096;
+	static constexpr size_t LEAD = 512;
+	// An attempt reads its first draw and the six after it.
+	static constexpr size_t READS = 7;
 
 	const TerrainBuilder &_terrain;
 	std::mt19937 _ahead;
 	float _bound;
-	// Draws and candidates from offset _base on; the candidate at an offset needs that draw and the next.
+	// Draws and attempts from offset _base on; offsets count the section's draws from its first.
 	size_t _base = 0;
 	std::vector<float> _units;
-	std::vector<Candidate> _candidates;
+	std::vector<TuftAttempt> _attempts;
 
-public:
-	TuftGround(const TerrainBuilder &p_terrain, const std::mt19937 &p_rng, float p_bound)
-			: _terrain(p_terrain), _ahead(p_rng), _bound(p_bound) {}
-
-	// Makes the draws before p_end available, dropping the ones well behind.
-	void read_ahead(size_t p_end) {
-		if (p_end <= _base + _units.size()) {
-			return;
-		}
-		if (p_end > _base + BLOCK && _units.size() > BLOCK) {
-			const size_t drop = _units.size() - BLOCK;
-			_units.erase(_units.begin(), _units.begin() + std::ptrdiff_t(drop));
-			_candidates.erase(_candidates.begin(), _candidates.begin() + std::ptrdiff_t(drop));
-			_base += drop;
-		}
-		const size_t from = _candidates.size();
-		for (size_t i = 0; i < BLOCK; i++) {
+	// Walks the region of draws from p_from, where an attempt starts; nothing before it is read again.
+	void walk_region(size_t p_from) {
+		while (_base + _units.size() < p_from) {
 			_units.push_back(rand_unit(_ahead));
 		}
-		_candidates.resize(_units.size() - 1);
-		constexpr size_t SPAN = 2048;
-		const size_t count = _candidates.size() - from;
-		parallel_for(int((count + SPAN - 1) / SPAN), [&](int p_span) {
-			const size_t end = std::min(_candidates.size(), from + size_t(p_span + 1) * SPAN);
-			for (size_t k = from + size_t(p_span) * SPAN; k < end; k++) {
-				const Vector2 p = uniform_point(_units[k], _units[k + 1], _bound);
-				Candidate &candidate = _candidates[k];
-				candidate.x = p.x;
-				candidate.z = p.y;
-				candidate.height = 0.0f;
-				candidate.open_ground = false;
-				if (_terrain.is_in_flat_rect(p.x, p.y)) {
-					continue;
-				}
-				candidate.height = _terrain.height_at(p.x, p.y);
-				candidate.open_ground = !(candidate.height < _terrain.water_level + 0.18f || _terrain.slope_at(p.x, p.y) > 1.1f);
+		_units.erase(_units.begin(), _units.begin() + std::ptrdiff_t(p_from - _base));
+		_base = p_from;
+		while (_units.size() < REGION + READS - 1) {
+			_units.push_back(rand_unit(_ahead));
+		}
+		_attempts.assign(REGION, TuftAttempt());
+		parallel_for(int(REGION / SPAN), [this](int p_span) {
+			const size_t begin = size_t(p_span) * SPAN;
+			const size_t end = begin + SPAN;
+			size_t k = p_span == 0 ? begin : begin - LEAD;
+			while (k < begin) {
+				k += decide_tuft(_terrain, &_units[k], _bound).draws;
+			}
+			for (; k < end; k += _attempts[k].draws) {
+				_attempts[k] = decide_tuft(_terrain, &_units[k], _bound);
 			}
 		});
 	}
 
-	float unit(size_t p_offset) const { return _units[p_offset - _base]; }
-	float x(size_t p_offset) const { return _candidates[p_offset - _base].x; }
-	float z(size_t p_offset) const { return _candidates[p_offset - _base].z; }
-	float height(size_t p_offset) const { return _candidates[p_offset - _base].height; }
-	bool on_open_ground(size_t p_offset) const { return _candidates[p_offset - _base].open_ground; }
+public:
+	TuftAttempts(const TerrainBuilder &p_terrain, const std::mt19937 &p_rng, float p_bound)
+			: _terrain(p_terrain), _ahead(p_rng), _bound(p_bound) {}
+
+	// The attempt whose first draw is at p_offset.
+	const TuftAttempt &at(size_t p_offset) {
+		if (p_offset >= _base + _attempts.size()) {
+			walk_region(p_offset);
+		}
+		TuftAttempt &attempt = _attempts[p_offset - _base];
+		if (attempt.draws == 0) {
+			attempt = decide_tuft(_terrain, &_units[p_offset - _base], _bound);
+		}
+		return attempt;
+	}
 };
 
 } // namespace
@@ -256,96 +322,44 @@ void VegetationScatter::place_grass() {
 	TerrainBuilder &t = *terrain;
 
 	// The pitch carpet has its own generator, so the rest of the world does not depend on its size. No
-	// blade is rejected, so all draws come first and the ground heights are read in parallel.
+	// blade is rejected, so all draws come first and the blades are then made in parallel.
 	{
 		std::mt19937 pitch_rng(771002);
-		const int cap = std::max(0, std::min(t.grass_carpet_max, 1100000));
-		const float cx = t.flat_rect_center.x;
-		const float cz = t.flat_rect_center.y;
-		const float hx = t.flat_rect_half.x;
-		const float hz = t.flat_rect_half.y;
-		const Color white(0.96f, 0.98f, 0.98f, 1.0f);
-		std::vector<CarpetBlade> blades(static_cast<size_t>(cap));
-		for (CarpetBlade &blade : blades) {
-			const float ox = 2.0f * hx * rand_unit(pitch_rng) - hx;
-			const float oz = 2.0f * hz * rand_unit(pitch_rng) - hz;
-			blade.x = cx + ox;
-			blade.z = cz + oz;
-
-			// Mowing stripes 3 m wide along x.
-			const int stripe = static_cast<int>(std::floor((ox + hx) / 3.0f));
-			Color color = stripe % 2 == 0 ? Color(0.10f, 0.30f, 0.07f, 1.0f) : Color(0.14f, 0.36f, 0.09f, 1.0f);
-			color.b += 0.02f * rand_unit(pitch_rng) - 0.01f;
-			color.g += 0.04f * rand_unit(pitch_rng) - 0.02f;
-			color.r += 0.03f * rand_unit(pitch_rng) - 0.015f;
-
-			const float aox = std::fabs(ox);
-			const float aoz = std::fabs(oz);
-			const float radial = std::sqrt(ox * ox + oz * oz);
-			bool marked = std::fabs(aox - hx) < 0.16f || std::fabs(aoz - hz) < 0.16f || aox < 0.16f ||
-					std::fabs(radial - 4.5f) < 0.16f || radial < 0.28f;
-			const float from_end = hx - aox;
-			if (from_end >= 0.0f && from_end <= 5.66f) {
-				if (std::fabs(aoz - 5.0f) < 0.16f || (std::fabs(from_end - 5.5f) < 0.16f && aoz <= 5.16f)) {
-					marked = true;
-				}
-			}
-			blade.color = marked ? white : color;
-
-			blade.scale = 0.85f + 0.25f * rand_unit(pitch_rng);
-			blade.tilt = 0.24f * rand_unit(pitch_rng) - 0.12f;
-			blade.yaw = 6.2831f * rand_unit(pitch_rng);
+		const size_t cap = size_t(std::max(0, std::min(t.grass_carpet_max, 1100000)));
+		constexpr size_t DRAWS = 8;
+		std::vector<float> units(cap * DRAWS);
+		for (float &unit : units) {
+			unit = rand_unit(pitch_rng);
 		}
-		constexpr int SPAN = 4096;
-		parallel_for((cap + SPAN - 1) / SPAN, [&](int p_span) {
-			const size_t end = std::min(blades.size(), static_cast<size_t>(p_span + 1) * SPAN);
-			for (size_t i = static_cast<size_t>(p_span) * SPAN; i < end; i++) {
-				blades[i].ground = t.height_at(blades[i].x, blades[i].z);
+		// Each blade is made straight into its place in the batch.
+		InstanceBatch &carpet = layer("GrassCarpet").batch;
+		const size_t first = carpet.size();
+		carpet.transforms.resize(first + cap);
+		carpet.colors.resize(first + cap);
+		constexpr size_t SPAN = 4096;
+		parallel_for(int((cap + SPAN - 1) / SPAN), [&](int p_span) {
+			const size_t end = std::min(cap, size_t(p_span + 1) * SPAN);
+			for (size_t i = size_t(p_span) * SPAN; i < end; i++) {
+				make_carpet_blade(t, &units[i * DRAWS], carpet.transforms[first + i], carpet.colors[first + i]);
 			}
 		});
-		InstanceBatch &carpet = layer("GrassCarpet").batch;
-		for (const CarpetBlade &blade : blades) {
-			add_instance_tilted(carpet, Vector3(blade.x, blade.ground - 0.01f, blade.z), blade.color, blade.yaw, blade.tilt, blade.scale);
-		}
 	}
 
-	// The tufts take most of their 2,000,000 attempts' time in the ground tests (a height and a slope,
-	// five heights in all), which depend only on the attempt's two position draws. So the generator's
-	// coming outputs are read ahead, the ground tests of a candidate starting at every one of them run in
-	// parallel, and the attempts then take their draws and test results in order, exactly as one loop
-	// would; the generator is finally advanced by the draws used.
 	const float bound = scatter_bound(t.terrain_size);
+	constexpr size_t TUFT_CAP = 90000;
 	InstanceBatch &tufts = layer("GrassTufts").batch;
-	TuftGround ground(t, main_rng, bound);
+	tufts.transforms.reserve(TUFT_CAP);
+	tufts.colors.reserve(TUFT_CAP);
+	TuftAttempts attempts(t, main_rng, bound);
 	size_t used = 0;
-	for (int attempt = 0; attempt < 2000000 && tufts.size() < 90000; attempt++) {
-		// An accepted tuft takes seven draws.
-		ground.read_ahead(used + 7);
-		const size_t first = used;
-		used += 2;
-		const float x = ground.x(first);
-		const float z = ground.z(first);
-		const float h = ground.height(first);
-		if (!ground.on_open_ground(first)) {
-			continue;
+	for (int attempt = 0; attempt < 2000000 && tufts.size() < TUFT_CAP; attempt++) {
+		const TuftAttempt &tuft = attempts.at(used);
+		used += tuft.draws;
+		if (tuft.placed) {
+			add_instance_transform(tufts, tuft.transform, tuft.color);
 		}
-		// Patchy cover: the noise leaves bare ground between the clumps.
-		const float patch = TerrainBuilder::value_noise(0.14f * x + 21.0f, 0.14f * z + 11.0f);
-		if (patch + 0.28f * ground.unit(used++) - 0.14f < 0.26f) {
-			continue;
-		}
-		if (distance(x, z, t.disc_pad_center) < 8.5f || t.distance_to_path(x, z) < 1.0f || t.is_near_bridge(x, z)) {
-			continue;
-		}
-		const float m = TerrainBuilder::value_noise(0.045f * x + 3.3f, 0.045f * z - 8.8f);
-		const float scale = 1.15f * (0.75f + 0.75f * m) * (0.6f + 0.7f * ground.unit(used++));
-		const float c = TerrainBuilder::value_noise(0.33f * x + 7.7f, 0.33f * z + 3.1f);
-		const float tint = terrain_blend::clampf(c + 0.18f * ground.unit(used++) - 0.09f, 0.0f, 1.0f);
-		const Color color(0.08f + 0.06f * tint, 0.42f + 0.10f * tint, 0.06f + 0.04f * tint, 1.0f);
-		const float tilt = 0.3f * ground.unit(used++) - 0.15f;
-		const float yaw = 6.2831f * ground.unit(used++);
-		add_instance_tilted(tufts, Vector3(x, h - 0.01f, z), color, yaw, tilt, scale);
 	}
+	// The attempts drew from a copy of the generator: advance it by the draws they took.
 	main_rng.discard(used);
 }
 

@@ -212,3 +212,25 @@ TEST_F(TerrainQueriesTest, ValueNoiseGivesTheFormulasBitsInsideAndOutsideItsTabl
 		EXPECT_EQ(std::memcmp(&got, &want, sizeof(float)), 0) << p[0] << ", " << p[1];
 	}
 }
+
+TEST_F(TerrainQueriesTest, ValueNoiseGivesTheFormulasBitsAtItsTablesEdges) {
+	// The table's first and last cells and the cells just beyond them, on each axis.
+	const float first = float(terrain_noise::HASH_TABLE_MIN);
+	const float last = float(terrain_noise::HASH_TABLE_MIN + terrain_noise::HASH_TABLE_SIDE - 1);
+	const float points[][2] = {
+		{ first, first },
+		{ first + 0.5f, 0.25f },
+		{ first - 0.5f, 0.25f },
+		{ -3.0f, first - 0.001f },
+		{ last - 0.5f, last - 0.5f },
+		{ last + 0.5f, 7.0f },
+		{ 7.0f, last - 0.25f },
+		{ 7.0f, last + 0.25f },
+		{ last, first },
+	};
+	for (const auto &p : points) {
+		const float got = TerrainBuilder::value_noise(p[0], p[1]);
+		const float want = reference_value_noise(p[0], p[1]);
+		EXPECT_EQ(std::memcmp(&got, &want, sizeof(float)), 0) << p[0] << ", " << p[1];
+	}
+}
