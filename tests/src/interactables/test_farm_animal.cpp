@@ -338,6 +338,30 @@ TEST_F(FarmAnimalTest, StandsOnTheFloorAfterTheFirstFrame) {
 	EXPECT_EQ(stray->get_global_position(), Vector3(200.0f, 0.35f, 200.0f));
 }
 
+TEST_F(FarmAnimalTest, EveryProbeLooksStraightDownAtItsOwnPoint) {
+	// A wide floor and a narrow block beside it: a ray still aimed, even in part, at the point probed
+	// before would slant and land on the other one.
+	add_floor(40.0f, 40.0f, 30.0f, 30.0f, 0.2f);
+	add_floor(60.0f, 40.0f, 4.0f, 4.0f, 1.0f);
+	FarmAnimal *cow = add_animal(FarmAnimal::KIND_COW, Vector3(40.0f, 0.35f, 40.0f));
+	tree_->step(1);
+	const struct {
+		float x;
+		float z;
+		float ground;
+	} probes[] = {
+		{ 60.0f, 40.0f, 1.0f },
+		{ 40.0f, 40.0f, 0.2f },
+		{ 60.0f, 40.0f, 1.0f },
+		{ 100.0f, 100.0f, FarmAnimal::NO_GROUND },
+		{ 60.0f, 41.5f, 1.0f },
+		{ 30.0f, 30.0f, 0.2f },
+	};
+	for (const auto &row : probes) {
+		EXPECT_NEAR(cow->probe_ground(row.x, row.z), row.ground, 1e-4f) << row.x << ", " << row.z;
+	}
+}
+
 TEST_F(FarmAnimalTest, TargetsStayInTheRingOnDryGroundOutsideTheYard) {
 	// A floor over the yard and its surroundings, with a pond at -0.5 to the east and a ledge 2 m high
 	// to the north.
