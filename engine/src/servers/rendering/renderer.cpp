@@ -1530,7 +1530,7 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 		total += batch.surface->triangle_count * size_t(batch.count);
 	}
 	std::vector<ChunkStart> chunk_starts{ { 0, 0, 0 } };
-	const size_t per_chunk = std::max<size_t>(total / size_t(threads * 16) + 1, 256);
+	const size_t per_chunk = std::max<size_t>(total / size_t(threads * 32) + 1, 256);
 	size_t in_chunk = 0;
 	for (size_t b = 0; b < batches.size(); b++) {
 		const size_t triangles = batches[b].surface->triangle_count;
@@ -1571,7 +1571,7 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 	// which is the scene order, so the picture is the same as if every triangle had been kept, but only
 	// the triangles of the chunks between two drawing passes are held at once. Blended triangles wait for
 	// the end, sorted farthest first over the whole frame.
-	const size_t HELD_TRIANGLES = 1 << 17;
+	const size_t HELD_TRIANGLES = 1 << 16;
 	TriangleBlocks blocks;
 	std::vector<TriangleList> solid_parts;
 	solid_parts.reserve(size_t(std::max(chunks, 0)));
