@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/animatable_body3d.hpp>
+#include <godot_cpp/classes/array_mesh.hpp>
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/capsule_shape3d.hpp>
@@ -17,9 +18,12 @@
 #include <godot_cpp/core/math.hpp>
 #include <standin/harness.hpp>
 
+#include <btBulletCollisionCommon.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -426,6 +430,89 @@ TEST_F(PhysicsTest, TrimeshCollisionFromMesh) {
 	tree->add(empty);
 	empty->create_trimesh_collision();
 	EXPECT_EQ(empty->get_child_count(), 0);
+}
+
+// A large trimesh's bounds are worked out while its vertices are copied for Bullet; they must be the
+// ones Bullet measures for itself, bit for bit, or its triangle tree and every ray against it change.
+TEST_F(PhysicsTest, TrimeshBoundsAreTheOnesBulletMeasures) {
+	PackedVector3Array zero_sign;
+	zero_sign.push_back(Vector3(-0.0f, 1.0f, 2.0f));
+	zero_sign.push_back(Vector3(3.0f, -0.0f, 0.0f));
+	zero_sign.push_back(Vector3(0.0f, 2.0f, -0.0f));
+	PackedVector3Array huge = height_faces(-3.0f, 3.0f, -2.0f, 2.0f, 1.0f, [](float x) { return 1e17f * (x + 0.5f); });
+	huge.push_back(Vector3(1e19f, 0.0f, 0.0f));
+	huge.push_back(Vector3(0.0f, 1.0f, 0.0f));
+	huge.push_back(Vector3(0.0f, 0.0f, 1.0f));
+	struct Case {
+		const char *what;
+		PackedVector3Array faces;
+	};
+	const Case cases[] = {
+		{ "rolling ground around the origin", height_faces(-224.0f, 224.0f, -224.0f, 224.0f, 1.4f, [](float x) { return 0.37f + 3.1f * std::sin(0.05f * x); }) },
+		{ "ground off the origin", height_faces(12.5f, 40.0f, 3.25f, 9.0f, 0.7f, [](float x) { return -2.0f - 0.1f * x; }) },
+		{ "an extreme at zero", height_faces(0.0f, 10.0f, -5.0f, 5.0f, 1.0f, ramp(20.0f)) },
+		{ "zeros of both signs", zero_sign },
+		{ "beyond Bullet's range", huge },
+		{ "far but in range", height_faces(-3.0f, 3.0f, -2.0f, 2.0f, 1.0f, [](float x) { return 1e17f * (x + 0.5f); }) },
+	};
+	auto same_bits = [](const btVector3 &p_a, const btVector3 &p_b) {
+		const float a[3] = { p_a.x(), p_a.y(), p_a.z() };
+		const float b[3] = { p_b.x(), p_b.y(), p_b.z() };
+		return std::memcmp(a, b, sizeof(a)) == 0;
+	};
+	for (const Case &c : cases) {
+		Ref<ConcavePolygonShape3D> shape;
+		shape.instantiate();
+		shape->set_faces(c.faces);
+		const btBvhTriangleMeshShape *built = static_cast<const btBvhTriangleMeshShape *>(shape->_standin_get_bt_shape());
+		ASSERT_NE(built, nullptr) << c.what;
+
+		const int64_t vertices = c.faces.size() - c.faces.size() % 3;
+		std::vector<float> coordinates;
+		std::vector<int32_t> indices;
+		for (int64_t i = 0; i < vertices; i++) {
+			coordinates.insert(coordinates.end(), { c.faces[i].x, c.faces[i].y, c.faces[i].z });
+			indices.push_back(int32_t(i));
+		}
+		btTriangleIndexVertexArray mesh(int(vertices / 3), indices.data(), int(3 * sizeof(int32_t)), int(vertices), coordinates.data(), int(3 * sizeof(float)));
+		const btBvhTriangleMeshShape measured(&mesh, true, false);
+		EXPECT_TRUE(same_bits(built->getLocalAabbMin(), measured.getLocalAabbMin())) << c.what;
+		EXPECT_TRUE(same_bits(built->getLocalAabbMax(), measured.getLocalAabbMax())) << c.what;
+	}
+}
+
+TEST_F(PhysicsTest, MeshFacesFollowEverySurfaceInOrder) {
+	// One surface of plain triangles, one indexed, one of lines (left out), one more plain.
+	auto surface = [](const std::vector<Vector3> &p_vertices, const std::vector<int32_t> &p_indices) {
+		Array arrays;
+		arrays.resize(Mesh::ARRAY_MAX);
+		PackedVector3Array vertices;
+		for (const Vector3 &v : p_vertices) {
+			vertices.push_back(v);
+		}
+		arrays[Mesh::ARRAY_VERTEX] = vertices;
+		if (!p_indices.empty()) {
+			PackedInt32Array indices;
+			for (int32_t i : p_indices) {
+				indices.push_back(i);
+			}
+			arrays[Mesh::ARRAY_INDEX] = indices;
+		}
+		return arrays;
+	};
+	const Vector3 a(1, 0, 0), b(0, 1, 0), c(0, 0, 1), d(2, 2, 2), e(-1, 3, 5);
+	Ref<ArrayMesh> mesh;
+	mesh.instantiate();
+	mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, surface({ a, b, c }, {}));
+	mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, surface({ a, b, c, d }, { 3, 2, 1, 0, 0, 3 }));
+	mesh->add_surface_from_arrays(Mesh::PRIMITIVE_LINES, surface({ e, e }, {}));
+	mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, surface({ e, d, c }, {}));
+	const PackedVector3Array faces = mesh->get_faces();
+	const Vector3 expected[] = { a, b, c, d, c, b, a, a, d, e, d, c };
+	ASSERT_EQ(faces.size(), int64_t(std::size(expected)));
+	for (size_t i = 0; i < std::size(expected); i++) {
+		EXPECT_EQ(faces[int64_t(i)], expected[i]) << i;
+	}
 }
 
 // --- Rigid bodies

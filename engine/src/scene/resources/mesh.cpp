@@ -90,13 +90,20 @@ PackedVector3Array Mesh::get_faces() const {
 				ERR_PRINT(vformat("Mesh surface %d has an index outside its %d vertices; its faces are left out.", s, vertex_count));
 				continue;
 			}
+			const int64_t first = faces.size();
+			faces.resize(first + count);
+			Vector3 *out = faces.ptrw() + first;
 			for (int64_t i = 0; i < count; i++) {
-				faces.push_back(vertices[indices[i]]);
+				out[i] = vertices[indices[i]];
 			}
 		} else {
 			const int64_t count = vertex_count - vertex_count % 3;
+			const int64_t first = faces.size();
+			faces.resize(first + count);
+			Vector3 *out = faces.ptrw() + first;
+			const Vector3 *in = vertices.ptr();
 			for (int64_t i = 0; i < count; i++) {
-				faces.push_back(vertices[i]);
+				out[i] = in[i];
 			}
 		}
 	}

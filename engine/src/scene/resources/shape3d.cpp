@@ -488,13 +488,32 @@ btCollisionShape *ConcavePolygonShape3D::_standin_build() const {
 	data->vertices.resize(size_t(count) * 9);
 	data->indices.resize(size_t(count) * 3);
 	const Vector3 *src = _faces.ptr();
+	Vector3 low = src[0];
+	Vector3 high = src[0];
+	bool ordinary = true;
 	for (int64_t i = 0; i < count * 3; i++) {
-		data->vertices[size_t(i) * 3 + 0] = src[i].x;
-		data->vertices[size_t(i) * 3 + 1] = src[i].y;
-		data->vertices[size_t(i) * 3 + 2] = src[i].z;
+		const Vector3 &v = src[i];
+		data->vertices[size_t(i) * 3 + 0] = v.x;
+		data->vertices[size_t(i) * 3 + 1] = v.y;
+		data->vertices[size_t(i) * 3 + 2] = v.z;
 		data->indices[size_t(i)] = int32_t(i);
+		for (int axis = 0; axis < 3; axis++) {
+			ordinary = ordinary && std::fabs(v[axis]) < real_t(BT_LARGE_FLOAT);
+			low[axis] = std::min(low[axis], v[axis]);
+			high[axis] = std::max(high[axis], v[axis]);
+		}
 	}
 	data->mesh = std::make_unique<btTriangleIndexVertexArray>(int(count), data->indices.data(), int(3 * sizeof(int32_t)), int(count * 3), data->vertices.data(), int(3 * sizeof(float)));
+	// Bullet measures a new trimesh's bounds in six passes over its triangles, taking the coordinate of the
+	// vertex that reaches furthest along each axis both ways, with the shape's margin (still 0) added. The
+	// copy above found the same extremes; they are given to Bullet unless one is 0 (whose sign Bullet's
+	// triangle order decides) or a coordinate is not finite and within Bullet's range.
+	for (int axis = 0; axis < 3; axis++) {
+		ordinary = ordinary && low[axis] != 0 && high[axis] != 0;
+	}
+	if (ordinary) {
+		data->mesh->setPremadeAabb(btVector3(low.x, low.y, low.z), btVector3(high.x, high.y, high.z));
+	}
 	btBvhTriangleMeshShape *shape = new btBvhTriangleMeshShape(data->mesh.get(), true, false);
 	shape->setUserPointer(data);
 	if (count >= BACKGROUND_TREE_TRIANGLES) {
