@@ -290,6 +290,9 @@ private:
 	void _meteor_hint();
 	static Basis _rot(const Vector3 &p_axis, double p_angle);
 
+	// Interaction (player_interaction.cpp).
+	bool _listed_before(const Interactable *p_a, const Interactable *p_b) const;
+
 	// Body effects (player_effects.cpp).
 	void _update_breath(double p_delta);
 

@@ -19,20 +19,36 @@ const Vector3 PROMPT_LIFT(0.0f, 0.85f, 0.0f);
 
 } // namespace
 
+// Whether p_a comes before p_b in the group "interactables", as a walk over the group meets them.
+bool Player::_listed_before(const Interactable *p_a, const Interactable *p_b) const {
+	const TypedArray<Node> listed = get_tree()->get_nodes_in_group("interactables");
+	for (int64_t i = 0; i < listed.size(); i++) {
+		const Object *node = listed[i];
+		if (node == p_a || node == p_b) {
+			return node == p_a;
+		}
+	}
+	return false;
+}
+
 void Player::scan_interactables() {
 	const Vector3 p = get_global_position();
 	const Vector3 eye = p + Vector3(0.0f, 1.25f, 0.0f);
 	Ref<World3D> world = get_world_3d();
 	PhysicsDirectSpaceState3D *space = world.is_valid() ? world->get_direct_space_state() : nullptr;
-	TypedArray<RID> exclude;
-	exclude.push_back(get_rid());
+	Ref<PhysicsRayQueryParameters3D> sight;
 
+	// The members of the group "interactables" in this tree, read from the list of Interactables inside
+	// a tree rather than from a copy of the group. The nearest wins; of equally near ones, the one the
+	// group lists first, as a walk over the group in its order would choose.
+	const StringName group("interactables");
+	SceneTree *tree = get_tree();
 	float best = 1e9f;
 	Interactable *chosen = nullptr;
-	const TypedArray<Node> candidates = get_tree()->get_nodes_in_group("interactables");
-	for (int64_t i = 0; i < candidates.size(); i++) {
-		Interactable *item = Object::cast_to<Interactable>(candidates[i]);
-		if (!item) {
+	const std::vector<Interactable *> &inside = Interactable::get_inside_list();
+	for (size_t i = 0; i < inside.size(); i++) {
+		Interactable *item = inside[i];
+		if (item->get_tree() != tree || !item->is_in_group(group)) {
 			continue;
 		}
 		const Vector3 ip = item->get_interact_pos();
@@ -42,13 +58,20 @@ void Player::scan_interactables() {
 			continue;
 		}
 		if (item->requires_line_of_sight() && space) {
-			const Dictionary hit = space->intersect_ray(PhysicsRayQueryParameters3D::create(eye, ip, 1, exclude));
+			if (sight.is_null()) {
+				TypedArray<RID> exclude;
+				exclude.push_back(get_rid());
+				sight = PhysicsRayQueryParameters3D::create(eye, ip, 1, exclude);
+			} else {
+				sight->set_to(ip);
+			}
+			const Dictionary hit = space->intersect_ray(sight);
 			// A hit within 0.28 m of the point is usually the object itself.
 			if (!hit.is_empty() && (ip - eye).length() - 0.28f > (Vector3(hit["position"]) - eye).length()) {
 				continue;
 			}
 		}
-		if (d2 < best) {
+		if (d2 < best || (chosen && d2 == best && _listed_before(item, chosen))) {
 			best = d2;
 			chosen = item;
 		}

@@ -5,6 +5,9 @@
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
+#include <cstdint>
+#include <vector>
+
 namespace godot {
 
 // Base of everything the player can use with the interact key. The player's scan walks the group
@@ -12,10 +15,23 @@ namespace godot {
 class Interactable : public Node3D {
 	GDCLASS(Interactable, Node3D)
 
+	// This one's place in the list of those inside a tree; -1 outside every tree.
+	int64_t inside_index = -1;
+
+	void _enter_inside_list();
+	void _leave_inside_list();
+
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
 
 public:
+	~Interactable();
+
+	// Every Interactable inside a tree, in no particular order, whether it is in the group or not, so the
+	// player's scan need not copy the group each frame.
+	static const std::vector<Interactable *> &get_inside_list();
+
 	virtual String get_prompt() const;
 	virtual Vector3 get_interact_pos() const;
 	virtual float get_interact_distance() const;

@@ -3,6 +3,10 @@
 
 #include <godot_cpp/core/class_db.hpp>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 using namespace godot;
 
 namespace godot {
@@ -96,4 +100,53 @@ TEST_F(InteractableTest, InteractPositionFollowsTheGlobalTransform) {
 	lantern->set_position(Vector3(0, 2, 1));
 	holder->add_child(lantern);
 	EXPECT_EQ(lantern->get_interact_pos(), Vector3(10, 2, 1));
+}
+
+TEST_F(InteractableTest, InsideListHoldsExactlyThoseInsideATree) {
+	const std::vector<Interactable *> &inside = Interactable::get_inside_list();
+	const size_t others = inside.size();
+	const auto listed = [&inside](const Interactable *p_item) {
+		return std::count(inside.begin(), inside.end(), p_item);
+	};
+	Node3D *holder = memnew(Node3D);
+	TestLantern *a = memnew(TestLantern);
+	PlainSeat *b = memnew(PlainSeat);
+	TestLantern *c = memnew(TestLantern);
+	holder->add_child(a);
+	holder->add_child(b);
+	holder->add_child(c);
+
+	// Each step, then how often a, b and c are listed. Leaving from the middle and then from the end
+	// checks that the one moved into the gap keeps a right place.
+	struct Case {
+		const char *what;
+		std::function<void()> act;
+		int a, b, c;
+	};
+	const Case cases[] = {
+		{ "built outside the tree", [] {}, 0, 0, 0 },
+		{ "parent enters", [&] { scene_root()->add_child(holder); }, 1, 1, 1 },
+		{ "middle one leaves", [&] { holder->remove_child(b); }, 1, 0, 1 },
+		{ "last one leaves", [&] { holder->remove_child(c); }, 1, 0, 0 },
+		{ "middle one back", [&] { holder->add_child(b); }, 1, 1, 0 },
+		{ "parent leaves", [&] { scene_root()->remove_child(holder); }, 0, 0, 0 },
+		{ "parent back", [&] { scene_root()->add_child(holder); }, 1, 1, 0 },
+		{ "moved within the tree", [&] { a->reparent(scene_root()); }, 1, 1, 0 },
+	};
+	for (const Case &step : cases) {
+		step.act();
+		EXPECT_EQ(listed(a), step.a) << step.what;
+		EXPECT_EQ(listed(b), step.b) << step.what;
+		EXPECT_EQ(listed(c), step.c) << step.what;
+		EXPECT_EQ(inside.size(), others + size_t(step.a + step.b + step.c)) << step.what;
+	}
+
+	// Freed inside the tree, or with a parent that is, none stays behind.
+	memdelete(a);
+	EXPECT_EQ(inside.size(), others + 1);
+	holder->queue_free();
+	tree_->step(1);
+	EXPECT_EQ(inside.size(), others);
+	memdelete(c);
+	EXPECT_EQ(inside.size(), others);
 }

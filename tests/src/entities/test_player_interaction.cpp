@@ -9,6 +9,7 @@
 #include <godot_cpp/core/class_db.hpp>
 
 #include <cmath>
+#include <functional>
 
 using namespace godot;
 
@@ -257,4 +258,78 @@ TEST_F(PlayerInteractionTest, WheelNotchesZoomWithinTheLimitsOfTheMode) {
 	player->mouse_captured = true;
 	step(1);
 	EXPECT_NEAR(player->camera_zoom, 14.4, 1e-9);
+}
+
+TEST_F(PlayerInteractionTest, OfEquallyNearObjectsTheOneTheGroupListsFirstWins) {
+	// Three lamps at one point, so only their order in the group (the tree's order) tells them apart.
+	ProbeLamp *lamps[] = { add_lamp(Vector3(1, 1.25f, 0)), add_lamp(Vector3(1, 1.25f, 0)), add_lamp(Vector3(1, 1.25f, 0)) };
+	step(1);
+	EXPECT_EQ(player->interact_target, lamps[0]);
+	// Each brought to the front of the tree in turn is listed first, and taken.
+	for (int order : { 2, 1, 0, 1 }) {
+		scene_root()->move_child(lamps[order], 0);
+		step(1);
+		EXPECT_EQ(player->interact_target, lamps[order]) << order;
+	}
+	// Out of the group the first is passed over; a nearer one later in the tree beats them all.
+	lamps[1]->remove_from_group("interactables");
+	step(1);
+	EXPECT_EQ(player->interact_target, lamps[0]);
+	ProbeLamp *nearer = add_lamp(Vector3(0.9f, 1.25f, 0));
+	step(1);
+	EXPECT_EQ(player->interact_target, nearer);
+}
+
+TEST_F(PlayerInteractionTest, JoiningOrLeavingTheGroupOrTheTreeCountsFromTheNextFrame) {
+	ProbeLamp *lamp = memnew(ProbeLamp);
+	lamp->set_position(Vector3(1, 0.5f, 0));
+	struct Case {
+		const char *what;
+		std::function<void()> act;
+		bool target;
+	};
+	const Case cases[] = {
+		{ "inside the tree, not in the group", [&] { scene_root()->add_child(lamp); }, false },
+		{ "joins the group", [&] { lamp->add_to_group("interactables"); }, true },
+		{ "leaves the tree", [&] { scene_root()->remove_child(lamp); }, false },
+		{ "back in the tree, still in the group", [&] { scene_root()->add_child(lamp); }, true },
+		{ "leaves the group", [&] { lamp->remove_from_group("interactables"); }, false },
+		{ "joins again", [&] { lamp->add_to_group("interactables"); }, true },
+	};
+	for (const Case &c : cases) {
+		c.act();
+		step(1);
+		EXPECT_EQ(player->interact_target, c.target ? lamp : nullptr) << c.what;
+	}
+	lamp->queue_free();
+	step(2);
+	EXPECT_EQ(player->interact_target, nullptr);
+}
+
+TEST_F(PlayerInteractionTest, EachObjectIsTestedOnItsOwnLineOfSight) {
+	// Eye at (0, 1.25, 0). A wall hides the nearer lamp ahead; the farther one to the side is in view.
+	// Whichever of them the scan meets first, the other's ray goes to its own point.
+	add_box(Vector3(0, 1.25f, -1.0f), Vector3(1, 3, 0.1f));
+	struct Case {
+		const char *what;
+		bool hidden_first;
+	};
+	const Case cases[] = { { "hidden one met first", true }, { "visible one met first", false } };
+	for (const Case &c : cases) {
+		ProbeLamp *hidden = nullptr;
+		ProbeLamp *visible = nullptr;
+		if (c.hidden_first) {
+			hidden = add_lamp(Vector3(0, 1.25f, -2.0f));
+			visible = add_lamp(Vector3(2.5f, 1.25f, 0));
+		} else {
+			visible = add_lamp(Vector3(2.5f, 1.25f, 0));
+			hidden = add_lamp(Vector3(0, 1.25f, -2.0f));
+		}
+		step(1);
+		EXPECT_EQ(player->interact_target, visible) << c.what;
+		scene_root()->remove_child(hidden);
+		scene_root()->remove_child(visible);
+		memdelete(hidden);
+		memdelete(visible);
+	}
 }
