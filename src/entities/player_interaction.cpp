@@ -48,13 +48,14 @@ void Player::scan_interactables() {
 	const std::vector<Interactable *> &inside = Interactable::get_inside_list();
 	for (size_t i = 0; i < inside.size(); i++) {
 		Interactable *item = inside[i];
-		if (item->get_tree() != tree || !item->is_in_group(group)) {
+		if (item->get_tree() != tree) {
 			continue;
 		}
+		// Reach before membership: both are plain queries, and most of the list is out of reach.
 		const Vector3 ip = item->get_interact_pos();
 		const float d2 = (ip - p).length_squared();
 		const float reach = item->get_interact_distance();
-		if (d2 > reach * reach) {
+		if (d2 > reach * reach || !item->is_in_group(group)) {
 			continue;
 		}
 		if (item->requires_line_of_sight() && space) {
