@@ -7,6 +7,7 @@
 #include <godot_cpp/classes/character_body3d.hpp>
 #include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/input_event.hpp>
+#include <godot_cpp/classes/physics_ray_query_parameters3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/resource.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
@@ -266,6 +267,10 @@ public:
 	Vector3 landing_position;
 
 private:
+	// The body's own rays (sight to what it may use, the camera's pull-in) on layer 1 without the body;
+	// its RID is the body's for life, so one query serves them all.
+	Ref<PhysicsRayQueryParameters3D> ray_query;
+
 	// Life cycle (player.cpp).
 	void _ready_build();
 	void _process_frame(float p_delta);
@@ -291,6 +296,7 @@ private:
 	static Basis _rot(const Vector3 &p_axis, double p_angle);
 
 	// Interaction (player_interaction.cpp).
+	Ref<PhysicsRayQueryParameters3D> _ray_query(const Vector3 &p_from, const Vector3 &p_to);
 	bool _listed_before(const Interactable *p_a, const Interactable *p_b) const;
 
 	// Body effects (player_effects.cpp).
@@ -343,7 +349,7 @@ public:
 	void _input(const Ref<InputEvent> &p_event) override;
 
 	// Input (player_input.cpp).
-	bool action_or_key(const char *p_action, int64_t p_key) const;
+	bool action_or_key(const StringName &p_action, int64_t p_key) const;
 	Vector2 apply_stick_deadzone(const Vector2 &p_raw) const;
 	Vector2 pad_left_stick() const;
 	Vector2 get_pad_left_stick() const { return pad_left_stick(); }

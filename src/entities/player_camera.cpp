@@ -29,7 +29,9 @@ void Player::camera_input(float p_delta) {
 		return;
 	}
 	Input *input = Input::get_singleton();
-	const int turn = (action_or_key("camera_left", KEY_LEFT) ? 1 : 0) - (action_or_key("camera_right", KEY_RIGHT) ? 1 : 0);
+	static const StringName camera_left("camera_left");
+	static const StringName camera_right("camera_right");
+	const int turn = (action_or_key(camera_left, KEY_LEFT) ? 1 : 0) - (action_or_key(camera_right, KEY_RIGHT) ? 1 : 0);
 	if (turn != 0) {
 		camera_yaw += 2.4 * turn * p_delta;
 	}
@@ -117,10 +119,7 @@ void Player::update_camera(float p_delta) {
 	Ref<World3D> world = get_world_3d();
 	PhysicsDirectSpaceState3D *space = world.is_valid() ? world->get_direct_space_state() : nullptr;
 	if (space) {
-		TypedArray<RID> exclude;
-		exclude.push_back(get_rid());
-		Ref<PhysicsRayQueryParameters3D> query = PhysicsRayQueryParameters3D::create(camera_pivot, wanted, 1, exclude);
-		const Dictionary hit = space->intersect_ray(query);
+		const Dictionary hit = space->intersect_ray(_ray_query(camera_pivot, wanted));
 		if (!hit.is_empty()) {
 			const Vector3 e = Vector3(hit["position"]) - camera_pivot;
 			const float length = e.length();

@@ -25,12 +25,11 @@ bool key_held(Key p_key) {
 
 } // namespace
 
-bool Player::action_or_key(const char *p_action, int64_t p_key) const {
+bool Player::action_or_key(const StringName &p_action, int64_t p_key) const {
 	Input *input = Input::get_singleton();
 	InputMap *map = InputMap::get_singleton();
-	const StringName action(p_action);
-	if (map && map->has_action(action)) {
-		return input->is_action_pressed(action, false);
+	if (map && map->has_action(p_action)) {
+		return input->is_action_pressed(p_action, false);
 	}
 	return input->is_key_pressed(Key(p_key));
 }
@@ -136,7 +135,8 @@ void Player::update_pad_status(float p_delta) {
 }
 
 bool Player::interact_input() const {
-	return action_or_key("interact", KEY_E) || pad_button_pressed(JOY_BUTTON_A);
+	static const StringName interact("interact");
+	return action_or_key(interact, KEY_E) || pad_button_pressed(JOY_BUTTON_A);
 }
 
 bool Player::rising_edge(bool p_held, bool &r_prev) {

@@ -19,6 +19,18 @@ const Vector3 PROMPT_LIFT(0.0f, 0.85f, 0.0f);
 
 } // namespace
 
+Ref<PhysicsRayQueryParameters3D> Player::_ray_query(const Vector3 &p_from, const Vector3 &p_to) {
+	if (ray_query.is_null()) {
+		TypedArray<RID> exclude;
+		exclude.push_back(get_rid());
+		ray_query = PhysicsRayQueryParameters3D::create(p_from, p_to, 1, exclude);
+	} else {
+		ray_query->set_from(p_from);
+		ray_query->set_to(p_to);
+	}
+	return ray_query;
+}
+
 // Whether p_a comes before p_b in the group "interactables", as a walk over the group meets them.
 bool Player::_listed_before(const Interactable *p_a, const Interactable *p_b) const {
 	const TypedArray<Node> listed = get_tree()->get_nodes_in_group("interactables");
@@ -36,12 +48,11 @@ void Player::scan_interactables() {
 	const Vector3 eye = p + Vector3(0.0f, 1.25f, 0.0f);
 	Ref<World3D> world = get_world_3d();
 	PhysicsDirectSpaceState3D *space = world.is_valid() ? world->get_direct_space_state() : nullptr;
-	Ref<PhysicsRayQueryParameters3D> sight;
 
 	// The members of the group "interactables" in this tree, read from the list of Interactables inside
 	// a tree rather than from a copy of the group. The nearest wins; of equally near ones, the one the
 	// group lists first, as a walk over the group in its order would choose.
-	const StringName group("interactables");
+	static const StringName group("interactables");
 	SceneTree *tree = get_tree();
 	float best = 1e9f;
 	Interactable *chosen = nullptr;
@@ -59,14 +70,7 @@ void Player::scan_interactables() {
 			continue;
 		}
 		if (item->requires_line_of_sight() && space) {
-			if (sight.is_null()) {
-				TypedArray<RID> exclude;
-				exclude.push_back(get_rid());
-				sight = PhysicsRayQueryParameters3D::create(eye, ip, 1, exclude);
-			} else {
-				sight->set_to(ip);
-			}
-			const Dictionary hit = space->intersect_ray(sight);
+			const Dictionary hit = space->intersect_ray(_ray_query(eye, ip));
 			// A hit within 0.28 m of the point is usually the object itself.
 			if (!hit.is_empty() && (ip - eye).length() - 0.28f > (Vector3(hit["position"]) - eye).length()) {
 				continue;

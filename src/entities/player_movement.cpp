@@ -123,7 +123,15 @@ void Player::_common_tail() {
 void Player::_free_movement(double p_delta) {
 	const float dt = float(p_delta);
 
-	const bool roll_held = action_or_key("roll", KEY_R) || pad_button_pressed(JOY_BUTTON_X);
+	static const StringName roll("roll");
+	static const StringName firework("firework");
+	static const StringName move_right("move_right");
+	static const StringName move_left("move_left");
+	static const StringName move_back("move_back");
+	static const StringName move_forward("move_forward");
+	static const StringName jump("jump");
+
+	const bool roll_held = action_or_key(roll, KEY_R) || pad_button_pressed(JOY_BUTTON_X);
 	if (rising_edge(roll_held, roll_key_prev)) {
 		is_rolling = !is_rolling;
 		roll_angle = 0.0;
@@ -132,7 +140,7 @@ void Player::_free_movement(double p_delta) {
 		}
 	}
 
-	const bool firework_held = action_or_key("firework", KEY_G) || pad_button_pressed(JOY_BUTTON_Y);
+	const bool firework_held = action_or_key(firework, KEY_G) || pad_button_pressed(JOY_BUTTON_Y);
 	if (rising_edge(firework_held, firework_key_prev)) {
 		if (!try_star_wish()) {
 			launch_firework();
@@ -141,8 +149,8 @@ void Player::_free_movement(double p_delta) {
 
 	// Move input, relative to the camera.
 	const Vector2 stick = pad_left_stick();
-	float in_x = stick.x + (action_or_key("move_right", KEY_D) ? 1.0f : 0.0f) - (action_or_key("move_left", KEY_A) ? 1.0f : 0.0f);
-	float in_z = stick.y + (action_or_key("move_back", KEY_S) ? 1.0f : 0.0f) - (action_or_key("move_forward", KEY_W) ? 1.0f : 0.0f);
+	float in_x = stick.x + (action_or_key(move_right, KEY_D) ? 1.0f : 0.0f) - (action_or_key(move_left, KEY_A) ? 1.0f : 0.0f);
+	float in_z = stick.y + (action_or_key(move_back, KEY_S) ? 1.0f : 0.0f) - (action_or_key(move_forward, KEY_W) ? 1.0f : 0.0f);
 	in_x += (pad_button_pressed(JOY_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) - (pad_button_pressed(JOY_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f);
 	in_z += (pad_button_pressed(JOY_BUTTON_DPAD_DOWN) ? 1.0f : 0.0f) - (pad_button_pressed(JOY_BUTTON_DPAD_UP) ? 1.0f : 0.0f);
 	Vector3 v(in_x, 0.0f, in_z);
@@ -217,7 +225,7 @@ void Player::_free_movement(double p_delta) {
 		vel.z = s * v.z;
 	}
 
-	const bool j = action_or_key("jump", KEY_SPACE) || pad_button_pressed(JOY_BUTTON_B);
+	const bool j = action_or_key(jump, KEY_SPACE) || pad_button_pressed(JOY_BUTTON_B);
 	const bool on_floor = is_on_floor();
 	if (is_swimming) {
 		float up = j ? 1.0f : 0.0f;

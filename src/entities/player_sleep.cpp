@@ -118,7 +118,9 @@ void Player::sleep_frame(double p_delta) {
 		return;
 	}
 	// The press that lay the player down must be let go before another one wakes them.
-	const bool held = action_or_key("interact", KEY_E) || action_or_key("jump", KEY_SPACE);
+	static const StringName interact("interact");
+	static const StringName jump("jump");
+	const bool held = action_or_key(interact, KEY_E) || action_or_key(jump, KEY_SPACE);
 	if (held) {
 		if (wake_armed && sleep_time > EARLY_WAKE_AFTER) {
 			stop_sleep();

@@ -333,3 +333,14 @@ TEST_F(PlayerInteractionTest, EachObjectIsTestedOnItsOwnLineOfSight) {
 		memdelete(visible);
 	}
 }
+
+TEST_F(PlayerInteractionTest, SightRaysStartAtTheEyeWhateverTheCameraCastBefore) {
+	// The camera's ray starts at the pivot, 0.3 m above the eye. A slab over the eye line, halfway to a
+	// lamp at eye height, is crossed by a line from the pivot but not by one from the eye.
+	ProbeLamp *lamp = add_lamp(Vector3(0, 1.25f, -2.0f));
+	add_box(Vector3(0, 1.55f, -1.0f), Vector3(1, 0.3f, 0.1f));
+	for (int frame = 0; frame < 3; frame++) {
+		step(1);
+		EXPECT_EQ(player->interact_target, lamp) << frame;
+	}
+}
