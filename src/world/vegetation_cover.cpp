@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace godot {
@@ -193,10 +194,13 @@ class TuftAttempts {
 		while (_units.size() < REGION + READS - 1) {
 			_units.push_back(rand_unit(_ahead));
 		}
-		_attempts.assign(REGION, TuftAttempt());
+		_attempts.resize(REGION);
 		parallel_for(int(REGION / SPAN), [this](int p_span) {
 			const size_t begin = size_t(p_span) * SPAN;
 			const size_t end = begin + SPAN;
+			for (size_t k = begin; k < end; k++) {
+				_attempts[k].draws = 0;
+			}
 			size_t k = p_span == 0 ? begin : begin - LEAD;
 			while (k < begin) {
 				k += decide_tuft(_terrain, &_units[k], _bound).draws;
@@ -322,28 +326,22 @@ void VegetationScatter::place_grass() {
 	TerrainBuilder &t = *terrain;
 
 	// The pitch carpet has its own generator, so the rest of the world does not depend on its size. No
-	// blade is rejected, so all draws come first and the blades are then made in parallel.
-	{
+	// blade is rejected, so all its draws come first, taken on a thread of their own (which also makes
+	// room in the batch) while the tufts are placed, and the blades are then made in parallel.
+	const size_t carpet_cap = size_t(std::max(0, std::min(t.grass_carpet_max, 1100000)));
+	constexpr size_t CARPET_DRAWS = 8;
+	InstanceBatch &carpet = layer("GrassCarpet").batch;
+	const size_t first = carpet.size();
+	std::vector<float> carpet_units;
+	std::thread carpet_draws([carpet_cap, first, &carpet, &carpet_units]() {
 		std::mt19937 pitch_rng(771002);
-		const size_t cap = size_t(std::max(0, std::min(t.grass_carpet_max, 1100000)));
-		constexpr size_t DRAWS = 8;
-		std::vector<float> units(cap * DRAWS);
-		for (float &unit : units) {
+		carpet_units.resize(carpet_cap * CARPET_DRAWS);
+		for (float &unit : carpet_units) {
 			unit = rand_unit(pitch_rng);
 		}
-		// Each blade is made straight into its place in the batch.
-		InstanceBatch &carpet = layer("GrassCarpet").batch;
-		const size_t first = carpet.size();
-		carpet.transforms.resize(first + cap);
-		carpet.colors.resize(first + cap);
-		constexpr size_t SPAN = 4096;
-		parallel_for(int((cap + SPAN - 1) / SPAN), [&](int p_span) {
-			const size_t end = std::min(cap, size_t(p_span + 1) * SPAN);
-			for (size_t i = size_t(p_span) * SPAN; i < end; i++) {
-				make_carpet_blade(t, &units[i * DRAWS], carpet.transforms[first + i], carpet.colors[first + i]);
-			}
-		});
-	}
+		carpet.transforms.resize(first + carpet_cap);
+		carpet.colors.resize(first + carpet_cap);
+	});
 
 	const float bound = scatter_bound(t.terrain_size);
 	constexpr size_t TUFT_CAP = 90000;
@@ -359,6 +357,17 @@ void VegetationScatter::place_grass() {
 			add_instance_transform(tufts, tuft.transform, tuft.color);
 		}
 	}
+
+	carpet_draws.join();
+	// Each blade is made straight into its place in the batch.
+	constexpr size_t SPAN = 4096;
+	parallel_for(int((carpet_cap + SPAN - 1) / SPAN), [&](int p_span) {
+		const size_t end = std::min(carpet_cap, size_t(p_span + 1) * SPAN);
+		for (size_t i = size_t(p_span) * SPAN; i < end; i++) {
+			make_carpet_blade(t, &carpet_units[i * CARPET_DRAWS], carpet.transforms[first + i], carpet.colors[first + i]);
+		}
+	});
+
 	// The attempts drew from a copy of the generator: advance it by the draws they took.
 	main_rng.discard(used);
 }
