@@ -63,8 +63,20 @@ uint32_t float_bits(float p_value) {
 
 bool FishingSystem::check_near_shore(const Vector3 &p_position) const {
 	ShoreQuery query;
-	query.bits = { float_bits(p_position.x), float_bits(p_position.y), float_bits(p_position.z), float_bits(water_level), terrain ? float_bits(terrain->water_level) : 0u };
-	query.terrain_id = terrain ? terrain->get_instance_id() : 0;
+	query.bits[0] = float_bits(p_position.x);
+	query.bits[1] = float_bits(p_position.y);
+	query.bits[2] = float_bits(p_position.z);
+	query.bits[3] = float_bits(water_level);
+	if (terrain) {
+		const TerrainBuilder &t = *terrain;
+		const float shape[17] = { t.terrain_size, t.water_level, t.lake_center.x, t.lake_center.y, t.spawn_pad_center.x, t.spawn_pad_center.y,
+			t.flat_rect_center.x, t.flat_rect_center.y, t.flat_rect_half.x, t.flat_rect_half.y, t.flat_rect_height, t.bridge_west_x, t.bridge_east_x,
+			t.bridge_landing_height, t.disc_pad_center.x, t.disc_pad_center.y, t.disc_pad_height };
+		for (int i = 0; i < 17; i++) {
+			query.bits[size_t(4 + i)] = float_bits(shape[i]);
+		}
+		query.terrain_id = terrain->get_instance_id();
+	}
 	query.boating = player && player->is_boating;
 	if (!last_shore_known || !(query == last_shore_query)) {
 		last_shore_query = query;

@@ -130,10 +130,11 @@ private:
 	Ref<AudioStream> sound_escape;
 	AudioStreamPlayer *voice = nullptr;
 
-	// The terrain's height field is fixed once built, so its identity and water level stand for it; the
-	// position and the water levels are kept as exact bits, so only the very same inputs reuse the answer.
+	// The position, the float's water level and every field of the terrain its height field reads (its
+	// shape's public fields, water level included), kept as exact bits, so only the very same inputs reuse
+	// the answer.
 	struct ShoreQuery {
-		std::array<uint32_t, 5> bits = {};
+		std::array<uint32_t, 21> bits = {};
 		uint64_t terrain_id = 0;
 		bool boating = false;
 		bool operator==(const ShoreQuery &p_other) const { return bits == p_other.bits && terrain_id == p_other.terrain_id && boating == p_other.boating; }

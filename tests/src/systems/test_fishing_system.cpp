@@ -526,6 +526,8 @@ TEST_F(FishingTest, TheKeptShoreAnswerFollowsEveryInputItDependsOn) {
 		{ "the float's water lower", [&] { fishing->water_level = -1.0f; }, wading, false },
 		{ "the float's water back", [&] { fishing->water_level = -0.55f; }, wading, true },
 		{ "in the flat rectangle", [] {}, rect, false },
+		{ "the same ground's rectangle sunk", [&] { terrain->flat_rect_height = -5.0f; }, rect, true },
+		{ "the same ground's rectangle back", [&] { terrain->flat_rect_height = 0.1f; }, rect, false },
 		{ "on the sunken ground", [&] { fishing->terrain = sunken; }, rect, true },
 	};
 	for (const Row &row : rows) {
