@@ -7,6 +7,7 @@
 #include "test_util.h"
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,6 +120,56 @@ TEST_F(Node3DTest, GlobalRotationIsAlwaysDerived) {
 	n->set_rotation(UNWRAPPED);
 	EXPECT_EQ(n->get_rotation(), UNWRAPPED);
 	EXPECT_TRUE(near(n->get_global_rotation(), WRAPPED));
+}
+
+// What the node hands out after any mix of setters is worked out exactly as if each setter brought
+// everything up to date at once: the same operations on the same values, to the bit.
+TEST_F(Node3DTest, CachedAnglesScaleAndBasisAreBitForBitTheEagerOnes) {
+	const Basis start_basis = Basis::from_euler(Vector3(0.4f, -1.1f, 2.5f)).scaled_local(Vector3(1.5f, 0.5f, 2.0f));
+	const Vector3 start_scale = start_basis.get_scale();
+	const Vector3 start_angles = start_basis.get_euler_normalized(EULER_ORDER_YXZ);
+	const Vector3 r(0.3f, 7.0f, -4.0f), r2(-0.2f, 0.9f, 0.05f), s(0.7f, 1.3f, 2.1f);
+	auto composed = [](const Vector3 &p_angles, const Vector3 &p_scale, EulerOrder p_order = EULER_ORDER_YXZ) {
+		Basis b;
+		b.set_euler_scale(p_angles, p_scale, p_order);
+		return b;
+	};
+	const Basis turned = composed(r, start_scale).rotated(Vector3(0, 1, 0), 0.5f);
+	struct Case {
+		const char *how;
+		std::function<void(Node3D *)> apply;
+		Basis basis;
+		Vector3 angles;
+		Vector3 scale;
+	};
+	const Case cases[] = {
+		{ "set_rotation", [&](Node3D *p_n) { p_n->set_rotation(r); }, composed(r, start_scale), r, start_scale },
+		{ "set_scale", [&](Node3D *p_n) { p_n->set_scale(s); }, composed(start_angles, s), start_angles, s },
+		{ "set_rotation, set_scale", [&](Node3D *p_n) { p_n->set_rotation(r); p_n->set_scale(s); }, composed(r, s), r, s },
+		{ "set_scale, set_rotation", [&](Node3D *p_n) { p_n->set_scale(s); p_n->set_rotation(r); }, composed(r, s), r, s },
+		{ "set_rotation twice", [&](Node3D *p_n) { p_n->set_rotation(r2); p_n->set_rotation(r); }, composed(r, start_scale), r, start_scale },
+		{ "set_rotation, set_position", [&](Node3D *p_n) { p_n->set_rotation(r); p_n->set_position(Vector3(1, 2, 3)); }, composed(r, start_scale), r, start_scale },
+		{ "set_rotation, set_rotation_order", [&](Node3D *p_n) { p_n->set_rotation(r); p_n->set_rotation_order(EULER_ORDER_XYZ); }, composed(r, start_scale), composed(r, start_scale).get_euler_normalized(EULER_ORDER_XYZ), start_scale },
+		{ "set_rotation_order, set_rotation", [&](Node3D *p_n) { p_n->set_rotation_order(EULER_ORDER_ZXY); p_n->set_rotation(r); }, composed(r, start_scale, EULER_ORDER_ZXY), r, start_scale },
+		{ "set_rotation, rotate_y", [&](Node3D *p_n) { p_n->set_rotation(r); p_n->rotate_y(0.5f); }, turned, turned.get_euler_normalized(EULER_ORDER_YXZ), turned.get_scale() },
+		{ "set_rotation, set_quaternion", [&](Node3D *p_n) { p_n->set_rotation(r); p_n->set_quaternion(Quaternion(Vector3(0, 1, 0), 0.25f)); }, Basis(Quaternion(Vector3(0, 1, 0), 0.25f)).scaled_local(start_scale), Basis(Quaternion(Vector3(0, 1, 0), 0.25f)).scaled_local(start_scale).get_euler_normalized(EULER_ORDER_YXZ), Basis(Quaternion(Vector3(0, 1, 0), 0.25f)).scaled_local(start_scale).get_scale() },
+	};
+	auto same_bits = [](const auto &p_a, const auto &p_b) { return std::memcmp(&p_a, &p_b, sizeof(p_a)) == 0; };
+	for (const Case &c : cases) {
+		Node3D *parent = spatial(Vector3(4, 0, -2));
+		parent->set_rotation(Vector3(0.1f, 0.6f, 0));
+		Node3D *n = spatial(Vector3(), parent);
+		n->set_transform(Transform3D(start_basis, Vector3(1, 2, 3)));
+		Node3D *child = spatial(Vector3(0, 1, 0), n);
+		c.apply(n);
+		// The child's global transform first, so that it is the first read of the node's basis.
+		const Transform3D expected_child = parent->get_transform() * (Transform3D(c.basis, Vector3(1, 2, 3)) * child->get_transform());
+		EXPECT_TRUE(same_bits(child->get_global_transform(), expected_child)) << c.how;
+		EXPECT_TRUE(same_bits(n->get_basis(), c.basis)) << c.how;
+		EXPECT_TRUE(same_bits(n->get_rotation(), c.angles)) << c.how;
+		EXPECT_TRUE(same_bits(n->get_scale(), c.scale)) << c.how;
+		memdelete(parent);
+	}
 }
 
 // Global transforms

@@ -236,6 +236,14 @@ public:
 	~ObjCounted() override { alive()--; }
 };
 
+// A subclass that does not declare itself: casts to it can only be told by the language.
+class ObjUndeclared : public ObjModelDerived {};
+
+template <class T>
+struct As {
+	using type = T;
+};
+
 void register_test_classes() {
 	static bool done = false;
 	if (done) {
@@ -768,6 +776,89 @@ TEST_F(ObjectModel, AVariantHoldingAFreedObjectIsSafeToTest) {
 
 	EXPECT_FALSE(UtilityFunctions::is_instance_valid(Variant()));
 	EXPECT_FALSE(UtilityFunctions::is_instance_valid(Variant(5)));
+}
+
+// cast_to tells classes by their declared names; every answer must be the language's own.
+TEST_F(ObjectModel, CastToAgreesWithDynamicCastForEveryObjectAndClass) {
+	struct Made {
+		const char *what;
+		Object *object;
+	};
+	Ref<ObjCounted> counted;
+	counted.instantiate();
+	const Made made[] = {
+		{ "Object", memnew(Object) },
+		{ "Node", memnew(Node) },
+		{ "Node3D", memnew(Node3D) },
+		{ "ObjModelBase", memnew(ObjModelBase) },
+		{ "ObjModelSilent", memnew(ObjModelSilent) },
+		{ "ObjUndeclared", memnew(ObjUndeclared) },
+		{ "ObjModelOrphan", memnew(ObjModelOrphan) },
+		{ "ObjCounted", counted.ptr() },
+		{ "null", nullptr },
+	};
+	auto agree = [](auto p_class, Object *p_object) {
+		using T = typename decltype(p_class)::type;
+		const Object *as_const = p_object;
+		return Object::cast_to<T>(p_object) == dynamic_cast<T *>(p_object) && Object::cast_to<T>(as_const) == dynamic_cast<const T *>(as_const);
+	};
+	for (const Made &m : made) {
+		EXPECT_TRUE(agree(As<Object>(), m.object)) << m.what << " as Object";
+		EXPECT_TRUE(agree(As<Node>(), m.object)) << m.what << " as Node";
+		EXPECT_TRUE(agree(As<Node3D>(), m.object)) << m.what << " as Node3D";
+		EXPECT_TRUE(agree(As<RefCounted>(), m.object)) << m.what << " as RefCounted";
+		EXPECT_TRUE(agree(As<ObjCounted>(), m.object)) << m.what << " as ObjCounted";
+		EXPECT_TRUE(agree(As<ObjModelBase>(), m.object)) << m.what << " as ObjModelBase";
+		EXPECT_TRUE(agree(As<ObjModelDerived>(), m.object)) << m.what << " as ObjModelDerived";
+		EXPECT_TRUE(agree(As<ObjModelSilent>(), m.object)) << m.what << " as ObjModelSilent";
+		EXPECT_TRUE(agree(As<ObjUndeclared>(), m.object)) << m.what << " as ObjUndeclared";
+		EXPECT_TRUE(agree(As<ObjModelNeverRegistered>(), m.object)) << m.what << " as ObjModelNeverRegistered";
+	}
+	for (const Made &m : made) {
+		if (m.object && m.object != counted.ptr()) {
+			memdelete(m.object);
+		}
+	}
+}
+
+// A Variant counts a reference-counted object however it is handed one (also as a plain Object
+// pointer), never counts another object, and keeps the count right when containers move it.
+TEST_F(ObjectModel, VariantsCountReferencesThroughCopiesMovesAndGrowth) {
+	Ref<ObjCounted> counted;
+	counted.instantiate();
+	Object *raw = counted.ptr();
+	{
+		Variant held(raw);
+		EXPECT_EQ(counted->get_reference_count(), 2);
+		Variant moved(std::move(held));
+		EXPECT_EQ(counted->get_reference_count(), 2);
+		Variant assigned;
+		assigned = std::move(moved);
+		EXPECT_EQ(counted->get_reference_count(), 2);
+		Array many;
+		std::vector<Variant> more;
+		for (int i = 0; i < 100; i++) {
+			many.push_back(assigned);
+			more.push_back(assigned);
+		}
+		EXPECT_EQ(counted->get_reference_count(), 202);
+	}
+	EXPECT_EQ(counted->get_reference_count(), 1);
+
+	// The source of a move still reads the object while it lives, and nothing once it is gone.
+	Variant source(raw);
+	Variant taken(std::move(source));
+	EXPECT_EQ(source.operator Object *(), raw);
+	counted.unref();
+	EXPECT_EQ(ObjCounted::alive(), 1);
+	taken = Variant();
+	EXPECT_EQ(ObjCounted::alive(), 0);
+	EXPECT_EQ(source.operator Object *(), nullptr);
+
+	Node *node = memnew(Node);
+	Variant plain(node);
+	EXPECT_FALSE(plain._get_ptr<Variant::ObjectData>()->counted);
+	memdelete(node);
 }
 
 TEST_F(ObjectModel, CastToIsNullOutsideTheHierarchy) {

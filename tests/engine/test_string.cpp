@@ -707,6 +707,53 @@ TEST(StringNameTest, CharPointerIsLatin1) {
 	EXPECT_EQ(String(decoded), String(U"中"));
 }
 
+// Names from C strings are looked up by their bytes: the text decides, not the buffer, and the entry
+// is the one a String of that text has, whichever came first.
+TEST(StringNameTest, CStringsFindTheEntryOfTheirTextWhateverBufferHoldsIt) {
+	const StringName from_string(String("cstring_first_as_string"));
+	EXPECT_EQ(StringName("cstring_first_as_string").data_unique_pointer(), from_string.data_unique_pointer());
+	const StringName from_bytes("cstring_first_as_bytes");
+	EXPECT_EQ(StringName(String("cstring_first_as_bytes")).data_unique_pointer(), from_bytes.data_unique_pointer());
+
+	char buffer[] = "cstring_buffer";
+	const StringName before(buffer);
+	buffer[0] = 'C';
+	const StringName after(buffer);
+	EXPECT_NE(before, after);
+	EXPECT_EQ(after, StringName(String("Cstring_buffer")));
+	EXPECT_EQ(before, StringName(std::string("cstring_buffer").c_str()));
+
+	// One byte per code point: é (0xE9) as Latin-1, and a byte that would start a UTF-8 sequence.
+	EXPECT_EQ(StringName("caf\xe9"), StringName(U"caf\u00e9"));
+	EXPECT_EQ(String(StringName("\xc3")), String(U"\u00c3"));
+	EXPECT_TRUE(StringName(static_cast<const char *>(nullptr)).is_empty());
+
+	// Both ways at once from many threads still give one entry per text.
+	constexpr int THREADS = 8;
+	constexpr int NAMES = 100;
+	std::vector<std::string> texts;
+	for (int i = 0; i < NAMES; i++) {
+		texts.push_back("cstring_concurrent_" + std::to_string(i));
+	}
+	std::vector<std::vector<const void *>> seen(THREADS);
+	std::vector<std::thread> threads;
+	for (int t = 0; t < THREADS; t++) {
+		threads.emplace_back([t, &seen, &texts] {
+			for (int i = 0; i < NAMES; i++) {
+				const bool as_bytes = (i + t) % 2 == 0;
+				seen[t].push_back((as_bytes ? StringName(texts[i].c_str()) : StringName(String(texts[i].c_str()))).data_unique_pointer());
+			}
+		});
+	}
+	for (std::thread &t : threads) {
+		t.join();
+	}
+	for (int t = 1; t < THREADS; t++) {
+		EXPECT_EQ(seen[t], seen[0]) << t;
+	}
+	EXPECT_EQ(std::set<const void *>(seen[0].begin(), seen[0].end()).size(), size_t(NAMES));
+}
+
 TEST(StringNameTest, OrderIsByText) {
 	std::set<StringName> names = { StringName("b"), StringName("a"), StringName("c"), StringName() };
 	std::vector<std::string> order;
@@ -778,6 +825,22 @@ TEST(NodePathTest, Parsing) {
 		EXPECT_EQ(subnames, c.subnames) << c.text;
 		EXPECT_EQ(u8(String(path)), c.canonical) << c.text;
 		EXPECT_EQ(NodePath(String(path)), path) << c.text;
+	}
+}
+
+// A path moved from (containers move theirs when they grow) is left empty, never half a path.
+TEST(NodePathTest, MovingLeavesTheSourceEmpty) {
+	for (const char *text : { "/root/Main:position", "Child/Leaf", "/" }) {
+		NodePath source(text);
+		const NodePath taken(std::move(source));
+		EXPECT_EQ(String(taken), String(text));
+		EXPECT_TRUE(source.is_empty()) << text;
+		EXPECT_EQ(source, NodePath()) << text;
+		NodePath assigned("Other");
+		NodePath again(text);
+		assigned = std::move(again);
+		EXPECT_EQ(String(assigned), String(text));
+		EXPECT_TRUE(again.is_empty()) << text;
 	}
 }
 

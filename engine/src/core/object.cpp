@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace godot {
@@ -89,7 +90,21 @@ public:
 	}
 };
 
-std::mutex object_db_mutex;
+// Held for a few loads at a time and contended only when another thread makes objects, so spinning
+// costs less than a mutex on the many lookups of a frame.
+class SpinLock {
+	std::atomic_flag _flag = ATOMIC_FLAG_INIT;
+
+public:
+	void lock() {
+		while (_flag.test_and_set(std::memory_order_acquire)) {
+			std::this_thread::yield();
+		}
+	}
+	void unlock() { _flag.clear(std::memory_order_release); }
+};
+
+SpinLock object_db_lock;
 ObjectTable &object_db() {
 	static ObjectTable db;
 	return db;
@@ -112,7 +127,7 @@ Object *ObjectDB::get_instance(uint64_t p_object_id) {
 	if (p_object_id == 0) {
 		return nullptr;
 	}
-	std::lock_guard<std::mutex> lock(object_db_mutex);
+	std::lock_guard<SpinLock> lock(object_db_lock);
 	return object_db().find(p_object_id);
 }
 
@@ -138,12 +153,12 @@ void Object::initialize_class() {
 
 Object::Object() {
 	_instance_id = next_instance_id.fetch_add(1);
-	std::lock_guard<std::mutex> lock(object_db_mutex);
+	std::lock_guard<SpinLock> lock(object_db_lock);
 	object_db().insert(_instance_id, this);
 }
 
 Object::~Object() {
-	std::lock_guard<std::mutex> lock(object_db_mutex);
+	std::lock_guard<SpinLock> lock(object_db_lock);
 	object_db().erase(_instance_id);
 }
 
@@ -395,6 +410,14 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
 	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
 	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, DEFVAL(false));
+}
+
+RefCounted::RefCounted() {
+	_standin_is_ref_counted = true;
+}
+
+RefCounted::~RefCounted() {
+	_standin_is_ref_counted = false;
 }
 
 void RefCounted::_bind_methods() {

@@ -25,10 +25,12 @@ public:
 
 private:
 	Transform3D _local;
-	// The Euler angles and scale last given, kept until the basis is set another way.
+	// The Euler angles and scale last given, kept until the basis is set another way; then each is
+	// worked out from the basis when first read, so a setter of one does not pay for the other.
 	mutable Vector3 _rotation;
 	mutable Vector3 _scale = Vector3(1, 1, 1);
 	mutable bool _rotation_valid = true;
+	mutable bool _scale_valid = true;
 	EulerOrder _rotation_order = EULER_ORDER_YXZ;
 	bool _top_level = false;
 	bool _visible = true;
@@ -41,7 +43,9 @@ private:
 	int32_t _listeners = 0;
 	bool _listening = false;
 
-	void _update_cache() const;
+	void _update_rotation() const;
+	void _update_scale() const;
+	void _invalidate_cache();
 	void _transform_changed();
 	void _propagate_transform_changed();
 	void _propagate_visibility_changed();

@@ -7,6 +7,7 @@
 #include <godot_cpp/variant/variant.hpp>
 
 #include <map>
+#include <type_traits>
 #include <vector>
 
 namespace godot {
@@ -64,6 +65,9 @@ protected:
 	static void (*_get_bind_methods())() { return &Object::_bind_methods; }
 	static void (Object::*_get_notification())(int) { return &Object::_notification; }
 	virtual void _notificationv(int, bool) {}
+	// Whether the object's class is p_class or derives from it, by the chain of GDCLASS declarations:
+	// class names are interned, so each level is one pointer comparison.
+	virtual bool _standin_inherits(const StringName &p_class) const { return p_class == get_class_static(); }
 
 public:
 	Object();
@@ -103,6 +107,9 @@ public:
 	// Calls a bound method by name; r_ok is false when no method ran.
 	Variant call_with(const StringName &p_method, const Variant **p_args, int p_argcount, bool *r_ok = nullptr);
 	Variant call_with(const StringName &p_method, const Variant **p_args, int p_argcount, CallError &r_error);
+	// Set by RefCounted's constructor and cleared by its destructor, so that a Variant tells a counted
+	// object without a cast, in every phase of its life as a dynamic_cast would.
+	bool _standin_is_ref_counted = false;
 
 public:
 	template <class... Args>
@@ -142,13 +149,23 @@ public:
 	bool has_meta(const StringName &p_name) const;
 	void remove_meta(const StringName &p_name);
 
+	// A class that declares itself with GDCLASS is told by its name, as the binding layer does; any
+	// other (a subclass without its own GDCLASS) falls back to dynamic_cast.
 	template <class T>
 	static T *cast_to(Object *p_object) {
-		return dynamic_cast<T *>(p_object);
+		if constexpr (std::is_same_v<typename T::self_type, T>) {
+			return p_object && p_object->_standin_inherits(T::get_class_static()) ? static_cast<T *>(p_object) : nullptr;
+		} else {
+			return dynamic_cast<T *>(p_object);
+		}
 	}
 	template <class T>
 	static const T *cast_to(const Object *p_object) {
-		return dynamic_cast<const T *>(p_object);
+		if constexpr (std::is_same_v<typename T::self_type, T>) {
+			return p_object && p_object->_standin_inherits(T::get_class_static()) ? static_cast<const T *>(p_object) : nullptr;
+		} else {
+			return dynamic_cast<const T *>(p_object);
+		}
 	}
 };
 

@@ -16,6 +16,9 @@ protected:
 	static void _bind_methods();
 
 public:
+	RefCounted();
+	~RefCounted() override;
+
 	bool init_ref() { return reference(); }
 	bool reference() {
 		_refcount.fetch_add(1);

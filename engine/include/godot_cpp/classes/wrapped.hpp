@@ -89,6 +89,12 @@ protected:                                                                      
 	static void (::godot::Object::*_get_notification())(int) {                        \
 		return (void(::godot::Object::*)(int)) & m_class::_notification;              \
 	}                                                                                 \
+	bool _standin_inherits(const ::godot::StringName &p_class) const override {       \
+		if (p_class == m_class::get_class_static()) {                                 \
+			return true;                                                              \
+		}                                                                             \
+		return m_inherits::_standin_inherits(p_class);                                \
+	}                                                                                 \
 	void _notificationv(int p_what, bool p_reversed) override {                       \
 		if (!p_reversed) {                                                            \
 			m_inherits::_notificationv(p_what, p_reversed);                           \

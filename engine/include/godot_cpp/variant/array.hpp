@@ -63,6 +63,9 @@ public:
 
 	const Variant *begin() const;
 	const Variant *end() const;
+
+	STANDIN_INTERNAL()
+	void _standin_reserve(int64_t p_size);
 };
 
 } // namespace godot

@@ -39,6 +39,11 @@ public:
 	const Variant &operator[](const Variant &p_key) const;
 	bool operator==(const Dictionary &p_other) const;
 	bool operator!=(const Dictionary &p_other) const { return !(*this == p_other); }
+
+	STANDIN_INTERNAL()
+	void _standin_reserve(int64_t p_size);
+	// Adds a key the caller knows is not there yet, without looking for it.
+	void _standin_append_new(const Variant &p_key, const Variant &p_value);
 };
 
 } // namespace godot

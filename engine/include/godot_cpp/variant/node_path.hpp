@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace godot {
@@ -27,6 +28,25 @@ public:
 	NodePath() = default;
 	NodePath(const NodePath &p_from) = default;
 	NodePath &operator=(const NodePath &p_from) = default;
+	// The source is left empty, as a default path.
+	NodePath(NodePath &&p_from) noexcept
+			: _names(std::move(p_from._names)), _subnames(std::move(p_from._subnames)), _absolute(p_from._absolute), _empty(p_from._empty) {
+		p_from._absolute = false;
+		p_from._empty = true;
+	}
+	NodePath &operator=(NodePath &&p_from) noexcept {
+		if (this != &p_from) {
+			_names = std::move(p_from._names);
+			_subnames = std::move(p_from._subnames);
+			_absolute = p_from._absolute;
+			_empty = p_from._empty;
+			p_from._names.clear();
+			p_from._subnames.clear();
+			p_from._absolute = false;
+			p_from._empty = true;
+		}
+		return *this;
+	}
 	NodePath(const String &p_from);
 	NodePath(const char *p_from);
 	NodePath(const char32_t *p_from);

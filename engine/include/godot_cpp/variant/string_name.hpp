@@ -25,6 +25,7 @@ private:
 	const _Entry *_entry = nullptr;
 
 	static const _Entry *_intern(const String &p_name);
+	static const _Entry *_intern(const char *p_name);
 
 public:
 	StringName() = default;

@@ -98,7 +98,14 @@ public:
 		ObjectData() = default;
 		explicit ObjectData(Object *p_object);
 		ObjectData(const ObjectData &p_other);
+		// A move hands the reference over; the source keeps only a weak view of the object, so that
+		// a read of it stays safe.
+		ObjectData(ObjectData &&p_other) noexcept
+				: object(p_other.object), id(p_other.id), counted(p_other.counted) {
+			p_other.counted = false;
+		}
 		ObjectData &operator=(const ObjectData &p_other);
+		ObjectData &operator=(ObjectData &&p_other) noexcept;
 		~ObjectData();
 		Object *get() const;
 	};

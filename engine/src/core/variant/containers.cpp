@@ -242,6 +242,10 @@ bool Array::operator==(const Array &p_other) const {
 	return _p == p_other._p || _p->items == p_other._p->items;
 }
 
+void Array::_standin_reserve(int64_t p_size) {
+	_p->items.reserve(size_t(p_size));
+}
+
 const Variant *Array::begin() const {
 	return _p->items.data();
 }
@@ -364,6 +368,14 @@ const Variant &Dictionary::operator[](const Variant &p_key) const {
 	static const Variant nil;
 	int64_t i = _p->index_of(p_key);
 	return i < 0 ? nil : _p->items[size_t(i)].second;
+}
+
+void Dictionary::_standin_reserve(int64_t p_size) {
+	_p->items.reserve(size_t(p_size));
+}
+
+void Dictionary::_standin_append_new(const Variant &p_key, const Variant &p_value) {
+	_p->items.emplace_back(p_key, p_value);
 }
 
 bool Dictionary::operator==(const Dictionary &p_other) const {

@@ -12,9 +12,8 @@ Variant::ObjectData::ObjectData(Object *p_object)
 		: object(p_object) {
 	if (object) {
 		id = object->get_instance_id();
-		RefCounted *rc = dynamic_cast<RefCounted *>(object);
-		if (rc) {
-			rc->reference();
+		if (object->_standin_is_ref_counted) {
+			static_cast<RefCounted *>(object)->reference();
 			counted = true;
 		}
 	}
@@ -37,6 +36,20 @@ Variant::ObjectData &Variant::ObjectData::operator=(const ObjectData &p_other) {
 	std::swap(counted, copy.counted);
 	return *this;
 }
+
+Variant::ObjectData &Variant::ObjectData::operator=(ObjectData &&p_other) noexcept {
+	if (this == &p_other) {
+		return *this;
+	}
+	ObjectData taken(std::move(p_other));
+	std::swap(object, taken.object);
+	std::swap(id, taken.id);
+	std::swap(counted, taken.counted);
+	return *this;
+}
+
+// Containers move their elements when they grow instead of copying them (and counting references).
+static_assert(std::is_nothrow_move_constructible_v<Variant>);
 
 Variant::ObjectData::~ObjectData() {
 	if (counted && object) {

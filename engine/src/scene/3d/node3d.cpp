@@ -4,13 +4,27 @@
 
 namespace godot {
 
-void Node3D::_update_cache() const {
+// Every change of the basis either invalidates these or brings them up to date first, so a value
+// worked out late comes from the same basis (and order) as one worked out at once.
+void Node3D::_update_rotation() const {
 	if (_rotation_valid) {
 		return;
 	}
-	_scale = _local.basis.get_scale();
 	_rotation = _local.basis.get_euler_normalized(_rotation_order);
 	_rotation_valid = true;
+}
+
+void Node3D::_update_scale() const {
+	if (_scale_valid) {
+		return;
+	}
+	_scale = _local.basis.get_scale();
+	_scale_valid = true;
+}
+
+void Node3D::_invalidate_cache() {
+	_rotation_valid = false;
+	_scale_valid = false;
 }
 
 void Node3D::_transform_changed() {
@@ -120,7 +134,7 @@ void Node3D::_notification(int p_what) {
 
 void Node3D::set_transform(const Transform3D &p_transform) {
 	_local = p_transform;
-	_rotation_valid = false;
+	_invalidate_cache();
 	_transform_changed();
 }
 
@@ -130,14 +144,15 @@ void Node3D::set_position(const Vector3 &p_position) {
 }
 
 void Node3D::set_rotation(const Vector3 &p_euler_radians) {
-	_update_cache();
+	_update_scale();
 	_rotation = p_euler_radians;
+	_rotation_valid = true;
 	_local.basis.set_euler_scale(_rotation, _scale, _rotation_order);
 	_transform_changed();
 }
 
 Vector3 Node3D::get_rotation() const {
-	_update_cache();
+	_update_rotation();
 	return _rotation;
 }
 
@@ -154,33 +169,35 @@ void Node3D::set_rotation_order(EulerOrder p_order) {
 	if (_rotation_order == p_order) {
 		return;
 	}
-	_update_cache();
+	_update_rotation();
+	_update_scale();
 	_rotation_order = p_order;
 	_rotation = _local.basis.get_euler_normalized(p_order);
 }
 
 void Node3D::set_scale(const Vector3 &p_scale) {
-	_update_cache();
+	_update_rotation();
 	_scale = p_scale;
+	_scale_valid = true;
 	_local.basis.set_euler_scale(_rotation, _scale, _rotation_order);
 	_transform_changed();
 }
 
 Vector3 Node3D::get_scale() const {
-	_update_cache();
+	_update_scale();
 	return _scale;
 }
 
 void Node3D::set_basis(const Basis &p_basis) {
 	_local.basis = p_basis;
-	_rotation_valid = false;
+	_invalidate_cache();
 	_transform_changed();
 }
 
 void Node3D::set_quaternion(const Quaternion &p_quaternion) {
 	Vector3 scale = get_scale();
 	_local.basis = Basis(p_quaternion).scaled_local(scale);
-	_rotation_valid = false;
+	_invalidate_cache();
 	_transform_changed();
 }
 

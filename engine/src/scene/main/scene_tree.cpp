@@ -123,6 +123,7 @@ SceneTree::NodeList *SceneTree::_sorted_group(const StringName &p_group) {
 TypedArray<Node> SceneTree::get_nodes_in_group(const StringName &p_group) {
 	TypedArray<Node> result;
 	if (NodeList *group = _sorted_group(p_group)) {
+		result._standin_reserve(int64_t(group->nodes.size()));
 		for (Node *n : group->nodes) {
 			result.push_back(n);
 		}
@@ -279,7 +280,12 @@ void SceneTree::_run_list(NodeList &r_list, bool p_physics) {
 	auto gone = [&](const Node *p_node) {
 		return _left_during_tick.size() > left_before && std::find(_left_during_tick.begin() + std::ptrdiff_t(left_before), _left_during_tick.end(), p_node) != _left_during_tick.end();
 	};
-	for (Node *n : nodes) {
+	for (size_t i = 0; i < nodes.size(); i++) {
+		Node *n = nodes[i];
+		// The list is long and its nodes lie all over memory: ask for the next one's while this one runs.
+		if (i + 1 < nodes.size()) {
+			__builtin_prefetch(&nodes[i + 1]->_tree);
+		}
 		if (gone(n) || n->_tree != this || !n->can_process()) {
 			continue;
 		}

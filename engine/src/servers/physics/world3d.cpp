@@ -134,13 +134,16 @@ Dictionary PhysicsDirectSpaceState3D::intersect_ray(const Ref<PhysicsRayQueryPar
 	if (!_space->intersect_ray(p_parameters->get_from(), p_parameters->get_to(), p_parameters->get_collision_mask(), exclude, p_parameters->is_hit_from_inside_enabled(), p_parameters->is_hit_back_faces_enabled(), hit)) {
 		return result;
 	}
-	result["position"] = hit.position;
-	result["normal"] = hit.normal;
-	result["collider"] = static_cast<Object *>(hit.body->node);
-	result["collider_id"] = int64_t(hit.body->node->get_instance_id());
-	result["rid"] = hit.body->node->get_rid();
-	result["shape"] = hit.shape;
-	result["face_index"] = hit.face;
+	// Text keys, as the engine's own; made once, as a ray is cast many times a frame.
+	static const Variant position("position"), normal("normal"), collider("collider"), collider_id("collider_id"), rid("rid"), shape("shape"), face_index("face_index");
+	result._standin_reserve(7);
+	result._standin_append_new(position, hit.position);
+	result._standin_append_new(normal, hit.normal);
+	result._standin_append_new(collider, static_cast<Object *>(hit.body->node));
+	result._standin_append_new(collider_id, int64_t(hit.body->node->get_instance_id()));
+	result._standin_append_new(rid, hit.body->node->get_rid());
+	result._standin_append_new(shape, hit.shape);
+	result._standin_append_new(face_index, hit.face);
 	return result;
 }
 
