@@ -11,6 +11,7 @@
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
+#include <godot_cpp/classes/plane_mesh.hpp>
 #include <godot_cpp/classes/procedural_sky_material.hpp>
 #include <godot_cpp/classes/quad_mesh.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace godot;
@@ -381,6 +383,61 @@ TEST_F(RendererTest, ManyBlendedLayersBlendFarthestFirstWhateverTheThreadCount) 
 			EXPECT_TRUE(near_color(pixel_at(image, x, y), expected, 2)) << threads << " threads, " << x << "," << y << ": " << describe(pixel_at(image, x, y));
 		}
 	}
+}
+
+// Counts the reports of a basis without an inverse in p_err.
+size_t singular_reports(const std::string &p_err) {
+	size_t reports = 0;
+	for (size_t at = p_err.find("The basis is singular"); at != std::string::npos; at = p_err.find("The basis is singular", at + 1)) {
+		reports++;
+	}
+	return reports;
+}
+
+// A see-through quad whose basis is flattened along its own normal stays on screen although the basis has
+// no inverse; the renderer says so once for the item, as it reads it once, however many threads draw it.
+TEST_F(RendererTest, AFlattenedSeeThroughItemIsReportedOnceWhateverTheThreadCount) {
+	add_camera();
+	tree->root()->set_size(Vector2i(16, 12));
+	Ref<StandardMaterial3D> material = flat_material(Color(1, 0, 0, 0.5f));
+	material->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
+	Ref<QuadMesh> quad;
+	quad.instantiate();
+	MeshInstance3D *flat = memnew(MeshInstance3D);
+	flat->set_mesh(quad);
+	flat->set_material_override(material);
+	flat->set_transform(Transform3D(Basis().scaled(Vector3(20.0f, 20.0f, 0.0f)), Vector3(0, 0, 0)));
+	tree->add(flat);
+	for (int threads : { 1, 7 }) {
+		standin::set_render_thread_count(threads);
+		Ref<Image> image;
+		const standin::Captured out = test_util::capture([&]() { image = render(); });
+		EXPECT_EQ(singular_reports(out.err), 1u) << threads << " threads: " << out.err;
+		EXPECT_FALSE(near_color(pixel_at(image, 8, 6), BACKGROUND, 0)) << threads << " threads";
+	}
+}
+
+// The frame's triangles are built in chunks of a sixteenth of them per thread, and an item is read once
+// per chunk it falls in: a flattened plane of 8192 triangles drawn by one thread falls in 16 chunks of
+// 513 and is reported once for each.
+TEST_F(RendererTest, AFlattenedItemIsReportedOncePerChunkItFallsIn) {
+	add_camera();
+	tree->root()->set_size(Vector2i(16, 12));
+	Ref<PlaneMesh> plane;
+	plane.instantiate();
+	plane->set_subdivide_width(63);
+	plane->set_subdivide_depth(63);
+	MeshInstance3D *flat = memnew(MeshInstance3D);
+	flat->set_mesh(plane);
+	flat->set_material_override(flat_material(Color(1, 0, 0)));
+	// Its own normal (y) squashed, then stood up to face the camera.
+	flat->set_transform(Transform3D(Basis(Vector3(1, 0, 0), Math_PI / 2.0).scaled_local(Vector3(20.0f, 0.0f, 20.0f)), Vector3()));
+	tree->add(flat);
+	standin::set_render_thread_count(1);
+	Ref<Image> image;
+	const standin::Captured out = test_util::capture([&]() { image = render(); });
+	EXPECT_EQ(singular_reports(out.err), 16u);
+	EXPECT_TRUE(near_color(pixel_at(image, 8, 6), Color(1, 0, 0))) << describe(pixel_at(image, 8, 6));
 }
 
 // More solid triangles than the renderer holds at once: those built first are drawn before their room is

@@ -341,7 +341,9 @@ public:
 	Transform3D view;
 
 	// Instance p_instance of p_batch, seen from the camera.
-	Item item(const Batch &p_batch, int32_t p_instance) const;
+	// p_again for an item read before in this frame: the same item, without repeating what reading it
+	// reported then.
+	Item item(const Batch &p_batch, int32_t p_instance, bool p_again = false) const;
 
 	void read(Viewport *p_viewport, const Vector2i &p_size);
 
@@ -662,7 +664,15 @@ Transform3D SceneReader::_facing(const Shading &p_shading, const Transform3D &p_
 	return Transform3D(basis, p_world.origin);
 }
 
-Item SceneReader::item(const Batch &p_batch, int32_t p_instance) const {
+// Whether Basis::invert refuses p_basis: its determinant, worked out as invert does, is zero.
+bool cannot_invert(const Basis &p_basis) {
+	const real_t co0 = p_basis.rows[1][1] * p_basis.rows[2][2] - p_basis.rows[1][2] * p_basis.rows[2][1];
+	const real_t co1 = p_basis.rows[1][2] * p_basis.rows[2][0] - p_basis.rows[1][0] * p_basis.rows[2][2];
+	const real_t co2 = p_basis.rows[1][0] * p_basis.rows[2][1] - p_basis.rows[1][1] * p_basis.rows[2][0];
+	return p_basis.rows[0][0] * co0 + p_basis.rows[0][1] * co1 + p_basis.rows[0][2] * co2 == 0;
+}
+
+Item SceneReader::item(const Batch &p_batch, int32_t p_instance, bool p_again) const {
 	Item item;
 	item.surface = p_batch.surface;
 	item.shading = p_batch.shading;
@@ -672,7 +682,8 @@ Item SceneReader::item(const Batch &p_batch, int32_t p_instance) const {
 	} else {
 		item.model_view = view * _facing(shadings[p_batch.shading], p_batch.world);
 	}
-	item.normal_basis = item.model_view.basis.inverse().transposed();
+	// A refused inverse leaves the basis as it was.
+	item.normal_basis = (p_again && cannot_invert(item.model_view.basis) ? item.model_view.basis : item.model_view.basis.inverse()).transposed();
 	item.opacity = p_batch.opacity;
 	return item;
 }
@@ -1530,7 +1541,9 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 		total += batch.surface->triangle_count * size_t(batch.count);
 	}
 	std::vector<ChunkStart> chunk_starts{ { 0, 0, 0 } };
-	const size_t per_chunk = std::max<size_t>(total / size_t(threads * 32) + 1, 256);
+	// An item is read once per chunk it falls in, and reading one may report an error, so the chunk size
+	// is part of what a frame prints.
+	const size_t per_chunk = std::max<size_t>(total / size_t(threads * 16) + 1, 256);
 	size_t in_chunk = 0;
 	for (size_t b = 0; b < batches.size(); b++) {
 		const size_t triangles = batches[b].surface->triangle_count;
@@ -1684,7 +1697,7 @@ Ref<Image> render_viewport(Viewport *p_viewport, const Vector2i &p_size) {
 			for (size_t i = first + count * size_t(p_piece) / size_t(threads); i < end; i++) {
 				const BlendedSource &source = sources[i];
 				if (!made_for || made_for->batch != source.batch || made_for->instance != source.instance) {
-					item = scene.item(batches[source.batch], source.instance);
+					item = scene.item(batches[source.batch], source.instance, true);
 					made_for = &source;
 				}
 				builder.build(item, source.triangle, source.triangle + 1, output);
