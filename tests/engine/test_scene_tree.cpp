@@ -531,6 +531,52 @@ TEST_F(SceneTreeTest, GroupsListNodesInTreeOrderNotJoinOrder) {
 	EXPECT_EQ(listed(), (std::vector<std::string>{ "Main", "A1", "A2" }));
 }
 
+// Tree order across depths: a node is after its ancestors and after every node of an earlier sibling's
+// branch, however deep, and after siblings beyond 4 096; nodes of different trees are not ordered.
+TEST_F(SceneTreeTest, IsGreaterThanFollowsPreOrderAtAnyDepthAndWidth) {
+	Node *main = memnew(Node);
+	Node *first = memnew(Node);
+	Node *second = memnew(Node);
+	main->add_child(first);
+	main->add_child(second);
+	Node *deep = first;
+	for (int i = 0; i < 12; i++) {
+		Node *child = memnew(Node);
+		deep->add_child(child);
+		deep = child;
+	}
+	Node *wide = nullptr;
+	for (int i = 0; i < 4100; i++) {
+		wide = memnew(Node);
+		second->add_child(wide);
+	}
+	tree->add(main);
+	Node *wide_first = second->get_child(0);
+
+	const struct {
+		const Node *a;
+		const Node *b;
+		bool a_after_b;
+	} cases[] = {
+		{ first, main, true },
+		{ main, first, false },
+		{ deep, first, true },
+		{ second, deep, true },
+		{ deep, second, false },
+		{ wide, wide_first, true },
+		{ wide_first, wide, false },
+		{ wide, deep, true },
+		{ deep, deep, false },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(c.a->is_greater_than(c.b), c.a_after_b) << name_of(c.a) << " vs " << name_of(c.b);
+	}
+	Node *elsewhere = memnew(Node);
+	EXPECT_FALSE(elsewhere->is_greater_than(main));
+	EXPECT_FALSE(main->is_greater_than(elsewhere));
+	memdelete(elsewhere);
+}
+
 // Processing
 
 TEST_F(SceneTreeTest, ProcessingFollowsTheSwitchesThenPriorityThenTreeOrder) {

@@ -650,8 +650,27 @@ bool Node::is_ancestor_of(const Node *p_node) const {
 	return false;
 }
 
+// Tree order: an ancestor before its descendants, siblings by index. Nodes under different roots are
+// not ordered.
 bool Node::is_greater_than(const Node *p_node) const {
-	return standin::SceneTreeInternal::tree_index(this) > standin::SceneTreeInternal::tree_index(p_node);
+	ERR_FAIL_NULL_V(p_node, false);
+	auto path_from_root = [](const Node *p_from, const Node *&r_root) {
+		std::vector<int> path;
+		r_root = p_from;
+		for (; r_root->get_parent(); r_root = r_root->get_parent()) {
+			path.push_back(r_root->get_index(true));
+		}
+		std::reverse(path.begin(), path.end());
+		return path;
+	};
+	const Node *my_root = nullptr;
+	const Node *their_root = nullptr;
+	const std::vector<int> mine = path_from_root(this, my_root);
+	const std::vector<int> theirs = path_from_root(p_node, their_root);
+	if (my_root != their_root) {
+		return false;
+	}
+	return std::lexicographical_compare(theirs.begin(), theirs.end(), mine.begin(), mine.end());
 }
 
 void Node::set_name(const String &p_name) {

@@ -487,19 +487,6 @@ Node *SceneTreeInternal::root_node(SceneTree *p_tree) {
 	return p_tree ? p_tree->get_root() : nullptr;
 }
 
-int64_t SceneTreeInternal::tree_index(const Node *p_node) {
-	// Position in a pre-order walk: ancestors first, then by index among siblings.
-	std::vector<int64_t> path;
-	for (const Node *n = p_node; n && n->get_parent(); n = n->get_parent()) {
-		path.push_back(n->get_index(true));
-	}
-	int64_t key = 0;
-	for (auto it = path.rbegin(); it != path.rend(); ++it) {
-		key = key * 4096 + *it + 1;
-	}
-	return key;
-}
-
 bool SceneTreeInternal::is_paused(SceneTree *p_tree) {
 	return p_tree && p_tree->is_paused();
 }

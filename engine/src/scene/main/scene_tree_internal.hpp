@@ -12,7 +12,6 @@ struct SceneTreeInternal {
 	static void node_entered(godot::SceneTree *p_tree, godot::Node *p_node);
 	static void node_exited(godot::SceneTree *p_tree, godot::Node *p_node);
 	static godot::Node *root_node(godot::SceneTree *p_tree);
-	static int64_t tree_index(const godot::Node *p_node);
 	static bool is_paused(godot::SceneTree *p_tree);
 	static double process_delta(godot::SceneTree *p_tree);
 	static double physics_delta(godot::SceneTree *p_tree);
