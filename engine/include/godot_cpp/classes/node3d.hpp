@@ -24,13 +24,16 @@ public:
 	static constexpr int NOTIFICATION_LOCAL_TRANSFORM_CHANGED = 44;
 
 private:
-	Transform3D _local;
+	mutable Transform3D _local;
 	// The Euler angles and scale last given, kept until the basis is set another way; then each is
 	// worked out from the basis when first read, so a setter of one does not pay for the other.
 	mutable Vector3 _rotation;
 	mutable Vector3 _scale = Vector3(1, 1, 1);
 	mutable bool _rotation_valid = true;
 	mutable bool _scale_valid = true;
+	// After set_rotation or set_scale the basis is made from the angles and scale when first read:
+	// many nodes are turned every frame and nobody reads their basis in between.
+	mutable bool _basis_dirty = false;
 	EulerOrder _rotation_order = EULER_ORDER_YXZ;
 	bool _top_level = false;
 	bool _visible = true;
@@ -43,6 +46,12 @@ private:
 	int32_t _listeners = 0;
 	bool _listening = false;
 
+	void _compose_basis() const;
+	void _update_basis() const {
+		if (_basis_dirty) {
+			_compose_basis();
+		}
+	}
 	void _update_rotation() const;
 	void _update_scale() const;
 	void _invalidate_cache();
@@ -61,7 +70,10 @@ public:
 	Node3D();
 
 	void set_transform(const Transform3D &p_transform);
-	Transform3D get_transform() const { return _local; }
+	Transform3D get_transform() const {
+		_update_basis();
+		return _local;
+	}
 	void set_position(const Vector3 &p_position);
 	Vector3 get_position() const { return _local.origin; }
 	void set_rotation(const Vector3 &p_euler_radians);
@@ -73,7 +85,10 @@ public:
 	void set_scale(const Vector3 &p_scale);
 	Vector3 get_scale() const;
 	void set_basis(const Basis &p_basis);
-	Basis get_basis() const { return _local.basis; }
+	Basis get_basis() const {
+		_update_basis();
+		return _local.basis;
+	}
 	void set_quaternion(const Quaternion &p_quaternion);
 	Quaternion get_quaternion() const;
 

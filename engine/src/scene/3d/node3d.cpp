@@ -4,12 +4,21 @@
 
 namespace godot {
 
+// Every change of the angles, scale or order either brings the basis up to date first or replaces
+// it, so the basis made late is the one set_euler_scale made at once. The angles and scale are both
+// known while the basis waits.
+void Node3D::_compose_basis() const {
+	_local.basis.set_euler_scale(_rotation, _scale, _rotation_order);
+	_basis_dirty = false;
+}
+
 // Every change of the basis either invalidates these or brings them up to date first, so a value
 // worked out late comes from the same basis (and order) as one worked out at once.
 void Node3D::_update_rotation() const {
 	if (_rotation_valid) {
 		return;
 	}
+	_update_basis();
 	_rotation = _local.basis.get_euler_normalized(_rotation_order);
 	_rotation_valid = true;
 }
@@ -18,6 +27,7 @@ void Node3D::_update_scale() const {
 	if (_scale_valid) {
 		return;
 	}
+	_update_basis();
 	_scale = _local.basis.get_scale();
 	_scale_valid = true;
 }
@@ -134,6 +144,7 @@ void Node3D::_notification(int p_what) {
 
 void Node3D::set_transform(const Transform3D &p_transform) {
 	_local = p_transform;
+	_basis_dirty = false;
 	_invalidate_cache();
 	_transform_changed();
 }
@@ -147,7 +158,7 @@ void Node3D::set_rotation(const Vector3 &p_euler_radians) {
 	_update_scale();
 	_rotation = p_euler_radians;
 	_rotation_valid = true;
-	_local.basis.set_euler_scale(_rotation, _scale, _rotation_order);
+	_basis_dirty = true;
 	_transform_changed();
 }
 
@@ -169,6 +180,7 @@ void Node3D::set_rotation_order(EulerOrder p_order) {
 	if (_rotation_order == p_order) {
 		return;
 	}
+	_update_basis();
 	_update_rotation();
 	_update_scale();
 	_rotation_order = p_order;
@@ -179,7 +191,7 @@ void Node3D::set_scale(const Vector3 &p_scale) {
 	_update_rotation();
 	_scale = p_scale;
 	_scale_valid = true;
-	_local.basis.set_euler_scale(_rotation, _scale, _rotation_order);
+	_basis_dirty = true;
 	_transform_changed();
 }
 
@@ -190,6 +202,7 @@ Vector3 Node3D::get_scale() const {
 
 void Node3D::set_basis(const Basis &p_basis) {
 	_local.basis = p_basis;
+	_basis_dirty = false;
 	_invalidate_cache();
 	_transform_changed();
 }
@@ -197,12 +210,13 @@ void Node3D::set_basis(const Basis &p_basis) {
 void Node3D::set_quaternion(const Quaternion &p_quaternion) {
 	Vector3 scale = get_scale();
 	_local.basis = Basis(p_quaternion).scaled_local(scale);
+	_basis_dirty = false;
 	_invalidate_cache();
 	_transform_changed();
 }
 
 Quaternion Node3D::get_quaternion() const {
-	return _local.basis.get_rotation_quaternion();
+	return get_basis().get_rotation_quaternion();
 }
 
 Node3D *Node3D::get_parent_node_3d() const {
@@ -214,9 +228,9 @@ Node3D *Node3D::get_parent_node_3d() const {
 
 Transform3D Node3D::get_global_transform() const {
 	ERR_FAIL_COND_V(!is_inside_tree(), Transform3D());
-	Transform3D global = _local;
+	Transform3D global = get_transform();
 	for (const Node3D *p = get_parent_node_3d(); p; p = p->get_parent_node_3d()) {
-		global = p->_local * global;
+		global = p->get_transform() * global;
 	}
 	return global;
 }
@@ -298,7 +312,7 @@ bool Node3D::is_visible_in_tree() const {
 }
 
 void Node3D::rotate(const Vector3 &p_axis, float p_angle) {
-	set_transform(Transform3D(_local.basis.rotated(p_axis, p_angle), _local.origin));
+	set_transform(Transform3D(get_basis().rotated(p_axis, p_angle), _local.origin));
 }
 
 void Node3D::rotate_x(float p_angle) {
@@ -314,11 +328,11 @@ void Node3D::rotate_z(float p_angle) {
 }
 
 void Node3D::rotate_object_local(const Vector3 &p_axis, float p_angle) {
-	set_transform(Transform3D(_local.basis.rotated_local(p_axis, p_angle), _local.origin));
+	set_transform(Transform3D(get_basis().rotated_local(p_axis, p_angle), _local.origin));
 }
 
 void Node3D::scale_object_local(const Vector3 &p_scale) {
-	set_transform(Transform3D(_local.basis.scaled_local(p_scale), _local.origin));
+	set_transform(Transform3D(get_basis().scaled_local(p_scale), _local.origin));
 }
 
 void Node3D::translate(const Vector3 &p_offset) {
@@ -326,7 +340,7 @@ void Node3D::translate(const Vector3 &p_offset) {
 }
 
 void Node3D::translate_object_local(const Vector3 &p_offset) {
-	set_position(_local.origin + _local.basis.xform(p_offset));
+	set_position(_local.origin + get_basis().xform(p_offset));
 }
 
 void Node3D::global_translate(const Vector3 &p_offset) {
@@ -370,7 +384,7 @@ Vector3 Node3D::to_global(const Vector3 &p_local_point) const {
 }
 
 void Node3D::orthonormalize() {
-	set_transform(_local.orthonormalized());
+	set_transform(get_transform().orthonormalized());
 }
 
 void Node3D::set_identity() {
