@@ -68,12 +68,9 @@ bool FishingSystem::check_near_shore(const Vector3 &p_position) const {
 	query.bits[2] = float_bits(p_position.z);
 	query.bits[3] = float_bits(water_level);
 	if (terrain) {
-		const TerrainBuilder &t = *terrain;
-		const float shape[17] = { t.terrain_size, t.water_level, t.lake_center.x, t.lake_center.y, t.spawn_pad_center.x, t.spawn_pad_center.y,
-			t.flat_rect_center.x, t.flat_rect_center.y, t.flat_rect_half.x, t.flat_rect_half.y, t.flat_rect_height, t.bridge_west_x, t.bridge_east_x,
-			t.bridge_landing_height, t.disc_pad_center.x, t.disc_pad_center.y, t.disc_pad_height };
-		for (int i = 0; i < 17; i++) {
-			query.bits[size_t(4 + i)] = float_bits(shape[i]);
+		const std::array<float, 17> ground = terrain->height_field_inputs();
+		for (size_t i = 0; i < ground.size(); i++) {
+			query.bits[4 + i] = float_bits(ground[i]);
 		}
 		query.terrain_id = terrain->get_instance_id();
 	}

@@ -130,9 +130,8 @@ private:
 	Ref<AudioStream> sound_escape;
 	AudioStreamPlayer *voice = nullptr;
 
-	// The position, the float's water level and every field of the terrain its height field reads (its
-	// shape's public fields, water level included), kept as exact bits, so only the very same inputs reuse
-	// the answer.
+	// The position, the float's water level and the terrain's height-field inputs (its water level
+	// included), kept as exact bits, so only the very same inputs reuse the answer.
 	struct ShoreQuery {
 		std::array<uint32_t, 21> bits = {};
 		uint64_t terrain_id = 0;

@@ -10,6 +10,7 @@
 #include "node_ref.h"
 #include "world/terrain_noise.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -101,6 +102,8 @@ protected:
 public:
 	// Height field and its helpers.
 	float height_at(float p_x, float p_z) const;
+	// Every field height_at reads, in one fixed order: equal inputs mean the same ground everywhere.
+	std::array<float, 17> height_field_inputs() const;
 	static float value_noise(float p_x, float p_z);
 	static float fbm3(float p_x, float p_z);
 	static StreamSample stream_distance(float p_x, float p_z);

@@ -167,6 +167,12 @@ TerrainBuilder::RiverSample TerrainBuilder::river_distance(float p_x, float p_z)
 	return sample;
 }
 
+std::array<float, 17> TerrainBuilder::height_field_inputs() const {
+	return { terrain_size, water_level, lake_center.x, lake_center.y, spawn_pad_center.x, spawn_pad_center.y, flat_rect_center.x,
+		flat_rect_center.y, flat_rect_half.x, flat_rect_half.y, flat_rect_height, bridge_west_x, bridge_east_x, bridge_landing_height,
+		disc_pad_center.x, disc_pad_center.y, disc_pad_height };
+}
+
 float TerrainBuilder::height_at(float p_x, float p_z) const {
 	const float x = p_x;
 	const float z = p_z;
