@@ -54,7 +54,7 @@ private:
 	}
 	void _update_rotation() const;
 	void _update_scale() const;
-	void _invalidate_cache();
+	void _basis_replaced();
 	void _transform_changed();
 	void _propagate_transform_changed();
 	void _propagate_visibility_changed();

@@ -32,7 +32,10 @@ void Node3D::_update_scale() const {
 	_scale_valid = true;
 }
 
-void Node3D::_invalidate_cache() {
+// The basis was set outright: nothing waits to be made from the angles and scale, and both are worked
+// out from the new basis when next read.
+void Node3D::_basis_replaced() {
+	_basis_dirty = false;
 	_rotation_valid = false;
 	_scale_valid = false;
 }
@@ -144,8 +147,7 @@ void Node3D::_notification(int p_what) {
 
 void Node3D::set_transform(const Transform3D &p_transform) {
 	_local = p_transform;
-	_basis_dirty = false;
-	_invalidate_cache();
+	_basis_replaced();
 	_transform_changed();
 }
 
@@ -202,16 +204,14 @@ Vector3 Node3D::get_scale() const {
 
 void Node3D::set_basis(const Basis &p_basis) {
 	_local.basis = p_basis;
-	_basis_dirty = false;
-	_invalidate_cache();
+	_basis_replaced();
 	_transform_changed();
 }
 
 void Node3D::set_quaternion(const Quaternion &p_quaternion) {
 	Vector3 scale = get_scale();
 	_local.basis = Basis(p_quaternion).scaled_local(scale);
-	_basis_dirty = false;
-	_invalidate_cache();
+	_basis_replaced();
 	_transform_changed();
 }
 
