@@ -377,21 +377,30 @@ std::string world_summary(Node *p_scene) {
 	return summary;
 }
 
-// The extension's classes of which no node below p_root is an instance; a node of a subclass counts
-// for each class it derives from, so an abstract base counts through its subclasses.
-std::vector<std::string> missing_classes(Node *p_root) {
-	std::set<std::string> present;
+// Every node from p_root down, internal children included, in tree order (a node before its children,
+// children by index).
+template <class F>
+void for_each_node(Node *p_root, const F &p_visit) {
 	std::vector<Node *> pending = { p_root };
 	while (!pending.empty()) {
 		Node *node = pending.back();
 		pending.pop_back();
-		for (StringName name = node->get_class(); name != StringName() && present.insert(to_utf8(name)).second;) {
-			name = ClassDB::get_parent_class(name);
-		}
+		p_visit(node);
 		for (int i = node->get_child_count(true) - 1; i >= 0; i--) {
 			pending.push_back(node->get_child(i, true));
 		}
 	}
+}
+
+// The extension's classes of which no node below p_root is an instance; a node of a subclass counts
+// for each class it derives from, so an abstract base counts through its subclasses.
+std::vector<std::string> missing_classes(Node *p_root) {
+	std::set<std::string> present;
+	for_each_node(p_root, [&present](Node *p_node) {
+		for (StringName name = p_node->get_class(); name != StringName() && present.insert(to_utf8(name)).second;) {
+			name = ClassDB::get_parent_class(name);
+		}
+	});
 	std::vector<std::string> missing;
 	for (const auto &entry : standin::extension_classes()) {
 		if (!present.count(entry.first)) {
@@ -419,10 +428,7 @@ bool dump_tree(Node *p_root, const std::string &p_path) {
 		fprintf(stderr, "mirkel_host: --dump-tree %s: %s\n", p_path.c_str(), strerror(errno));
 		return false;
 	}
-	std::vector<Node *> pending = { p_root };
-	while (!pending.empty()) {
-		Node *node = pending.back();
-		pending.pop_back();
+	for_each_node(p_root, [file](Node *node) {
 		std::string line = to_utf8(String(node->get_path())) + " " + to_utf8(node->get_class());
 		if (Node3D *spatial = Object::cast_to<Node3D>(node)) {
 			const Transform3D t = spatial->get_transform();
@@ -446,10 +452,7 @@ bool dump_tree(Node *p_root, const std::string &p_path) {
 			line += " \"" + to_utf8(label->get_text()) + "\"";
 		}
 		fprintf(file, "%s\n", line.c_str());
-		for (int i = node->get_child_count(true) - 1; i >= 0; i--) {
-			pending.push_back(node->get_child(i, true));
-		}
-	}
+	});
 	return fclose(file) == 0;
 }
 
