@@ -22,7 +22,7 @@ Error save_config_atomically(const Ref<ConfigFile> &p_config, const String &p_pa
 	if (p_config.is_null()) {
 		return ERR_INVALID_PARAMETER;
 	}
-	const String temp = p_path + ".tmp";
+	const String temp = p_path + String(".tmp");
 	const Error saved = p_config->save(temp);
 	if (saved != OK) {
 		DirAccess::remove_absolute(temp);
@@ -32,7 +32,7 @@ Error save_config_atomically(const Ref<ConfigFile> &p_config, const String &p_pa
 }
 
 Error save_bytes_atomically(const PackedByteArray &p_bytes, const String &p_path) {
-	const String temp = p_path + ".tmp";
+	const String temp = p_path + String(".tmp");
 	Ref<FileAccess> file = FileAccess::open(temp, FileAccess::WRITE);
 	if (file.is_null()) {
 		return ERR_FILE_CANT_OPEN;
@@ -48,9 +48,9 @@ Error save_bytes_atomically(const PackedByteArray &p_bytes, const String &p_path
 }
 
 String set_aside_unreadable(const String &p_path) {
-	String target = p_path + ".bad";
+	String target = p_path + String(".bad");
 	for (int n = 2; FileAccess::file_exists(target) || DirAccess::dir_exists_absolute(target); n++) {
-		target = p_path + ".bad" + String::num_int64(n);
+		target = p_path + String(".bad") + String::num_int64(n);
 	}
 	return DirAccess::rename_absolute(p_path, target) == OK ? target : String();
 }

@@ -63,12 +63,12 @@ Ref<ShaderMaterial> make_shader_material(const String &p_path) {
 // The first free name for the stamp; empty when even the last numbered one is taken.
 String screenshot_path_for(const String &p_stamp, const std::function<bool(const String &)> &p_taken) {
 	const String base = "user://screenshots/tovry_" + p_stamp;
-	String path = base + ".png";
+	String path = base + String(".png");
 	for (int n = 2; p_taken(path); n++) {
 		if (n > MAX_SAME_SECOND_PHOTOS) {
 			return String();
 		}
-		path = base + "_" + String::num_int64(n) + ".png";
+		path = base + String("_") + String::num_int64(n) + ".png";
 	}
 	return path;
 }

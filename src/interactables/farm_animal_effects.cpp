@@ -4,6 +4,7 @@
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
 
+#include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 

@@ -6,6 +6,7 @@
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 
 #include <cmath>

@@ -100,7 +100,7 @@ Ref<Texture2D> PhotoFrame::load_latest_screenshot() {
 		if (!name.to_lower().ends_with(".png")) {
 			continue;
 		}
-		const String path = folder + "/" + name;
+		const String path = folder + String("/") + name;
 		const uint64_t time = FileAccess::get_modified_time(path);
 		if (best_path.is_empty() || time > best_time || (time == best_time && path > best_path)) {
 			best_path = path;

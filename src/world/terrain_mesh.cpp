@@ -171,10 +171,14 @@ void TerrainBuilder::build_terrain() {
 		bool high_z;
 	};
 	static const Corner CELL_VERTICES[6] = { { false, false }, { true, false }, { true, true }, { false, false }, { true, true }, { false, true } };
-	auto vertex_of = [&](size_t p_i, size_t p_j, int p_v, size_t &r_slot_x, size_t &r_slot_z) {
+	auto slots_of = [&](size_t p_i, size_t p_j, int p_v, size_t &r_slot_x, size_t &r_slot_z) {
 		const Corner &corner = CELL_VERTICES[p_v];
 		r_slot_x = corner.high_x ? high_slot[p_i] : low_slot[p_i];
 		r_slot_z = corner.high_z ? high_slot[p_j] : low_slot[p_j];
+	};
+	auto vertex_of = [&](size_t p_i, size_t p_j, int p_v, size_t &r_slot_x, size_t &r_slot_z) {
+		slots_of(p_i, p_j, p_v, r_slot_x, r_slot_z);
+		const Corner &corner = CELL_VERTICES[p_v];
 		return Vector3(corner.high_x ? high[p_i] : low[p_i], heights[r_slot_z * side + r_slot_x], corner.high_z ? high[p_j] : low[p_j]);
 	};
 
@@ -208,7 +212,7 @@ void TerrainBuilder::build_terrain() {
 		for (size_t j : rows_at[row]) {
 			for (size_t i = 0; i < cells; i++) {
 				for (int k = 0; k < 6; k++) {
-					vertex_of(i, j, k, sx, sz);
+					slots_of(i, j, k, sx, sz);
 					if (sz == row) {
 						sums[sx] += face_normals[(j * cells + i) * 2 + size_t(k / 3)];
 					}

@@ -1,7 +1,7 @@
 #include "test_util.h"
 
 #include <godot_cpp/classes/gradient.hpp>
-#include <godot_cpp/classes/gradient_texture1d.hpp>
+#include <godot_cpp/classes/gradient_texture1_d.hpp>
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/texture2d.hpp>

@@ -1,6 +1,6 @@
 #include <godot_cpp/classes/fast_noise_lite.hpp>
 #include <godot_cpp/classes/gradient.hpp>
-#include <godot_cpp/classes/gradient_texture1d.hpp>
+#include <godot_cpp/classes/gradient_texture1_d.hpp>
 #include <godot_cpp/classes/noise.hpp>
 #include <godot_cpp/core/class_db.hpp>
 

@@ -1,4 +1,4 @@
-#include <godot_cpp/classes/gradient_texture1d.hpp>
+#include <godot_cpp/classes/gradient_texture1_d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
