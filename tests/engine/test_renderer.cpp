@@ -93,6 +93,19 @@ int runs_in_row(const Ref<Image> &p_image, int p_y) {
 	return runs;
 }
 
+// p_count unit boxes, each at the origin until placed, with colours when p_colors.
+Ref<MultiMesh> box_multimesh(int32_t p_count, bool p_colors = false) {
+	Ref<BoxMesh> box;
+	box.instantiate();
+	Ref<MultiMesh> multimesh;
+	multimesh.instantiate();
+	multimesh->set_transform_format(MultiMesh::TRANSFORM_3D);
+	multimesh->set_use_colors(p_colors);
+	multimesh->set_mesh(box);
+	multimesh->set_instance_count(p_count);
+	return multimesh;
+}
+
 Ref<StandardMaterial3D> flat_material(const Color &p_color, bool p_unshaded = true) {
 	Ref<StandardMaterial3D> material;
 	material.instantiate();
@@ -272,14 +285,7 @@ TEST_F(RendererTest, HiddenNodesAndChildrenOfHiddenNodesDrawNothing) {
 
 TEST_F(RendererTest, MultiMeshDrawsEachVisibleInstanceInItsColour) {
 	add_camera(6.0f);
-	Ref<BoxMesh> box;
-	box.instantiate();
-	Ref<MultiMesh> multimesh;
-	multimesh.instantiate();
-	multimesh->set_transform_format(MultiMesh::TRANSFORM_3D);
-	multimesh->set_use_colors(true);
-	multimesh->set_mesh(box);
-	multimesh->set_instance_count(3);
+	Ref<MultiMesh> multimesh = box_multimesh(3, true);
 	const Color colors[3] = { Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1) };
 	for (int i = 0; i < 3; i++) {
 		multimesh->set_instance_transform(i, Transform3D(Basis(), Vector3(float(i - 1) * 2.0f, 0, 0)));
@@ -308,13 +314,7 @@ TEST_F(RendererTest, MultiMeshDrawsEachVisibleInstanceInItsColour) {
 TEST_F(RendererTest, SameBytesWhateverTheThreadCount) {
 	add_camera(6.0f);
 	add_sun(1.0f, 0.7f);
-	Ref<BoxMesh> box;
-	box.instantiate();
-	Ref<MultiMesh> multimesh;
-	multimesh.instantiate();
-	multimesh->set_transform_format(MultiMesh::TRANSFORM_3D);
-	multimesh->set_mesh(box);
-	multimesh->set_instance_count(200);
+	Ref<MultiMesh> multimesh = box_multimesh(200);
 	for (int i = 0; i < 200; i++) {
 		const float a = float(i) * 0.37f;
 		multimesh->set_instance_transform(i, Transform3D(Basis(Vector3(0, 1, 0), a).scaled(Vector3(0.3f, 0.3f, 0.3f)), Vector3(std::sin(a) * 3.0f, std::cos(a * 1.3f) * 2.0f, -float(i % 7))));
@@ -438,6 +438,34 @@ TEST_F(RendererTest, AFlattenedItemIsReportedOncePerChunkItFallsIn) {
 	const standin::Captured out = test_util::capture([&]() { image = render(); });
 	EXPECT_EQ(singular_reports(out.err), 16u);
 	EXPECT_TRUE(near_color(pixel_at(image, 8, 6), Color(1, 0, 0))) << describe(pixel_at(image, 8, 6));
+}
+
+// A multimesh hides its spare instances by scaling them to nothing: the engine draws nothing for them and
+// reports nothing, solid or see-through, whatever the thread count; the instances beside them still show.
+TEST_F(RendererTest, InstancesScaledToNothingAreLeftOutWithoutAReport) {
+	add_camera(6.0f);
+	Ref<MultiMesh> multimesh = box_multimesh(4);
+	for (int i = 0; i < 4; i++) {
+		const Basis basis = i % 2 ? Basis().scaled(Vector3()) : Basis();
+		multimesh->set_instance_transform(i, Transform3D(basis, Vector3(float(i) * 2.0f - 3.0f, 0, 0)));
+	}
+	MultiMeshInstance3D *instance = memnew(MultiMeshInstance3D);
+	instance->set_multimesh(multimesh);
+	tree->add(instance);
+	for (const Color &color : { Color(1, 0, 0), Color(1, 0, 0, 0.5f) }) {
+		Ref<StandardMaterial3D> material = flat_material(color);
+		if (color.a < 1.0f) {
+			material->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
+		}
+		instance->set_material_override(material);
+		for (int threads : { 1, 7 }) {
+			standin::set_render_thread_count(threads);
+			Ref<Image> image;
+			const standin::Captured out = test_util::capture([&]() { image = render(); });
+			EXPECT_EQ(out.err, "") << threads << " threads, alpha " << color.a;
+			EXPECT_EQ(runs_in_row(image, 23), 2) << threads << " threads, alpha " << color.a;
+		}
+	}
 }
 
 // More solid triangles than the renderer holds at once: those built first are drawn before their room is

@@ -143,6 +143,9 @@ struct Item {
 	Transform3D model_view;
 	// (model_view basis)^-T, for normals.
 	Basis normal_basis;
+	// Scaled to nothing, as a multimesh hides its spare instances: the engine draws nothing for it and
+	// says nothing about it, so its basis is never offered to Basis::inverse.
+	bool zero_scale = false;
 	Color color = Color(1, 1, 1, 1);
 	float opacity = 1.0f;
 };
@@ -682,8 +685,13 @@ Item SceneReader::item(const Batch &p_batch, int32_t p_instance, bool p_again) c
 	} else {
 		item.model_view = view * _facing(shadings[p_batch.shading], p_batch.world);
 	}
+	const Basis &basis = item.model_view.basis;
+	item.zero_scale = basis.get_column(0) == Vector3() && basis.get_column(1) == Vector3() && basis.get_column(2) == Vector3();
+	if (item.zero_scale) {
+		return item;
+	}
 	// A refused inverse leaves the basis as it was.
-	item.normal_basis = (p_again && cannot_invert(item.model_view.basis) ? item.model_view.basis : item.model_view.basis.inverse()).transposed();
+	item.normal_basis = (p_again && cannot_invert(basis) ? basis : basis.inverse()).transposed();
 	item.opacity = p_batch.opacity;
 	return item;
 }
@@ -1151,7 +1159,7 @@ int TriangleBuilder::_emit(const ClipVertex *p_polygon, int p_count, const Item 
 }
 
 void TriangleBuilder::build(const Item &p_item, size_t p_first, size_t p_end, const BuildOutput &r_output) {
-	if (_outside(p_item)) {
+	if (p_item.zero_scale || _outside(p_item)) {
 		return;
 	}
 	const SurfaceData &s = *p_item.surface;
