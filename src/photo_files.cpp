@@ -1,5 +1,6 @@
 #include "photo_files.h"
 
+#include <godot_cpp/classes/dir_access.hpp>
 #include <godot_cpp/classes/file_access.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 
@@ -16,6 +17,20 @@ uint32_t big_endian_u32(const PackedByteArray &p_bytes, int64_t p_at) {
 }
 
 } // namespace
+
+std::vector<String> photo_paths_in(const String &p_folder) {
+	std::vector<String> paths;
+	if (!DirAccess::dir_exists_absolute(p_folder)) {
+		return paths;
+	}
+	const PackedStringArray names = DirAccess::get_files_at(p_folder);
+	for (int64_t i = 0; i < names.size(); i++) {
+		if (names[i].to_lower().ends_with(".png")) {
+			paths.push_back(p_folder + String("/") + names[i]);
+		}
+	}
+	return paths;
+}
 
 bool read_png_size(const String &p_path, int32_t &r_width, int32_t &r_height) {
 	r_width = 0;

@@ -7,7 +7,6 @@
 #include <godot_cpp/classes/button.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
 #include <godot_cpp/classes/color_rect.hpp>
-#include <godot_cpp/classes/dir_access.hpp>
 #include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/grid_container.hpp>
 #include <godot_cpp/classes/h_box_container.hpp>
@@ -114,13 +113,7 @@ void Player::refresh_album_page() {
 	if (!album_grid || !album_page_label) {
 		return;
 	}
-	std::vector<String> photos;
-	const PackedStringArray names = DirAccess::get_files_at(SCREENSHOT_FOLDER);
-	for (int64_t i = 0; i < names.size(); i++) {
-		if (names[i].to_lower().ends_with(".png")) {
-			photos.push_back(String(SCREENSHOT_FOLDER) + "/" + names[i]);
-		}
-	}
+	std::vector<String> photos = photo_paths_in(SCREENSHOT_FOLDER);
 	// Descending by code point: with the stamped names, newest first.
 	std::sort(photos.begin(), photos.end(), [](const String &p_a, const String &p_b) { return p_b < p_a; });
 	album_photos = photos;

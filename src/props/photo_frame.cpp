@@ -5,7 +5,6 @@
 #include "wildlife_kit.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/dir_access.hpp>
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/file_access.hpp>
 #include <godot_cpp/classes/gradient.hpp>
@@ -87,20 +86,9 @@ int PhotoFrame::get_texture_width() const {
 }
 
 Ref<Texture2D> PhotoFrame::load_latest_screenshot() {
-	const String folder(SCREENSHOT_DIR);
-	// No photo taken yet: the folder does not exist, which is no error.
-	if (!DirAccess::dir_exists_absolute(folder)) {
-		return Ref<Texture2D>();
-	}
-	const PackedStringArray names = DirAccess::get_files_at(folder);
 	String best_path;
 	uint64_t best_time = 0;
-	for (int64_t i = 0; i < names.size(); i++) {
-		const String &name = names[i];
-		if (!name.to_lower().ends_with(".png")) {
-			continue;
-		}
-		const String path = folder + String("/") + name;
+	for (const String &path : photo_paths_in(SCREENSHOT_DIR)) {
 		const uint64_t time = FileAccess::get_modified_time(path);
 		if (best_path.is_empty() || time > best_time || (time == best_time && path > best_path)) {
 			best_path = path;

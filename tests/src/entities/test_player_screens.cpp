@@ -63,9 +63,14 @@ TEST_F(PlayerScreensTest, HelpTellsTheDayAndFreesTheMouse) {
 TEST_F(PlayerScreensTest, AlbumPagesNewestFirstAndSkipsBadFiles) {
 	add_player(Vector3(0, 0, -28));
 	hold_still(player);
+	// No photo taken yet, so no screenshot folder: an empty album, and no error for the missing folder.
+	standin::begin_capture();
 	player->toggle_album();
+	const standin::Captured opened = standin::end_capture();
+	EXPECT_EQ(opened.err, "");
 	EXPECT_TRUE(player->album_empty_label->is_visible());
 	EXPECT_EQ(player->album_page_label->get_text(), String::utf8("第 1 / 1 页"));
+	EXPECT_EQ(shown_thumbs(), 0);
 	player->close_album();
 
 	for (int i = 1; i <= 12; i++) {
