@@ -50,12 +50,15 @@ void SkyCycle::update_aurora() {
 	if (aurora_time_left > 0.0f) {
 		aurora_time_left -= dt;
 	}
-	if (aurora_time_left > 0.0f) {
+	const bool fading_in = aurora_time_left > 0.0f;
+	if (fading_in) {
 		aurora_fade = Math::move_toward(aurora_fade, 1.0f, 0.2f * dt);
 	} else {
 		aurora_fade = Math::move_toward(aurora_fade, 0.0f, 0.3f * dt);
 	}
-	if (aurora_fade <= 0.008f) {
+	// Only a fading aurora snaps to nothing: a frame's rise (0.2·dt, about 0.003 at 60 Hz) is below the
+	// snap, so snapping on the way up would hold a rising aurora at 0 for ever.
+	if (!fading_in && aurora_fade <= 0.008f) {
 		aurora_fade = 0.0f;
 		aurora_reported = false;
 		aurora_root->set_visible(false);

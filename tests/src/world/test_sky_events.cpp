@@ -1,4 +1,5 @@
 #include "sky_test_support.h"
+#include "systems/game_director.h"
 
 #include <cmath>
 
@@ -170,6 +171,55 @@ TEST_F(SkyEventsTest, NaturalAuroraNeedsADarkClearNight) {
 	EXPECT_LT(sky->aurora_check_timer, 270.0f);
 	tree_->step(50, 0.1);
 	EXPECT_NEAR(sky->get_aurora_fade(), 1.0f, 1e-5f);
+}
+
+struct AuroraAt60HzCase {
+	const char *name;
+	bool forced;
+	float time_of_day;
+};
+
+// The aurora at the game's own frame rate: a frame's rise is far below the fade-out's snap, so it must
+// still climb to full strength, show, and count once on a director's list holding "仰望极光".
+class AuroraAt60HzTest : public SkySceneTest, public ::testing::WithParamInterface<AuroraAt60HzCase> {};
+
+TEST_P(AuroraAt60HzTest, FadesInShowsAndIsReportedOnce) {
+	const AuroraAt60HzCase &c = GetParam();
+	if (c.forced) {
+		set_switch("VELMO_FORCE_AURORA", "1");
+	}
+	GameDirector *director = memnew(GameDirector);
+	director->set_name("GameDirector");
+	scene_root()->add_child(director);
+	// Target 2, so a second report would show as a count of 2.
+	director->apply_daily_serial("1;14,0,2");
+	add_sky(c.time_of_day);
+	sky->set_day_length(100000.0f);
+	sky->weather_hold = 1e6f;
+	if (!c.forced) {
+		sky->aurora_check_timer = 0.5f;
+	}
+	ASSERT_NE(sky->aurora_root, nullptr);
+	tree_->step(600, 1.0 / 60.0);
+	EXPECT_NEAR(sky->get_aurora_fade(), 1.0f, 1e-5f);
+	EXPECT_TRUE(sky->aurora_root->is_visible());
+	EXPECT_NEAR(float(sky->aurora_materials[0]->get_shader_parameter("strength")), 1.0f, 1e-5f);
+	EXPECT_EQ(std::string(director->get_daily_serial().utf8().get_data()), "1;14,1,2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AuroraAt60HzTest,
+		::testing::Values(AuroraAt60HzCase{ "forced_by_day", true, 0.5f },
+				AuroraAt60HzCase{ "natural_dark_night", false, 0.0f }),
+		[](const ::testing::TestParamInfo<AuroraAt60HzCase> &p_info) { return std::string(p_info.param.name); });
+
+// At 60 Hz the aurora fades out to nothing and hides once its time is used up.
+TEST_F(SkyEventsTest, AuroraFadesOutAt60Hz) {
+	add_sky(0.5f);
+	sky->aurora_time_left = 1.0f;
+	sky->aurora_fade = 0.5f;
+	tree_->step(60 * 4, 1.0 / 60.0);
+	EXPECT_EQ(sky->get_aurora_fade(), 0.0f);
+	EXPECT_FALSE(sky->aurora_root->is_visible());
 }
 
 // A forced rainbow shows 38 s at any hour, opposite the sun, 125 m from the player.
