@@ -397,4 +397,17 @@ cmp -s "$user_dir/tree_a.txt" "$user_dir/tree_b.txt" || fail "--dump-tree differ
 	fail "--dump-tree into a missing folder reported success"
 grep -q 'no_such_dir/tree.txt: No such file or directory' "$user_dir/dump_bad.err" || fail "--dump-tree did not say why: $(cat "$user_dir/dump_bad.err")"
 
+# A normal run prints no engine error: 600 frames and a picture of them, then the album opened before any
+# photo was taken, so with no screenshot folder.
+"$host" --user-dir "$user_dir/quiet" --frames 600 --screenshot "$user_dir/quiet.png" --call Player toggle_album \
+	>"$user_dir/quiet.out" 2>"$user_dir/quiet.err" || fail "the quiet run exited with $?: $(cat "$user_dir/quiet.err")"
+grep -q 'ERROR' "$user_dir/quiet.out" "$user_dir/quiet.err" &&
+	fail "a normal run printed errors: $(grep -h -m 3 -A 1 'ERROR' "$user_dir/quiet.out" "$user_dir/quiet.err")"
+
+# The forced aurora fades in at the game's own 60 Hz: full strength and shown after 10 s.
+out=$(VELMO_FORCE_AURORA=1 "$host" --user-dir "$user_dir/aurora" --frames 600 --call SkyCycle get_aurora_fade \
+	--get SkyCycle/Aurora visible 2>"$user_dir/aurora.err") || fail "the forced aurora run exited with $?: $(cat "$user_dir/aurora.err")"
+[ "$(result_of "$out" get_aurora_fade)" = 1 ] || fail "the forced aurora did not reach full strength: $out"
+[ "$(result_of "$out" visible)" = true ] || fail "the forced aurora is not shown: $out"
+
 echo "host_checks: all passed"
