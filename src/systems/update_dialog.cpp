@@ -422,7 +422,7 @@ void UpdateManager::build_dialog() {
 
 	// The rows of the letter, top to bottom.
 	content_box->add_child(rule(Vector2(0, 3), Color(0.16f, 0.31f, 0.21f, 0.9f)));
-	content_box->add_child(label("T O V R Y    ·    U P D A T E    N O T E", 11, ink_alpha(0.55f), text_font));
+	content_box->add_child(label(String::utf8("T O V R Y    ·    U P D A T E    N O T E"), 11, ink_alpha(0.55f), text_font));
 	title_label = label(String::utf8("新版本来信"), 31, Color(0.246f, 0.1886f, 0.1312f, 1), Ref<Font>());
 	if (title_font.is_valid()) {
 		title_label->add_theme_font_override("font", title_font);

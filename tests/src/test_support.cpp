@@ -3,6 +3,8 @@
 #include <godot_cpp/classes/capsule_shape3d.hpp>
 #include <godot_cpp/classes/character_body3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
+#include <godot_cpp/classes/packed_scene.hpp>
+#include <godot_cpp/classes/resource_loader.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,6 +82,18 @@ std::string GameTest::temp_dir() {
 		std::filesystem::create_directories(_temp_dir);
 	}
 	return _temp_dir;
+}
+
+godot::Node *GameTest::add_main_scene() {
+	godot::Ref<godot::PackedScene> scene = godot::ResourceLoader::get_singleton()->load("res://main.tscn");
+	godot::Node *main = scene.is_valid() ? scene->instantiate() : nullptr;
+	if (!main) {
+		ADD_FAILURE() << "res://main.tscn did not load";
+		return nullptr;
+	}
+	tree_->tree()->set_current_scene(main);
+	tree_->add(main);
+	return main;
 }
 
 godot::CharacterBody3D *GameTest::add_walker(const godot::Vector3 &p_feet) {

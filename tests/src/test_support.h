@@ -40,6 +40,9 @@ protected:
 	void use_res_dir(const std::string &p_dir);
 	// A fresh, empty folder for this test (the same one on every call within the test).
 	std::string temp_dir();
+	// The game's main scene under the root window as the current scene, as the host runs it; null (and a
+	// failure) when it does not load.
+	godot::Node *add_main_scene();
 
 	// A node added as the editor adds it, under p_parent or else the scene root: its READY builds
 	// nothing, so it serves as a plain data source (a terrain's height field, a sky's weather).

@@ -14,9 +14,7 @@
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/omni_light3d.hpp>
-#include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/primitive_mesh.hpp>
-#include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/classes/viewport_texture.hpp>
@@ -106,12 +104,8 @@ protected:
 
 	void SetUp() override {
 		GameTest::SetUp();
-		Ref<PackedScene> scene = ResourceLoader::get_singleton()->load("res://main.tscn");
-		ASSERT_TRUE(scene.is_valid());
-		main = scene->instantiate();
+		main = add_main_scene();
 		ASSERT_NE(main, nullptr);
-		tree_->tree()->set_current_scene(main);
-		tree_->add(main);
 		sky = Object::cast_to<SkyCycle>(main->get_node_or_null(NodePath("SkyCycle")));
 		ASSERT_NE(sky, nullptr);
 		sky->set_day_length(1.0e7f);
