@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -268,6 +270,71 @@ TEST_F(HttpRequestTest, ThreadedDownloadCountsBytesAndWritesTheFile) {
 	EXPECT_EQ(size_seen, int32_t(slow.body.size()));
 	EXPECT_EQ(http->get_downloaded_bytes(), int32_t(slow.body.size()));
 	EXPECT_EQ(file_text(dir + "/patch_temp.pck"), slow.body);
+}
+
+TEST_F(HttpRequestTest, RedirectsAreFollowedUpToTheLimitToEitherSchemeAndTheNextOneEndsTheRequest) {
+	TestHttpServer plain(false);
+	ASSERT_TRUE(plain.start());
+	const auto redirect = [](int p_status, const std::string &p_to) {
+		TestHttpServer::Response r = answer(p_status, "moved");
+		r.headers.push_back("Location: " + p_to);
+		return r;
+	};
+	// Five answers in a row, by every redirect status, one of them a path on the same host.
+	server.set_route("/a", redirect(302, server.base_url() + "/b"));
+	server.set_route("/b", redirect(307, "/c"));
+	server.set_route("/c", redirect(308, server.base_url() + "/d"));
+	server.set_route("/d", redirect(303, server.base_url() + "/e"));
+	server.set_route("/e", answer(200, "arrived"));
+	server.set_route("/to-plain", redirect(301, plain.base_url() + "/e"));
+	plain.set_route("/e", answer(200, "arrived in the clear"));
+
+	struct Case {
+		const char *path;
+		int max_redirects;
+		int result;
+		int response_code;
+		const char *location; // of the answer that ended the request; "" when it was followed
+		const char *file; // the download file afterwards; nullptr when none was written
+		int plain_connections;
+	};
+	const std::string dir = fresh_test_dir("http");
+	standin::set_user_root(dir);
+	const Case cases[] = {
+		{ "/a", 8, HTTPRequest::RESULT_SUCCESS, 200, "", "arrived", 0 },
+		{ "/a", -1, HTTPRequest::RESULT_SUCCESS, 200, "", "arrived", 0 },
+		{ "/a", 4, HTTPRequest::RESULT_SUCCESS, 200, "", "arrived", 0 },
+		{ "/a", 3, HTTPRequest::RESULT_REDIRECT_LIMIT_REACHED, 303, "/e", nullptr, 0 },
+		{ "/a", 1, HTTPRequest::RESULT_REDIRECT_LIMIT_REACHED, 307, "/c", nullptr, 0 },
+		{ "/a", 0, HTTPRequest::RESULT_REDIRECT_LIMIT_REACHED, 302, "/b", nullptr, 0 },
+		// The engine itself goes from https to plain http; only a limit of 0 keeps it from doing so.
+		{ "/to-plain", 8, HTTPRequest::RESULT_SUCCESS, 200, "", "arrived in the clear", 1 },
+		{ "/to-plain", 0, HTTPRequest::RESULT_REDIRECT_LIMIT_REACHED, 301, "/e", nullptr, 1 },
+	};
+	for (const Case &c : cases) {
+		const std::string label = std::string(c.path) + " with a limit of " + std::to_string(c.max_redirects);
+		done = Completion();
+		std::filesystem::remove(dir + "/download.bin");
+		HTTPRequest *http = make_request();
+		http->set_max_redirects(c.max_redirects);
+		http->set_download_file("user://download.bin");
+		ASSERT_EQ(http->request(String::utf8((server.base_url() + c.path).c_str())), OK) << label;
+		ASSERT_TRUE(wait_for_completion()) << label;
+		EXPECT_EQ(done.result, c.result) << label;
+		EXPECT_EQ(done.response_code, c.response_code) << label;
+		EXPECT_EQ(done.body, "") << label;
+		if (*c.location) {
+			const auto location = std::find_if(done.headers.begin(), done.headers.end(), [](const std::string &h) { return h.rfind("Location: ", 0) == 0; });
+			ASSERT_NE(location, done.headers.end()) << label;
+			EXPECT_TRUE(location->size() >= std::strlen(c.location) && location->compare(location->size() - std::strlen(c.location), std::string::npos, c.location) == 0) << label << ": " << *location;
+		}
+		EXPECT_EQ(std::filesystem::exists(dir + "/download.bin"), c.file != nullptr) << label;
+		if (c.file) {
+			EXPECT_EQ(file_text(dir + "/download.bin"), c.file) << label;
+		}
+		EXPECT_EQ(plain.connections(), c.plain_connections) << label;
+		http->queue_free();
+	}
 }
 
 TEST_F(HttpRequestTest, RefusedRequestsReturnAnErrorAndNeverSignal) {

@@ -98,6 +98,12 @@ const char *reason(int p_status) {
 			return "Moved Permanently";
 		case 302:
 			return "Found";
+		case 303:
+			return "See Other";
+		case 307:
+			return "Temporary Redirect";
+		case 308:
+			return "Permanent Redirect";
 		case 404:
 			return "Not Found";
 		case 500:
@@ -191,6 +197,11 @@ std::vector<TestHttpServer::Received> TestHttpServer::received() const {
 	return _received;
 }
 
+int TestHttpServer::connections() const {
+	std::lock_guard<std::mutex> lock(_mutex);
+	return _accepted;
+}
+
 void TestHttpServer::_accept_loop() {
 	while (!_stopping) {
 		pollfd pfd{ _listen_fd, POLLIN, 0 };
@@ -206,6 +217,7 @@ void TestHttpServer::_accept_loop() {
 			::close(fd);
 			break;
 		}
+		_accepted++;
 		_connection_fds.push_back(fd);
 		_connections.emplace_back([this, fd] { _serve(fd); });
 	}

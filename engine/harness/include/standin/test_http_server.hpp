@@ -67,6 +67,8 @@ public:
 	// Answer for a path (the target without its query); an unknown path gets 404.
 	void set_route(const std::string &p_path, const Response &p_response);
 	std::vector<Received> received() const;
+	// Connections accepted so far, also those that never sent a whole request.
+	int connections() const;
 
 	struct Tls;
 
@@ -82,6 +84,7 @@ private:
 	std::condition_variable _stop_signal;
 	std::map<std::string, Response> _routes;
 	std::vector<Received> _received;
+	int _accepted = 0;
 	std::vector<int> _connection_fds;
 	std::vector<std::thread> _connections;
 

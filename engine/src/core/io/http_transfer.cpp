@@ -121,10 +121,10 @@ bool HttpTransfer::start() {
 	curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
 	curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
 	curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-	if (_request.max_redirects > 0) {
-		curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-		curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(_request.max_redirects));
-	}
+	// As the engine: a redirect is followed while max_redirects allows (a negative limit never stops it);
+	// one past the limit ends the request with that redirect's own status and headers, its body unread.
+	curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+	curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(_request.max_redirects));
 	if (_request.accept_gzip && !has_header(_request.headers, "Accept-Encoding")) {
 		curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
 	}
@@ -301,11 +301,13 @@ void HttpTransfer::_finish(int p_curl_code) {
 		_file = nullptr;
 	}
 	_outcome.result = result;
-	if (result == HTTPRequest::RESULT_SUCCESS) {
+	if (result == HTTPRequest::RESULT_SUCCESS || result == HTTPRequest::RESULT_REDIRECT_LIMIT_REACHED) {
 		_outcome.response_code = int(code);
 	} else {
 		_outcome.response_code = 0;
 		_outcome.headers.clear();
+	}
+	if (result != HTTPRequest::RESULT_SUCCESS) {
 		_outcome.body.clear();
 	}
 	if (!_request.download_path.empty()) {
