@@ -32,10 +32,106 @@ namespace {
 
 const char *RECORD_PATH = "user://installed_version.json";
 const char *PACK_PATH = "user://patch.pck";
+const char *TEMP_PACK_PATH = "user://patch_temp.pck";
+// The installed pack while a new one takes its place; start-up decides what becomes of a left-over one.
+const char *PREVIOUS_PACK_NAME = "patch_previous.pck";
 const char *USER_AGENT = "User-Agent: TovryGameClient/1.0";
+// As many redirects as the engine's request node follows by default.
+constexpr int MAX_REDIRECTS = 8;
 
 bool is_https(const String &p_url) {
 	return p_url.begins_with("https://") && p_url.length() > 8;
+}
+
+Error send_get(HTTPRequest *p_http, const String &p_url) {
+	PackedStringArray headers;
+	headers.push_back(USER_AGENT);
+	return p_http->request(p_url, headers, HTTPClient::METHOD_GET, String());
+}
+
+// Where a redirect answer to a request for p_from sends it: an absolute address, or a path on p_from's
+// host. Empty when the answer is no redirect or names no place.
+String redirect_target(const String &p_from, int p_response_code, const PackedStringArray &p_headers) {
+	if (p_response_code != 301 && p_response_code != 302 && p_response_code != 303 && p_response_code != 307 && p_response_code != 308) {
+		return String();
+	}
+	for (int64_t i = 0; i < p_headers.size(); i++) {
+		if (!p_headers[i].to_lower().begins_with("location:")) {
+			continue;
+		}
+		const String target = p_headers[i].substr(9).strip_edges();
+		if (!target.begins_with("/") || target.begins_with("//")) {
+			return target;
+		}
+		int64_t host_end = p_from.length();
+		for (const char *stop : { "/", "?", "#" }) {
+			const int64_t at = p_from.find(stop, 8);
+			if (at >= 0 && at < host_end) {
+				host_end = at;
+			}
+		}
+		return p_from.substr(0, host_end) + target;
+	}
+	return String();
+}
+
+// Whether p_path holds a resource pack this engine loads: the pack format it reads (2), made by an engine
+// no newer than the running one, nothing encrypted, every file lying inside the pack. The engine reads a
+// loaded pack's files from its path whenever they are opened, so a download is checked where it lies
+// rather than loaded under a name it is about to leave.
+bool is_loadable_pack(const String &p_path) {
+	constexpr uint32_t MAGIC = 0x43504447; // "GDPC"
+	constexpr uint32_t FORMAT_VERSION = 2;
+	constexpr uint32_t ENCRYPTED = 1 << 0;
+	// Magic, format, major, minor, patch, flags, file base, 16 reserved words, the file count.
+	constexpr uint64_t HEADER_BYTES = 6 * 4 + 8 + 16 * 4 + 4;
+	// After an entry's path: offset, size, MD5 and flags.
+	constexpr uint64_t ENTRY_TAIL_BYTES = 8 + 8 + 16 + 4;
+
+	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::READ);
+	if (file.is_null()) {
+		return false;
+	}
+	const uint64_t length = file->get_length();
+	if (length < HEADER_BYTES || file->get_32() != MAGIC || file->get_32() != FORMAT_VERSION) {
+		return false;
+	}
+	const int64_t major = file->get_32();
+	const int64_t minor = file->get_32();
+	file->get_32(); // patch
+	const Dictionary engine = Engine::get_singleton()->get_version_info();
+	const int64_t engine_major = engine.get("major", 0);
+	const int64_t engine_minor = engine.get("minor", 0);
+	if (major > engine_major || (major == engine_major && minor > engine_minor)) {
+		return false;
+	}
+	if (file->get_32() & ENCRYPTED) {
+		return false;
+	}
+	// Offsets relative to the file base and absolute ones agree for a pack that starts the file.
+	const uint64_t file_base = file->get_64();
+	file->seek(file->get_position() + 16 * 4);
+	const uint32_t count = file->get_32();
+	for (uint32_t i = 0; i < count; i++) {
+		if (length - file->get_position() < 4) {
+			return false;
+		}
+		const uint32_t path_length = file->get_32();
+		if (length - file->get_position() < uint64_t(path_length) + ENTRY_TAIL_BYTES) {
+			return false;
+		}
+		file->seek(file->get_position() + path_length);
+		const uint64_t offset = file->get_64();
+		const uint64_t size = file->get_64();
+		file->seek(file->get_position() + 16);
+		if (file->get_32() & ENCRYPTED) {
+			return false;
+		}
+		if (file_base > length || offset > length - file_base || size > length - file_base - offset) {
+			return false;
+		}
+	}
+	return true;
 }
 
 // A whole number from a JSON value (JSON numbers are floats; a text is read as the engine's int()
@@ -131,12 +227,14 @@ void UpdateManager::setup() {
 	check_http = memnew(HTTPRequest);
 	check_http->set_name("CheckHTTP");
 	check_http->set_timeout(4.0);
+	check_http->set_max_redirects(0);
 	check_http->connect("request_completed", Callable(this, "_on_check_completed"));
 	add_child(check_http);
 
 	download_http = memnew(HTTPRequest);
 	download_http->set_name("DownloadHTTP");
 	download_http->set_use_threads(true);
+	download_http->set_max_redirects(0);
 	download_http->connect("request_completed", Callable(this, "_on_download_completed"));
 	add_child(download_http);
 
@@ -154,11 +252,22 @@ void UpdateManager::read_installed_version() {
 }
 
 bool UpdateManager::load_local_patch() {
+	Ref<DirAccess> dir = DirAccess::open("user://");
+	// An install cut short leaves the previous pack beside patch.pck. The record was written last of all:
+	// when it vouches for patch.pck the install was finished and the previous pack goes; otherwise the
+	// previous pack, which its record still describes, is put back.
+	if (dir.is_valid() && dir->file_exists(PREVIOUS_PACK_NAME)) {
+		const String recorded = sha256_of_record(read_record().get("sha256", Variant()));
+		if (!recorded.is_empty() && dir->file_exists("patch.pck") && FileAccess::get_sha256(PACK_PATH) == recorded) {
+			dir->remove(PREVIOUS_PACK_NAME);
+		} else {
+			dir->rename(PREVIOUS_PACK_NAME, "patch.pck");
+		}
+	}
 	if (!FileAccess::file_exists(PACK_PATH)) {
 		return false;
 	}
-	bool record_exists = false;
-	const Dictionary record = read_record(&record_exists);
+	const Dictionary record = read_record();
 	const int64_t installed_code = json_int(record.get("version_code", 0), 0);
 	if (installed_code > 200) {
 		// The pack must still be the one that was checked at install; anything else is left unloaded.
@@ -173,9 +282,12 @@ bool UpdateManager::load_local_patch() {
 		return true;
 	}
 	UtilityFunctions::print(String::utf8("[UpdateManager] 检测到低于本体版本的陈旧补丁包，已跳过加载并隔离: ") + PACK_PATH);
-	Ref<DirAccess> dir = DirAccess::open("user://");
 	if (dir.is_valid() && dir->file_exists("patch.pck")) {
+		// Packs put aside by earlier runs keep their numbers.
 		quarantine_counter++;
+		while (dir->file_exists("patch.pck.stale" + itos(quarantine_counter)) || dir->dir_exists("patch.pck.stale" + itos(quarantine_counter))) {
+			quarantine_counter++;
+		}
 		dir->rename("patch.pck", "patch.pck.stale" + itos(quarantine_counter));
 	}
 	return false;
@@ -192,13 +304,31 @@ void UpdateManager::start_check() {
 	}
 	state = STATE_CHECKING;
 	const int64_t now = int64_t(Time::get_singleton()->get_unix_time_from_system());
-	PackedStringArray headers;
-	headers.push_back(USER_AGENT);
-	check_http->request(update_base_url + "/update/version.json?t=" + itos(now), headers, HTTPClient::METHOD_GET, String());
+	check_address = update_base_url + "/update/version.json?t=" + itos(now);
+	check_redirects = 0;
+	send_get(check_http, check_address);
 }
 
-void UpdateManager::_on_check_completed(int p_result, int p_response_code, const PackedStringArray &, const PackedByteArray &p_body) {
-	if (p_result != HTTPRequest::RESULT_SUCCESS || p_response_code != 200) {
+bool UpdateManager::_follow_redirect(HTTPRequest *p_http, String &r_address, int &r_redirects, int p_result, int p_response_code, const PackedStringArray &p_headers) {
+	if (p_result != HTTPRequest::RESULT_REDIRECT_LIMIT_REACHED) {
+		return false;
+	}
+	const String target = redirect_target(r_address, p_response_code, p_headers);
+	if (!is_https(target) || r_redirects >= MAX_REDIRECTS) {
+		UtilityFunctions::push_warning("UpdateManager: " + r_address + " redirects to \"" + target + "\", which is not followed: only https:// addresses are, at most " + itos(MAX_REDIRECTS) + " in a row.");
+		return false;
+	}
+	r_redirects++;
+	r_address = target;
+	return send_get(p_http, target) == OK;
+}
+
+void UpdateManager::_on_check_completed(int p_result, int p_response_code, const PackedStringArray &p_headers, const PackedByteArray &p_body) {
+	if (_follow_redirect(check_http, check_address, check_redirects, p_result, p_response_code, p_headers)) {
+		return;
+	}
+	// The record vouches for the pack, so it counts only when it came from a secure address.
+	if (p_result != HTTPRequest::RESULT_SUCCESS || p_response_code != 200 || !is_https(check_address)) {
 		state = STATE_IDLE;
 		return;
 	}
@@ -272,9 +402,9 @@ void UpdateManager::start_download() {
 		return;
 	}
 	download_http->set_download_file(OS::get_singleton()->get_user_data_dir() + "/patch_temp.pck");
-	PackedStringArray headers;
-	headers.push_back(USER_AGENT);
-	download_http->request(remote_patch_url, headers, HTTPClient::METHOD_GET, String());
+	download_address = remote_patch_url;
+	download_redirects = 0;
+	send_get(download_http, download_address);
 }
 
 void UpdateManager::update_download_progress() {
@@ -337,35 +467,63 @@ bool UpdateManager::write_installed_version() {
 }
 
 bool UpdateManager::_install_pack() {
-	if (remote_patch_sha256.is_empty() || FileAccess::get_sha256("user://patch_temp.pck") != remote_patch_sha256) {
+	if (remote_patch_sha256.is_empty() || FileAccess::get_sha256(TEMP_PACK_PATH) != remote_patch_sha256) {
+		return false;
+	}
+	if (!is_loadable_pack(TEMP_PACK_PATH)) {
+		UtilityFunctions::push_warning("UpdateManager: the downloaded pack matches its digest but is no resource pack this engine can load; the installed pack and its record stay as they are.");
 		return false;
 	}
 	Ref<DirAccess> dir = DirAccess::open("user://");
-	if (dir.is_null()) {
+	// A previous pack still standing aside belongs to an install this run could not undo; start-up sorts it.
+	if (dir.is_null() || dir->file_exists(PREVIOUS_PACK_NAME)) {
 		return false;
 	}
-	// The record goes first: if it cannot be written nothing has changed. Should the pack then fail to
-	// move, the old record is put back, so the old pack still matches its record.
+	// The old pack steps aside, the new one takes its place, and the record written last makes the install
+	// count: until then start-up puts the old pack back, since the record still describes it.
+	const bool had_pack = dir->file_exists("patch.pck");
 	const bool had_record = FileAccess::file_exists(RECORD_PATH);
 	const PackedByteArray old_record = had_record ? FileAccess::get_file_as_bytes(RECORD_PATH) : PackedByteArray();
-	if (!write_installed_version()) {
+	if (had_pack && dir->rename("patch.pck", PREVIOUS_PACK_NAME) != OK) {
 		return false;
 	}
+	const auto put_old_pack_back = [&]() {
+		dir->rename("patch.pck", "patch_temp.pck");
+		if (had_pack) {
+			dir->rename(PREVIOUS_PACK_NAME, "patch.pck");
+		}
+	};
 	if (dir->rename("patch_temp.pck", "patch.pck") != OK) {
-		if (had_record) {
-			save_bytes_atomically(old_record, RECORD_PATH);
-		} else {
-			dir->remove("installed_version.json");
+		if (had_pack) {
+			dir->rename(PREVIOUS_PACK_NAME, "patch.pck");
 		}
 		return false;
 	}
+	if (!write_installed_version()) {
+		put_old_pack_back();
+		return false;
+	}
+	if (!ProjectSettings::get_singleton()->load_resource_pack(PACK_PATH, true, 0)) {
+		// The record goes back first; should that fail, the new pack stays with the record that names it.
+		const bool record_back = had_record ? save_bytes_atomically(old_record, RECORD_PATH) == OK : dir->remove("installed_version.json") == OK;
+		if (record_back) {
+			put_old_pack_back();
+		}
+		return false;
+	}
+	if (had_pack) {
+		dir->remove(PREVIOUS_PACK_NAME);
+	}
 	local_version = remote_version;
 	local_version_code = remote_version_code;
-	return ProjectSettings::get_singleton()->load_resource_pack(PACK_PATH, true, 0);
+	return true;
 }
 
-void UpdateManager::_on_download_completed(int p_result, int p_response_code, const PackedStringArray &, const PackedByteArray &) {
-	if (p_result != HTTPRequest::RESULT_SUCCESS || p_response_code != 200 || !_install_pack()) {
+void UpdateManager::_on_download_completed(int p_result, int p_response_code, const PackedStringArray &p_headers, const PackedByteArray &) {
+	if (_follow_redirect(download_http, download_address, download_redirects, p_result, p_response_code, p_headers)) {
+		return;
+	}
+	if (p_result != HTTPRequest::RESULT_SUCCESS || p_response_code != 200 || !is_https(download_address) || !_install_pack()) {
 		_fail_download();
 		return;
 	}

@@ -87,10 +87,22 @@ public:
 	static int quarantine_counter;
 
 private:
+	// The address each request last asked and the redirects it followed to get there. The engine would
+	// follow a redirect to plain http, so its requests follow none and the manager follows only those
+	// to https:// addresses.
+	String check_address;
+	int check_redirects = 0;
+	String download_address;
+	int download_redirects = 0;
+
+	// Sends p_http on when its answer is a redirect to an https:// address; false (with a warning for a
+	// refused redirect) when the completion is to be taken as it is.
+	bool _follow_redirect(HTTPRequest *p_http, String &r_address, int &r_redirects, int p_result, int p_response_code, const PackedStringArray &p_headers);
 	// The failure path of an install: retry button, both buttons enabled, the toast; nothing is moved.
 	void _fail_download();
-	// Checks the downloaded pack against the record's digest, records it and moves it into place; false at
-	// the first step that fails.
+	// Checks the downloaded pack against the record's digest and as a pack the engine loads, then puts it
+	// in place, records and loads it; false, with the installed pack and record as they were, at the first
+	// step that fails.
 	bool _install_pack();
 	// Opens p_url in the browser when it is an https:// address.
 	void _open_https(const String &p_url);

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -157,7 +158,72 @@ protected:
 	bool toast_shows(const char *p_text) const {
 		return manager->toast_panel->is_visible() && u8(manager->toast_label->get_text()) == p_text;
 	}
+
+	// Every entry of the user folder with its bytes ("<folder>" for a folder).
+	std::map<std::string, std::string> user_files() const {
+		std::map<std::string, std::string> files;
+		for (const auto &entry : std::filesystem::directory_iterator(user)) {
+			files[entry.path().filename().string()] = entry.is_directory() ? "<folder>" : read_bytes(entry.path().string());
+		}
+		return files;
+	}
+
+	// p_files with long contents shown by their length and digest, so that a failure message stays short.
+	static std::map<std::string, std::string> labelled(std::map<std::string, std::string> p_files) {
+		for (auto &[name, bytes] : p_files) {
+			if (bytes.size() > 48) {
+				bytes = std::to_string(bytes.size()) + " bytes, SHA-256 " + sha256_hex(bytes).substr(0, 16);
+			}
+		}
+		return p_files;
+	}
+
+	// Empties the user folder and starts as a new run of the game would: no packs loaded, no stale pack
+	// numbered yet, the test server's certificate trusted.
+	void fresh_run(const std::map<std::string, std::string> &p_files) {
+		std::filesystem::remove_all(user);
+		std::filesystem::create_directories(user);
+		for (const auto &[name, bytes] : p_files) {
+			write_bytes(user + "/" + name, bytes);
+		}
+		standin::reset_process_state();
+		ProjectSettings::get_singleton()->set_setting("network/tls/certificate_bundle_override", String::utf8((temp_dir() + "/server.pem").c_str()));
+		UpdateManager::quarantine_counter = 0;
+	}
+
+	std::string record_text(int p_code, const std::string &p_sha256) const {
+		return "{\n\t\"sha256\": \"" + p_sha256 + "\",\n\t\"updated_at\": \"2026-01-02 03:04:05\",\n\t\"version\": \"0.2.1\",\n\t\"version_code\": " + std::to_string(p_code) + "\n}";
+	}
+
+	// A released game that has asked the service and, when offered an update, pressed the button and
+	// waited for the download to end.
+	void run_the_update() {
+		const size_t asked = server.received().size();
+		add_manager(true);
+		ASSERT_TRUE(step_until([&] { return server.received().size() > asked && manager->state != UpdateManager::STATE_CHECKING; }));
+		if (manager->state == UpdateManager::STATE_UPDATE_AVAILABLE) {
+			manager->update_button->emit_signal("pressed");
+			ASSERT_TRUE(step_until([&] { return manager->state != UpdateManager::STATE_DOWNLOADING; }));
+		}
+		tree_->step(2);
+	}
 };
+
+TestHttpServer::Response redirect_to(int p_status, const std::string &p_location) {
+	TestHttpServer::Response r;
+	r.status = p_status;
+	r.body = "moved";
+	r.headers.push_back("Location: " + p_location);
+	return r;
+}
+
+// p_pack with the little-endian word at p_offset replaced.
+std::string with_word(std::string p_pack, size_t p_offset, uint32_t p_value) {
+	for (int i = 0; i < 4; i++) {
+		p_pack[p_offset + size_t(i)] = char((p_value >> (8 * i)) & 0xff);
+	}
+	return p_pack;
+}
 
 TEST_F(UpdateManagerTest, StartUpLoadsAMatchingPackAndPutsAStaleOneAside) {
 	struct Case {
@@ -495,6 +561,193 @@ TEST_F(UpdateManagerTest, ABodyWithoutALengthShowsTheBytesSoFar) {
 	EXPECT_GT(lines, 5);
 	EXPECT_EQ(bar, 0.0) << "without a length the bar stays where it was";
 	EXPECT_EQ(manager->state, UpdateManager::STATE_READY);
+}
+
+TEST_F(UpdateManagerTest, AHostileServiceOrPackLeavesTheInstalledPackAndRecordAsTheyWere) {
+	// Redirects to plain http go here; nothing may ever reach it.
+	TestHttpServer plain(false);
+	ASSERT_TRUE(plain.start());
+	const std::string old_pack = make_pack(temp_dir() + "/old.pck", "old notes");
+	const std::string old_record = record_text(201, sha256_hex(old_pack));
+	const std::string good_pack = make_pack(temp_dir() + "/good.pck", "new notes");
+	std::string noise(40000, '\0');
+	for (size_t i = 0; i < noise.size(); i++) {
+		noise[i] = char((i * 2654435761u) >> 13);
+	}
+	// The stand-in engine refuses a file name this long, a pack the manager's own look finds whole: the
+	// refusal comes only once the record names the new pack.
+	Ref<PCKPacker> packer;
+	packer.instantiate();
+	ASSERT_EQ(packer->pck_start(String::utf8((temp_dir() + "/long.pck").c_str())), OK);
+	ASSERT_EQ(packer->add_file(String::utf8(("res://patch/" + std::string(5000, 'n') + ".txt").c_str()), String::utf8((temp_dir() + "/src/patch/notes.txt").c_str())), OK);
+	ASSERT_EQ(packer->flush(), OK);
+	const std::string refused_late = read_bytes(temp_dir() + "/long.pck");
+
+	const std::map<std::string, std::string> installed = { { "patch.pck", old_pack }, { "installed_version.json", old_record } };
+	const std::string stale_record = record_text(200, sha256_hex(old_pack));
+	struct Case {
+		const char *name;
+		std::map<std::string, std::string> before;
+		std::string offered; // the pack the record offers, with its digest
+		bool record_to_plain;
+		bool pack_to_plain;
+		int state;
+		int warnings;
+		std::map<std::string, std::string> after;
+		const char *notes; // res://patch/notes.txt at the end
+	};
+	const Case cases[] = {
+		{ "random bytes matching their digest", installed, noise, false, false, UpdateManager::STATE_FAILED, 1, { { "patch.pck", old_pack }, { "installed_version.json", old_record }, { "patch_temp.pck", noise } }, "old notes" },
+		{ "a pack of a newer format", installed, with_word(good_pack, 4, 3), false, false, UpdateManager::STATE_FAILED, 1, { { "patch.pck", old_pack }, { "installed_version.json", old_record }, { "patch_temp.pck", with_word(good_pack, 4, 3) } }, "old notes" },
+		{ "a pack of a newer engine", installed, with_word(good_pack, 12, 4), false, false, UpdateManager::STATE_FAILED, 1, { { "patch.pck", old_pack }, { "installed_version.json", old_record }, { "patch_temp.pck", with_word(good_pack, 12, 4) } }, "old notes" },
+		{ "a pack the engine refuses after the record", installed, refused_late, false, false, UpdateManager::STATE_FAILED, 0, { { "patch.pck", old_pack }, { "installed_version.json", old_record }, { "patch_temp.pck", refused_late } }, "old notes" },
+		{ "the record redirected to http", installed, good_pack, true, false, UpdateManager::STATE_IDLE, 1, installed, "old notes" },
+		{ "the pack redirected to http", installed, good_pack, false, true, UpdateManager::STATE_FAILED, 1, installed, "old notes" },
+		{ "a second stale pack", { { "patch.pck", old_pack }, { "installed_version.json", stale_record }, { "patch.pck.stale1", "put aside before" } }, good_pack, false, false, UpdateManager::STATE_READY, 0, { { "patch.pck.stale1", "put aside before" }, { "patch.pck.stale2", old_pack }, { "patch.pck", good_pack }, { "installed_version.json", "" } }, "new notes" },
+	};
+	for (const Case &c : cases) {
+		fresh_run(c.before);
+		server.set_route(
+				"/update/version.json", c.record_to_plain ? redirect_to(302, plain.base_url() + "/update/version.json") : [&] {
+					TestHttpServer::Response r;
+					r.body = record_json(202, sha256_hex(c.offered));
+					return r;
+				}());
+		plain.set_route("/update/version.json", [&] {
+			TestHttpServer::Response r;
+			r.body = record_json(202, sha256_hex(c.offered));
+			return r;
+		}());
+		TestHttpServer::Response pack;
+		pack.body = c.offered;
+		server.set_route("/update/patch.pck", c.pack_to_plain ? redirect_to(301, plain.base_url() + "/update/patch.pck") : pack);
+		plain.set_route("/update/patch.pck", pack);
+
+		run_the_update();
+		EXPECT_EQ(manager->state, c.state) << c.name;
+		EXPECT_EQ(int(standin::warnings().size()), c.warnings) << c.name;
+		std::map<std::string, std::string> after = user_files();
+		if (c.after.count("installed_version.json") && c.after.at("installed_version.json").empty()) {
+			// A fresh record of the new pack, with its own time.
+			EXPECT_NE(after["installed_version.json"].find(sha256_hex(c.offered)), std::string::npos) << c.name;
+			after["installed_version.json"] = "";
+		}
+		EXPECT_EQ(labelled(after), labelled(c.after)) << c.name;
+		EXPECT_EQ(u8(FileAccess::get_file_as_string("res://patch/notes.txt")).substr(0, 9), c.notes) << c.name;
+		if (c.state == UpdateManager::STATE_FAILED) {
+			EXPECT_EQ(manager->local_version_code, 201) << c.name;
+			EXPECT_TRUE(toast_shows("❌ 下载中断，请检查网络或前往官网")) << c.name;
+		}
+		EXPECT_EQ(plain.connections(), 0) << c.name;
+		manager->queue_free();
+		tree_->step(1);
+	}
+}
+
+TEST_F(UpdateManagerTest, RedirectsAreFollowedOnlyToHttpsAndNotWithoutEnd) {
+	const std::string new_pack = make_pack(temp_dir() + "/new.pck", "new notes");
+	TestHttpServer::Response record;
+	record.body = record_json(202, sha256_hex(new_pack));
+	TestHttpServer::Response pack;
+	pack.body = new_pack;
+	server.set_route("/update/version.json", redirect_to(302, server.base_url() + "/moved/version.json"));
+	server.set_route("/moved/version.json", record);
+	server.set_route("/files/patch.pck", pack);
+	struct Case {
+		const char *name;
+		TestHttpServer::Response first_answer; // to the request for the pack
+		int state;
+		size_t pack_requests;
+	};
+	const Case cases[] = {
+		{ "on to a path of the same host", redirect_to(307, "/files/patch.pck"), UpdateManager::STATE_READY, 2 },
+		{ "round in a circle", redirect_to(302, server.base_url() + "/update/patch.pck"), UpdateManager::STATE_FAILED, 9 },
+	};
+	for (const Case &c : cases) {
+		fresh_run({});
+		server.set_route("/update/patch.pck", c.first_answer);
+		const size_t before = server.received().size();
+		run_the_update();
+		EXPECT_EQ(manager->state, c.state) << c.name;
+		std::vector<std::string> targets;
+		for (size_t i = before; i < server.received().size(); i++) {
+			targets.push_back(server.received()[i].target.substr(0, server.received()[i].target.find('?')));
+		}
+		ASSERT_GE(targets.size(), 2u) << c.name;
+		EXPECT_EQ(targets[0], "/update/version.json") << c.name;
+		EXPECT_EQ(targets[1], "/moved/version.json") << c.name;
+		EXPECT_EQ(targets.size() - 2, c.pack_requests) << c.name;
+		EXPECT_EQ(read_bytes(user + "/patch.pck") == new_pack, c.state == UpdateManager::STATE_READY) << c.name;
+		manager->queue_free();
+		tree_->step(1);
+	}
+}
+
+TEST_F(UpdateManagerTest, AnInstallCutShortStartsWithTheOldPackAndRecordOrTheNew) {
+	const std::string old_pack = make_pack(temp_dir() + "/old.pck", "old notes");
+	const std::string new_pack = make_pack(temp_dir() + "/new.pck", "new notes");
+	const std::string old_record = record_text(201, sha256_hex(old_pack));
+	const std::string new_record = record_text(202, sha256_hex(new_pack));
+	// The user folder as the install leaves it after each of its steps.
+	struct Case {
+		const char *name;
+		std::map<std::string, std::string> before;
+		std::map<std::string, std::string> after;
+		const char *notes;
+		int local_code;
+	};
+	const Case cases[] = {
+		{ "downloaded", { { "patch.pck", old_pack }, { "installed_version.json", old_record }, { "patch_temp.pck", new_pack } }, { { "patch.pck", old_pack }, { "installed_version.json", old_record }, { "patch_temp.pck", new_pack } }, "old notes", 201 },
+		{ "the old pack stepped aside", { { "patch_previous.pck", old_pack }, { "installed_version.json", old_record }, { "patch_temp.pck", new_pack } }, { { "patch.pck", old_pack }, { "installed_version.json", old_record }, { "patch_temp.pck", new_pack } }, "old notes", 201 },
+		{ "the new pack in its place", { { "patch.pck", new_pack }, { "patch_previous.pck", old_pack }, { "installed_version.json", old_record } }, { { "patch.pck", old_pack }, { "installed_version.json", old_record } }, "old notes", 201 },
+		{ "the record written", { { "patch.pck", new_pack }, { "patch_previous.pck", old_pack }, { "installed_version.json", new_record } }, { { "patch.pck", new_pack }, { "installed_version.json", new_record } }, "new notes", 202 },
+		{ "the same pack again, the record not yet written", { { "patch.pck", old_pack }, { "patch_previous.pck", old_pack }, { "installed_version.json", old_record } }, { { "patch.pck", old_pack }, { "installed_version.json", old_record } }, "old notes", 201 },
+		// A first install has no old pack to keep: an unrecorded pack is put aside as any other.
+		{ "a first install, the record not yet written", { { "patch.pck", new_pack } }, { { "patch.pck.stale1", new_pack } }, "", 201 },
+	};
+	for (const Case &c : cases) {
+		fresh_run(c.before);
+		add_manager();
+		EXPECT_EQ(labelled(user_files()), labelled(c.after)) << c.name;
+		EXPECT_EQ(u8(FileAccess::get_file_as_string("res://patch/notes.txt")), c.notes) << c.name;
+		EXPECT_EQ(manager->local_version_code, c.local_code) << c.name;
+		manager->queue_free();
+		tree_->step(1);
+	}
+}
+
+TEST_F(UpdateManagerTest, StalePacksTakeTheFirstFreeNumber) {
+	struct Case {
+		const char *name;
+		std::vector<std::string> taken; // names in the user folder before; a trailing "/" makes a folder
+		const char *put_aside_as;
+	};
+	const Case cases[] = {
+		{ "none yet", {}, "patch.pck.stale1" },
+		{ "one from an earlier run", { "patch.pck.stale1" }, "patch.pck.stale2" },
+		{ "a folder and a file in the way", { "patch.pck.stale1/", "patch.pck.stale2" }, "patch.pck.stale3" },
+		{ "a gap", { "patch.pck.stale2" }, "patch.pck.stale1" },
+	};
+	for (const Case &c : cases) {
+		fresh_run({ { "patch.pck", "stale pack" } });
+		for (const std::string &name : c.taken) {
+			if (name.back() == '/') {
+				std::filesystem::create_directories(user + "/" + name);
+			} else {
+				write_bytes(user + "/" + name, "earlier: " + name);
+			}
+		}
+		add_manager();
+		EXPECT_FALSE(std::filesystem::exists(user + "/patch.pck")) << c.name;
+		EXPECT_EQ(read_bytes(user + "/" + c.put_aside_as), "stale pack") << c.name;
+		for (const std::string &name : c.taken) {
+			if (name.back() != '/') {
+				EXPECT_EQ(read_bytes(user + "/" + name), "earlier: " + name) << c.name;
+			}
+		}
+		manager->queue_free();
+		tree_->step(1);
+	}
 }
 
 } // namespace
