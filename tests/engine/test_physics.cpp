@@ -22,20 +22,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace godot;
 
 namespace {
 
 using HeightFn = std::function<float(float)>;
+using SurfaceFn = std::function<float(float, float)>;
 
-// A grid of clockwise (upward-facing) triangles over x in [x0, x1], z in [z0, z1], height h(x).
-PackedVector3Array height_faces(float p_x0, float p_x1, float p_z0, float p_z1, float p_cell, const HeightFn &p_h) {
+// A grid of clockwise (upward-facing) triangles over x in [x0, x1], z in [z0, z1], height h(x, z).
+PackedVector3Array surface_faces(float p_x0, float p_x1, float p_z0, float p_z1, float p_cell, const SurfaceFn &p_h) {
 	PackedVector3Array faces;
 	const int nx = int(std::lround((p_x1 - p_x0) / p_cell));
 	const int nz = int(std::lround((p_z1 - p_z0) / p_cell));
@@ -43,7 +46,7 @@ PackedVector3Array height_faces(float p_x0, float p_x1, float p_z0, float p_z1, 
 		for (int j = 0; j < nz; j++) {
 			const float xa = p_x0 + i * p_cell, xb = xa + p_cell;
 			const float za = p_z0 + j * p_cell, zb = za + p_cell;
-			const Vector3 p00(xa, p_h(xa), za), p10(xb, p_h(xb), za), p01(xa, p_h(xa), zb), p11(xb, p_h(xb), zb);
+			const Vector3 p00(xa, p_h(xa, za), za), p10(xb, p_h(xb, za), za), p01(xa, p_h(xa, zb), zb), p11(xb, p_h(xb, zb), zb);
 			faces.push_back(p00);
 			faces.push_back(p10);
 			faces.push_back(p01);
@@ -53,6 +56,11 @@ PackedVector3Array height_faces(float p_x0, float p_x1, float p_z0, float p_z1, 
 		}
 	}
 	return faces;
+}
+
+// The same grid with a height that depends on x alone.
+PackedVector3Array height_faces(float p_x0, float p_x1, float p_z0, float p_z1, float p_cell, const HeightFn &p_h) {
+	return surface_faces(p_x0, p_x1, p_z0, p_z1, p_cell, [&p_h](float p_x, float) { return p_h(p_x); });
 }
 
 // Flat ground up to x = 0, then a slope of p_degrees for 12 m, then flat again.
@@ -472,7 +480,8 @@ TEST_F(PhysicsTest, TrimeshBoundsAreTheOnesBulletMeasures) {
 		std::vector<int32_t> indices;
 		for (int64_t i = 0; i < vertices; i++) {
 			coordinates.insert(coordinates.end(), { c.faces[i].x, c.faces[i].y, c.faces[i].z });
-			indices.push_back(int32_t(i));
+			// Each triangle in Bullet's winding, its last two corners swapped, as the shape hands it over.
+			indices.push_back(int32_t(i % 3 == 0 ? i : (i % 3 == 1 ? i + 1 : i - 1)));
 		}
 		btTriangleIndexVertexArray mesh(int(vertices / 3), indices.data(), int(3 * sizeof(int32_t)), int(vertices), coordinates.data(), int(3 * sizeof(float)));
 		const btBvhTriangleMeshShape measured(&mesh, true, false);
@@ -539,6 +548,68 @@ protected:
 		return body;
 	}
 };
+
+// A plane laid out as the terrain lays out its ground, in triangles of 1.4 m cells, against the same plane as
+// one face of a box: a ball kicked or rolled over the triangles takes the path it takes over the one face,
+// as the edge between two triangles of one plane is no obstacle. The ball is the soccer ball's body.
+TEST_F(RigidTest, ABallCrossesTriangleEdgesAsItCrossesOneFace) {
+	struct Case {
+		const char *name;
+		float rise_x, rise_z; // metres per metre along x and z
+		Vector3 launch;
+	};
+	const Case cases[] = {
+		{ "running kick along +x", 0, 0, Vector3(16.0f, 1.5f, 0) },
+		{ "running kick along +z", 0, 0, Vector3(0, 1.5f, 16.0f) },
+		{ "kick across the diagonals", 0, 0, Vector3(11.3f, 1.5f, 11.3f) },
+		{ "kick along the diagonals", 0, 0, Vector3(-11.3f, 1.5f, 11.3f) },
+		{ "kick up a slope", 0.05f, 0, Vector3(16.0f, 1.5f, 0) },
+		{ "kick down a slope", 0, 0.05f, Vector3(0, 1.5f, -16.0f) },
+		{ "kick across a slope", 0, 0.07f, Vector3(16.0f, 1.5f, 0) },
+		{ "rolling uphill", 0.05f, 0, Vector3(5.0f, 0.25f, 0) },
+		{ "rolling on flat ground", 0, 0, Vector3(4.0f, 0, 3.0f) },
+		{ "rolling across a slope", 0.035f, 0.035f, Vector3(-3.0f, 0, 5.0f) },
+	};
+	const float radius = 0.24f;
+	for (const Case &c : cases) {
+		const Vector3 normal = Vector3(-c.rise_x, 1, -c.rise_z).normalized();
+		const auto surface = [&c](float p_x, float p_z) { return 0.1f + c.rise_x * p_x + c.rise_z * p_z; };
+		const auto clearance = [&](const Vector3 &p_centre) { return (p_centre.y - surface(p_centre.x, p_centre.z)) * normal.y - radius; };
+		const Vector3 start = Vector3(0.3f, surface(0.3f, 0.3f), 0.3f) + normal * radius;
+
+		Vector3 travelled[2];
+		float highest[2] = { 0, 0 };
+		for (int triangles = 0; triangles < 2; triangles++) {
+			StaticBody3D *ground = nullptr;
+			if (triangles) {
+				ground = trimesh(surface_faces(-28, 28, -28, 28, 1.4f, surface));
+			} else {
+				ground = box(Vector3(80, 1, 80), Vector3(0, 0.1f, 0) - normal * 0.5f);
+				const Vector3 axis = Vector3(0, 1, 0).cross(normal);
+				if (axis.length() > 0) {
+					ground->set_basis(Basis(axis.normalized(), std::acos(normal.y)));
+				}
+			}
+			RigidBody3D *b = ball(start, 0.72f);
+			b->set_use_continuous_collision_detection(true);
+			b->set_linear_damp(1.85f);
+			b->set_angular_damp(2.3f);
+			b->set_linear_velocity(c.launch);
+			for (int tick = 0; tick < 90; tick++) {
+				tree->step(1);
+				highest[triangles] = std::max(highest[triangles], clearance(b->get_global_position()));
+			}
+			travelled[triangles] = b->get_global_position() - start;
+			travelled[triangles].y = 0;
+			memdelete(b);
+			memdelete(ground);
+		}
+		// Where it went and how far over the ground, and how high it rose off it.
+		EXPECT_LT(Math::rad_to_deg(travelled[0].angle_to(travelled[1])), 0.1f) << c.name;
+		EXPECT_NEAR(travelled[1].length() / travelled[0].length(), 1.0f, 0.005f) << c.name;
+		EXPECT_LT(highest[1], highest[0] + 0.005f) << c.name;
+	}
+}
 
 TEST_F(RigidTest, BallBouncesWithItsMaterialAndComesToRest) {
 	box(Vector3(20, 1, 20), Vector3(0, -0.5f, 0));

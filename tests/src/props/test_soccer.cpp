@@ -2,6 +2,7 @@
 #include "props/soccer_ball.h"
 #include "props/soccer_field.h"
 #include "systems/game_director.h"
+#include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
@@ -208,6 +209,70 @@ TEST_F(SoccerTest, ARunningPlayerShootsTheBallAhead) {
 	EXPECT_LT(ball->get_global_position().z, rest.z - 3.0f);
 	EXPECT_NEAR(ball->get_global_position().x, 60.0f, 0.5f);
 	EXPECT_LT(player->get_global_position().z, -39.0f);
+}
+
+// A player running into the ball on the terrain's pitch (flat, laid out in the terrain's triangles): the
+// ball leaves at the kick's velocity and flies on as gravity and damping take it, low over the ground,
+// instead of being thrown up where it crosses an edge between two triangles.
+TEST_F(SoccerTest, ARunningKickOnThePitchLeavesAtItsLaunchVelocity) {
+	TerrainBuilder *terrain = memnew(TerrainBuilder);
+	terrain->set_name("Terrain");
+	scene_root()->add_child(terrain);
+	// Before the ball in the tree, so the ball's step reads the player as it stands after its own step.
+	add_player(Vector3(60.0f, 0.1f, -30.0f));
+	SoccerBall *ball = add_field();
+	const struct {
+		const char *name;
+		int64_t key;
+		Vector3 start;
+	} runs[] = {
+		{ "along +x", KEY_D, Vector3(55.0f, 0.1f, -40.0f) },
+		{ "along +z", KEY_S, Vector3(60.0f, 0.1f, -45.0f) },
+	};
+	const float dt = 1.0f / 60.0f;
+	const Vector3 gravity(0.0f, -9.8f, 0.0f);
+	const float damping = 1.85f + 0.1f;
+	for (const auto &run : runs) {
+		ball->reset_to_center();
+		player->set_global_position(run.start);
+		player->set_velocity(Vector3());
+		step(60);
+		const float rest = ball->get_global_position().y;
+		ASSERT_NEAR(rest, 0.34f, 0.02f) << run.name;
+
+		press(run.key);
+		Vector3 launch;
+		for (int tick = 0; tick < 120 && launch == Vector3(); tick++) {
+			step(1);
+			Vector3 impulse;
+			if (ball->kick_cooldown > 0.0f && SoccerBall::walk_in_impulse(ball->get_global_position(), player->get_global_position(), player->get_velocity(), player->facing, impulse)) {
+				launch = ball->get_linear_velocity() + impulse / 0.43f;
+			}
+		}
+		press(run.key, false);
+		ASSERT_NE(launch, Vector3()) << run.name;
+		ASSERT_GT(launch.length(), 10.0f) << run.name;
+
+		// The free flight from the launch, step by step as the engine damps and pulls, while it is in the air.
+		Vector3 flight = launch;
+		float height = 0.0f;
+		float worst = 0.0f;
+		Vector3 worst_velocity;
+		float climb = 0.0f;
+		for (int tick = 0; tick < 120; tick++) {
+			step(1);
+			flight = flight * (1.0f - dt * damping) + gravity * dt;
+			height += flight.y * dt;
+			const Vector3 velocity = ball->get_linear_velocity();
+			if (height > 0.0f && velocity.distance_to(flight) > worst) {
+				worst = velocity.distance_to(flight);
+				worst_velocity = velocity;
+			}
+			climb = std::max(climb, ball->get_global_position().y - rest);
+		}
+		EXPECT_LT(worst, 0.05f * launch.length()) << run.name << ": launched at " << launch.x << ", " << launch.y << ", " << launch.z << ", flew at " << worst_velocity.x << ", " << worst_velocity.y << ", " << worst_velocity.z;
+		EXPECT_LT(climb, 0.3f) << run.name;
+	}
 }
 
 // The real director finds the field's ball by name and counts its goals.

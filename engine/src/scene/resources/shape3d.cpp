@@ -10,7 +10,9 @@
 
 #include "servers/physics/bullet_convert.hpp"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 
@@ -428,8 +430,15 @@ struct TrimeshData {
 	std::vector<float> vertices;
 	std::vector<int32_t> indices;
 	std::unique_ptr<btTriangleIndexVertexArray> mesh;
+	// How each triangle meets its neighbours, for smoothing contacts at the edges inside the surface.
+	btTriangleInfoMap edges;
 	std::thread tree_build;
 };
+
+void build_tree(btBvhTriangleMeshShape *p_shape, TrimeshData *p_data) {
+	p_shape->buildOptimizedBvh();
+	btGenerateInternalEdgeInfo(p_shape, &p_data->edges);
+}
 
 // A trimesh this large builds its triangle tree on a thread of its own, beside the caller's work (the
 // terrain's collision while the rest of the world is laid out). The shape's bounds are known at once, so
@@ -496,7 +505,9 @@ btCollisionShape *ConcavePolygonShape3D::_standin_build() const {
 		data->vertices[size_t(i) * 3 + 0] = v.x;
 		data->vertices[size_t(i) * 3 + 1] = v.y;
 		data->vertices[size_t(i) * 3 + 2] = v.z;
-		data->indices[size_t(i)] = int32_t(i);
+		// Bullet's front is counter-clockwise, the engine's clockwise: each triangle is handed over with
+		// its last two corners swapped, so the two agree on which side a face turns to.
+		data->indices[size_t(i)] = int32_t(i % 3 == 0 ? i : (i % 3 == 1 ? i + 1 : i - 1));
 		for (int axis = 0; axis < 3; axis++) {
 			ordinary = ordinary && std::fabs(v[axis]) < real_t(BT_LARGE_FLOAT);
 			low[axis] = std::min(low[axis], v[axis]);
@@ -518,10 +529,10 @@ btCollisionShape *ConcavePolygonShape3D::_standin_build() const {
 	shape->setUserPointer(data);
 	if (count >= BACKGROUND_TREE_TRIANGLES) {
 		std::lock_guard<std::mutex> lock(pending_mutex());
-		data->tree_build = std::thread([shape]() { shape->buildOptimizedBvh(); });
+		data->tree_build = std::thread([shape, data]() { build_tree(shape, data); });
 		pending_builds().push_back(data);
 	} else {
-		shape->buildOptimizedBvh();
+		build_tree(shape, data);
 	}
 	return shape;
 }

@@ -9,8 +9,12 @@
 
 #include "servers/physics/bullet_convert.hpp"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace godot;
 
@@ -38,12 +42,64 @@ void material_of(const PhysicsBodyData *p_body, real_t &r_friction, real_t &r_bo
 	}
 }
 
-bool contact_added(btManifoldPoint &r_point, const btCollisionObjectWrapper *p_a, int, int, const btCollisionObjectWrapper *p_b, int, int) {
+bool is_trimesh_triangle(const btCollisionObjectWrapper *p_wrapper) {
+	return p_wrapper->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && p_wrapper->getCollisionObject()->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+}
+
+// The point as seen from its other body.
+void swap_sides(btManifoldPoint &r_point) {
+	std::swap(r_point.m_localPointA, r_point.m_localPointB);
+	std::swap(r_point.m_positionWorldOnA, r_point.m_positionWorldOnB);
+	r_point.m_normalWorldOnB = -r_point.m_normalWorldOnB;
+}
+
+// A contact near an edge the triangle shares with a neighbour in its plane (or in a fold that bulges
+// towards the body) takes the triangle's own normal, as on one smooth surface: the edges inside the
+// ground are no steps for a ball to trip over. Bullet mends the normal of the triangle on the point's B
+// side, but leaves the points where the edge was touched, off the body's lowest point: a ball rolling on
+// would later find its own turned point sunk below them and be pushed up. So the body's point is taken
+// again where it comes nearest the triangle's plane, and the triangle's point on the plane below it.
+void smooth_inner_edge(btManifoldPoint &r_point, const btCollisionObjectWrapper *p_triangle, const btCollisionObjectWrapper *p_other, int p_part, int p_index) {
+	const btVector3 touched = r_point.m_normalWorldOnB;
+	btAdjustInternalEdgeContacts(r_point, p_triangle, p_other, p_part, p_index);
+	const btVector3 &normal = r_point.m_normalWorldOnB;
+	if (normal == touched || !p_other->getCollisionShape()->isConvex()) {
+		return;
+	}
+	const btTriangleShape *triangle = static_cast<const btTriangleShape *>(p_triangle->getCollisionShape());
+	btVector3 face;
+	triangle->calcNormal(face);
+	const btTransform &ground = p_triangle->getWorldTransform();
+	if (btFabs((ground.getBasis() * face).dot(normal)) < btScalar(0.9999)) {
+		return;
+	}
+	const btTransform &shape = p_other->getWorldTransform();
+	const btConvexShape *convex = static_cast<const btConvexShape *>(p_other->getCollisionShape());
+	const btVector3 lowest = shape * convex->localGetSupportingVertex(shape.getBasis().transpose() * -normal);
+	r_point.m_distance1 = (lowest - ground * triangle->m_vertices1[0]).dot(normal);
+	r_point.m_positionWorldOnA = lowest;
+	r_point.m_positionWorldOnB = lowest - normal * r_point.m_distance1;
+	r_point.m_localPointA = p_other->getCollisionObject()->getWorldTransform().invXform(r_point.m_positionWorldOnA);
+	r_point.m_localPointB = p_triangle->getCollisionObject()->getWorldTransform().invXform(r_point.m_positionWorldOnB);
+}
+
+void smooth_inner_edges(btManifoldPoint &r_point, const btCollisionObjectWrapper *p_a, int p_part_a, int p_index_a, const btCollisionObjectWrapper *p_b, int p_part_b, int p_index_b) {
+	if (is_trimesh_triangle(p_b)) {
+		smooth_inner_edge(r_point, p_b, p_a, p_part_b, p_index_b);
+	} else if (is_trimesh_triangle(p_a)) {
+		swap_sides(r_point);
+		smooth_inner_edge(r_point, p_a, p_b, p_part_a, p_index_a);
+		swap_sides(r_point);
+	}
+}
+
+bool contact_added(btManifoldPoint &r_point, const btCollisionObjectWrapper *p_a, int p_part_a, int p_index_a, const btCollisionObjectWrapper *p_b, int p_part_b, int p_index_b) {
 	const ShapeRef *a = ref_of(p_a->getCollisionObject());
 	const ShapeRef *b = ref_of(p_b->getCollisionObject());
 	if (!a || !b) {
 		return false;
 	}
+	smooth_inner_edges(r_point, p_a, p_part_a, p_index_a, p_b, p_part_b, p_index_b);
 	real_t fa, ba, fb, bb;
 	material_of(a->body, fa, ba);
 	material_of(b->body, fb, bb);
@@ -75,6 +131,39 @@ void near_callback(btBroadphasePair &r_pair, btCollisionDispatcher &r_dispatcher
 		return;
 	}
 	btCollisionDispatcher::defaultNearCallback(r_pair, r_dispatcher, p_info);
+}
+
+// The radius of the largest sphere about the compound's origin that one of its children holds whole; 0
+// when none holds the origin.
+btScalar inner_radius(const btCompoundShape &p_compound) {
+	btScalar best = 0;
+	for (int i = 0; i < p_compound.getNumChildShapes(); i++) {
+		const btCollisionShape *child = p_compound.getChildShape(i);
+		btScalar own = 0;
+		switch (child->getShapeType()) {
+			case SPHERE_SHAPE_PROXYTYPE:
+				own = static_cast<const btSphereShape *>(child)->getRadius();
+				break;
+			case CAPSULE_SHAPE_PROXYTYPE:
+				own = static_cast<const btCapsuleShape *>(child)->getRadius();
+				break;
+			case BOX_SHAPE_PROXYTYPE: {
+				const btVector3 half = static_cast<const btBoxShape *>(child)->getHalfExtentsWithMargin();
+				own = half[half.minAxis()];
+				break;
+			}
+			case CYLINDER_SHAPE_PROXYTYPE: {
+				// Along Y: its radius in x and z, half its height in y.
+				const btVector3 half = static_cast<const btCylinderShape *>(child)->getHalfExtentsWithMargin();
+				own = half[half.minAxis()];
+				break;
+			}
+			default:
+				break;
+		}
+		best = std::max(best, own - p_compound.getChildTransform(i).getOrigin().length());
+	}
+	return best;
 }
 
 bool sees(const PhysicsBodyData *p_self, const PhysicsBodyData *p_other) {
@@ -272,11 +361,15 @@ void PhysicsSpace::update_rigid_params(PhysicsBodyData *p_body) {
 	rb->setDamping(0, 0);
 	rb->setSleepingThresholds(btScalar(0.1), btScalar(8.0 * SIMD_PI / 180.0));
 	if (node->is_using_continuous_collision_detection() && p_body->compound->getNumChildShapes() > 0) {
+		// Bullet sweeps a sphere about the body's centre along each step's motion, and whatever that sphere
+		// touches becomes a contact. It must lie inside the body: the bounding sphere reaches past the ball
+		// into the ground it rolls on and catches the edges of the triangles ahead, throwing the ball up.
+		const btScalar inner = inner_radius(*p_body->compound);
 		btVector3 center;
-		btScalar radius;
-		p_body->compound->getBoundingSphere(center, radius);
-		rb->setCcdMotionThreshold(radius * btScalar(0.5));
-		rb->setCcdSweptSphereRadius(radius * btScalar(0.8));
+		btScalar outer;
+		p_body->compound->getBoundingSphere(center, outer);
+		rb->setCcdMotionThreshold((inner > 0 ? inner : outer) * btScalar(0.5));
+		rb->setCcdSweptSphereRadius(inner * btScalar(0.8));
 	} else {
 		rb->setCcdMotionThreshold(0);
 	}
