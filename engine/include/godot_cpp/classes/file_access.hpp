@@ -47,7 +47,7 @@ private:
 	bool _check_open() const;
 	bool _check_writable() const;
 	uint64_t _read(void *p_dest, uint64_t p_length) const;
-	void _write(const void *p_data, uint64_t p_length);
+	void _write(const void *p_data, uint64_t p_length, bool p_single_byte = false);
 	template <class T>
 	T _get_number() const;
 	template <class T>

@@ -136,11 +136,7 @@ bool FileAccess::file_exists(const String &p_path) {
 	if (absolute.empty() || !is_regular_file(absolute)) {
 		return false;
 	}
-	FILE *f = std::fopen(absolute.c_str(), "rb");
-	if (f == nullptr) {
-		return false;
-	}
-	std::fclose(f);
+	// Whether it is there, not whether it can be read: a file the user may not open still exists.
 	return true;
 }
 
@@ -189,11 +185,20 @@ uint64_t FileAccess::_read(void *p_dest, uint64_t p_length) const {
 	return read;
 }
 
-void FileAccess::_write(const void *p_data, uint64_t p_length) {
+// The engine's file is buffered as this one is: a store that the buffer takes succeeds, and a failure to
+// write it out later (a full disk) is lost at close. Only a store the system refuses at once is reported,
+// as the engine reports it: one error line, nothing in get_error(), no result (the stores return nothing).
+void FileAccess::_write(const void *p_data, uint64_t p_length, bool p_single_byte) {
 	if (!_check_writable() || p_length == 0) {
 		return;
 	}
-	ERR_FAIL_COND(std::fwrite(p_data, 1, p_length, _file) != p_length);
+	if (std::fwrite(p_data, 1, p_length, _file) != p_length) {
+		if (p_single_byte) {
+			_err_print_error("store_8", __FILE__, __LINE__, "Condition \"fwrite(&p_dest, 1, 1, f) != 1\" is true.");
+		} else {
+			_err_print_error("store_buffer", __FILE__, __LINE__, "Condition \"fwrite(p_src, 1, p_length, f) != p_length\" is true.");
+		}
+	}
 }
 
 template <class T>
@@ -215,7 +220,7 @@ void FileAccess::_store_number(T p_value) {
 	if (_big_endian) {
 		std::reverse(bytes, bytes + sizeof(T));
 	}
-	_write(bytes, sizeof(T));
+	_write(bytes, sizeof(T), true);
 }
 
 void FileAccess::flush() {
@@ -381,7 +386,7 @@ void FileAccess::set_big_endian(bool p_big_endian) {
 }
 
 void FileAccess::store_8(uint8_t p_value) {
-	_write(&p_value, 1);
+	_write(&p_value, 1, true);
 }
 
 void FileAccess::store_16(uint16_t p_value) {

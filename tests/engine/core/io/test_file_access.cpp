@@ -5,7 +5,11 @@
 
 #include "core/io/folder_fixture.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace godot;
@@ -111,6 +115,41 @@ TEST_F(FileAccessTest, OpenFailuresGiveTheEngineErrors) {
 
 	EXPECT_TRUE(FileAccess::open("res://asset.txt", FileAccess::READ).is_valid());
 	EXPECT_EQ(FileAccess::get_open_error(), OK);
+}
+
+// What the engine tells of a store that the disk does not take: the store returns nothing, get_error()
+// stays OK, and only a store the system refuses at once prints its error line; a small store sits in the
+// buffer and is lost at close without a word. So a writer must read its file back to know it was written.
+TEST_F(FileAccessTest, AStoreTheDiskRefusesIsOnlyPrinted) {
+	fflush(stdout);
+	fflush(stderr);
+	const pid_t pid = fork();
+	if (pid == 0) {
+		// The child's files may hold 1 KiB, as on a nearly full disk.
+		signal(SIGXFSZ, SIG_IGN);
+		const struct rlimit limit = { 1024, 1024 };
+		setrlimit(RLIMIT_FSIZE, &limit);
+		int seen = 0;
+		standin::Captured big = capture([&] {
+			Ref<FileAccess> f = FileAccess::open("user://big.bin", FileAccess::WRITE);
+			f->store_buffer(bytes_of(std::string(65536, 'x')));
+			seen |= f->get_error() == OK ? 1 : 0;
+		});
+		seen |= contains(big.err, "ERROR: Condition \"fwrite(p_src, 1, p_length, f) != p_length\" is true.\n   at: store_buffer") ? 2 : 0;
+		standin::Captured small = capture([&] {
+			Ref<FileAccess> f = FileAccess::open("user://small.txt", FileAccess::WRITE);
+			f->store_string(std::string(2048, 'y').c_str());
+			seen |= f->get_error() == OK ? 4 : 0;
+			f->close();
+		});
+		seen |= small.err.empty() ? 8 : 0;
+		_exit(seen);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 15);
+	EXPECT_EQ(read_raw("user/small.txt").size(), 1024u);
 }
 
 TEST_F(FileAccessTest, DotDotStaysInsideItsRoot) {
