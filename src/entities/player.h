@@ -409,7 +409,8 @@ public:
 	void show_toast(const String &p_text, float p_seconds);
 	void play_ui_sound(int p_kind);
 	void load_settings();
-	void save_settings();
+	// True when the file was written whole.
+	bool save_settings();
 
 	// Screens, sleep, body and costumes, fireworks and wishes (player_screens.cpp).
 	void build_photo_overlays();

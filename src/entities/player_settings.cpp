@@ -47,7 +47,7 @@ void Player::set_master_volume(float p_volume) {
 void Player::load_settings() {
 	Ref<ConfigFile> config;
 	config.instantiate();
-	if (config->load(SETTINGS_PATH) != OK) {
+	if (load_config_or_set_aside(config, SETTINGS_PATH) != OK) {
 		return;
 	}
 	volume = read_volume(config, volume);
@@ -57,14 +57,14 @@ void Player::load_settings() {
 }
 
 // The pause menu keeps its own sections in the same file, so only "settings" is replaced.
-void Player::save_settings() {
+bool Player::save_settings() {
 	Ref<ConfigFile> own;
 	own.instantiate();
 	const DisplayServer::WindowMode mode = DisplayServer::get_singleton()->window_get_mode();
 	own->set_value(SETTINGS_SECTION, "volume", volume);
 	own->set_value(SETTINGS_SECTION, "hud_hidden", hud_hidden);
 	own->set_value(SETTINGS_SECTION, "fullscreen", mode == DisplayServer::WINDOW_MODE_FULLSCREEN || mode == DisplayServer::WINDOW_MODE_EXCLUSIVE_FULLSCREEN);
-	save_config_sections(own, SETTINGS_PATH);
+	return save_config_sections(own, SETTINGS_PATH) == OK;
 }
 
 } // namespace godot

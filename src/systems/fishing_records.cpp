@@ -5,7 +5,6 @@
 #include "user_files.h"
 
 #include <godot_cpp/classes/config_file.hpp>
-#include <godot_cpp/classes/file_access.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -46,9 +45,10 @@ void FishingSystem::load_records() {
 	Ref<ConfigFile> config;
 	config.instantiate();
 	const Error loaded = load_config_or_set_aside(config, RECORDS_PATH);
+	// A file that is there but cannot be read, or a damaged one that could not be moved aside, stays as
+	// it is: it is never written over.
+	records_writable = !is_user_file_held(RECORDS_PATH);
 	if (loaded != OK) {
-		// A damaged file that could not be moved aside stays as it is: it is never written over.
-		records_writable = loaded == ERR_FILE_NOT_FOUND || !FileAccess::file_exists(RECORDS_PATH);
 		return;
 	}
 	for (int i = 0; i < SPECIES_COUNT; i++) {
@@ -63,9 +63,9 @@ void FishingSystem::load_records() {
 	}
 }
 
-void FishingSystem::save_records() {
+bool FishingSystem::save_records() {
 	if (!records_writable) {
-		return;
+		return false;
 	}
 	Ref<ConfigFile> config;
 	config.instantiate();
@@ -73,7 +73,7 @@ void FishingSystem::save_records() {
 		config->set_value(SECTION, "count_" + itos(i), int64_t(catch_counts[i]));
 		config->set_value(SECTION, "best_" + itos(i), double(best_sizes[i]));
 	}
-	save_config_atomically(config, RECORDS_PATH);
+	return save_config_atomically(config, RECORDS_PATH) == OK;
 }
 
 } // namespace godot

@@ -207,7 +207,8 @@ public:
 
 	// The records file: read once at READY, written after every catch and on leaving the tree.
 	void load_records();
-	void save_records();
+	// True when the file was written whole.
+	bool save_records();
 	// The fish book's text from the tallies.
 	String book_text() const;
 };

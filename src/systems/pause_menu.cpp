@@ -332,14 +332,14 @@ void PauseMenu::load_settings() {
 	}
 }
 
-void PauseMenu::save_settings() {
+bool PauseMenu::save_settings() {
 	Ref<ConfigFile> own;
 	own.instantiate();
 	own->set_value("audio", "master_volume", double(master_volume));
 	own->set_value("video", "quality_low", quality_low);
 	// The player keeps its own section in the same file; only ours are replaced.
-	save_config_sections(own, SETTINGS_PATH);
 	settings_dirty = false;
+	return save_config_sections(own, SETTINGS_PATH) == OK;
 }
 
 void PauseMenu::style_menu_button(Button *p_button, int p_kind) {

@@ -66,7 +66,8 @@ public:
 
 	void build_ui();
 	void load_settings();
-	void save_settings();
+	// True when the file was written whole.
+	bool save_settings();
 	void apply_quality();
 	void apply_master_volume();
 	static void style_menu_button(Button *p_button, int p_kind);

@@ -137,11 +137,8 @@ void SaveSystem::_notification(int p_what) {
 			if (Engine::get_singleton()->is_editor_hint()) {
 				return;
 			}
-			if (FileAccess::file_exists(SAVE_PATH)) {
-				read_file();
-			} else {
-				applied = true;
-			}
+			// The read tells a missing file from one that is there but cannot be read.
+			read_file();
 			trim_logs();
 			set_process(true);
 		} break;
@@ -317,16 +314,14 @@ bool SaveSystem::save_now() {
 }
 
 bool SaveSystem::load_now() {
-	if (!FileAccess::file_exists(SAVE_PATH)) {
-		applied = true;
-		return false;
-	}
 	return read_file();
 }
 
 bool SaveSystem::read_file() {
 	Ref<ConfigFile> file;
 	file.instantiate();
+	// Without a file, or with one that cannot be read (kept as it is, and not written this run), there
+	// is nothing to restore.
 	const Error loaded_ok = load_config_or_set_aside(file, SAVE_PATH);
 	if (loaded_ok != OK || !file->has_section(SECTION)) {
 		// A file that parses yet holds no game (an empty or foreign file) is kept aside as well, so the

@@ -176,22 +176,18 @@ String sha256_of_record(const Variant &p_value) {
 	return digest;
 }
 
-// The installed-pack record as a dictionary; empty when missing, unreadable or not a JSON object.
+// The installed-pack record as a dictionary; empty when missing, unreadable or not a JSON object. One
+// that is there but cannot be read counts as existing, and is held so that nothing writes over it.
 Dictionary read_record(bool *r_exists = nullptr) {
-	const bool exists = FileAccess::file_exists(RECORD_PATH);
+	PackedByteArray bytes;
+	const Error read = read_user_file(RECORD_PATH, bytes);
 	if (r_exists) {
-		*r_exists = exists;
+		*r_exists = read != ERR_FILE_NOT_FOUND;
 	}
-	if (!exists) {
+	if (read != OK) {
 		return Dictionary();
 	}
-	Ref<FileAccess> file = FileAccess::open(RECORD_PATH, FileAccess::READ);
-	if (file.is_null()) {
-		return Dictionary();
-	}
-	const String text = file->get_as_text();
-	file->close();
-	const Variant parsed = JSON::parse_string(text);
+	const Variant parsed = JSON::parse_string(bytes.get_string_from_utf8());
 	return parsed.get_type() == Variant::DICTIONARY ? Dictionary(parsed) : Dictionary();
 }
 

@@ -252,6 +252,11 @@ TEST_F(SaveSystemTest, DamagedFilesStartASaneWorldAndAreKeptAside) {
 		std::filesystem::remove_all(temp_dir() + "/user");
 		write_user_file("savegame.cfg", c.text);
 		start_run();
+		// The one line a set-aside prints, naming both files.
+		ASSERT_EQ(standin::warnings().size(), c.set_aside ? 1u : 0u) << c.name;
+		if (c.set_aside) {
+			EXPECT_NE(standin::warnings()[0].text.find("user://savegame.cfg.bad"), std::string::npos) << c.name;
+		}
 		tree_->step(2);
 		EXPECT_FLOAT_EQ(sky->time_of_day, 0.32f) << c.name;
 		EXPECT_FLOAT_EQ(sky->day_length, 240.0f) << c.name;
@@ -294,11 +299,44 @@ TEST_F(SaveSystemTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
 	sky->day_count = 9;
 	// The temporary file cannot be created: the old save must stay whole.
 	std::filesystem::create_directories(user_path("savegame.cfg.tmp"));
+	standin::clear_warnings();
 	EXPECT_FALSE(save->save_now());
 	EXPECT_EQ(read_user_file("savegame.cfg"), before);
+	ASSERT_EQ(standin::warnings().size(), 1u);
+	EXPECT_NE(standin::warnings()[0].text.find("user://savegame.cfg"), std::string::npos);
+	// The folder in the temporary file's way is not the game's to remove.
+	EXPECT_TRUE(std::filesystem::is_directory(user_path("savegame.cfg.tmp")));
 	std::filesystem::remove_all(user_path("savegame.cfg.tmp"));
 	EXPECT_TRUE(save->save_now());
 	EXPECT_NE(read_user_file("savegame.cfg"), before);
+}
+
+TEST_F(SaveSystemTest, ASaveThatCannotBeReadIsNeverWrittenOverInThatRun) {
+	build_world();
+	end_run();
+	// A folder in the file's place cannot be opened: it is there, so it is not a missing save.
+	std::filesystem::remove(user_path("savegame.cfg"));
+	std::filesystem::create_directories(user_path("savegame.cfg"));
+	write_user_file("savegame.cfg/notes.txt", "mine");
+	standin::clear_warnings();
+	start_run();
+	EXPECT_FALSE(save->loaded);
+	EXPECT_FALSE(save->load_now());
+	tree_->step(31, 1.0);
+	save->notification(Node::NOTIFICATION_WM_CLOSE_REQUEST);
+	end_run();
+	EXPECT_TRUE(std::filesystem::is_directory(user_path("savegame.cfg")));
+	EXPECT_EQ(read_user_file("savegame.cfg/notes.txt"), "mine");
+	EXPECT_FALSE(std::filesystem::exists(user_path("savegame.cfg.tmp")));
+	EXPECT_FALSE(std::filesystem::exists(user_path("savegame.cfg.bad")));
+	ASSERT_EQ(standin::warnings().size(), 1u);
+	EXPECT_NE(standin::warnings()[0].text.find("user://savegame.cfg"), std::string::npos);
+
+	// Once the folder is gone, the next run saves as usual.
+	std::filesystem::remove_all(user_path("savegame.cfg"));
+	start_run();
+	EXPECT_TRUE(save->save_now());
+	EXPECT_TRUE(std::filesystem::is_regular_file(user_path("savegame.cfg")));
 }
 
 TEST_F(SaveSystemTest, WritesEveryThirtySecondsAndWhenAskedToClose) {
