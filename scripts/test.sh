@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: formatting, the default build, then the sanitizer build.
+# Builds everything and runs every test: formatting, the default build, then the sanitizer build, and
+# beside them the library for Godot against the official binding layer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +9,21 @@ scripts/check_format.sh
 scripts/check_sealed.sh
 
 jobs=$(nproc)
+
+# The shipped library: it must compile warning-free against the official layer, link with nothing left
+# undefined but the C and C++ runtimes and export its entry. It is built in a folder of its own, so it
+# never replaces the stand-in's library of the same name in game/bin, at a lower priority beside the
+# stand-in builds, without the debug information that takes a quarter of its compile time; configuring
+# first fails at once when the tree is missing.
+official_game=$PWD/build/official/game
+official_library=$official_game/bin/libmirkel.linux.template_debug.x86_64.so
+echo "== official build (in the background)"
+cmake --preset official -DMIRKEL_GAME_DIR="$official_game" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
+official_log=build/official/test.log
+setsid nice -n 10 bash -c 'cmake --build --preset official -j "$1" && scripts/check_library.sh "$2"' official "$jobs" "$official_library" >"$official_log" 2>&1 &
+official=$!
+trap 'kill -- -"$official" 2>/dev/null || true' EXIT
+
 for preset in default sanitize; do
 	echo "== $preset build"
 	cmake --preset "$preset" >/dev/null
@@ -15,3 +31,11 @@ for preset in default sanitize; do
 	echo "== $preset tests"
 	ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== official build"
+if ! wait "$official"; then
+	cat "$official_log"
+	echo "official build: failed" >&2
+	exit 1
+fi
+tail -n 1 "$official_log"
