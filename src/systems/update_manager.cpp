@@ -478,8 +478,13 @@ bool UpdateManager::_install_pack() {
 	// The old pack steps aside, the new one takes its place, and the record written last makes the install
 	// count: until then start-up puts the old pack back, since the record still describes it.
 	const bool had_pack = dir->file_exists("patch.pck");
-	const bool had_record = FileAccess::file_exists(RECORD_PATH);
-	const PackedByteArray old_record = had_record ? FileAccess::get_file_as_bytes(RECORD_PATH) : PackedByteArray();
+	PackedByteArray old_record;
+	const Error record_read = read_user_file(RECORD_PATH, old_record);
+	// A record that is there but cannot be read is held and could be neither replaced nor put back.
+	if (record_read != OK && record_read != ERR_FILE_NOT_FOUND) {
+		return false;
+	}
+	const bool had_record = record_read == OK;
 	if (had_pack && dir->rename("patch.pck", PREVIOUS_PACK_NAME) != OK) {
 		return false;
 	}
