@@ -7,6 +7,8 @@
 #include "world/terrain_blend.h"
 #include "world/terrain_builder.h"
 
+#include <godot_cpp/classes/box_shape3d.hpp>
+#include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/font.hpp>
@@ -43,6 +45,12 @@ const Color SNOW_WHITE(0.92f, 0.95f, 1.0f, 1.0f);
 const Color SIGN_WOOD(0.36f, 0.25f, 0.14f, 1.0f);
 const Color SIGN_BOARD(0.62f, 0.47f, 0.29f, 1.0f);
 
+// The sign needs its crossbar's half length and a post's half width about its centre; a box of the
+// cabin whose bottom lies higher than this above the ground (a roof, a beam) stands over the path's
+// pieces, not in their way.
+const float SIGN_SPAN = 1.11f;
+const float CABIN_GROUND_REACH = 0.3f;
+
 float catmull_rom_component(float p_p0, float p_p1, float p_p2, float p_p3, float p_f) {
 	const float f2 = p_f * p_f;
 	const float f3 = f2 * p_f;
@@ -73,6 +81,7 @@ void StonePath::_notification(int p_what) {
 			if (parent != nullptr) {
 				terrain = TerrainBuilder::find_in(parent, true);
 				sky.set(Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))));
+				_find_cabin_boxes(parent);
 			}
 			winter_snow = memnew(Node3D);
 			winter_snow->set_name("WinterSnow");
@@ -97,6 +106,63 @@ void StonePath::_notification(int p_what) {
 
 float StonePath::_height_at(float p_x, float p_z) const {
 	return terrain != nullptr ? terrain->height_at(p_x, p_z) : 0.0f;
+}
+
+void StonePath::_find_cabin_boxes(Node *p_parent) {
+	cabin_boxes.clear();
+	Node3D *cabin = Object::cast_to<Node3D>(p_parent->get_node_or_null(NodePath("Homestead/Cabin")));
+	if (cabin == nullptr) {
+		return;
+	}
+	const Transform3D to_path = get_global_transform().affine_inverse();
+	std::vector<Node *> open{ cabin };
+	while (!open.empty()) {
+		Node *node = open.back();
+		open.pop_back();
+		for (int i = 0; i < node->get_child_count(); i++) {
+			open.push_back(node->get_child(i));
+		}
+		CollisionShape3D *shape_node = Object::cast_to<CollisionShape3D>(node);
+		if (shape_node == nullptr || shape_node->is_disabled()) {
+			continue;
+		}
+		const Ref<BoxShape3D> box = shape_node->get_shape();
+		if (box.is_null()) {
+			continue;
+		}
+		const Transform3D in_path = to_path * shape_node->get_global_transform();
+		const Vector3 half = box->get_size() * 0.5f;
+		float lowest = in_path.origin.y;
+		for (int corner = 0; corner < 8; corner++) {
+			const Vector3 c((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y, (corner & 4) ? half.z : -half.z);
+			lowest = std::min(lowest, in_path.xform(c).y);
+		}
+		if (lowest > _height_at(in_path.origin.x, in_path.origin.z) + CABIN_GROUND_REACH) {
+			continue;
+		}
+		cabin_boxes.push_back({ in_path.affine_inverse(), half });
+	}
+}
+
+bool StonePath::_clear_of_cabin(float p_x, float p_z, float p_radius) const {
+	for (const CabinBox &box : cabin_boxes) {
+		const Vector3 local = box.to_local.xform(Vector3(p_x, 0.0f, p_z));
+		if (std::abs(local.x) < box.half.x + p_radius && std::abs(local.z) < box.half.z + p_radius) {
+			return false;
+		}
+	}
+	return true;
+}
+
+float StonePath::_sign_u() const {
+	for (int k = 0; k < 1000; k++) {
+		const float u = CLEAR_STEP * static_cast<float>(k);
+		const Vector3 p = path_point(u);
+		if (_clear_of_cabin(p.x, p.z, SIGN_SPAN)) {
+			return u;
+		}
+	}
+	return 0.0f;
 }
 
 Vector3 StonePath::path_point(float p_u) {
@@ -177,6 +243,12 @@ void StonePath::build_stones() {
 		const float tilt = static_cast<float>(rand_mod(stone_rng, 100)) * 0.0008f - 0.03f;
 		const float yaw = static_cast<float>(rand_mod(stone_rng, 628)) * 0.01f;
 
+		// A stone on the cabin's ground is left out; its draws are taken all the same.
+		if (!_clear_of_cabin(x, z, radius)) {
+			prev_x = x;
+			prev_z = z;
+			continue;
+		}
 		MeshInstance3D *stone = memnew(MeshInstance3D);
 		stone->set_name(String("Stone") + String::num_int64(i));
 		stone->set_mesh(mesh);
@@ -209,8 +281,9 @@ void StonePath::build_stones() {
 
 void StonePath::build_sign() {
 	Ref<Shader> shader = load_toon_shader();
-	const Vector3 p0 = path_point(0.0f);
-	const Vector3 n = flat_direction(path_point(0.03f) - p0);
+	const float u = _sign_u();
+	const Vector3 p0 = path_point(u);
+	const Vector3 n = flat_direction(path_point(u + 0.03f) - p0);
 	const float h0 = _height_at(p0.x, p0.z);
 	const Vector3 side = Vector3(-n.z, 0.0f, n.x) * 0.95f;
 

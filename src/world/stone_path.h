@@ -10,6 +10,7 @@
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 #include "node_ref.h"
@@ -26,6 +27,8 @@ class TerrainBuilder;
 // The lakeside stepping-stone path: 44 stones on a curve, three lanterns with light pools and moths, a
 // sign at its start and six puddles that fill in rain. Everything is laid out in the node's frame at the
 // terrain heights of the same (x, z), so the node stands at the world origin, unrotated and unscaled.
+// The curve sets out where the homestead's cabin stands: what of it falls on the cabin's ground is left
+// out, with every draw still taken, and the sign and lanterns move on along the curve to clear ground.
 class StonePath : public Node3D {
 	GDCLASS(StonePath, Node3D)
 
@@ -45,6 +48,13 @@ public:
 		float age = 0.0f;
 		float life = 1.0f;
 		bool active = false;
+	};
+
+	// A box of the cabin that stands on the ground, as the inverse of its global transform and its half
+	// size: a point is over it when its local x and z lie within the half size.
+	struct CabinBox {
+		Transform3D to_local;
+		Vector3 half;
 	};
 
 	struct MothEntry {
@@ -68,6 +78,8 @@ public:
 	// The stones have a generator of their own so the layout never depends on anything drawn at run time.
 	static constexpr uint32_t STONE_SEED = 20260808;
 	static constexpr int SPLASH_FRAMES = 5292;
+	// Steps along the curve when the sign or a lantern moves on to clear ground.
+	static constexpr float CLEAR_STEP = 0.001f;
 
 	TerrainBuilder *terrain = nullptr;
 	NodeRef<SkyCycle> sky;
@@ -86,6 +98,7 @@ public:
 	Ref<AudioStreamWAV> splash_stream;
 	float ambient_splash_timer = 0.8f;
 	float step_splash_cooldown = 0.0f;
+	std::vector<CabinBox> cabin_boxes;
 	std::mt19937 rng{ RNG_SEED };
 	float wetness = 0.0f;
 	float clock = 0.0f;
@@ -93,6 +106,13 @@ public:
 
 private:
 	float _height_at(float p_x, float p_z) const;
+	void _find_cabin_boxes(Node *p_parent);
+	// Whether a disc of p_radius about (p_x, p_z) keeps off every box of the cabin.
+	bool _clear_of_cabin(float p_x, float p_z, float p_radius) const;
+	// The first path parameter from p_u on where the sign, its crossbar's span about the path, is clear.
+	float _sign_u() const;
+	// The base of a lantern at path parameter p_u (on the higher side of the path) and the path direction.
+	void _lamp_base(float p_u, Vector3 &r_base, Vector3 &r_along) const;
 
 	void build_stones();
 	void build_sign();

@@ -7,6 +7,7 @@
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
+#include <godot_cpp/variant/vector2.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -17,26 +18,49 @@ namespace {
 
 const float LAMP_PATH_U[StonePath::LAMP_COUNT] = { 0.2f, 0.5f, 0.78f };
 const Color LAMP_WOOD(0.33f, 0.22f, 0.12f, 1.0f);
+// The light pool, the widest piece of a lantern, lies this far about the point under its head.
+const float POOL_RADIUS = 1.25f;
+const float HEAD_REACH = 0.34f;
+// A moved lantern keeps its post out from under the sign's crossbar.
+const float SIGN_CLEARANCE = 1.26f;
 
 } // namespace
 
+void StonePath::_lamp_base(float p_u, Vector3 &r_base, Vector3 &r_along) const {
+	const Vector3 p = path_point(p_u);
+	const Vector3 q = path_point(std::min(p_u + 0.02f, 0.999f));
+	const Vector3 t = flat_direction(q - p);
+
+	// The lantern stands on the higher side of the path, so its post never sinks into a bank.
+	const Vector3 side(-t.z, 0.0f, t.x);
+	const Vector3 a = p + side * 0.85f;
+	Vector3 base(a.x, 0.0f, a.z);
+	if (terrain != nullptr) {
+		const Vector3 b = p - side * 0.85f;
+		const float height_a = terrain->height_at(a.x, a.z);
+		const float height_b = terrain->height_at(b.x, b.z);
+		base = height_a >= height_b ? Vector3(a.x, height_a, a.z) : Vector3(b.x, height_b, b.z);
+	}
+	r_base = base;
+	r_along = t;
+}
+
 void StonePath::build_lamps() {
 	Ref<Shader> shader = load_toon_shader();
+	const Vector3 sign = path_point(_sign_u());
 	for (int i = 0; i < LAMP_COUNT; i++) {
-		const float u = LAMP_PATH_U[i];
-		const Vector3 p = path_point(u);
-		const Vector3 q = path_point(std::min(u + 0.02f, 0.999f));
-		const Vector3 t = flat_direction(q - p);
-
-		// The lantern stands on the higher side of the path, so its post never sinks into a bank.
-		const Vector3 side(-t.z, 0.0f, t.x);
-		const Vector3 a = p + side * 0.85f;
-		Vector3 base(a.x, 0.0f, a.z);
-		if (terrain != nullptr) {
-			const Vector3 b = p - side * 0.85f;
-			const float height_a = terrain->height_at(a.x, a.z);
-			const float height_b = terrain->height_at(b.x, b.z);
-			base = height_a >= height_b ? Vector3(a.x, height_a, a.z) : Vector3(b.x, height_b, b.z);
+		// A lantern whose pool would reach the cabin's ground moves on along the path to the first place
+		// where it is clear, and clear of the sign.
+		Vector3 base;
+		Vector3 t;
+		for (int k = 0;; k++) {
+			const float u = std::min(LAMP_PATH_U[i] + CLEAR_STEP * static_cast<float>(k), 0.999f);
+			_lamp_base(u, base, t);
+			const Vector3 under_head = base + t * HEAD_REACH;
+			const bool clear = _clear_of_cabin(under_head.x, under_head.z, POOL_RADIUS) && Vector2(base.x - sign.x, base.z - sign.z).length() >= SIGN_CLEARANCE;
+			if (clear || u >= 0.999f) {
+				break;
+			}
 		}
 
 		add_toon_box(this, shader, Vector3(0.1f, 2.05f, 0.1f), base + Vector3(0.0f, 1.02f, 0.0f), LAMP_WOOD);
@@ -44,7 +68,7 @@ void StonePath::build_lamps() {
 
 		Node3D *head = memnew(Node3D);
 		head->set_name(String("LampPivot") + String::num_int64(i));
-		head->set_position(base + t * 0.34f + Vector3(0.0f, 1.97f, 0.0f));
+		head->set_position(base + t * HEAD_REACH + Vector3(0.0f, 1.97f, 0.0f));
 		add_child(head);
 		lamp_pivots[i] = head;
 

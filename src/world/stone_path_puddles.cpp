@@ -53,6 +53,10 @@ void StonePath::build_puddles() {
 		const float z = p.z + offset * t.x;
 		const float y = (terrain != nullptr ? terrain->height_at(x, z) : 0.0f) + 0.012f;
 		const float radius = 0.45f + 0.12f * static_cast<float>(k % 3);
+		// A puddle on the cabin's ground is left out.
+		if (!_clear_of_cabin(x, z, radius)) {
+			continue;
+		}
 
 		Ref<CylinderMesh> mesh;
 		mesh.instantiate();

@@ -7,6 +7,8 @@
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/box_mesh.hpp>
+#include <godot_cpp/classes/box_shape3d.hpp>
+#include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/gradient_texture2d.hpp>
@@ -18,6 +20,7 @@
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
+#include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 #include <godot_cpp/core/math.hpp>
 
@@ -561,6 +564,183 @@ TEST_F(StonePathTest, PiecesStandOnTheTerrain) {
 	}
 	Label3D *label = child<Label3D>(path, "PathSign");
 	EXPECT_NEAR(label->get_position().y, terrain->height_at(10.4f, 10.3f) + 2.03f, 1e-5f);
+}
+
+// --- Where the homestead's cabin stands on the curve.
+
+class StonePathCabinTest : public StonePathTest {
+protected:
+	struct Footprint {
+		Transform3D to_local;
+		Vector3 half;
+	};
+
+	// "Homestead/Cabin" beside the path, holding one body with one box shape: p_size about p_centre in
+	// the cabin's frame, the homestead standing at p_origin turned by p_yaw.
+	Footprint add_cabin_box(const Vector3 &p_origin, float p_yaw, const Vector3 &p_centre, const Vector3 &p_size) {
+		Node3D *homestead = memnew(Node3D);
+		homestead->set_name("Homestead");
+		homestead->set_position(p_origin);
+		homestead->set_rotation(Vector3(0, p_yaw, 0));
+		scene_root()->add_child(homestead);
+		Node3D *cabin = memnew(Node3D);
+		cabin->set_name("Cabin");
+		homestead->add_child(cabin);
+		StaticBody3D *body = memnew(StaticBody3D);
+		cabin->add_child(body);
+		Ref<BoxShape3D> box;
+		box.instantiate();
+		box->set_size(p_size);
+		CollisionShape3D *shape = memnew(CollisionShape3D);
+		shape->set_shape(box);
+		shape->set_position(p_centre);
+		body->add_child(shape);
+		return { shape->get_global_transform().affine_inverse(), p_size * 0.5f };
+	}
+
+	// Whether a disc of p_radius about (p_x, p_z) stays off the footprint.
+	static bool clear(const Footprint &p_box, float p_x, float p_z, float p_radius) {
+		const Vector3 local = p_box.to_local.xform(Vector3(p_x, 0, p_z));
+		return std::abs(local.x) >= p_box.half.x + p_radius || std::abs(local.z) >= p_box.half.z + p_radius;
+	}
+
+	// The path's first parameter, on the 0.001 grid from p_from on, that passes p_clear.
+	template <class F>
+	static float first_clear(float p_from, F p_clear) {
+		for (int k = 0; k < 1000; k++) {
+			const float u = std::min(p_from + 0.001f * float(k), 0.999f);
+			if (p_clear(u)) {
+				return u;
+			}
+		}
+		return -1.0f;
+	}
+};
+
+// A cabin standing on the curve's start leaves out the stones and puddles on its ground; every other piece
+// lies exactly where it lies without the cabin, as every draw is still taken. A box standing over the
+// path (a roof) is not in its way.
+TEST_F(StonePathCabinTest, WhatFallsOnTheCabinsGroundIsLeftOutAndTheRestStaysPut) {
+	StonePath *alone = add_path("Alone");
+	struct Case {
+		const char *what;
+		float yaw;
+		Vector3 centre;
+		Vector3 size;
+		int left_out_stones;
+		int left_out_puddles;
+	};
+	// The main scene's cabin floor: 8.6 × 7.45 m about the homestead at (12, 0.35, 8).
+	const Case cases[] = {
+		{ "the cabin's floor", 0.0f, Vector3(0, -0.29f, 0), Vector3(8.6f, 0.62f, 7.45f), 12, 2 },
+		{ "the same cabin turned about", 3.14159265f, Vector3(0, -0.29f, 0), Vector3(8.6f, 0.62f, 7.45f), 12, 2 },
+		{ "a roof over the path", 0.0f, Vector3(0, 3.5f, 0), Vector3(8.6f, 0.2f, 7.45f), 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const Footprint box = add_cabin_box(Vector3(12, 0.35f, 8), c.yaw, c.centre, c.size);
+		const bool on_ground = c.centre.y < 1.0f;
+		StonePath *path = add_path("Beside");
+		ASSERT_EQ(path->cabin_boxes.size(), on_ground ? 1u : 0u);
+		int left_out = 0;
+		for (int i = 0; i < StonePath::STONE_COUNT; i++) {
+			const std::string name = "Stone" + std::to_string(i);
+			MeshInstance3D *reference = child<MeshInstance3D>(alone, name);
+			MeshInstance3D *stone = child<MeshInstance3D>(path, name);
+			const Ref<CylinderMesh> mesh = reference->get_mesh();
+			const Vector3 at = reference->get_position();
+			const bool off = !on_ground || clear(box, at.x, at.z, mesh->get_top_radius());
+			ASSERT_EQ(stone != nullptr, off) << i;
+			EXPECT_EQ(child<MeshInstance3D>(path->winter_snow, "StoneSnow" + std::to_string(i)) != nullptr, off && i % 3 == 0) << i;
+			if (!off) {
+				left_out++;
+				continue;
+			}
+			EXPECT_EQ(stone->get_transform(), reference->get_transform()) << i;
+			EXPECT_EQ(Ref<CylinderMesh>(stone->get_mesh())->get_top_radius(), mesh->get_top_radius()) << i;
+		}
+		EXPECT_EQ(left_out, c.left_out_stones);
+		EXPECT_EQ(path->get_stone_count(), StonePath::STONE_COUNT - left_out);
+
+		int kept = 0;
+		for (int k = 0; k < StonePath::PUDDLE_COUNT; k++) {
+			const StonePath::PuddleEntry &reference = alone->puddles[k];
+			MeshInstance3D *puddle = child<MeshInstance3D>(path, "Puddle" + std::to_string(k));
+			const bool off = !on_ground || clear(box, reference.x, reference.z, reference.radius);
+			ASSERT_EQ(puddle != nullptr, off) << k;
+			if (off) {
+				ASSERT_LT(kept, path->get_puddle_count());
+				EXPECT_EQ(path->puddles[kept].node, puddle) << k;
+				EXPECT_EQ(puddle->get_transform(), reference.node->get_transform()) << k;
+				kept++;
+			}
+		}
+		EXPECT_EQ(path->get_puddle_count(), kept);
+		EXPECT_EQ(StonePath::PUDDLE_COUNT - kept, c.left_out_puddles);
+		// The lanterns past the cabin and their moths stand where they stand without it.
+		for (int i = 1; i < StonePath::LAMP_COUNT; i++) {
+			EXPECT_EQ(path->lamp_pivots[i]->get_transform(), alone->lamp_pivots[i]->get_transform()) << i;
+			EXPECT_EQ(path->light_pools[i]->get_transform(), alone->light_pools[i]->get_transform()) << i;
+		}
+		memdelete(path);
+		memdelete(scene_root()->get_node_or_null(NodePath("Homestead")));
+	}
+}
+
+// The sign and the first lantern, whose places lie on the cabin's ground, stand at the first stretch of the
+// curve where they are clear of it, turned as at their own places: the sign's crossbar and posts keep off
+// the cabin, the lantern's light pool too, and the lantern's post stays out from under the sign.
+TEST_F(StonePathCabinTest, TheSignAndTheFirstLanternMoveOnToTheFirstClearStretch) {
+	const Footprint box = add_cabin_box(Vector3(12, 0.35f, 8), 0.0f, Vector3(0, -0.29f, 0), Vector3(8.6f, 0.62f, 7.45f));
+	StonePath *path = add_path();
+
+	const float sign_u = first_clear(0.0f, [&](float p_u) {
+		const Vector3 p = StonePath::path_point(p_u);
+		return clear(box, p.x, p.z, 1.11f);
+	});
+	ASSERT_GT(sign_u, 0.0f);
+	const Vector3 p0 = StonePath::path_point(sign_u);
+	const Vector3 n = StonePath::flat_direction(StonePath::path_point(sign_u + 0.03f) - p0);
+	Label3D *label = child<Label3D>(path, "PathSign");
+	ASSERT_NE(label, nullptr);
+	EXPECT_NEAR(label->get_position().x, p0.x + 0.05f * n.x, 1e-5f);
+	EXPECT_NEAR(label->get_position().z, p0.z + 0.05f * n.z, 1e-5f);
+	EXPECT_NEAR(label->get_rotation().y, std::atan2(-n.x, -n.z), 1e-6f);
+	// Both posts and the crossbar's ends stand off the cabin, where they did not a step before.
+	const Vector3 side(-n.z, 0, n.x);
+	for (const Vector3 &post : { p0 + side * 0.95f, p0 - side * 0.95f, p0 + Vector3(1.05f, 0, 0), p0 - Vector3(1.05f, 0, 0) }) {
+		EXPECT_TRUE(clear(box, post.x, post.z, 0.06f)) << post.x << " " << post.z;
+	}
+	const Vector3 before = StonePath::path_point(sign_u - 0.001f);
+	EXPECT_FALSE(clear(box, before.x, before.z, 1.11f));
+
+	const auto lamp_place = [&](float p_u, Vector3 &r_base, Vector3 &r_t) {
+		const Vector3 p = StonePath::path_point(p_u);
+		r_t = StonePath::flat_direction(StonePath::path_point(p_u + 0.02f) - p);
+		r_base = p + Vector3(-r_t.z, 0, r_t.x) * 0.85f;
+	};
+	const float lamp_u = first_clear(0.2f, [&](float p_u) {
+		Vector3 base;
+		Vector3 t;
+		lamp_place(p_u, base, t);
+		const Vector3 under = base + t * 0.34f;
+		return clear(box, under.x, under.z, 1.25f) && Vector2(base.x - p0.x, base.z - p0.z).length() >= 1.26f;
+	});
+	ASSERT_GT(lamp_u, 0.2f);
+	Vector3 base;
+	Vector3 t;
+	lamp_place(lamp_u, base, t);
+	const Vector3 head = path->lamp_pivots[0]->get_position();
+	EXPECT_NEAR(head.x, base.x + 0.34f * t.x, 1e-5f);
+	EXPECT_NEAR(head.y, 1.97f, 1e-5f);
+	EXPECT_NEAR(head.z, base.z + 0.34f * t.z, 1e-5f);
+	// Its pool lies under its head and its moths circle it.
+	EXPECT_NEAR(path->light_pools[0]->get_position().x, head.x, 1e-5f);
+	EXPECT_NEAR(path->light_pools[0]->get_position().z, head.z, 1e-5f);
+	for (int k = 0; k < 3; k++) {
+		EXPECT_NEAR(path->moths[k].x, head.x, 1e-5f) << k;
+		EXPECT_NEAR(path->moths[k].z, head.z, 1e-5f) << k;
+	}
 }
 
 TEST_F(StonePathTest, TerrainBuilderIsTheFallbackName) {
