@@ -150,7 +150,7 @@ void Player::update_sleep(double p_delta) {
 			if (SkyCycle *day_sky = _sky_sibling()) {
 				day_sky->time_of_day = sleep_wake_time;
 				if (sleep_day_step > 0) {
-					day_sky->day_count += sleep_day_step;
+					day_sky->advance_days(sleep_day_step);
 				}
 			}
 		}

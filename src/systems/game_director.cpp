@@ -124,7 +124,7 @@ void GameDirector::new_day(int p_day) {
 			const uint32_t j = rng() % uint32_t(i + 1);
 			std::swap(pool[i], pool[j]);
 		}
-		for (int k = 0; k < 3; k++) {
+		for (int k = 0; k < MAX_DAILY_TASKS - 1; k++) {
 			int32_t target = 1;
 			if (pool[k] == TASK_FISHING) {
 				target = int32_t(rng() & 1u) + 1;

@@ -39,6 +39,9 @@ public:
 	static constexpr int TASK_BERRIES = 0;
 	static constexpr int TASK_FISHING = 1;
 	static constexpr int DAY_ONE_BERRY_TARGET = 6;
+	// The longest list a day has: the berries and three picks of every day after the first.
+	static constexpr int MAX_DAILY_TASKS = 4;
+	static constexpr int FARM_PLOT_COUNT = 4;
 	// Golden-ratio multiplier that spreads consecutive day numbers over the generator's seed space.
 	static constexpr uint32_t DAY_SEED_MULTIPLIER = 0x9E3779B1u;
 

@@ -203,7 +203,7 @@ void GameDirector::build_farm_sign() {
 		return;
 	}
 	const Vector3 b = bush->get_global_position();
-	const Vector3 offsets[4] = { Vector3(6.4f, 0.0f, 0.0f), Vector3(7.8f, 0.0f, 0.0f), Vector3(6.4f, 0.0f, 1.2f), Vector3(7.8f, 0.0f, 1.2f) };
+	const Vector3 offsets[FARM_PLOT_COUNT] = { Vector3(6.4f, 0.0f, 0.0f), Vector3(7.8f, 0.0f, 0.0f), Vector3(6.4f, 0.0f, 1.2f), Vector3(7.8f, 0.0f, 1.2f) };
 	for (const Vector3 &offset : offsets) {
 		FarmPlot *plot = memnew(FarmPlot);
 		plot->set_name("FarmPlot");

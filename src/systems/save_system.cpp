@@ -10,6 +10,7 @@
 #include "systems/game_director.h"
 #include "user_files.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/dir_access.hpp>
 #include <godot_cpp/classes/engine.hpp>
@@ -68,6 +69,15 @@ public:
 		return n >= p_min && n <= p_max ? int(n) : p_default;
 	}
 
+	// A whole number of at least p_min, brought down to p_cap when above it.
+	int capped(const char *p_key, int p_default, int64_t p_min, int p_cap) const {
+		const Variant v = _value(p_key);
+		if (v.get_type() != Variant::INT || int64_t(v) < p_min) {
+			return p_default;
+		}
+		return int(std::min<int64_t>(v, p_cap));
+	}
+
 	bool flag(const char *p_key, bool p_default) const {
 		const Variant v = _value(p_key);
 		return v.get_type() == Variant::BOOL ? bool(v) : p_default;
@@ -77,7 +87,23 @@ public:
 		const Variant v = _value(p_key);
 		return v.get_type() == Variant::STRING || v.get_type() == Variant::STRING_NAME ? String(v) : p_default;
 	}
+
+	// A serial of at most p_max_pieces pieces between ";" (empty pieces counted only when p_count_empty),
+	// else the empty text: a list longer than the owner can hold is refused whole.
+	String serial(const char *p_key, int p_max_pieces, bool p_count_empty) const {
+		const String serial = text(p_key, String());
+		if (serial.length() > SaveSystem::MAX_SERIAL_LENGTH || serial.split(";", p_count_empty).size() > p_max_pieces) {
+			return String();
+		}
+		return serial;
+	}
 };
+
+bool inside_world(float p_x, float p_y, float p_z) {
+	const float half = TerrainBuilder::TERRAIN_SIZE * 0.5f;
+	const auto within = [](float p_v, float p_min, float p_max) { return std::isfinite(p_v) && p_v >= p_min && p_v <= p_max; };
+	return within(p_x, -half, half) && within(p_z, -half, half) && within(p_y, SaveSystem::WORLD_MIN_HEIGHT, SaveSystem::WORLD_MAX_HEIGHT);
+}
 
 // The homestead's objects and the props tell their state through their own accessors. One that does not
 // answer (missing, or not carrying that state) leaves the cached value in place.
@@ -342,8 +368,9 @@ bool SaveSystem::read_file() {
 void SaveSystem::_read_values(const Ref<ConfigFile> &p_file) {
 	const SaveReader in(p_file);
 	time_of_day = in.real("time_of_day", time_of_day, 0.0f, 1.0f, true);
-	day_length = in.real("day_length", day_length, FLT_MIN);
-	day_count = in.integer("day_count", day_count, 1);
+	// Shorter than a second, a day would pass in a frame or two.
+	day_length = in.real("day_length", day_length, 1.0f);
+	day_count = in.capped("day_count", day_count, 1, SkyCycle::MAX_DAY_COUNT);
 	weather = in.integer("weather", weather, 0, 4);
 	cloud = in.real("cloud", cloud, 0.0f, 1.0f);
 	cloud_target = in.real("cloud_target", cloud_target, 0.0f, 1.0f);
@@ -353,17 +380,24 @@ void SaveSystem::_read_values(const Ref<ConfigFile> &p_file) {
 	snow_target = in.real("snow_target", snow_target, 0.0f, 1.0f);
 	director_count = in.integer("director_count", director_count, 0);
 	director_done = in.flag("director_done", director_done);
-	director_daily = in.text("director_daily", String());
-	farm_plots = in.text("farm_plots", String());
+	director_daily = in.serial("director_daily", 1 + GameDirector::MAX_DAILY_TASKS, false);
+	farm_plots = in.serial("farm_plots", GameDirector::FARM_PLOT_COUNT, true);
 	chest_looted = in.flag("chest_looted", false);
 	door_state = in.text("door_state", String());
 	windows_open = in.text("windows_open", String());
 	shells_mask = in.text("shells_mask", String());
 	shells_restored = false;
 	player_saved = in.flag("player_saved", false);
-	player_x = in.real("player_x", 0.0f);
-	player_y = in.real("player_y", 0.0f);
-	player_z = in.real("player_z", 0.0f);
+	player_x = in.real("player_x", NAN);
+	player_y = in.real("player_y", NAN);
+	player_z = in.real("player_z", NAN);
+	// A place outside the world, or one with a part missing, is no place: the player keeps the spawn.
+	if (!inside_world(player_x, player_y, player_z)) {
+		player_saved = false;
+		player_x = 0.0f;
+		player_y = 0.0f;
+		player_z = 0.0f;
+	}
 	player_restored = false;
 	star_wishes = in.integer("star_wishes", 0);
 	mailbox_read_day = in.integer("mailbox_read_day", -1);

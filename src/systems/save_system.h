@@ -34,6 +34,13 @@ public:
 	static constexpr float AUTOSAVE_SECONDS = 30.0f;
 	static constexpr uint64_t LOG_LIMIT_BYTES = 10485760;
 	static constexpr uint64_t LOG_KEEP_BYTES = 8388608;
+	// A restored player must stand inside the world, else the spawn stands: over the terrain's square, and
+	// between the depth at which the player's own fall reset would catch it and far above the mountain's
+	// top (the ground reaches about 46 m).
+	static constexpr float WORLD_MIN_HEIGHT = -60.0f;
+	static constexpr float WORLD_MAX_HEIGHT = 200.0f;
+	// Serials are refused beyond this, well over twice the longest a full list or farm can write.
+	static constexpr int64_t MAX_SERIAL_LENGTH = 256;
 
 	bool applied = false;
 	bool loaded = false;

@@ -12,6 +12,7 @@
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace godot {
@@ -123,7 +124,7 @@ void SkyCycle::_advance_clock(float p_dt) {
 	const float t = time_of_day + p_dt / day_length;
 	if (t >= 1.0f) {
 		time_of_day = t - 1.0f;
-		day_count += 1;
+		advance_days(1);
 	} else {
 		time_of_day = t;
 	}
@@ -134,6 +135,10 @@ void SkyCycle::_advance_clock(float p_dt) {
 	cloud = Math::move_toward(cloud, cloud_target, 0.18f * p_dt);
 	rain_amount = Math::move_toward(rain_amount, rain_target, 0.18f * p_dt);
 	snow_amount = Math::move_toward(snow_amount, snow_target, 0.045f * p_dt);
+}
+
+void SkyCycle::advance_days(int p_days) {
+	day_count = int(std::clamp<int64_t>(int64_t(day_count) + p_days, INT32_MIN, MAX_DAY_COUNT));
 }
 
 void SkyCycle::step_weather() {

@@ -59,6 +59,10 @@ public:
 	float time_of_day = 0.32f;
 	float day_length = 240.0f;
 	int day_count = 1;
+	// The day count stops here. Far below the int's end, so no increment can overflow, and no later than
+	// 2^24, beyond which the moon's phase, worked out from the day as a float, could no longer tell one
+	// day from the next.
+	static constexpr int MAX_DAY_COUNT = 16777216;
 	int weather = 0;
 	float weather_hold = 40.0f;
 	float cloud = 0.0f;
@@ -193,6 +197,8 @@ public:
 	float get_day_length() const { return day_length; }
 	int get_day_count() const { return day_count; }
 	void set_day_count(int p_day) { day_count = p_day; }
+	// Moves the day count on by p_days, stopping at MAX_DAY_COUNT.
+	void advance_days(int p_days);
 
 	bool is_sheltered(const Vector3 &p_world_pos) const;
 	String get_phase_name() const;

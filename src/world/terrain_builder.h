@@ -63,7 +63,9 @@ public:
 		float along = 0.0f;
 	};
 
-	float terrain_size = 448.0f;
+	// The side of the square of ground, centred on the origin; beyond it there is nothing to stand on.
+	static constexpr float TERRAIN_SIZE = 448.0f;
+	float terrain_size = TERRAIN_SIZE;
 	int grid_resolution = 320;
 	float water_level = -0.55f;
 	Vector2 lake_center = Vector2(-6.0f, 26.0f);

@@ -9,6 +9,7 @@
 #include <godot_cpp/classes/file_access.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -309,6 +310,65 @@ TEST_F(SaveSystemTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
 	std::filesystem::remove_all(user_path("savegame.cfg.tmp"));
 	EXPECT_TRUE(save->save_now());
 	EXPECT_NE(read_user_file("savegame.cfg"), before);
+}
+
+TEST_F(SaveSystemTest, OutOfRangeValuesRestoreTheSpawnAndRefuseTheSerials) {
+	const Vector3 spawn(0.0f, 1.0f, -28.0f);
+	struct Case {
+		const char *name;
+		std::string keys;
+		Vector3 place;
+		// Not checked when null.
+		const char *daily;
+		const char *farm;
+		int day;
+	};
+	const std::string five_tasks = "2;0,0,3;19,0,1;10,0,1;11,0,1;5,0,1";
+	const std::string four_tasks = "2;0,0,3;19,0,1;10,0,1;11,0,1";
+	const std::string padded = "3;0,1,4" + std::string(300, ';');
+	const int max_day = SkyCycle::MAX_DAY_COUNT;
+	const Case cases[] = {
+		{ "a place at the world's far corner", "player_x=223.5\nplayer_y=150.0\nplayer_z=-223.5\n", Vector3(223.5f, 150.0f, -223.5f), "1;0,0,6", "", 1 },
+		{ "east of the terrain", "player_x=224.5\nplayer_y=1.0\nplayer_z=0.0\n", spawn, "1;0,0,6", "", 1 },
+		{ "south of the terrain", "player_x=0.0\nplayer_y=1.0\nplayer_z=-300.0\n", spawn, "1;0,0,6", "", 1 },
+		{ "100 km up", "player_x=3.0\nplayer_y=100000.0\nplayer_z=4.0\n", spawn, "1;0,0,6", "", 1 },
+		{ "below the fall reset", "player_x=3.0\nplayer_y=-61.0\nplayer_z=4.0\n", spawn, "1;0,0,6", "", 1 },
+		{ "a height missing", "player_x=3.0\nplayer_z=4.0\n", spawn, "1;0,0,6", "", 1 },
+		{ "a full list", "day_count=2\ndirector_daily=\"" + four_tasks + "\"\n", spawn, "2;0,0,3;19,0,1;10,0,1;11,0,1", "", 2 },
+		{ "a list longer than a day has", "director_daily=\"" + five_tasks + "\"\n", spawn, "1;0,0,6", "", 1 },
+		{ "a list padded past any list's length", "director_daily=\"" + padded + "\"\n", spawn, "1;0,0,6", "", 1 },
+		{ "a whole farm", "farm_plots=\"2,100,1,0;1,40,0,1;0,0,0,0;0,0,0,0\"\n", spawn, "1;0,0,6", "2,100,1,0;1,40,0,1;0,0,0,0;0,0,0,0", 1 },
+		{ "a farm of more plots than there are", "farm_plots=\"0,0,0,0;0,0,0,0;0,0,0,0;0,0,0,0;2,100,1,0\"\n", spawn, "1;0,0,6", "", 1 },
+		{ "the last day", "day_count=" + std::to_string(max_day) + "\n", spawn, nullptr, "", max_day },
+		{ "a day past the last", "day_count=2147483647\n", spawn, nullptr, "", max_day },
+		{ "a day beyond 32 bits", "day_count=99999999999\n", spawn, nullptr, "", max_day },
+	};
+	build_world();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		end_run();
+		write_user_file("savegame.cfg", "[game]\n\nplayer_saved=true\n" + c.keys);
+		start_run();
+		hold_still(player);
+		player->set_global_position(spawn);
+		tree_->step(1);
+		EXPECT_NEAR(player->get_global_position().distance_to(c.place), 0.0f, 1e-4f);
+		// The list of a restored day is that day's own, drawn afresh.
+		if (c.daily) {
+			EXPECT_EQ(u8(director->get_daily_serial()), c.daily);
+		}
+		EXPECT_EQ(u8(director->pending_farm_serial), c.farm);
+		EXPECT_EQ(sky->day_count, c.day);
+		// The next midnight, and a night's sleep, stop at the last day instead of wrapping.
+		sky->advance_days(1);
+		EXPECT_EQ(sky->day_count, std::min(c.day + 1, max_day));
+		ASSERT_TRUE(save->save_now());
+		Ref<ConfigFile> file;
+		file.instantiate();
+		ASSERT_EQ(file->load("user://savegame.cfg"), OK);
+		EXPECT_EQ(int64_t(file->get_value("game", "day_count")), std::min(c.day + 1, max_day));
+		EXPECT_LE(u8(file->get_value("game", "director_daily")).size(), 64u);
+	}
 }
 
 TEST_F(SaveSystemTest, ASaveThatCannotBeReadIsNeverWrittenOverInThatRun) {

@@ -61,6 +61,26 @@ TEST_F(SkyClockTest, OneDayLengthOfFramesTurnsOneDay) {
 	EXPECT_LT(sky->time_of_day, 1.0f);
 }
 
+TEST_F(SkyClockTest, TheDayCountStopsAtItsLastDayInsteadOfOverflowing) {
+	add_sky(0.999f);
+	const struct {
+		int day;
+		int after;
+	} cases[] = {
+		{ SkyCycle::MAX_DAY_COUNT - 1, SkyCycle::MAX_DAY_COUNT },
+		{ SkyCycle::MAX_DAY_COUNT, SkyCycle::MAX_DAY_COUNT },
+		{ 2147483647, SkyCycle::MAX_DAY_COUNT },
+	};
+	for (const auto &c : cases) {
+		sky->set_time_of_day(0.999f);
+		sky->set_day_count(c.day);
+		// Past midnight: one second is more than the thousandth of a day that was left.
+		tree_->step(1, 1.0);
+		EXPECT_EQ(sky->day_count, c.after) << c.day;
+		EXPECT_LT(sky->time_of_day, 0.01f) << c.day;
+	}
+}
+
 TEST_F(SkyClockTest, SixtyFramesASecondAdvanceTheDayByItsFraction) {
 	add_sky(0.5f);
 	tree_->step(60, 1.0 / 60.0);
