@@ -209,6 +209,14 @@ String GameDirector::get_farm_serial() const {
 			serials.push_back(String(plot->call("get_plot_serial")));
 		}
 	}
+	if (serials.is_empty()) {
+		for (const NodeRef<FarmPlot> &made : made_plots) {
+			FarmPlot *plot = made.get();
+			if (plot_has_serial(plot)) {
+				serials.push_back(String(plot->call("get_plot_serial")));
+			}
+		}
+	}
 	const String serial = String(";").join(serials);
 	if (serial.is_empty()) {
 		return last_farm_serial;

@@ -15,6 +15,7 @@
 
 namespace godot {
 
+class FarmPlot;
 class Label;
 class PanelContainer;
 class SkyCycle;
@@ -60,6 +61,9 @@ public:
 	String pending_farm_serial;
 	// Gathered by the const serial getter, hence mutable.
 	mutable String last_farm_serial;
+	// The plots made here, in the order made. When the scene is torn down they leave the tree before the
+	// save system saves, and still answer for their state.
+	std::vector<NodeRef<FarmPlot>> made_plots;
 	float hint_timer = 0.0f;
 	// The start-up controls hint of a fresh game stays until the first activity or hint.
 	bool intro_pinned = false;

@@ -209,6 +209,7 @@ void GameDirector::build_farm_sign() {
 		plot->set_name("FarmPlot");
 		plot->set_position(b + offset);
 		parent->add_child(plot);
+		made_plots.emplace_back(plot);
 	}
 
 	const Ref<Shader> toon = load_toon_shader();
