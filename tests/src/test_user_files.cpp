@@ -276,3 +276,21 @@ TEST_F(UserFileFaultsTest, AFailedWriteKeepsTheOldFileWholeAndSaysSoOnce) {
 		}
 	}
 }
+
+TEST_F(UserFileFaultsTest, TwoReadersOfOneUnreadableFileWarnOnceAndNeitherWritesIt) {
+	const std::string user = fresh_user_folder(0);
+	std::filesystem::create_directories(user + "/settings.cfg");
+	standin::clear_warnings();
+	{
+		Run run;
+		PauseMenu *menu = Object::cast_to<PauseMenu>(WRITERS[2].start(run.root));
+		Player *player = Object::cast_to<Player>(WRITERS[1].start(run.root));
+		menu->on_volume_changed(0.3);
+		EXPECT_FALSE(menu->save_settings());
+		EXPECT_FALSE(player->save_settings());
+	}
+	EXPECT_TRUE(std::filesystem::is_directory(user + "/settings.cfg"));
+	EXPECT_FALSE(std::filesystem::exists(user + "/settings.cfg.tmp"));
+	ASSERT_EQ(standin::warnings().size(), 1u);
+	EXPECT_NE(standin::warnings()[0].text.find("user://settings.cfg"), std::string::npos);
+}
