@@ -311,7 +311,7 @@ bool UpdateManager::_follow_redirect(HTTPRequest *p_http, String &r_address, int
 	}
 	const String target = redirect_target(r_address, p_response_code, p_headers);
 	if (!is_https(target) || r_redirects >= MAX_REDIRECTS) {
-		UtilityFunctions::push_warning("UpdateManager: " + r_address + " redirects to \"" + target + "\", which is not followed: only https:// addresses are, at most " + itos(MAX_REDIRECTS) + " in a row.");
+		UtilityFunctions::push_warning(String::utf8("UpdateManager: ") + r_address + String::utf8(" 重定向到 \"") + target + String::utf8("\"，不跟随（只跟随 https:// 地址，连续最多 ") + itos(MAX_REDIRECTS) + String::utf8(" 次），本次更新取消"));
 		return false;
 	}
 	r_redirects++;
@@ -467,7 +467,7 @@ bool UpdateManager::_install_pack() {
 		return false;
 	}
 	if (!is_loadable_pack(TEMP_PACK_PATH)) {
-		UtilityFunctions::push_warning("UpdateManager: the downloaded pack matches its digest but is no resource pack this engine can load; the installed pack and its record stay as they are.");
+		UtilityFunctions::push_warning(String::utf8("UpdateManager: 下载的补丁包校验通过，但不是本引擎能加载的资源包，已安装的补丁包和版本记录保持不变"));
 		return false;
 	}
 	Ref<DirAccess> dir = DirAccess::open("user://");
