@@ -291,7 +291,27 @@ private:
 	void _photo_branch();
 	void _held_pose_branch();
 	void _common_tail();
+	// Free movement, one step per stage of the frame, in the order it runs: the roll and firework keys,
+	// the move input, the ground under the player, the speed, the horizontal and vertical velocity, the
+	// move, the limits after it, then the body's pose.
+	struct FreeMoveFrame;
 	void _free_movement(double p_delta);
+	void _roll_key();
+	void _firework_key();
+	Vector3 _move_input();
+	void _sample_ground(FreeMoveFrame &r_frame);
+	void _enter_water();
+	void _show_skates();
+	float _ground_speed(bool p_in_bush) const;
+	void _horizontal_velocity(FreeMoveFrame &r_frame) const;
+	void _vertical_velocity(FreeMoveFrame &r_frame);
+	void _jump_press(FreeMoveFrame &r_frame, bool p_on_floor);
+	void _swim_depth_limits(const FreeMoveFrame &p_frame);
+	void _fall_reset(double p_delta);
+	void _pose_body(const FreeMoveFrame &p_frame);
+	void _pose_swimming(double p_yaw, const Vector3 &p_velocity, float p_planar, double p_delta);
+	void _pose_rolling(double p_yaw, float p_planar, double p_delta);
+	void _pose_upright(double p_yaw, float p_planar, bool p_on_floor, double p_delta);
 	void _meteor_hint();
 	static Basis _rot(const Vector3 &p_axis, double p_angle);
 

@@ -28,6 +28,19 @@ float horizontal_length(const Vector3 &p_v) {
 	return std::sqrt(p_v.x * p_v.x + p_v.z * p_v.z);
 }
 
+// One full turn of the body in the air at p_rate radians a second, ended by the landing.
+void spin_turn(bool &r_spinning, double &r_angle, double p_rate, bool p_on_floor, double p_delta) {
+	if (!r_spinning) {
+		return;
+	}
+	if (p_on_floor) {
+		r_spinning = false;
+		r_angle = 0.0;
+	} else if (r_angle < TAU) {
+		r_angle = std::min(TAU, r_angle + p_rate * p_delta);
+	}
+}
+
 // Places the figure with its own rotation and squash; the squash acts along the figure's axes.
 void pose_model(Node3D *p_model, const Basis &p_rotation, const Vector3 &p_scale, const Vector3 &p_position) {
 	p_model->set_transform(Transform3D(p_rotation.scaled_local(p_scale), p_position));
@@ -120,17 +133,62 @@ void Player::_common_tail() {
 	interact_key_prev = interact_input();
 }
 
+// What the steps of one free-movement frame hand on to each other.
+struct Player::FreeMoveFrame {
+	double delta = 0.0;
+	float dt = 0.0f;
+	// The wanted direction, turned by the camera's yaw; zero without input.
+	Vector3 wish;
+	TerrainBuilder *ground = nullptr;
+	bool in_bush = false;
+	float water_level = 0.0f;
+	float speed = 0.0f;
+	Vector3 velocity;
+	// After the move.
+	bool on_floor = false;
+};
+
 void Player::_free_movement(double p_delta) {
-	const float dt = float(p_delta);
+	FreeMoveFrame frame;
+	frame.delta = p_delta;
+	frame.dt = float(p_delta);
 
+	_roll_key();
+	_firework_key();
+	frame.wish = _move_input();
+	_sample_ground(frame);
+	_enter_water();
+	_show_skates();
+	frame.speed = _ground_speed(frame.in_bush);
+
+	frame.velocity = get_velocity();
+	_horizontal_velocity(frame);
+	_vertical_velocity(frame);
+	set_velocity(frame.velocity);
+	move_and_slide();
+
+	if (is_swimming && frame.ground) {
+		_swim_depth_limits(frame);
+	}
+	_fall_reset(p_delta);
+
+	frame.on_floor = is_on_floor();
+	update_steps(frame.on_floor, p_delta);
+	was_on_floor = frame.on_floor;
+	if (frame.on_floor) {
+		update_rustle(frame.in_bush);
+	}
+
+	_pose_body(frame);
+	update_bubbles();
+	_meteor_hint();
+	_update_breath(p_delta);
+	hotkey_weather();
+	scan_interactables();
+}
+
+void Player::_roll_key() {
 	static const StringName roll("roll");
-	static const StringName firework("firework");
-	static const StringName move_right("move_right");
-	static const StringName move_left("move_left");
-	static const StringName move_back("move_back");
-	static const StringName move_forward("move_forward");
-	static const StringName jump("jump");
-
 	const bool roll_held = action_or_key(roll, KEY_R) || pad_button_pressed(JOY_BUTTON_X);
 	if (rising_edge(roll_held, roll_key_prev)) {
 		is_rolling = !is_rolling;
@@ -139,15 +197,24 @@ void Player::_free_movement(double p_delta) {
 			play_ui_sound(is_rolling ? 0 : 1);
 		}
 	}
+}
 
+void Player::_firework_key() {
+	static const StringName firework("firework");
 	const bool firework_held = action_or_key(firework, KEY_G) || pad_button_pressed(JOY_BUTTON_Y);
 	if (rising_edge(firework_held, firework_key_prev)) {
 		if (!try_star_wish()) {
 			launch_firework();
 		}
 	}
+}
 
-	// Move input, relative to the camera.
+// Relative to the camera, so W moves away from it.
+Vector3 Player::_move_input() {
+	static const StringName move_right("move_right");
+	static const StringName move_left("move_left");
+	static const StringName move_back("move_back");
+	static const StringName move_forward("move_forward");
 	const Vector2 stick = pad_left_stick();
 	float in_x = stick.x + (action_or_key(move_right, KEY_D) ? 1.0f : 0.0f) - (action_or_key(move_left, KEY_A) ? 1.0f : 0.0f);
 	float in_z = stick.y + (action_or_key(move_back, KEY_S) ? 1.0f : 0.0f) - (action_or_key(move_forward, KEY_W) ? 1.0f : 0.0f);
@@ -160,22 +227,23 @@ void Player::_free_movement(double p_delta) {
 	if (v.length_squared() > 0.0001f) {
 		v = _rot(AXIS_Y, camera_yaw).xform(v);
 	}
+	return v;
+}
 
-	// The ground under the player.
-	Vector3 p = get_global_position();
-	TerrainBuilder *ground = _find_terrain();
-	bool in_bush = false;
-	float wl = 0.0f;
-	float h = 0.0f;
-	if (ground) {
-		in_bush = ground->is_in_bush(p.x, p.z, p.y);
+// The ground under the player decides the bush, the ice and the swimming.
+void Player::_sample_ground(FreeMoveFrame &r_frame) {
+	const Vector3 p = get_global_position();
+	r_frame.ground = _find_terrain();
+	if (r_frame.ground) {
+		TerrainBuilder *ground = r_frame.ground;
+		r_frame.in_bush = ground->is_in_bush(p.x, p.z, p.y);
 		on_ice = ground->is_on_frozen_lake(p.x, p.z, p.y);
-		wl = ground->water_level;
-		h = ground->height_at(p.x, p.z);
+		r_frame.water_level = ground->water_level;
+		const float h = ground->height_at(p.x, p.z);
 		if (on_ice) {
 			is_swimming = false;
 		} else {
-			is_swimming = wl - h > 1.25f && wl - 0.35f > p.y;
+			is_swimming = r_frame.water_level - h > 1.25f && r_frame.water_level - 0.35f > p.y;
 		}
 	} else {
 		on_ice = false;
@@ -184,6 +252,9 @@ void Player::_free_movement(double p_delta) {
 	if (swim_propeller && swim_propeller->is_visible() != is_swimming) {
 		swim_propeller->set_visible(is_swimming);
 	}
+}
+
+void Player::_enter_water() {
 	if (is_swimming && !was_swimming) {
 		if (steps_player) {
 			play_surface_sound(SURFACE_WET);
@@ -193,27 +264,39 @@ void Player::_free_movement(double p_delta) {
 		}
 	}
 	was_swimming = is_swimming;
+}
+
+void Player::_show_skates() {
 	const bool skates = on_ice && !is_rolling;
 	if (skate_shoes && skate_shoes->is_visible() != skates) {
 		skate_shoes->set_visible(skates);
 	}
+}
 
-	// Exactly one factor: the bush slows even a roll.
+// Exactly one factor: the bush slows even a roll.
+float Player::_ground_speed(bool p_in_bush) const {
 	float s = float(move_speed);
-	if (in_bush) {
+	if (p_in_bush) {
 		s *= 0.52f;
 	} else if (is_rolling) {
 		s *= 1.25f;
 	} else if (on_ice) {
 		s *= 1.65f;
 	}
+	return s;
+}
 
-	Vector3 vel = get_velocity();
+// Land turns at once; water and ice ease towards the wanted speed, and ice without input glides on.
+void Player::_horizontal_velocity(FreeMoveFrame &r_frame) const {
+	const Vector3 &v = r_frame.wish;
+	const float s = r_frame.speed;
+	const float dt = r_frame.dt;
+	Vector3 &vel = r_frame.velocity;
 	if (is_swimming) {
 		const float b = std::min(1.0f, 3.4f * dt);
 		vel.x += (4.6f * v.x - vel.x) * b;
 		vel.z += (4.6f * v.z - vel.z) * b;
-		s = 4.6f;
+		r_frame.speed = 4.6f;
 	} else if (on_ice && v.length_squared() > 0.001f) {
 		vel.x += (s * v.x - vel.x) * (4.8f * dt);
 		vel.z += (s * v.z - vel.z) * (4.8f * dt);
@@ -224,16 +307,20 @@ void Player::_free_movement(double p_delta) {
 		vel.x = s * v.x;
 		vel.z = s * v.z;
 	}
+}
 
+void Player::_vertical_velocity(FreeMoveFrame &r_frame) {
+	static const StringName jump("jump");
 	const bool j = action_or_key(jump, KEY_SPACE) || pad_button_pressed(JOY_BUTTON_B);
 	const bool on_floor = is_on_floor();
+	Vector3 &vel = r_frame.velocity;
 	if (is_swimming) {
 		float up = j ? 1.0f : 0.0f;
 		Input *input = Input::get_singleton();
 		if (input->is_key_pressed(KEY_CTRL) || input->is_key_pressed(KEY_C)) {
 			up -= 1.0f;
 		}
-		vel.y += (2.6f * up - vel.y) * std::min(1.0f, 4.5f * dt);
+		vel.y += (2.6f * up - vel.y) * std::min(1.0f, 4.5f * r_frame.dt);
 		jump_count = 0;
 		flip = false;
 		flip_angle = 0.0;
@@ -243,150 +330,150 @@ void Player::_free_movement(double p_delta) {
 		flip = false;
 		flip_angle = 0.0;
 	} else {
-		vel.y -= float(gravity) * dt;
+		vel.y -= float(gravity) * r_frame.dt;
+		// Walking off an edge uses up the first jump but keeps the double jump.
 		if (jump_count == 0) {
 			jump_count = 1;
 		}
 	}
 	if (!is_swimming && j && !jump_key_prev) {
-		if (on_floor) {
-			jump_count = 1;
-			vel.y = float(jump_velocity);
-			if (on_ice) {
-				ice_spin = true;
-				ice_spin_angle = 0.0;
-			}
-			if (surface_kind() == SURFACE_WET) {
-				play_step_sound(SURFACE_WET, 1.15f);
-			}
-		} else if (jump_count == 1) {
-			jump_count = 2;
-			vel.y = 0.95f * float(jump_velocity);
-			flip = true;
-			flip_angle = 0.0;
-			if (v.length_squared() > 0.001f) {
-				vel.x = 1.15f * s * v.x;
-				vel.z = 1.15f * s * v.z;
-			}
-			if (steps_player && double_jump_sound.is_valid()) {
-				const int r = std::rand() % 10;
-				steps_player->set_stream(double_jump_sound);
-				steps_player->set_pitch_scale(1.0f + float(r - 5) * 0.015f);
-				steps_player->set_volume_db(-6.0f);
-				steps_player->play(0.0f);
-			}
-		}
+		_jump_press(r_frame, on_floor);
 	}
 	jump_key_prev = j;
+}
 
-	set_velocity(vel);
-	move_and_slide();
-
-	if (is_swimming && ground) {
-		p = get_global_position();
-		const float bottom = ground->height_at(p.x, p.z) + 0.75f;
-		const float top = wl - 0.75f;
-		vel = get_velocity();
-		bool limited = false;
-		if (p.y > top) {
-			p.y = top;
-			vel.y = std::min(vel.y, 0.0f);
-			// Where the water is too shallow for both limits, the bottom wins.
-			if (bottom > top) {
-				p.y = bottom;
-			}
-			limited = true;
-		} else if (p.y < bottom) {
-			p.y = bottom;
-			vel.y = std::max(vel.y, 0.0f);
-			limited = true;
+void Player::_jump_press(FreeMoveFrame &r_frame, bool p_on_floor) {
+	const Vector3 &v = r_frame.wish;
+	Vector3 &vel = r_frame.velocity;
+	if (p_on_floor) {
+		jump_count = 1;
+		vel.y = float(jump_velocity);
+		if (on_ice) {
+			ice_spin = true;
+			ice_spin_angle = 0.0;
 		}
-		if (limited) {
-			set_global_position(p);
-			set_velocity(vel);
+		if (surface_kind() == SURFACE_WET) {
+			play_step_sound(SURFACE_WET, 1.15f);
+		}
+	} else if (jump_count == 1) {
+		jump_count = 2;
+		vel.y = 0.95f * float(jump_velocity);
+		flip = true;
+		flip_angle = 0.0;
+		if (v.length_squared() > 0.001f) {
+			vel.x = 1.15f * r_frame.speed * v.x;
+			vel.z = 1.15f * r_frame.speed * v.z;
+		}
+		if (steps_player && double_jump_sound.is_valid()) {
+			const int r = std::rand() % 10;
+			steps_player->set_stream(double_jump_sound);
+			steps_player->set_pitch_scale(1.0f + float(r - 5) * 0.015f);
+			steps_player->set_volume_db(-6.0f);
+			steps_player->play(0.0f);
 		}
 	}
+}
 
+void Player::_swim_depth_limits(const FreeMoveFrame &p_frame) {
+	Vector3 p = get_global_position();
+	const float bottom = p_frame.ground->height_at(p.x, p.z) + 0.75f;
+	const float top = p_frame.water_level - 0.75f;
+	Vector3 vel = get_velocity();
+	bool limited = false;
+	if (p.y > top) {
+		p.y = top;
+		vel.y = std::min(vel.y, 0.0f);
+		// Where the water is too shallow for both limits, the bottom wins.
+		if (bottom > top) {
+			p.y = bottom;
+		}
+		limited = true;
+	} else if (p.y < bottom) {
+		p.y = bottom;
+		vel.y = std::max(vel.y, 0.0f);
+		limited = true;
+	}
+	if (limited) {
+		set_global_position(p);
+		set_velocity(vel);
+	}
+}
+
+// A fall out of the world puts the player back at the start, keeping the horizontal momentum.
+void Player::_fall_reset(double p_delta) {
 	if (get_global_position().y < -60.0f) {
 		set_global_position(RESPAWN_POINT);
-		vel = get_velocity();
+		Vector3 vel = get_velocity();
 		vel.y = 0.0f;
 		set_velocity(vel);
 	}
 	if (landing_trample_time > 0.0) {
 		landing_trample_time = std::max(0.0, landing_trample_time - p_delta);
 	}
+}
 
-	const bool floor_now = is_on_floor();
-	update_steps(floor_now, p_delta);
-	was_on_floor = floor_now;
-	if (floor_now) {
-		update_rustle(in_bush);
-	}
-
-	vel = get_velocity();
+// The body turns to the last direction moved; the swim pose wins over the roll.
+void Player::_pose_body(const FreeMoveFrame &p_frame) {
+	const Vector3 &v = p_frame.wish;
+	const Vector3 vel = get_velocity();
 	const float planar = horizontal_length(vel);
-	if (model) {
-		Vector3 dir = v;
+	if (!model) {
 		if (v.length_squared() > 0.0001f) {
 			facing = v;
-		} else {
-			dir = facing;
 		}
-		const double yaw = std::atan2(dir.x, dir.z);
-		if (is_swimming) {
-			const float lean = std::min(std::max(-0.14f * vel.y, -0.55f), 0.55f);
-			swim_time += p_delta;
-			swim_wobble = 0.06f * std::sin(2.1f * float(swim_time));
-			const Basis b = _rot(AXIS_Y, yaw) * _rot(AXIS_X, lean + HALF_PI) * _rot(AXIS_Z, swim_wobble);
-			model->set_transform(Transform3D(b, Vector3(0.0f, 0.62f, 0.0f) - b.xform(Vector3(0.0f, 0.9f, 0.0f))));
-			if (propeller_blades) {
-				propeller_blades->rotate_object_local(AXIS_Y, (6.0f * planar + 5.0f) * dt);
-			}
-		} else if (is_rolling) {
-			if (planar > 0.15f) {
-				roll_angle -= 6.5 * planar * p_delta;
-			}
-			const Basis b = _rot(AXIS_Y, yaw) * _rot(AXIS_X, roll_angle) * _rot(AXIS_Z, HALF_PI);
-			model->set_transform(Transform3D(b, Vector3(0.0f, 0.38f, 0.0f) - b.xform(Vector3(0.0f, 0.9f, 0.0f))));
-		} else {
-			double tilt = 0.0;
-			if (interact_nod_time > 0.0) {
-				interact_nod_time -= p_delta;
-				tilt = 0.5 * std::sin((1.0 - std::min(std::max(2.0 * interact_nod_time, 0.0), 1.0)) * Math_PI);
-			}
-			if (ice_spin) {
-				if (floor_now) {
-					ice_spin = false;
-					ice_spin_angle = 0.0;
-				} else if (ice_spin_angle < TAU) {
-					ice_spin_angle = std::min(TAU, ice_spin_angle + 11.4 * p_delta);
-				}
-			}
-			if (flip) {
-				if (floor_now) {
-					flip = false;
-					flip_angle = 0.0;
-				} else if (flip_angle < TAU) {
-					flip_angle = std::min(TAU, flip_angle + 13.5 * p_delta);
-				}
-			}
-			Vector3 bob;
-			if (planar > 0.6f && floor_now) {
-				bob_phase += 2.99 * planar * p_delta;
-				bob.y = 0.05f * std::fabs(std::sin(float(bob_phase)));
-			}
-			model->set_transform(Transform3D(_rot(AXIS_Y, yaw + ice_spin_angle + flip_angle) * _rot(AXIS_X, tilt), bob));
-		}
-	} else if (v.length_squared() > 0.0001f) {
-		facing = v;
+		return;
 	}
+	Vector3 dir = v;
+	if (v.length_squared() > 0.0001f) {
+		facing = v;
+	} else {
+		dir = facing;
+	}
+	const double yaw = std::atan2(dir.x, dir.z);
+	if (is_swimming) {
+		_pose_swimming(yaw, vel, planar, p_frame.delta);
+	} else if (is_rolling) {
+		_pose_rolling(yaw, planar, p_frame.delta);
+	} else {
+		_pose_upright(yaw, planar, p_frame.on_floor, p_frame.delta);
+	}
+}
 
-	update_bubbles();
-	_meteor_hint();
-	_update_breath(p_delta);
-	hotkey_weather();
-	scan_interactables();
+void Player::_pose_swimming(double p_yaw, const Vector3 &p_velocity, float p_planar, double p_delta) {
+	const float lean = std::min(std::max(-0.14f * p_velocity.y, -0.55f), 0.55f);
+	swim_time += p_delta;
+	swim_wobble = 0.06f * std::sin(2.1f * float(swim_time));
+	const Basis b = _rot(AXIS_Y, p_yaw) * _rot(AXIS_X, lean + HALF_PI) * _rot(AXIS_Z, swim_wobble);
+	model->set_transform(Transform3D(b, Vector3(0.0f, 0.62f, 0.0f) - b.xform(Vector3(0.0f, 0.9f, 0.0f))));
+	if (propeller_blades) {
+		propeller_blades->rotate_object_local(AXIS_Y, (6.0f * p_planar + 5.0f) * float(p_delta));
+	}
+}
+
+void Player::_pose_rolling(double p_yaw, float p_planar, double p_delta) {
+	if (p_planar > 0.15f) {
+		roll_angle -= 6.5 * p_planar * p_delta;
+	}
+	const Basis b = _rot(AXIS_Y, p_yaw) * _rot(AXIS_X, roll_angle) * _rot(AXIS_Z, HALF_PI);
+	model->set_transform(Transform3D(b, Vector3(0.0f, 0.38f, 0.0f) - b.xform(Vector3(0.0f, 0.9f, 0.0f))));
+}
+
+// Upright: the nod after a use, the spin of a jump from the ice, the double jump's flip and the
+// walking bob.
+void Player::_pose_upright(double p_yaw, float p_planar, bool p_on_floor, double p_delta) {
+	double tilt = 0.0;
+	if (interact_nod_time > 0.0) {
+		interact_nod_time -= p_delta;
+		tilt = 0.5 * std::sin((1.0 - std::min(std::max(2.0 * interact_nod_time, 0.0), 1.0)) * Math_PI);
+	}
+	spin_turn(ice_spin, ice_spin_angle, 11.4, p_on_floor, p_delta);
+	spin_turn(flip, flip_angle, 13.5, p_on_floor, p_delta);
+	Vector3 bob;
+	if (p_planar > 0.6f && p_on_floor) {
+		bob_phase += 2.99 * p_planar * p_delta;
+		bob.y = 0.05f * std::fabs(std::sin(float(bob_phase)));
+	}
+	model->set_transform(Transform3D(_rot(AXIS_Y, p_yaw + ice_spin_angle + flip_angle) * _rot(AXIS_X, tilt), bob));
 }
 
 void Player::_meteor_hint() {
