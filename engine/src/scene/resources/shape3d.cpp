@@ -4,13 +4,14 @@
 #include <godot_cpp/classes/concave_polygon_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_shape3d.hpp>
 #include <godot_cpp/classes/height_map_shape3d.hpp>
+#include <godot_cpp/classes/os.hpp>
 #include <godot_cpp/classes/physics_material.hpp>
 #include <godot_cpp/classes/sphere_shape3d.hpp>
 #include <godot_cpp/classes/world_boundary_shape3d.hpp>
 
 #include "servers/physics/bullet_convert.hpp"
+#include "servers/physics/trimesh_tree.hpp"
 
-#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -424,20 +425,21 @@ void WorldBoundaryShape3D::_bind_methods() {
 
 namespace {
 
-// The vertex data a Bullet trimesh reads, kept with the shape that reads it, and the thread building
-// its triangle tree while that runs.
+// The vertex data a Bullet trimesh reads, kept with the shape that reads it, its triangle tree, and the
+// thread building that tree while the shape is already in use.
 struct TrimeshData {
 	std::vector<float> vertices;
 	std::vector<int32_t> indices;
 	std::unique_ptr<btTriangleIndexVertexArray> mesh;
+	std::unique_ptr<btOptimizedBvh> tree;
 	// How each triangle meets its neighbours, for smoothing contacts at the edges inside the surface.
 	btTriangleInfoMap edges;
 	std::thread tree_build;
 };
 
-void build_tree(btBvhTriangleMeshShape *p_shape, TrimeshData *p_data) {
-	p_shape->buildOptimizedBvh();
-	btGenerateInternalEdgeInfo(p_shape, &p_data->edges);
+void build_tree(btBvhTriangleMeshShape *p_shape, TrimeshData *p_data, int p_threads) {
+	p_data->tree.reset(standin::build_triangle_tree(p_shape, p_threads));
+	standin::generate_triangle_edges(p_shape, &p_data->edges, p_threads);
 }
 
 // A trimesh this large builds its triangle tree on a thread of its own, beside the caller's work (the
@@ -528,11 +530,12 @@ btCollisionShape *ConcavePolygonShape3D::_standin_build() const {
 	btBvhTriangleMeshShape *shape = new btBvhTriangleMeshShape(data->mesh.get(), true, false);
 	shape->setUserPointer(data);
 	if (count >= BACKGROUND_TREE_TRIANGLES) {
+		const int threads = OS::get_singleton() ? int(OS::get_singleton()->get_processor_count()) : 1;
 		std::lock_guard<std::mutex> lock(pending_mutex());
-		data->tree_build = std::thread([shape, data]() { build_tree(shape, data); });
+		data->tree_build = std::thread([shape, data, threads]() { build_tree(shape, data, threads); });
 		pending_builds().push_back(data);
 	} else {
-		build_tree(shape, data);
+		build_tree(shape, data, 1);
 	}
 	return shape;
 }
