@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace godot {
@@ -82,6 +83,195 @@ const float RIVER[10][2] = {
 	{ -165.0f, -14.0f },
 };
 
+const float STREAM_POINTS[7][2] = {
+	{ STREAM[0].x, STREAM[0].z },
+	{ STREAM[1].x, STREAM[1].z },
+	{ STREAM[2].x, STREAM[2].z },
+	{ STREAM[3].x, STREAM[3].z },
+	{ STREAM[4].x, STREAM[4].z },
+	{ STREAM[5].x, STREAM[5].z },
+	{ STREAM[6].x, STREAM[6].z },
+};
+
+// What a walk over a polyline's segments in order finds: the first segment nearest to the point (its
+// distance strictly below the one before, starting from 1e9), and the point's clamped parameter on it.
+struct NearestSegment {
+	float distance = 1e9f;
+	int index = 0;
+	float t = 0.0f;
+	bool found = false;
+};
+
+// The nearest-segment walk of a polyline, looking only at the segments that can be nearest. A grid over
+// the map keeps, for each cell, the segments whose distance from some point of the cell can come within
+// a margin of the smallest; every other segment is farther for every point of the cell by more than the
+// walk's rounding (well under a millimetre this close to the origin), so it can never be the first
+// nearest and skipping it changes no bit. Outside the grid every segment is walked.
+class PolylineWalk {
+	static constexpr int MAX_SEGMENTS = 16;
+	static constexpr int CELLS = 64;
+	static constexpr float CELL = 8.0f;
+	static constexpr float GRID_MIN = -256.0f;
+	static constexpr double MARGIN = 0.05;
+
+	int segments = 0;
+	float threshold = 0.0f;
+	float x[MAX_SEGMENTS] = {};
+	float z[MAX_SEGMENTS] = {};
+	float dx[MAX_SEGMENTS] = {};
+	float dz[MAX_SEGMENTS] = {};
+	float len2[MAX_SEGMENTS] = {};
+	std::vector<uint16_t> candidates;
+
+	// The walk's own arithmetic for one segment.
+	float distance(int p_i, float p_x, float p_z, float &r_t) const {
+		float t = 0.0f;
+		if (len2[p_i] > threshold) {
+			t = clampf(((p_x - x[p_i]) * dx[p_i] + (p_z - z[p_i]) * dz[p_i]) / len2[p_i], 0.0f, 1.0f);
+		}
+		r_t = t;
+		return length2d(p_x - (x[p_i] + dx[p_i] * t), p_z - (z[p_i] + dz[p_i] * t));
+	}
+
+	// The exact squared distance, in double precision, for the grid.
+	double exact_distance_squared(int p_i, double p_x, double p_z) const {
+		const double ex = double(dx[p_i]);
+		const double ez = double(dz[p_i]);
+		const double l2 = ex * ex + ez * ez;
+		double t = l2 > 0.0 ? ((p_x - double(x[p_i])) * ex + (p_z - double(z[p_i])) * ez) / l2 : 0.0;
+		t = std::min(1.0, std::max(0.0, t));
+		const double ox = p_x - (double(x[p_i]) + ex * t);
+		const double oz = p_z - (double(z[p_i]) + ez * t);
+		return ox * ox + oz * oz;
+	}
+
+	// Whether the segment touches the rectangle [p_x0, p_x1] × [p_z0, p_z1]: their boxes overlap and the
+	// rectangle's corners are not all on one side of the segment's line.
+	bool touches(int p_i, double p_x0, double p_z0, double p_x1, double p_z1) const {
+		const double ax = double(x[p_i]);
+		const double az = double(z[p_i]);
+		const double bx = ax + double(dx[p_i]);
+		const double bz = az + double(dz[p_i]);
+		if (std::max(ax, bx) < p_x0 || std::min(ax, bx) > p_x1 || std::max(az, bz) < p_z0 || std::min(az, bz) > p_z1) {
+			return false;
+		}
+		int above = 0;
+		int below = 0;
+		for (int corner = 0; corner < 4; corner++) {
+			const double side = (((corner & 1) ? p_x1 : p_x0) - ax) * double(dz[p_i]) - (((corner & 2) ? p_z1 : p_z0) - az) * double(dx[p_i]);
+			above += side >= 0.0;
+			below += side <= 0.0;
+		}
+		return above > 0 && below > 0;
+	}
+
+	// The segments among p_among that can come within the margin of the nearest one somewhere in the
+	// square of p_cells cells from grid corner (p_i, p_j). Over the square a segment's distance is at most
+	// its largest at the corners (distances are convex in the point) and at least the square's own
+	// distance from it: nothing where they touch, else the nearest of the square's corners to the
+	// segment and of the segment's ends to the square. A point that rounding files under a neighbouring
+	// cell lies within hundredths of a millimetre of it, which the margin covers too.
+	unsigned reachable(const std::vector<double> &p_corners, int p_i, int p_j, int p_cells, unsigned p_among) const {
+		const int corners = CELLS + 1;
+		double nearest_corner[MAX_SEGMENTS];
+		double nearest_far = 1e300;
+		for (unsigned among = p_among; among != 0; among &= among - 1) {
+			const int s = __builtin_ctz(among);
+			double far = 0.0;
+			double near = 1e300;
+			for (int corner = 0; corner < 4; corner++) {
+				const int ci = p_i + ((corner & 1) ? p_cells : 0);
+				const int cj = p_j + ((corner & 2) ? p_cells : 0);
+				const double d = p_corners[(size_t(ci) * corners + size_t(cj)) * size_t(segments) + size_t(s)];
+				far = std::max(far, d);
+				near = std::min(near, d);
+			}
+			nearest_far = std::min(nearest_far, far);
+			nearest_corner[s] = near;
+		}
+		const double reach = std::sqrt(nearest_far) + MARGIN;
+		const double reach_squared = reach * reach;
+		const double x0 = double(GRID_MIN) + double(CELL) * p_i;
+		const double z0 = double(GRID_MIN) + double(CELL) * p_j;
+		const double x1 = x0 + double(CELL) * p_cells;
+		const double z1 = z0 + double(CELL) * p_cells;
+		auto to_square = [&](double p_x, double p_z) {
+			const double ox = std::max({ x0 - p_x, 0.0, p_x - x1 });
+			const double oz = std::max({ z0 - p_z, 0.0, p_z - z1 });
+			return ox * ox + oz * oz;
+		};
+		unsigned mask = 0;
+		for (unsigned among = p_among; among != 0; among &= among - 1) {
+			const int s = __builtin_ctz(among);
+			const double ends = std::min(to_square(double(x[s]), double(z[s])), to_square(double(x[s]) + double(dx[s]), double(z[s]) + double(dz[s])));
+			if (std::min(ends, nearest_corner[s]) <= reach_squared || touches(s, x0, z0, x1, z1)) {
+				mask |= 1u << s;
+			}
+		}
+		return mask;
+	}
+
+	// Each block of cells first, then each of its cells among the block's segments.
+	void fill_candidates() {
+		constexpr int BLOCK = 4;
+		const int corners = CELLS + 1;
+		std::vector<double> corner_distance(size_t(corners) * corners * size_t(segments));
+		for (int i = 0; i < corners; i++) {
+			for (int j = 0; j < corners; j++) {
+				for (int s = 0; s < segments; s++) {
+					corner_distance[(size_t(i) * corners + size_t(j)) * size_t(segments) + size_t(s)] = exact_distance_squared(s, double(GRID_MIN) + double(CELL) * i, double(GRID_MIN) + double(CELL) * j);
+				}
+			}
+		}
+		candidates.resize(size_t(CELLS) * CELLS);
+		for (int bi = 0; bi < CELLS; bi += BLOCK) {
+			for (int bj = 0; bj < CELLS; bj += BLOCK) {
+				const unsigned block = reachable(corner_distance, bi, bj, BLOCK, (1u << segments) - 1u);
+				for (int i = bi; i < bi + BLOCK; i++) {
+					for (int j = bj; j < bj + BLOCK; j++) {
+						candidates[size_t(i) * CELLS + size_t(j)] = uint16_t(reachable(corner_distance, i, j, 1, block));
+					}
+				}
+			}
+		}
+	}
+
+public:
+	PolylineWalk(const float (*p_points)[2], int p_points_count, float p_threshold)
+			: segments(p_points_count - 1), threshold(p_threshold) {
+		for (int i = 0; i < segments; i++) {
+			x[i] = p_points[i][0];
+			z[i] = p_points[i][1];
+			dx[i] = p_points[i + 1][0] - p_points[i][0];
+			dz[i] = p_points[i + 1][1] - p_points[i][1];
+			len2[i] = dx[i] * dx[i] + dz[i] * dz[i];
+		}
+		fill_candidates();
+	}
+
+	NearestSegment nearest(float p_x, float p_z) const {
+		unsigned mask = (1u << segments) - 1u;
+		const float gx = (p_x - GRID_MIN) * (1.0f / CELL);
+		const float gz = (p_z - GRID_MIN) * (1.0f / CELL);
+		if (gx >= 0.0f && gx < float(CELLS) && gz >= 0.0f && gz < float(CELLS)) {
+			mask = candidates[size_t(gx) * CELLS + size_t(gz)];
+		}
+		NearestSegment best;
+		for (; mask != 0; mask &= mask - 1) {
+			const int i = __builtin_ctz(mask);
+			float t = 0.0f;
+			const float dist = distance(i, p_x, p_z, t);
+			if (dist < best.distance) {
+				best.distance = dist;
+				best.index = i;
+				best.t = t;
+				best.found = true;
+			}
+		}
+		return best;
+	}
+};
+
 } // namespace
 
 namespace terrain_noise {
@@ -116,54 +306,27 @@ void far_cell_hashes(float p_ix, float p_iz, float &r_00, float &r_10, float &r_
 } // namespace terrain_noise
 
 TerrainBuilder::StreamSample TerrainBuilder::stream_distance(float p_x, float p_z) {
+	static const PolylineWalk walk(STREAM_POINTS, 7, 0.001f);
 	const StreamTable &table = stream_table();
-	float best = 1e9f;
-	float along = 0.0f;
-	int index = 0;
-	float t_best = 0.0f;
-	for (int i = 0; i < 6; i++) {
-		float dx = STREAM[i + 1].x - STREAM[i].x;
-		float dz = STREAM[i + 1].z - STREAM[i].z;
-		float len2 = dx * dx + dz * dz;
-		float t = 0.0f;
-		if (len2 > 0.001f) {
-			t = clampf(((p_x - STREAM[i].x) * dx + (p_z - STREAM[i].z) * dz) / len2, 0.0f, 1.0f);
-		}
-		float dist = length2d(p_x - (STREAM[i].x + dx * t), p_z - (STREAM[i].z + dz * t));
-		if (dist < best) {
-			best = dist;
-			index = i;
-			t_best = t;
-			along = (STREAM[i].length * t + table.from_source[i]) / table.total;
-		}
-	}
+	const NearestSegment nearest = walk.nearest(p_x, p_z);
+	const int i = nearest.index;
 	StreamSample sample;
-	sample.distance = best;
-	sample.along = along;
-	sample.surface = lerpf(STREAM[index].surface, STREAM[index + 1].surface, t_best);
+	sample.distance = nearest.distance;
+	if (nearest.found) {
+		sample.along = (STREAM[i].length * nearest.t + table.from_source[i]) / table.total;
+	}
+	sample.surface = lerpf(STREAM[i].surface, STREAM[i + 1].surface, nearest.t);
 	return sample;
 }
 
 TerrainBuilder::RiverSample TerrainBuilder::river_distance(float p_x, float p_z) {
-	float best = 1e9f;
-	float along = 0.0f;
-	for (int i = 0; i < 9; i++) {
-		float dx = RIVER[i + 1][0] - RIVER[i][0];
-		float dz = RIVER[i + 1][1] - RIVER[i][1];
-		float len2 = dx * dx + dz * dz;
-		float t = 0.0f;
-		if (len2 > 0.0001f) {
-			t = clampf(((p_x - RIVER[i][0]) * dx + (p_z - RIVER[i][1]) * dz) / len2, 0.0f, 1.0f);
-		}
-		float dist = length2d(p_x - (RIVER[i][0] + dx * t), p_z - (RIVER[i][1] + dz * t));
-		if (dist < best) {
-			best = dist;
-			along = (float(i) + t) / 9.0f;
-		}
-	}
+	static const PolylineWalk walk(RIVER, 10, 0.0001f);
+	const NearestSegment nearest = walk.nearest(p_x, p_z);
 	RiverSample sample;
-	sample.distance = best;
-	sample.along = along;
+	sample.distance = nearest.distance;
+	if (nearest.found) {
+		sample.along = (float(nearest.index) + nearest.t) / 9.0f;
+	}
 	return sample;
 }
 
