@@ -504,7 +504,7 @@ int run(const Options &p_options) {
 	standin::ExtensionLoadResult loaded = standin::load_game_extension(project);
 	if (!loaded.ok) {
 		fprintf(stderr, "mirkel_host: the game extension did not load: %s\n", loaded.error.c_str());
-		return 1;
+		return loaded.bad_library_file ? 2 : 1;
 	}
 
 	// The actions come with the project; a script that names another would press nothing.

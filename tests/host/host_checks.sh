@@ -8,6 +8,7 @@ set -uo pipefail
 host=${1:?usage: host_checks.sh HOST_BINARY GAME_LIBRARY}
 library=${2:?usage: host_checks.sh HOST_BINARY GAME_LIBRARY}
 
+game_dir=$(cd "$(dirname "$library")/.." && pwd)
 user_dir=$(mktemp -d)
 trap 'rm -rf "$user_dir"' EXIT
 
@@ -51,6 +52,28 @@ for version in 4.2.9 3.9.0; do
 		fail "--engine-version $version was not refused"
 	grep -q "using an older version of Godot ($version)" "$user_dir/version.err" ||
 		fail "--engine-version $version did not report the version refusal: $(cat "$user_dir/version.err")"
+done
+
+# A library file that is not a whole shared object is refused before it is mapped, with the reason and
+# exit 2: cut short anywhere (in the header, the program headers, a segment, the section headers), not an
+# ELF file at all, or a folder in its place.
+broken_dir="$user_dir/broken_library"
+mkdir -p "$broken_dir/bin"
+cp "$game_dir/project.godot" "$game_dir"/*.gdextension "$game_dir/main.tscn" "$broken_dir/"
+size=$(stat -c %s "$library")
+broken="$broken_dir/bin/$(basename "$library")"
+for cut in 0 40 100 4096 $((size / 2)) $((size - 100)) text folder; do
+	rm -rf "$broken"
+	case $cut in
+	text) printf 'not a library\n' >"$broken" ;;
+	folder) mkdir "$broken" ;;
+	*) head -c "$cut" "$library" >"$broken" ;;
+	esac
+	out=$("$host" --project "$broken_dir" --user-dir "$user_dir/broken_user" --classes 2>"$user_dir/broken.err")
+	code=$?
+	[ "$code" -eq 2 ] || fail "a library file ($cut) exited with $code, expected 2: $(cat "$user_dir/broken.err")"
+	[ -z "$out" ] || fail "a library file ($cut) printed classes"
+	grep -q "is not a whole shared object: " "$user_dir/broken.err" || fail "a library file ($cut) was refused without its reason: $(cat "$user_dir/broken.err")"
 done
 
 # A bad command line is refused before anything runs.
@@ -373,7 +396,6 @@ out=$("$host" --user-dir "$user_dir/all_classes" --frames 2 --missing-classes 2>
 	fail "--missing-classes on the main scene exited with $?: $(grep '^missing:' <<<"$out" | tr '\n' ' ')"
 grep -q '^missing:' <<<"$out" && fail "--missing-classes named classes of the main scene: $out"
 # ...and a copy of the project whose scene lacks one prop is named by --missing-classes and fails the run.
-game_dir=$(cd "$(dirname "$library")/.." && pwd)
 bare_dir="$user_dir/bare_project"
 mkdir -p "$bare_dir"
 cp "$game_dir/project.godot" "$game_dir"/*.gdextension "$bare_dir/"

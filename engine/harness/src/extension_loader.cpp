@@ -4,6 +4,7 @@
 #include "core/engine_state.hpp"
 #include "core/io/variant_parser.hpp"
 #include "core/output.hpp"
+#include "shared_object_file.hpp"
 
 #include <gdextension_interface.h>
 #include <godot_cpp/core/class_db.hpp>
@@ -273,6 +274,12 @@ ExtensionLoadResult load_extension(const std::string &p_project_dir) {
 	}
 
 	result.library_path = resolve_library_path(p_project_dir, chosen);
+	std::string damage;
+	if (!check_shared_object_file(result.library_path, damage)) {
+		result.bad_library_file = true;
+		result.error = "The library " + result.library_path + " is not a whole shared object: " + damage + ".";
+		return result;
+	}
 	void *handle = dlopen(result.library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
 	if (!handle) {
 		const char *reason = dlerror();

@@ -26,6 +26,9 @@ void initialize_engine();
 
 struct ExtensionLoadResult {
 	bool ok = false;
+	// The library file is not a whole shared object (truncated, or no ELF library at all): refused before
+	// it is mapped, as mapping it could fault.
+	bool bad_library_file = false;
 	std::string library_path;
 	std::string error;
 };
