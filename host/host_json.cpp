@@ -1,5 +1,7 @@
 #include "host_json.hpp"
 
+#include "numbers.hpp"
+
 #include <godot_cpp/classes/object.hpp>
 
 #include <cctype>
@@ -490,6 +492,33 @@ Variant adapt_argument(const Variant &p_value, Variant::Type p_wanted) {
 		default:
 			return p_value;
 	}
+}
+
+bool integer_argument(const std::string &p_text, const Variant &p_value, int64_t p_min, int64_t p_max, Variant &r_value, std::string &r_reason) {
+	r_value = p_value;
+	if (p_value.get_type() != Variant::FLOAT) {
+		return true;
+	}
+	// Digits alone are read exactly, as a double holds only 53 bits of them.
+	const size_t first = p_text.find_first_not_of(" \t\n\r");
+	const std::string text = first == std::string::npos ? std::string() : p_text.substr(first, p_text.find_last_not_of(" \t\n\r") - first + 1);
+	const size_t digits = text.compare(0, 1, "-") == 0 ? 1 : 0;
+	if (text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos) {
+		long long whole = 0;
+		r_reason = read_whole_number(text, p_min, p_max, whole);
+		r_value = int64_t(whole);
+		return r_reason.empty();
+	}
+	// With a fraction or an exponent the range is judged on the value.
+	const double number = double(p_value);
+	if (!std::isfinite(number) || number < double(p_min) || number >= std::ldexp(1.0, 63) || number > double(p_max)) {
+		r_reason = out_of_range(p_min, p_max);
+		return false;
+	}
+	if (number == std::trunc(number)) {
+		r_value = int64_t(number);
+	}
+	return true;
 }
 
 std::string to_json(const Variant &p_value) {

@@ -1,5 +1,7 @@
 #include "input_script.hpp"
 
+#include "numbers.hpp"
+
 #include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/classes/input_map.hpp>
 #include <standin/harness.hpp>
@@ -71,17 +73,7 @@ bool parse_key(const std::string &p_name, long long &r_code) {
 }
 
 bool parse_number(const std::string &p_text, long long p_min, long long p_max, long long &r_value) {
-	if (p_text.empty()) {
-		return false;
-	}
-	errno = 0;
-	char *end = nullptr;
-	long long v = strtoll(p_text.c_str(), &end, 10);
-	if (errno != 0 || *end != '\0' || v < p_min || v > p_max) {
-		return false;
-	}
-	r_value = v;
-	return true;
+	return read_whole_number(p_text, p_min, p_max, r_value).empty();
 }
 
 bool parse_float(const std::string &p_text, float &r_value) {
@@ -98,13 +90,20 @@ bool parse_float(const std::string &p_text, float &r_value) {
 	return true;
 }
 
-bool parse_named(const std::string &p_text, const std::map<std::string, long long> &p_names, long long p_max, long long &r_value) {
+// A name of p_names or a number from p_min to p_max. Empty when it is one, else why not: unknown (as
+// NOT_A_WHOLE_NUMBER) or out of range.
+std::string parse_named(const std::string &p_text, const std::map<std::string, long long> &p_names, long long p_min, long long p_max, long long &r_value) {
 	auto it = p_names.find(p_text);
 	if (it != p_names.end()) {
 		r_value = it->second;
-		return true;
+		return std::string();
 	}
-	return parse_number(p_text, 0, p_max, r_value);
+	return read_whole_number(p_text, p_min, p_max, r_value);
+}
+
+// The message for a button or axis that parse_named refused.
+std::string unknown_or_out_of_range(const std::string &p_what, const std::string &p_text, const std::string &p_reason) {
+	return p_reason == NOT_A_WHOLE_NUMBER ? "unknown " + p_what + " '" + p_text + "'" : p_what + " '" + p_text + "' " + p_reason;
 }
 
 const std::map<std::string, long long> MOUSE_BUTTONS = {
@@ -144,22 +143,27 @@ const std::map<std::string, long long> JOY_AXES = {
 	{ "TRIGGER_RIGHT", JOY_AXIS_TRIGGER_RIGHT },
 };
 
-// "120" is a frame, "2.0s" a time at 60 frames per second.
-bool parse_time(const std::string &p_text, int &r_frame) {
+// "120" is a frame, "2.0s" a time at 60 frames per second. Empty when p_text is one, else why not.
+std::string parse_time(const std::string &p_text, int &r_frame) {
+	const char *const neither = "is not a frame number or a time such as 2.0s";
 	if (!p_text.empty() && p_text.back() == 's') {
 		float seconds = 0.0f;
-		if (!parse_float(p_text.substr(0, p_text.size() - 1), seconds) || seconds < 0.0f || seconds > 1.0e7f) {
-			return false;
+		if (!parse_float(p_text.substr(0, p_text.size() - 1), seconds)) {
+			return neither;
+		}
+		if (seconds < 0.0f || seconds > 1.0e7f) {
+			return "is out of range (0 to 10000000 seconds)";
 		}
 		r_frame = int(std::lround(double(seconds) * 60.0));
-		return true;
+		return std::string();
 	}
 	long long frame = 0;
-	if (!parse_number(p_text, 0, 1000000000, frame)) {
-		return false;
+	const std::string reason = read_whole_number(p_text, 0, 1000000000, frame);
+	if (!reason.empty()) {
+		return reason == NOT_A_WHOLE_NUMBER ? neither : reason;
 	}
 	r_frame = int(frame);
-	return true;
+	return std::string();
 }
 
 } // namespace
@@ -232,8 +236,9 @@ bool InputScript::parse(const std::string &p_text, std::string &r_error) {
 		};
 		Entry e;
 		e.line = number;
-		if (!parse_time(w[0], e.frame)) {
-			return fail("'" + w[0] + "' is not a frame number or a time such as 2.0s");
+		const std::string time_error = parse_time(w[0], e.frame);
+		if (!time_error.empty()) {
+			return fail("'" + w[0] + "' " + time_error);
 		}
 		if (w.size() < 2) {
 			return fail("a time needs an input after it");
@@ -255,8 +260,9 @@ bool InputScript::parse(const std::string &p_text, std::string &r_error) {
 				e.action = w[3];
 			} else if (what == "mouse" && w.size() == 4) {
 				e.kind = MOUSE_BUTTON;
-				if (!parse_named(w[3], MOUSE_BUTTONS, 9, e.code) || e.code < 1) {
-					return fail("unknown mouse button '" + w[3] + "'");
+				const std::string reason = parse_named(w[3], MOUSE_BUTTONS, 1, 9, e.code);
+				if (!reason.empty()) {
+					return fail(unknown_or_out_of_range("mouse button", w[3], reason));
 				}
 			} else if (what == "joy" && w.size() == 5) {
 				e.kind = JOY_BUTTON;
@@ -265,8 +271,9 @@ bool InputScript::parse(const std::string &p_text, std::string &r_error) {
 					return fail("'" + w[3] + "' is not a joypad device number (0 to 15)");
 				}
 				e.device = int(device);
-				if (!parse_named(w[4], JOY_BUTTONS, 127, e.code)) {
-					return fail("unknown joypad button '" + w[4] + "'");
+				const std::string reason = parse_named(w[4], JOY_BUTTONS, 0, 127, e.code);
+				if (!reason.empty()) {
+					return fail(unknown_or_out_of_range("joypad button", w[4], reason));
 				}
 			} else {
 				return fail(verb + " needs 'key NAME', 'action NAME', 'mouse BUTTON' or 'joy DEVICE BUTTON'");
@@ -283,8 +290,9 @@ bool InputScript::parse(const std::string &p_text, std::string &r_error) {
 				return fail("axis needs DEVICE AXIS VALUE");
 			}
 			e.device = int(device);
-			if (!parse_named(w[3], JOY_AXES, 9, e.code)) {
-				return fail("unknown joypad axis '" + w[3] + "'");
+			const std::string reason = parse_named(w[3], JOY_AXES, 0, 9, e.code);
+			if (!reason.empty()) {
+				return fail(unknown_or_out_of_range("joypad axis", w[3], reason));
 			}
 			if (!parse_float(w[4], e.x) || e.x < -1.0f || e.x > 1.0f) {
 				return fail("an axis value lies between -1 and 1");

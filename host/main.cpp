@@ -3,6 +3,7 @@
 
 #include "host_json.hpp"
 #include "input_script.hpp"
+#include "numbers.hpp"
 #include "screenshot.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -44,6 +46,8 @@ Options:
   --user-dir DIR              the user:// folder (default: the per-user data folder of the game)
   --engine-version X.Y.Z      the engine version announced to the extension (default 4.3.0)
   --editor                    run with the editor hint on
+  --release                   run as a release build: no debug build, the "release" feature instead of
+                              "debug" (the library is still this build's)
   --classes                   print the extension's classes as "Name Base" in registration order, then exit
   --missing-classes           after the frames, print "missing: Class" for every class of the extension of
                               which no node in the tree is an instance, and exit 1 when any is missing
@@ -53,6 +57,9 @@ Options:
   --get NODEPATH PROPERTY     after the frames, print a property of a node of the main scene
   --call NODEPATH METHOD [ARG ...]
                               after the frames, call a method; each ARG is a JSON value
+  --call-at FRAME NODEPATH METHOD [ARG ...]
+                              call a method before frame FRAME (counted from 0; FRAME equal to --frames
+                              calls it after the last frame, before the other queries)
   --screenshot FILE           at the end of the run, write the current camera's picture as a PNG
   --camera X,Y,Z:TX,TY,TZ     for --screenshot, a camera at X,Y,Z looking at TX,TY,TZ when the scene
                               has no current camera
@@ -72,17 +79,25 @@ struct Query {
 	std::vector<std::string> arguments;
 };
 
+// A call made before a frame of the run.
+struct TimedCall {
+	int frame = 0;
+	Query query;
+};
+
 struct Options {
 	int frames = 0;
 	std::string project_dir;
 	std::string user_dir;
 	standin::EngineVersion version;
 	bool editor = false;
+	bool release = false;
 	bool classes = false;
 	bool missing_classes = false;
 	std::string dump_tree_path;
 	bool close = false;
 	std::vector<Query> queries;
+	std::vector<TimedCall> timed_calls;
 	host::InputScript input;
 	std::string input_path;
 	host::ScreenshotOptions screenshot;
@@ -92,38 +107,41 @@ bool starts_with_dashes(const std::string &p_arg) {
 	return p_arg.size() > 2 && p_arg[0] == '-' && p_arg[1] == '-';
 }
 
-bool parse_int(const std::string &p_text, long &r_value) {
-	if (p_text.empty()) {
-		return false;
-	}
-	errno = 0;
-	char *end = nullptr;
-	long value = strtol(p_text.c_str(), &end, 10);
-	if (errno != 0 || *end != '\0') {
-		return false;
-	}
-	r_value = value;
-	return true;
-}
-
-bool parse_version(const std::string &p_text, standin::EngineVersion &r_version) {
-	long parts[3] = { 0, 0, 0 };
+// Empty when p_text is a version such as 4.3.0 (each part 0 to 1000), else why not.
+std::string parse_version(const std::string &p_text, standin::EngineVersion &r_version) {
+	long long parts[3] = { 0, 0, 0 };
 	size_t start = 0;
 	for (int i = 0; i < 3; i++) {
 		size_t dot = p_text.find('.', start);
 		bool last = i == 2;
 		if ((dot == std::string::npos) != last) {
-			return false;
+			return "'" + p_text + "' is not of the form X.Y.Z";
 		}
 		std::string piece = p_text.substr(start, last ? std::string::npos : dot - start);
-		if (piece.find_first_not_of("0123456789") != std::string::npos || !parse_int(piece, parts[i]) || parts[i] > 1000) {
-			return false;
+		const std::string reason = piece.find_first_not_of("0123456789") == std::string::npos ? host::read_whole_number(piece, 0, 1000, parts[i]) : "is not a whole number";
+		if (!reason.empty()) {
+			return "part '" + piece + "' " + reason;
 		}
 		start = dot + 1;
 	}
 	r_version.major = int(parts[0]);
 	r_version.minor = int(parts[1]);
 	r_version.patch = int(parts[2]);
+	return std::string();
+}
+
+// Reads a call's node, method and JSON arguments from p_argv after r_index; the arguments run up to the
+// next option (a negative number is an argument, not an option).
+bool read_call(int p_argc, char **p_argv, int &r_index, Query &r_query) {
+	if (r_index + 2 >= p_argc) {
+		return false;
+	}
+	r_query.is_call = true;
+	r_query.node = p_argv[++r_index];
+	r_query.name = p_argv[++r_index];
+	while (r_index + 1 < p_argc && !starts_with_dashes(p_argv[r_index + 1])) {
+		r_query.arguments.push_back(p_argv[++r_index]);
+	}
 	return true;
 }
 
@@ -148,9 +166,13 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 			fputs(USAGE, stdout);
 			return 0;
 		} else if (arg == "--frames") {
-			long frames = 0;
-			if (!value("N", v) || !parse_int(v, frames) || frames < 0 || frames > INT_MAX) {
-				return fail("--frames needs a non-negative whole number");
+			long long frames = 0;
+			if (!value("N", v)) {
+				return fail("--frames needs a number of frames");
+			}
+			const std::string reason = host::read_whole_number(v, 0, INT_MAX, frames);
+			if (!reason.empty()) {
+				return fail("--frames: '" + v + "' " + reason);
 			}
 			r_options.frames = int(frames);
 		} else if (arg == "--project") {
@@ -162,8 +184,12 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 				return fail("--user-dir needs a folder");
 			}
 		} else if (arg == "--engine-version") {
-			if (!value("X.Y.Z", v) || !parse_version(v, r_options.version)) {
+			if (!value("X.Y.Z", v)) {
 				return fail("--engine-version needs a version such as 4.3.0");
+			}
+			const std::string reason = parse_version(v, r_options.version);
+			if (!reason.empty()) {
+				return fail("--engine-version needs a version such as 4.3.0: " + reason);
 			}
 		} else if (arg == "--input") {
 			std::string error;
@@ -177,6 +203,8 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 			r_options.input_path = v;
 		} else if (arg == "--editor") {
 			r_options.editor = true;
+		} else if (arg == "--release") {
+			r_options.release = true;
 		} else if (arg == "--classes") {
 			r_options.classes = true;
 		} else if (arg == "--missing-classes") {
@@ -195,15 +223,22 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 			r_options.queries.push_back(query);
 		} else if (arg == "--call") {
 			Query query;
-			query.is_call = true;
-			if (!value("NODEPATH", query.node) || !value("METHOD", query.name)) {
+			if (!read_call(p_argc, p_argv, i, query)) {
 				return fail("--call needs a node path and a method name");
 			}
-			// Arguments run up to the next option; a negative number is an argument, not an option.
-			while (i + 1 < p_argc && !starts_with_dashes(p_argv[i + 1])) {
-				query.arguments.push_back(p_argv[++i]);
-			}
 			r_options.queries.push_back(query);
+		} else if (arg == "--call-at") {
+			TimedCall call;
+			long long frame = 0;
+			if (!value("FRAME", v) || !read_call(p_argc, p_argv, i, call.query)) {
+				return fail("--call-at needs a frame, a node path and a method name");
+			}
+			const std::string reason = host::read_whole_number(v, 0, INT_MAX, frame);
+			if (!reason.empty()) {
+				return fail("--call-at: frame '" + v + "' " + reason);
+			}
+			call.frame = int(frame);
+			r_options.timed_calls.push_back(call);
 		} else if (arg == "--screenshot") {
 			if (!value("FILE", r_options.screenshot.file) || r_options.screenshot.file.empty()) {
 				return fail("--screenshot needs a file name");
@@ -216,6 +251,13 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 			return fail("unknown option " + arg);
 		}
 	}
+	for (const TimedCall &call : r_options.timed_calls) {
+		if (call.frame > r_options.frames) {
+			return fail("--call-at " + std::to_string(call.frame) + " comes after the last frame of a run of " + std::to_string(r_options.frames));
+		}
+	}
+	// Calls for the same frame keep the order they were given in.
+	std::stable_sort(r_options.timed_calls.begin(), r_options.timed_calls.end(), [](const TimedCall &p_a, const TimedCall &p_b) { return p_a.frame < p_b.frame; });
 	return -1;
 }
 
@@ -337,6 +379,12 @@ bool run_query(Node *p_scene, const Query &p_query) {
 		}
 		if (bind && i < bind->argument_types.size()) {
 			value = host::adapt_argument(value, bind->argument_types[i]);
+		}
+		std::string range_error;
+		if (bind && i < bind->argument_ranges.size() && bind->argument_types[i] == Variant::INT &&
+				!host::integer_argument(p_query.arguments[i], value, bind->argument_ranges[i].min, bind->argument_ranges[i].max, value, range_error)) {
+			fputs(query_line(p_query, "null", "argument " + std::to_string(i + 1) + " of " + p_query.name + ", " + p_query.arguments[i] + ", " + range_error).c_str(), stdout);
+			return false;
 		}
 		arguments.push_back(value);
 	}
@@ -483,6 +531,7 @@ int run(const Options &p_options) {
 	standin::initialize_engine();
 	standin::set_engine_version(p_options.version);
 	standin::set_editor_hint(p_options.editor);
+	standin::set_debug_build(!p_options.release);
 
 	const std::string project = absolute_path(p_options.project_dir.empty() ? standin::default_project_dir() : p_options.project_dir);
 	if (project.empty()) {
@@ -544,9 +593,31 @@ int run(const Options &p_options) {
 		tree.tree()->set_current_scene(scene);
 		tree.add(scene);
 
+		// The game may have replaced or freed the scene it started with.
+		auto current_scene = [&tree, scene_id]() {
+			Node *current = tree.tree()->get_current_scene();
+			return current ? current : Object::cast_to<Node>(ObjectDB::get_instance(scene_id));
+		};
+		auto answer = [&](const Query &p_query) {
+			Node *current = current_scene();
+			if (!current) {
+				fputs(query_line(p_query, "null", "the main scene is gone").c_str(), stdout);
+			}
+			if (!current || !run_query(current, p_query)) {
+				exit_code = exit_code ? exit_code : 1;
+			}
+		};
+		size_t next_call = 0;
+		auto call_before = [&](int p_frame) {
+			for (; next_call < p_options.timed_calls.size() && p_options.timed_calls[next_call].frame <= p_frame; next_call++) {
+				answer(p_options.timed_calls[next_call].query);
+			}
+		};
+
 		Progress progress(p_options.frames);
 		int frames = 0;
 		while (frames < p_options.frames && !tree.tree()->is_quit_requested()) {
+			call_before(frames);
 			p_options.input.apply(frames);
 			tree.step(1);
 			frames++;
@@ -555,23 +626,15 @@ int run(const Options &p_options) {
 		progress.finish();
 		const bool quit_during_frames = tree.tree()->is_quit_requested();
 		if (quit_during_frames) {
-			exit_code = tree.tree()->get_exit_code();
+			// The game's own exit code stands before a failed call's.
+			exit_code = tree.tree()->get_exit_code() ? tree.tree()->get_exit_code() : exit_code;
+		} else {
+			call_before(frames);
 		}
 
-		// The game may have replaced or freed the scene it started with.
-		Node *current = tree.tree()->get_current_scene();
-		if (!current) {
-			current = Object::cast_to<Node>(ObjectDB::get_instance(scene_id));
-		}
+		Node *current = current_scene();
 		for (const Query &query : p_options.queries) {
-			if (!current) {
-				fputs(query_line(query, "null", "the main scene is gone").c_str(), stdout);
-				exit_code = exit_code ? exit_code : 1;
-				continue;
-			}
-			if (!run_query(current, query)) {
-				exit_code = exit_code ? exit_code : 1;
-			}
+			answer(query);
 		}
 		if (!p_options.dump_tree_path.empty() && !dump_tree(tree.root(), p_options.dump_tree_path)) {
 			exit_code = exit_code ? exit_code : 1;

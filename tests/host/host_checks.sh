@@ -76,8 +76,75 @@ for cut in 0 40 100 4096 $((size / 2)) $((size - 100)) text folder; do
 	grep -q "is not a whole shared object: " "$user_dir/broken.err" || fail "a library file ($cut) was refused without its reason: $(cat "$user_dir/broken.err")"
 done
 
-# A bad command line is refused before anything runs.
+# A bad command line is refused before anything runs, a number that does not fit with its range.
 "$host" --frames banana >/dev/null 2>&1 && fail "--frames banana was accepted"
+for option in "--frames 99999999999999999999" "--frames 2147483648" "--frames -1" "--engine-version 4.3.99999999999999999999" "--call-at 99999999999999999999 SkyCycle get_weather"; do
+	# shellcheck disable=SC2086 # the option and its values are words of their own
+	"$host" $option >/dev/null 2>"$user_dir/range.err"
+	code=$?
+	[ "$code" -eq 2 ] || fail "$option exited with $code, expected 2"
+	grep -q 'is out of range (' "$user_dir/range.err" || fail "$option was refused without its range: $(head -n 1 "$user_dir/range.err")"
+done
+"$host" --frames 10 --call-at 11 SkyCycle get_weather >/dev/null 2>"$user_dir/late.err" && fail "--call-at after the last frame was accepted"
+grep -q 'comes after the last frame' "$user_dir/late.err" || fail "--call-at after the last frame was refused without its reason: $(head -n 1 "$user_dir/late.err")"
+# An argument the method's parameter cannot hold is refused with its range, not wrapped to -1; the run fails.
+out=$("$host" --user-dir "$user_dir/range_call" --frames 1 --call SkyCycle set_weather 99999999999999999999 --call SkyCycle set_weather 3000000000 \
+	--call SkyCycle set_weather 2 --call SkyCycle get_weather 2>"$user_dir/range_call.err")
+code=$?
+[ "$code" -eq 1 ] || fail "calls with arguments out of range exited with $code: $out"
+[ "$(grep -c '"error": "argument 1 of set_weather, [0-9]*, is out of range (-2147483648 to 2147483647)"' <<<"$out")" -eq 2 ] ||
+	fail "set_weather with arguments out of range was not refused with its range: $out"
+grep -q '"name": "get_weather", "result": 2}' <<<"$out" || fail "the weather in range was not set, or one out of range was: $out"
+
+# --call-at runs its calls before the frames they name, in the order given for one frame, and a frame
+# equal to --frames after the last one: the clock read before frames 0 and 60, set and read again there,
+# has run on 60 frames by the end.
+out=$("$host" --user-dir "$user_dir/call_at" --frames 120 --call-at 120 SkyCycle get_time_of_day --call-at 0 SkyCycle get_time_of_day \
+	--call-at 60 SkyCycle get_time_of_day --call-at 60 SkyCycle set_time_of_day 0.5 --call-at 60 SkyCycle get_time_of_day \
+	--get SkyCycle time_of_day 2>"$user_dir/call_at.err") || fail "--call-at exited with $?: $(cat "$user_dir/call_at.err")"
+times=$(sed -n 's/.*"name": "\(get_time_of_day\|set_time_of_day\|time_of_day\)", "result": \([^}]*\)}$/\2/p' <<<"$out" | paste -sd' ')
+awk -v t="$times" 'BEGIN { n = split(t, v, " "); exit !(n == 6 && v[1] < v[2] && v[3] == "null" && v[4] == 0.5 && v[5] == v[6] && (v[5] - v[4]) - (v[2] - v[1]) < 1e-6 && (v[5] - v[4]) - (v[2] - v[1]) > -1e-6) }' ||
+	fail "--call-at did not run its calls before their frames in order: $out"
+
+# --release runs the game as a release build, so the update manager makes its check: against a listener on
+# 127.0.0.1 named as the service before the first frame, which sees the TLS handshake begin. A debug build
+# says it skips the check and asks nothing.
+for build in release debug; do
+	rm -f "$user_dir/port" "$user_dir/greeting"
+	python3 - "$user_dir/port" "$user_dir/greeting" <<'PY' &
+import os, socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(1)
+server.settimeout(60)
+with open(sys.argv[1] + ".tmp", "w") as f:
+    f.write(str(server.getsockname()[1]))
+os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+connection, _ = server.accept()
+connection.settimeout(10)
+with open(sys.argv[2], "wb") as f:
+    f.write(connection.recv(3))
+PY
+	listener=$!
+	for _ in $(seq 100); do [ -f "$user_dir/port" ] && break; sleep 0.1; done
+	[ -f "$user_dir/port" ] || fail "the listener for the update check did not start"
+	flag=""
+	[ "$build" = release ] && flag=--release
+	out=$("$host" --user-dir "$user_dir/update_$build" $flag --frames 60 --call-at 0 UpdateManager set_update_base_url "\"https://127.0.0.1:$(cat "$user_dir/port")\"" 2>"$user_dir/update.err") ||
+		fail "the $build run with an update address exited with $?: $(cat "$user_dir/update.err")"
+	if [ "$build" = release ]; then
+		wait "$listener"
+		# A TLS handshake record: type 22, version 3.x.
+		[ "$(od -An -tx1 -N2 "$user_dir/greeting" 2>/dev/null | tr -d ' ')" = 1603 ] ||
+			fail "the release run did not open a TLS connection to the update address: $out"
+		grep -q '跳过启动自动下载更新' <<<"$out" && fail "the release run says it skips the update check: $out"
+	else
+		kill "$listener" 2>/dev/null
+		wait "$listener" 2>/dev/null
+		[ -f "$user_dir/greeting" ] && fail "the debug run asked the update address"
+		grep -q '跳过启动自动下载更新' <<<"$out" || fail "the debug run does not say it skips the update check: $out"
+	fi
+done
 
 # Scripted input: a run that walks forward and jumps plays through; a bad line is named and refused.
 cat >"$user_dir/walk.txt" <<'SCRIPT'

@@ -3,6 +3,9 @@
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/core/property_info.hpp>
 
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,6 +21,26 @@ Variant _standin_to_variant(R &&p_value) {
 	}
 }
 
+// The whole numbers an argument of type T holds (all of int64 for any other type), so that a caller by
+// name can refuse a value the conversion to T would wrap.
+struct _StandinIntegerRange {
+	int64_t min = std::numeric_limits<int64_t>::min();
+	int64_t max = std::numeric_limits<int64_t>::max();
+};
+
+template <class T>
+constexpr _StandinIntegerRange _standin_integer_range() {
+	using D = std::decay_t<T>;
+	if constexpr (std::is_enum_v<D>) {
+		return _standin_integer_range<std::underlying_type_t<D>>();
+	} else if constexpr (std::is_integral_v<D> && !std::is_same_v<D, bool>) {
+		constexpr uint64_t most = uint64_t(std::numeric_limits<D>::max());
+		return { int64_t(std::numeric_limits<D>::min()), most > uint64_t(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max() : int64_t(most) };
+	} else {
+		return {};
+	}
+}
+
 class MethodBind {
 public:
 	StringName name;
@@ -25,6 +48,7 @@ public:
 	std::vector<StringName> argument_names;
 	std::vector<Variant> default_arguments;
 	std::vector<Variant::Type> argument_types;
+	std::vector<_StandinIntegerRange> argument_ranges;
 	Variant::Type return_type = Variant::NIL;
 	int argument_count = 0;
 	bool is_const = false;
@@ -65,6 +89,7 @@ public:
 			return_type = GetTypeInfo<std::decay_t<R>>::VARIANT_TYPE;
 		}
 		argument_types = { GetTypeInfo<std::decay_t<P>>::VARIANT_TYPE... };
+		argument_ranges = { _standin_integer_range<P>()... };
 		instance_class = T::get_class_static();
 	}
 	Variant invoke(Object *p_object, const Variant **p_args, bool &r_ok) const override {
@@ -103,6 +128,7 @@ public:
 			return_type = GetTypeInfo<std::decay_t<R>>::VARIANT_TYPE;
 		}
 		argument_types = { GetTypeInfo<std::decay_t<P>>::VARIANT_TYPE... };
+		argument_ranges = { _standin_integer_range<P>()... };
 	}
 	Variant invoke(Object *, const Variant **p_args, bool &r_ok) const override {
 		r_ok = true;

@@ -53,6 +53,22 @@ TEST_F(OSTest, EnvironmentIsReadAtEveryCall) {
 	EXPECT_TRUE(os->has_environment("MIRKEL_OS_TEST"));
 }
 
+// A release build, as the release template runs the game, answers "release" and not "debug".
+TEST_F(OSTest, TheBuildFeaturesFollowTheDebugBuild) {
+	const struct {
+		bool debug;
+		bool has_debug;
+		bool has_release;
+	} builds[] = { { true, true, false }, { false, false, true } };
+	for (const auto &build : builds) {
+		standin::set_debug_build(build.debug);
+		EXPECT_EQ(OS::get_singleton()->is_debug_build(), build.debug);
+		EXPECT_EQ(OS::get_singleton()->has_feature("debug"), build.has_debug) << build.debug;
+		EXPECT_EQ(OS::get_singleton()->has_feature("release"), build.has_release) << build.debug;
+		EXPECT_TRUE(OS::get_singleton()->has_feature("linux")) << build.debug;
+	}
+}
+
 TEST_F(OSTest, ShellOpenIsRecordedNeverLaunched) {
 	EXPECT_EQ(OS::get_singleton()->shell_open("https://example.invalid/#download"), OK);
 	ASSERT_EQ(standin::shell_open_log().size(), 1u);
