@@ -5,10 +5,13 @@
 #include "interactables/cabin_door.h"
 #include "interactables/chest.h"
 #include "interactables/shutter_window.h"
+#include "props/mailbox.h"
 #include "props/shell_field.h"
+#include "props/ship_quest.h"
 #include "props/stew_bowl.h"
 #include "systems/game_director.h"
 #include "user_files.h"
+#include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 
@@ -23,129 +26,421 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace godot {
 
 namespace {
 
-const char *const SHUTTERS[4] = { "Homestead/ShutterFL", "Homestead/ShutterFR", "Homestead/ShutterL", "Homestead/ShutterB" };
+// ---- Checks on reading ------------------------------------------------------------------------------
+// Every value read back must have its key's type and lie in its range, otherwise the key's default
+// stands. A damaged or hand-edited file thus never puts a NaN clock, a day below 1 or an index off its
+// table into the world. A missing key reads as a nil value and fails every check.
 
-// Reading back: every value must have its type and lie in its range, otherwise the default stands. A
-// damaged or hand-edited file thus never puts a NaN clock, a day below 1 or an index off its table into
-// the world.
-class SaveReader {
-	const Ref<ConfigFile> &_file;
-
-	Variant _value(const char *p_key) const {
-		return _file->has_section_key(SaveSystem::SECTION, p_key) ? _file->get_value(SaveSystem::SECTION, p_key) : Variant();
+// A finite number within [p_min, p_max]; p_below_max makes the upper bound exclusive.
+std::optional<float> real_within(const Variant &p_value, float p_min, float p_max, bool p_below_max = false) {
+	if (p_value.get_type() != Variant::FLOAT && p_value.get_type() != Variant::INT) {
+		return std::nullopt;
 	}
-
-public:
-	explicit SaveReader(const Ref<ConfigFile> &p_file)
-			: _file(p_file) {}
-
-	// A finite number within [p_min, p_max]; p_below_max makes the upper bound exclusive.
-	float real(const char *p_key, float p_default, float p_min = -FLT_MAX, float p_max = FLT_MAX, bool p_below_max = false) const {
-		const Variant v = _value(p_key);
-		if (v.get_type() != Variant::FLOAT && v.get_type() != Variant::INT) {
-			return p_default;
-		}
-		const double d = v;
-		if (!std::isfinite(d) || d < -FLT_MAX || d > FLT_MAX) {
-			return p_default;
-		}
-		const float x = float(d);
-		const bool in_range = x >= p_min && (p_below_max ? x < p_max : x <= p_max);
-		return in_range ? x : p_default;
+	const double d = p_value;
+	if (!std::isfinite(d) || d < -FLT_MAX || d > FLT_MAX) {
+		return std::nullopt;
 	}
+	const float x = float(d);
+	const bool in_range = x >= p_min && (p_below_max ? x < p_max : x <= p_max);
+	return in_range ? std::optional<float>(x) : std::nullopt;
+}
 
-	int integer(const char *p_key, int p_default, int64_t p_min = INT32_MIN, int64_t p_max = INT32_MAX) const {
-		const Variant v = _value(p_key);
-		if (v.get_type() != Variant::INT) {
-			return p_default;
-		}
-		const int64_t n = v;
-		return n >= p_min && n <= p_max ? int(n) : p_default;
+std::optional<int> whole_within(const Variant &p_value, int64_t p_min, int64_t p_max) {
+	if (p_value.get_type() != Variant::INT) {
+		return std::nullopt;
 	}
+	const int64_t n = p_value;
+	return n >= p_min && n <= p_max ? std::optional<int>(int(n)) : std::nullopt;
+}
 
-	// A whole number of at least p_min, brought down to p_cap when above it.
-	int capped(const char *p_key, int p_default, int64_t p_min, int p_cap) const {
-		const Variant v = _value(p_key);
-		if (v.get_type() != Variant::INT || int64_t(v) < p_min) {
-			return p_default;
-		}
-		return int(std::min<int64_t>(v, p_cap));
+std::optional<float> any_real(const Variant &p_value) {
+	return real_within(p_value, -FLT_MAX, FLT_MAX);
+}
+
+std::optional<float> fraction_of_day(const Variant &p_value) {
+	return real_within(p_value, 0.0f, 1.0f, true);
+}
+
+// Shorter than a second, a day would pass in a frame or two.
+std::optional<float> seconds_per_day(const Variant &p_value) {
+	return real_within(p_value, 1.0f, FLT_MAX);
+}
+
+std::optional<float> unit(const Variant &p_value) {
+	return real_within(p_value, 0.0f, 1.0f);
+}
+
+// Day 1 or later; a later day than the sky counts to is brought down to its last.
+std::optional<int> day_number(const Variant &p_value) {
+	if (p_value.get_type() != Variant::INT || int64_t(p_value) < 1) {
+		return std::nullopt;
 	}
+	return int(std::min<int64_t>(p_value, SkyCycle::MAX_DAY_COUNT));
+}
 
-	bool flag(const char *p_key, bool p_default) const {
-		const Variant v = _value(p_key);
-		return v.get_type() == Variant::BOOL ? bool(v) : p_default;
+std::optional<int> weather_kind(const Variant &p_value) {
+	return whole_within(p_value, 0, 4);
+}
+
+std::optional<int> count(const Variant &p_value) {
+	return whole_within(p_value, 0, INT32_MAX);
+}
+
+std::optional<int> any_int32(const Variant &p_value) {
+	return whole_within(p_value, INT32_MIN, INT32_MAX);
+}
+
+std::optional<bool> flag(const Variant &p_value) {
+	return p_value.get_type() == Variant::BOOL ? std::optional<bool>(bool(p_value)) : std::nullopt;
+}
+
+std::optional<String> text(const Variant &p_value) {
+	const bool is_text = p_value.get_type() == Variant::STRING || p_value.get_type() == Variant::STRING_NAME;
+	return is_text ? std::optional<String>(String(p_value)) : std::nullopt;
+}
+
+// A serial of at most p_max_pieces pieces between ";" (empty pieces counted only when p_count_empty): a
+// list longer than its owner can hold is refused whole.
+std::optional<String> serial(const Variant &p_value, int p_max_pieces, bool p_count_empty) {
+	std::optional<String> serial = text(p_value);
+	if (serial && (serial->length() > SaveSystem::MAX_SERIAL_LENGTH || serial->split(";", p_count_empty).size() > p_max_pieces)) {
+		return std::nullopt;
 	}
+	return serial;
+}
 
-	String text(const char *p_key, const String &p_default) const {
-		const Variant v = _value(p_key);
-		return v.get_type() == Variant::STRING || v.get_type() == Variant::STRING_NAME ? String(v) : p_default;
-	}
+// The day and its tasks.
+std::optional<String> daily_serial(const Variant &p_value) {
+	return serial(p_value, 1 + GameDirector::MAX_DAILY_TASKS, false);
+}
 
-	// A serial of at most p_max_pieces pieces between ";" (empty pieces counted only when p_count_empty),
-	// else the empty text: a list longer than the owner can hold is refused whole.
-	String serial(const char *p_key, int p_max_pieces, bool p_count_empty) const {
-		const String serial = text(p_key, String());
-		if (serial.length() > SaveSystem::MAX_SERIAL_LENGTH || serial.split(";", p_count_empty).size() > p_max_pieces) {
-			return String();
-		}
-		return serial;
-	}
-};
+std::optional<String> farm_serial(const Variant &p_value) {
+	return serial(p_value, GameDirector::FARM_PLOT_COUNT, true);
+}
 
+// The player's place is checked whole, once its three coordinates are read.
 bool inside_world(float p_x, float p_y, float p_z) {
 	const float half = TerrainBuilder::TERRAIN_SIZE * 0.5f;
 	const auto within = [](float p_v, float p_min, float p_max) { return std::isfinite(p_v) && p_v >= p_min && p_v <= p_max; };
 	return within(p_x, -half, half) && within(p_z, -half, half) && within(p_y, SaveSystem::WORLD_MIN_HEIGHT, SaveSystem::WORLD_MAX_HEIGHT);
 }
 
-// The homestead's objects and the props tell their state through their own accessors. One that does not
-// answer (missing, or not carrying that state) leaves the cached value in place.
-bool answers(const Object *p_node, const char *p_method) {
-	return p_node && p_node->has_method(p_method);
+// ---- The nodes the keys belong to, beside the save system -------------------------------------------
+
+SkyCycle *sky(const SaveSystem &p_save) {
+	return find_sibling<SkyCycle>(&p_save, "SkyCycle");
 }
 
-bool member_number(const Object *p_node, const char *p_member, double &r_value) {
-	if (!p_node) {
-		return false;
+GameDirector *director(const SaveSystem &p_save) {
+	return find_sibling<GameDirector>(&p_save, "GameDirector");
+}
+
+Node *homestead(const SaveSystem &p_save) {
+	return find_sibling<Node>(&p_save, "Homestead");
+}
+
+Chest *chest(const SaveSystem &p_save) {
+	return find_sibling<Chest>(&p_save, "Homestead/Chest");
+}
+
+CabinDoor *cabin_door(const SaveSystem &p_save) {
+	return find_sibling<CabinDoor>(&p_save, "Homestead/CabinDoor");
+}
+
+ShellField *shells(const SaveSystem &p_save) {
+	return find_sibling<ShellField>(&p_save, "Shells");
+}
+
+Player *player(const SaveSystem &p_save) {
+	return p_save.find_player();
+}
+
+Mailbox *mailbox(const SaveSystem &p_save) {
+	return find_sibling<Mailbox>(&p_save, "Homestead/Mailbox");
+}
+
+StewBowl *stew_bowl(const SaveSystem &p_save) {
+	return find_sibling<StewBowl>(&p_save, "StewBowl");
+}
+
+ShipQuest *ship_quest(const SaveSystem &p_save) {
+	return find_sibling<ShipQuest>(&p_save, "ShipQuest");
+}
+
+// ---- Getters and setters ------------------------------------------------------------------------------
+// A getter takes the node's state into r_value and tells whether it had one to give; when it had none it
+// leaves r_value alone, so the cached value is written. A setter pushes a loaded value into the node and
+// tells whether the restore is done; the save system is passed to both for what a key needs of the others.
+
+template <class M>
+struct OwnerOf;
+template <class T, class N>
+struct OwnerOf<T N::*> {
+	using type = N;
+};
+// The class a member or method belongs to.
+template <auto MEMBER>
+using owner_of = typename OwnerOf<decltype(MEMBER)>::type;
+
+// A value read from a member, or returned by a method, of the node.
+template <auto FROM, class V>
+bool from(const SaveSystem &, const owner_of<FROM> &p_node, V &r_value) {
+	if constexpr (std::is_member_function_pointer_v<decltype(FROM)>) {
+		r_value = (p_node.*FROM)();
+	} else {
+		r_value = p_node.*FROM;
 	}
-	const Variant v = p_node->get(p_member);
-	if (v.get_type() != Variant::FLOAT && v.get_type() != Variant::INT) {
-		return false;
-	}
-	r_value = v;
 	return true;
 }
 
-// An integer that fits the save's 32-bit fields; anything else leaves r_value as it was.
-bool int32_value(const Variant &p_value, int &r_value) {
-	if (p_value.get_type() != Variant::INT || int64_t(p_value) < INT32_MIN || int64_t(p_value) > INT32_MAX) {
-		return false;
+// A value written into a member, or handed to a method, of the node.
+template <auto INTO, class V>
+bool into(const SaveSystem &, owner_of<INTO> &p_node, const V &p_value) {
+	if constexpr (std::is_member_function_pointer_v<decltype(INTO)>) {
+		(p_node.*INTO)(p_value);
+	} else {
+		p_node.*INTO = p_value;
 	}
-	r_value = int(int64_t(p_value));
 	return true;
 }
 
-bool member_int(const Object *p_node, const char *p_member, int &r_value) {
-	return p_node && int32_value(p_node->get(p_member), r_value);
+// A saved list, else a day-1 list of one berries task (target 6) carrying a count saved on its own.
+bool restore_daily(const SaveSystem &p_save, GameDirector &p_director, const String &p_serial) {
+	if (!p_serial.is_empty()) {
+		p_director.apply_daily_serial(p_serial);
+	} else if (p_save.director_count > 0) {
+		p_director.apply_daily_serial("1;0," + String::num_int64(p_save.director_count) + ",6");
+	}
+	return true;
 }
 
-bool member_flag(const Object *p_node, const char *p_member, bool &r_value) {
-	if (!p_node) {
-		return false;
+// The director holds a farm until its plots exist.
+bool restore_farm(const SaveSystem &, GameDirector &p_director, const String &p_serial) {
+	if (!p_serial.is_empty()) {
+		p_director.apply_farm_serial(p_serial);
 	}
-	const Variant v = p_node->get(p_member);
-	if (v.get_type() != Variant::BOOL) {
-		return false;
-	}
-	r_value = v;
 	return true;
+}
+
+// A chest saved unlooted is left alone.
+bool restore_chest(const SaveSystem &, Chest &p_chest, const bool &p_looted) {
+	if (p_looted) {
+		p_chest.set_looted(true);
+	}
+	return true;
+}
+
+// "0" closed, "1" or "-1" open to that side.
+bool door_text(const SaveSystem &, const CabinDoor &p_door, String &r_state) {
+	r_state = p_door.open_amount <= 0.5f ? "0" : (p_door.swing_sign > 0.0f ? "1" : "-1");
+	return true;
+}
+
+// Any text but "1" and "-1", the empty one too, closes the door.
+bool restore_door(const SaveSystem &, CabinDoor &p_door, const String &p_state) {
+	if (p_state == "1") {
+		p_door.set_open_state(true, 1);
+	} else if (p_state == "-1") {
+		p_door.set_open_state(true, -1);
+	} else {
+		p_door.set_open_state(false, 0);
+	}
+	return true;
+}
+
+const char *const SHUTTERS[4] = { "ShutterFL", "ShutterFR", "ShutterL", "ShutterB" };
+
+ShutterWindow *shutter(const Node &p_homestead, int p_index) {
+	return Object::cast_to<ShutterWindow>(p_homestead.get_node_or_null(NodePath(SHUTTERS[p_index])));
+}
+
+// "1" or "0" for each shutter, joined by ","; only a homestead with all four has a text to give.
+bool windows_text(const SaveSystem &, const Node &p_homestead, String &r_open) {
+	PackedStringArray open;
+	for (int i = 0; i < 4; i++) {
+		const ShutterWindow *window = shutter(p_homestead, i);
+		if (!window) {
+			return false;
+		}
+		open.push_back(window->open_amount > 0.5f ? "1" : "0");
+	}
+	r_open = String(",").join(open);
+	return true;
+}
+
+// Each shutter there opens exactly when its piece is "1"; empty pieces count, missing ones close.
+bool restore_windows(const SaveSystem &, Node &p_homestead, const String &p_open) {
+	const PackedStringArray pieces = p_open.split(",", true);
+	for (int i = 0; i < 4; i++) {
+		if (ShutterWindow *window = shutter(p_homestead, i)) {
+			window->set_open_state(i < pieces.size() && pieces[i] == "1");
+		}
+	}
+	return true;
+}
+
+// A mask of another length is ignored, and the shells stay as they are.
+bool restore_shells(const SaveSystem &, ShellField &p_shells, const String &p_mask) {
+	if (p_mask.length() == ShellField::SHELL_COUNT) {
+		p_shells.apply_collected_mask(p_mask);
+	}
+	return true;
+}
+
+// While the ship carries the player away the file keeps the place from before the departure; a player
+// that has already left the tree (the scene closing around us) has no place to report.
+bool has_place(const SaveSystem &p_save, const Player &p_player) {
+	const ShipQuest *ship = ship_quest(p_save);
+	return !(ship && ship->departing) && p_player.is_inside_tree();
+}
+
+bool place_taken(const SaveSystem &p_save, const Player &p_player, bool &r_saved) {
+	if (!has_place(p_save, p_player)) {
+		return false;
+	}
+	r_saved = true;
+	return true;
+}
+
+template <int AXIS>
+bool place(const SaveSystem &p_save, const Player &p_player, float &r_coordinate) {
+	if (!has_place(p_save, p_player)) {
+		return false;
+	}
+	r_coordinate = p_player.get_global_position()[AXIS];
+	return true;
+}
+
+// The whole place goes back with its last coordinate, and only when one was saved.
+bool restore_place(const SaveSystem &p_save, Player &p_player, const float &p_z) {
+	if (!p_save.player_saved) {
+		return false;
+	}
+	p_player.set_global_position(Vector3(p_save.player_x, p_save.player_y, p_z));
+	p_player.set_velocity(Vector3());
+	return true;
+}
+
+bool restore_wishes(const SaveSystem &, Player &p_player, const int &p_wishes) {
+	p_player.star_wishes = std::max(p_wishes, 0);
+	return true;
+}
+
+// An empty text is not applied.
+bool restore_ship(const SaveSystem &, ShipQuest &p_ship, const String &p_text) {
+	if (!p_text.is_empty()) {
+		p_ship.apply_save_string(p_text);
+	}
+	return true;
+}
+
+// ---- The table ------------------------------------------------------------------------------------------
+
+// When a loaded value goes back into its node: at once, as the file is read (retried each frame until the
+// sky is there, then never again), or deferred to the first frame in which the node can be found, with the
+// flag that marks it done until the next load. A key with no setter of its own rides with another's.
+struct Restore {
+	bool SaveSystem::*done = nullptr;
+};
+constexpr Restore AT_ONCE{};
+constexpr Restore deferred(bool SaveSystem::*p_done) {
+	return Restore{ p_done };
+}
+
+// What a save writes for a key whose node is absent: its cached value, or nothing at all.
+enum class Absent {
+	WRITE_CACHE,
+	LEAVE_OUT,
+};
+
+// A key's default on reading: a value, or the cached value (CACHED). Texts are given as literals, so the
+// table holds no String and is built before the engine is.
+template <class T>
+using Fallback = std::optional<std::conditional_t<std::is_same_v<T, String>, const char *, T>>;
+constexpr std::nullopt_t CACHED = std::nullopt;
+
+template <class N, class T>
+struct SaveRow {
+	const char *key;
+	T SaveSystem::*value;
+	N *(*node)(const SaveSystem &);
+	bool (*get)(const SaveSystem &, const N &, T &);
+	bool (*set)(const SaveSystem &, N &, const T &);
+	std::optional<T> (*check)(const Variant &);
+	Fallback<T> fallback;
+	Restore when;
+	Absent absent;
+};
+
+template <class X>
+struct Exactly {
+	using type = X;
+};
+// A parameter that takes its type from the others instead of lending it, so that getters, setters and
+// checks given by name find their overload.
+template <class X>
+using exactly = typename Exactly<X>::type;
+
+template <class N, class T>
+constexpr SaveRow<N, T> row(const char *p_key, T SaveSystem::*p_value, N *(*p_node)(const SaveSystem &), exactly<bool (*)(const SaveSystem &, const N &, T &)> p_get,
+		exactly<bool (*)(const SaveSystem &, N &, const T &)> p_set, exactly<std::optional<T> (*)(const Variant &)> p_check, exactly<Fallback<T>> p_fallback, Restore p_when,
+		Absent p_absent = Absent::WRITE_CACHE) {
+	return SaveRow<N, T>{ p_key, p_value, p_node, p_get, p_set, p_check, p_fallback, p_when, p_absent };
+}
+
+// The file's keys, in the order they are written, read and restored: key, cached value, node, getter,
+// setter, check, default, restore (and, for the director's keys, what is written without it). The weather
+// comes before the amounts it eases: set_weather sets its own targets and hold, and the amounts of the
+// moment are put back after it. A missing coordinate reads as NaN, so a place with a part missing is none.
+constexpr float NO_COORDINATE = std::numeric_limits<float>::quiet_NaN();
+constexpr auto SAVE_TABLE = std::make_tuple(
+		row("time_of_day", &SaveSystem::time_of_day, sky, from<&SkyCycle::time_of_day>, into<&SkyCycle::time_of_day>, fraction_of_day, CACHED, AT_ONCE),
+		row("day_length", &SaveSystem::day_length, sky, from<&SkyCycle::day_length>, into<&SkyCycle::day_length>, seconds_per_day, CACHED, AT_ONCE),
+		row("day_count", &SaveSystem::day_count, sky, from<&SkyCycle::day_count>, into<&SkyCycle::day_count>, day_number, CACHED, AT_ONCE),
+		row("weather", &SaveSystem::weather, sky, from<&SkyCycle::weather>, into<&SkyCycle::set_weather>, weather_kind, CACHED, AT_ONCE),
+		row("cloud", &SaveSystem::cloud, sky, from<&SkyCycle::cloud>, into<&SkyCycle::cloud>, unit, CACHED, AT_ONCE),
+		row("cloud_target", &SaveSystem::cloud_target, sky, from<&SkyCycle::cloud_target>, into<&SkyCycle::cloud_target>, unit, CACHED, AT_ONCE),
+		row("rain", &SaveSystem::rain, sky, from<&SkyCycle::rain_amount>, into<&SkyCycle::rain_amount>, unit, CACHED, AT_ONCE),
+		row("rain_target", &SaveSystem::rain_target, sky, from<&SkyCycle::rain_target>, into<&SkyCycle::rain_target>, unit, CACHED, AT_ONCE),
+		row("snow", &SaveSystem::snow, sky, from<&SkyCycle::snow_amount>, into<&SkyCycle::snow_amount>, unit, CACHED, AT_ONCE),
+		row("snow_target", &SaveSystem::snow_target, sky, from<&SkyCycle::snow_target>, into<&SkyCycle::snow_target>, unit, CACHED, AT_ONCE),
+		row("director_count", &SaveSystem::director_count, director, from<&GameDirector::berry_count>, nullptr, count, CACHED, AT_ONCE, Absent::LEAVE_OUT),
+		row("director_done", &SaveSystem::director_done, director, from<&GameDirector::all_done>, nullptr, flag, CACHED, AT_ONCE, Absent::LEAVE_OUT),
+		row("director_daily", &SaveSystem::director_daily, director, from<&GameDirector::get_daily_serial>, restore_daily, daily_serial, "", AT_ONCE, Absent::LEAVE_OUT),
+		row("farm_plots", &SaveSystem::farm_plots, director, from<&GameDirector::get_farm_serial>, restore_farm, farm_serial, "", AT_ONCE, Absent::LEAVE_OUT),
+		row("chest_looted", &SaveSystem::chest_looted, chest, from<&Chest::looted>, restore_chest, flag, false, AT_ONCE),
+		row("door_state", &SaveSystem::door_state, cabin_door, door_text, restore_door, text, "", AT_ONCE),
+		row("windows_open", &SaveSystem::windows_open, homestead, windows_text, restore_windows, text, "", AT_ONCE),
+		row("shells_mask", &SaveSystem::shells_mask, shells, from<&ShellField::get_collected_mask>, restore_shells, text, "", deferred(&SaveSystem::shells_restored)),
+		row("player_saved", &SaveSystem::player_saved, player, place_taken, nullptr, flag, false, deferred(&SaveSystem::player_restored)),
+		row("player_x", &SaveSystem::player_x, player, place<0>, nullptr, any_real, NO_COORDINATE, deferred(&SaveSystem::player_restored)),
+		row("player_y", &SaveSystem::player_y, player, place<1>, nullptr, any_real, NO_COORDINATE, deferred(&SaveSystem::player_restored)),
+		row("player_z", &SaveSystem::player_z, player, place<2>, restore_place, any_real, NO_COORDINATE, deferred(&SaveSystem::player_restored)),
+		row("star_wishes", &SaveSystem::star_wishes, player, from<&Player::star_wishes>, restore_wishes, any_int32, 0, deferred(&SaveSystem::wishes_restored)),
+		row("mailbox_read_day", &SaveSystem::mailbox_read_day, mailbox, from<&Mailbox::read_day>, into<&Mailbox::set_read_day>, any_int32, -1, deferred(&SaveSystem::mailbox_restored)),
+		row("stew_bowls", &SaveSystem::stew_bowls, stew_bowl, from<&StewBowl::bowls_left>, into<&StewBowl::set_bowls_left>, any_int32, 3, deferred(&SaveSystem::stew_restored)),
+		row("ship_quest", &SaveSystem::ship_quest, ship_quest, from<&ShipQuest::get_save_string>, restore_ship, text, "", deferred(&SaveSystem::ship_restored)));
+
+template <class F>
+void for_each_row(F &&p_visit) {
+	std::apply([&p_visit](const auto &...p_rows) { (p_visit(p_rows), ...); }, SAVE_TABLE);
+}
+
+// Pushes a row's loaded value into its node when the node is there; tells whether the restore is done.
+template <class Row>
+bool restore(const SaveSystem &p_save, const Row &p_row) {
+	auto *node = p_row.node(p_save);
+	return node && p_row.set(p_save, *node, p_save.*p_row.value);
 }
 
 } // namespace
@@ -193,11 +488,6 @@ void SaveSystem::_notification(int p_what) {
 	}
 }
 
-Node *SaveSystem::_sibling(const char *p_path) const {
-	Node *parent = get_parent();
-	return parent ? parent->get_node_or_null(NodePath(p_path)) : nullptr;
-}
-
 Player *SaveSystem::find_player() const {
 	return find_player_beside(this);
 }
@@ -207,135 +497,20 @@ bool SaveSystem::get_has_save() const {
 }
 
 bool SaveSystem::save_now() {
-	SkyCycle *sky = Object::cast_to<SkyCycle>(_sibling("SkyCycle"));
-	if (!sky) {
+	if (!sky(*this)) {
 		return false;
 	}
 	Ref<ConfigFile> file;
 	file.instantiate();
-	const auto put = [&file](const char *p_key, const Variant &p_value) { file->set_value(SECTION, p_key, p_value); };
-
-	time_of_day = sky->time_of_day;
-	day_length = sky->day_length;
-	day_count = sky->day_count;
-	weather = sky->weather;
-	cloud = sky->cloud;
-	cloud_target = sky->cloud_target;
-	rain = sky->rain_amount;
-	rain_target = sky->rain_target;
-	snow = sky->snow_amount;
-	snow_target = sky->snow_target;
-	put("time_of_day", time_of_day);
-	put("day_length", day_length);
-	put("day_count", day_count);
-	put("weather", weather);
-	put("cloud", cloud);
-	put("cloud_target", cloud_target);
-	put("rain", rain);
-	put("rain_target", rain_target);
-	put("snow", snow);
-	put("snow_target", snow_target);
-
-	if (GameDirector *director = Object::cast_to<GameDirector>(_sibling("GameDirector"))) {
-		director_count = director->berry_count;
-		director_done = director->all_done;
-		director_daily = director->get_daily_serial();
-		farm_plots = director->get_farm_serial();
-		put("director_count", director_count);
-		put("director_done", director_done);
-		put("director_daily", director_daily);
-		put("farm_plots", farm_plots);
-	}
-
-	// The homestead's own classes keep these as plain members, read directly; other nodes by property.
-	Node *chest_node = _sibling("Homestead/Chest");
-	if (const Chest *chest = Object::cast_to<Chest>(chest_node)) {
-		chest_looted = chest->looted;
-	} else {
-		member_flag(chest_node, "looted", chest_looted);
-	}
-	put("chest_looted", chest_looted);
-
-	Node *door = _sibling("Homestead/CabinDoor");
-	double open_amount = 0.0;
-	double swing_sign = 0.0;
-	const CabinDoor *cabin_door = Object::cast_to<CabinDoor>(door);
-	if (cabin_door) {
-		open_amount = cabin_door->open_amount;
-		swing_sign = cabin_door->swing_sign;
-	}
-	if (cabin_door || (member_number(door, "open_amount", open_amount) && member_number(door, "swing_sign", swing_sign))) {
-		door_state = open_amount <= 0.5 ? "0" : (swing_sign > 0.0 ? "1" : "-1");
-	}
-	put("door_state", door_state);
-
-	PackedStringArray shutters;
-	for (const char *path : SHUTTERS) {
-		Node *shutter_node = _sibling(path);
-		double amount = 0.0;
-		const ShutterWindow *shutter = Object::cast_to<ShutterWindow>(shutter_node);
-		if (shutter) {
-			amount = shutter->open_amount;
+	for_each_row([this, &file](const auto &p_row) {
+		auto &value = this->*p_row.value;
+		if (const auto *node = p_row.node(*this)) {
+			p_row.get(*this, *node, value);
+		} else if (p_row.absent == Absent::LEAVE_OUT) {
+			return;
 		}
-		if (shutter || member_number(shutter_node, "open_amount", amount)) {
-			shutters.push_back(amount > 0.5 ? "1" : "0");
-		}
-	}
-	if (shutters.size() == 4) {
-		windows_open = String(",").join(shutters);
-	}
-	put("windows_open", windows_open);
-
-	ShellField *shells = Object::cast_to<ShellField>(_sibling("Shells"));
-	if (answers(shells, "get_collected_mask")) {
-		shells_mask = shells->call("get_collected_mask");
-	}
-	put("shells_mask", shells_mask);
-
-	// While the ship carries the player away the file keeps the place from before the departure.
-	Node *ship = _sibling("ShipQuest");
-	bool departing = false;
-	if (!member_flag(ship, "departing", departing) && answers(ship, "is_departing")) {
-		departing = ship->call("is_departing");
-	}
-	Player *player = find_player();
-	// A player that has already left the tree (the scene closing around us) has no place to report.
-	if (player && !departing && player->is_inside_tree()) {
-		const Vector3 position = player->get_global_position();
-		player_saved = true;
-		player_x = position.x;
-		player_y = position.y;
-		player_z = position.z;
-	}
-	put("player_saved", player_saved);
-	put("player_x", player_x);
-	put("player_y", player_y);
-	put("player_z", player_z);
-
-	if (player) {
-		star_wishes = player->star_wishes;
-	}
-	put("star_wishes", star_wishes);
-
-	Node *mailbox = _sibling("Homestead/Mailbox");
-	if (answers(mailbox, "get_read_day")) {
-		int32_value(mailbox->call("get_read_day"), mailbox_read_day);
-	}
-	put("mailbox_read_day", mailbox_read_day);
-
-	Node *stew_node = _sibling("StewBowl");
-	if (const StewBowl *stew = Object::cast_to<StewBowl>(stew_node)) {
-		stew_bowls = stew->bowls_left;
-	} else {
-		member_int(stew_node, "bowls_left", stew_bowls);
-	}
-	put("stew_bowls", stew_bowls);
-
-	if (answers(ship, "get_save_string")) {
-		ship_quest = ship->call("get_save_string");
-	}
-	put("ship_quest", ship_quest);
-
+		file->set_value(SECTION, p_row.key, value);
+	});
 	return save_config_atomically(file, SAVE_PATH) == OK;
 }
 
@@ -366,31 +541,18 @@ bool SaveSystem::read_file() {
 }
 
 void SaveSystem::_read_values(const Ref<ConfigFile> &p_file) {
-	const SaveReader in(p_file);
-	time_of_day = in.real("time_of_day", time_of_day, 0.0f, 1.0f, true);
-	// Shorter than a second, a day would pass in a frame or two.
-	day_length = in.real("day_length", day_length, 1.0f);
-	day_count = in.capped("day_count", day_count, 1, SkyCycle::MAX_DAY_COUNT);
-	weather = in.integer("weather", weather, 0, 4);
-	cloud = in.real("cloud", cloud, 0.0f, 1.0f);
-	cloud_target = in.real("cloud_target", cloud_target, 0.0f, 1.0f);
-	rain = in.real("rain", rain, 0.0f, 1.0f);
-	rain_target = in.real("rain_target", rain_target, 0.0f, 1.0f);
-	snow = in.real("snow", snow, 0.0f, 1.0f);
-	snow_target = in.real("snow_target", snow_target, 0.0f, 1.0f);
-	director_count = in.integer("director_count", director_count, 0);
-	director_done = in.flag("director_done", director_done);
-	director_daily = in.serial("director_daily", 1 + GameDirector::MAX_DAILY_TASKS, false);
-	farm_plots = in.serial("farm_plots", GameDirector::FARM_PLOT_COUNT, true);
-	chest_looted = in.flag("chest_looted", false);
-	door_state = in.text("door_state", String());
-	windows_open = in.text("windows_open", String());
-	shells_mask = in.text("shells_mask", String());
-	shells_restored = false;
-	player_saved = in.flag("player_saved", false);
-	player_x = in.real("player_x", NAN);
-	player_y = in.real("player_y", NAN);
-	player_z = in.real("player_z", NAN);
+	for_each_row([this, &p_file](const auto &p_row) {
+		using Value = std::decay_t<decltype(this->*p_row.value)>;
+		const Variant stored = p_file->has_section_key(SECTION, p_row.key) ? p_file->get_value(SECTION, p_row.key) : Variant();
+		if (const std::optional<Value> checked = p_row.check(stored)) {
+			this->*p_row.value = *checked;
+		} else if (p_row.fallback) {
+			this->*p_row.value = Value(*p_row.fallback);
+		}
+		if (p_row.when.done) {
+			this->*p_row.when.done = false;
+		}
+	});
 	// A place outside the world, or one with a part missing, is no place: the player keeps the spawn.
 	if (!inside_world(player_x, player_y, player_z)) {
 		player_saved = false;
@@ -398,15 +560,6 @@ void SaveSystem::_read_values(const Ref<ConfigFile> &p_file) {
 		player_y = 0.0f;
 		player_z = 0.0f;
 	}
-	player_restored = false;
-	star_wishes = in.integer("star_wishes", 0);
-	mailbox_read_day = in.integer("mailbox_read_day", -1);
-	stew_bowls = in.integer("stew_bowls", 3);
-	wishes_restored = false;
-	mailbox_restored = false;
-	stew_restored = false;
-	ship_quest = in.text("ship_quest", String());
-	ship_restored = false;
 }
 
 void SaveSystem::apply_loaded() {
@@ -414,105 +567,25 @@ void SaveSystem::apply_loaded() {
 		applied = true;
 		return;
 	}
-	SkyCycle *sky = Object::cast_to<SkyCycle>(_sibling("SkyCycle"));
-	if (!sky) {
+	if (!sky(*this)) {
 		return;
 	}
-	sky->time_of_day = time_of_day;
-	sky->day_count = day_count;
-	sky->day_length = day_length;
-	// The weather sets its own targets and hold; the eased amounts of the moment are then put back.
-	sky->set_weather(weather);
-	sky->cloud = cloud;
-	sky->cloud_target = cloud_target;
-	sky->rain_amount = rain;
-	sky->rain_target = rain_target;
-	sky->snow_amount = snow;
-	sky->snow_target = snow_target;
-
-	if (GameDirector *director = Object::cast_to<GameDirector>(_sibling("GameDirector"))) {
-		if (!director_daily.is_empty()) {
-			director->apply_daily_serial(director_daily);
-		} else if (director_count > 0) {
-			director->apply_daily_serial("1;0," + String::num_int64(director_count) + ",6");
+	// Nodes missing at this moment are not tried again.
+	for_each_row([this](const auto &p_row) {
+		if (p_row.set && !p_row.when.done) {
+			restore(*this, p_row);
 		}
-		if (!farm_plots.is_empty()) {
-			director->apply_farm_serial(farm_plots);
-		}
-	}
-
-	Node *chest = _sibling("Homestead/Chest");
-	if (chest_looted && answers(chest, "set_looted")) {
-		chest->call("set_looted", true);
-	}
-
-	Node *door = _sibling("Homestead/CabinDoor");
-	if (answers(door, "set_open_state")) {
-		if (door_state == "1") {
-			door->call("set_open_state", true, 1);
-		} else if (door_state == "-1") {
-			door->call("set_open_state", true, -1);
-		} else {
-			door->call("set_open_state", false, 0);
-		}
-	}
-
-	const PackedStringArray pieces = windows_open.split(",", true);
-	for (int i = 0; i < 4; i++) {
-		Node *shutter = _sibling(SHUTTERS[i]);
-		if (answers(shutter, "set_open_state")) {
-			shutter->call("set_open_state", i < pieces.size() && pieces[i] == "1");
-		}
-	}
+	});
 	applied = true;
 }
 
 void SaveSystem::_restore_deferred() {
-	if (!player_restored && player_saved) {
-		if (Player *player = find_player()) {
-			player->set_global_position(Vector3(player_x, player_y, player_z));
-			player->set_velocity(Vector3());
-			player_restored = true;
+	// No deferred part ever gives up: a node that never shows up is looked for every frame.
+	for_each_row([this](const auto &p_row) {
+		if (p_row.set && p_row.when.done && !(this->*p_row.when.done) && restore(*this, p_row)) {
+			this->*p_row.when.done = true;
 		}
-	}
-	if (!wishes_restored) {
-		if (Player *player = find_player()) {
-			player->star_wishes = std::max(star_wishes, 0);
-			wishes_restored = true;
-		}
-	}
-	if (!mailbox_restored) {
-		if (Node *mailbox = _sibling("Homestead/Mailbox")) {
-			if (answers(mailbox, "set_read_day")) {
-				mailbox->call("set_read_day", mailbox_read_day);
-			}
-			mailbox_restored = true;
-		}
-	}
-	if (!stew_restored) {
-		if (Node *stew = _sibling("StewBowl")) {
-			if (answers(stew, "set_bowls_left")) {
-				stew->call("set_bowls_left", stew_bowls);
-			}
-			stew_restored = true;
-		}
-	}
-	if (!shells_restored) {
-		if (ShellField *shells = Object::cast_to<ShellField>(_sibling("Shells"))) {
-			if (shells_mask.length() == 10 && answers(shells, "apply_collected_mask")) {
-				shells->call("apply_collected_mask", shells_mask);
-			}
-			shells_restored = true;
-		}
-	}
-	if (!ship_restored) {
-		if (Node *ship = _sibling("ShipQuest")) {
-			if (!ship_quest.is_empty() && answers(ship, "apply_save_string")) {
-				ship->call("apply_save_string", ship_quest);
-			}
-			ship_restored = true;
-		}
-	}
+	});
 }
 
 void SaveSystem::trim_logs() {

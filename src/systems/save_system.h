@@ -18,7 +18,9 @@ class Player;
 // the first frame in which each node can be found.
 //
 // Every value keeps a cached copy: a key whose node is absent when saving is written from the cache, so
-// the state of an object that is missing this run passes unchanged from one save to the next.
+// the state of an object that is missing this run passes unchanged from one save to the next. The keys
+// are one table in save_system.cpp, a row each with its node and the typed calls that read and restore
+// it; saving, reading and restoring walk the table in the file's order.
 class SaveSystem : public Node {
 	GDCLASS(SaveSystem, Node)
 
@@ -79,7 +81,6 @@ public:
 	bool ship_restored = false;
 
 private:
-	Node *_sibling(const char *p_path) const;
 	void _read_values(const Ref<ConfigFile> &p_file);
 	void _restore_deferred();
 

@@ -1,6 +1,10 @@
 #include "test_support.h"
 
 #include "entities/player.h"
+#include "props/mailbox.h"
+#include "props/shell_field.h"
+#include "props/ship_quest.h"
+#include "props/stew_bowl.h"
 #include "systems/game_director.h"
 #include "systems/save_system.h"
 #include "world/sky_cycle.h"
@@ -42,6 +46,15 @@ protected:
 	Player *player = nullptr;
 
 	std::string user_path(const std::string &p_name) { return temp_dir() + "/user/" + p_name; }
+
+	// A node that builds itself on entering, as the scene's nodes do.
+	template <class T>
+	static T *add_node(const char *p_name, Node *p_parent) {
+		T *node = memnew(T);
+		node->set_name(p_name);
+		p_parent->add_child(node);
+		return node;
+	}
 
 	void write_user_file(const std::string &p_name, const std::string &p_text) {
 		std::filesystem::create_directories(std::filesystem::path(user_path(p_name)).parent_path());
@@ -197,6 +210,35 @@ TEST_F(SaveSystemTest, KeysOfAbsentObjectsPassThroughUnchanged) {
 	EXPECT_EQ(u8(file->get_value("game", "ship_quest")), "1|11110000000000000000000000000000|3");
 	// The farm waits in the director until its plots exist; a save meanwhile keeps it.
 	EXPECT_EQ(u8(file->get_value("game", "farm_plots")), "2,100,1,0;0,0,0,0");
+}
+
+TEST_F(SaveSystemTest, LateNodesAreRestoredOnceWhenTheyAppear) {
+	const std::string ship = "1|11100000000000000000000000000000|3";
+	write_user_file("savegame.cfg", "[game]\n\nshells_mask=\"1001000001\"\nmailbox_read_day=1\nstew_bowls=1\nship_quest=\"" + ship + "\"\n");
+	build_world();
+	// Frames without the nodes: each restore keeps waiting for its own.
+	tree_->step(3);
+	ShellField *shells = add_node<ShellField>("Shells", scene_root());
+	Mailbox *mailbox = add_node<Mailbox>("Mailbox", add_node<Node3D>("Homestead", scene_root()));
+	StewBowl *stew = add_node<StewBowl>("StewBowl", scene_root());
+	ShipQuest *quest = add_node<ShipQuest>("ShipQuest", scene_root());
+	tree_->step(1);
+	EXPECT_EQ(u8(shells->get_collected_mask()), "1001000001");
+	EXPECT_EQ(mailbox->get_read_day(), 1);
+	EXPECT_TRUE(mailbox->get_read_today());
+	EXPECT_EQ(stew->get_bowls_left(), 1);
+	EXPECT_EQ(u8(quest->get_save_string()), ship);
+
+	// Once restored, what the nodes do afterwards is theirs.
+	shells->apply_collected_mask("0000000000");
+	mailbox->set_read_day(-1);
+	stew->set_bowls_left(3);
+	quest->apply_save_string("0|00000000000000000000000000000000|0");
+	tree_->step(2);
+	EXPECT_EQ(u8(shells->get_collected_mask()), "0000000000");
+	EXPECT_EQ(mailbox->get_read_day(), -1);
+	EXPECT_EQ(stew->get_bowls_left(), 3);
+	EXPECT_EQ(u8(quest->get_save_string()), "0|00000000000000000000000000000000|0");
 }
 
 TEST_F(SaveSystemTest, DirectorCountAloneRestoresTheBerries) {
