@@ -1,6 +1,7 @@
 // Runs the game headless: loads the extension through the project's .gdextension file, instances the
 // main scene and steps it at 60 frames per second.
 
+#include "abi_check.hpp"
 #include "host_json.hpp"
 #include "input_script.hpp"
 #include "numbers.hpp"
@@ -66,6 +67,11 @@ Options:
   --input FILE                timed key, action, mouse and joypad input, applied before the frames it names
   --close                     after the frames and queries, ask the window to close, as its close
                               button does: the game gets its close request and quits through its own path
+  --abi-check LIBRARY         load LIBRARY through the engine's C interface alone, print its classes as
+                              --classes does, and compare what it registers with this project's build;
+                              exit 1 with the first difference
+  --members                   with --abi-check, also print each class's methods, properties, signals
+                              and constants
   --help                      print this text
 
 Queries run in the order given, each printing one JSON line. NODEPATH is relative to the main scene's
@@ -94,6 +100,8 @@ struct Options {
 	bool release = false;
 	bool classes = false;
 	bool missing_classes = false;
+	std::string abi_library;
+	bool abi_members = false;
 	std::string dump_tree_path;
 	bool close = false;
 	std::vector<Query> queries;
@@ -209,6 +217,12 @@ int parse_options(int p_argc, char **p_argv, Options &r_options) {
 			r_options.classes = true;
 		} else if (arg == "--missing-classes") {
 			r_options.missing_classes = true;
+		} else if (arg == "--abi-check") {
+			if (!value("LIBRARY", r_options.abi_library) || r_options.abi_library.empty()) {
+				return fail("--abi-check needs a library");
+			}
+		} else if (arg == "--members") {
+			r_options.abi_members = true;
 		} else if (arg == "--dump-tree") {
 			if (!value("FILE", r_options.dump_tree_path)) {
 				return fail("--dump-tree needs a file");
@@ -543,6 +557,9 @@ int run(const Options &p_options) {
 		return 1;
 	}
 	standin::set_res_root(project);
+	if (!p_options.abi_library.empty()) {
+		return host::run_abi_check(p_options.abi_library, project, p_options.abi_members);
+	}
 	const std::string user_dir = p_options.user_dir.empty() ? default_user_dir() : p_options.user_dir;
 	if (!make_dirs(user_dir)) {
 		fprintf(stderr, "mirkel_host: cannot create the user folder %s\n", user_dir.c_str());

@@ -219,26 +219,34 @@ bool valid_version_text(const std::string &p_text) {
 	return true;
 }
 
+// The project's .gdextension file, read and parsed, with an entry symbol.
+bool read_extension_config(const std::string &p_project_dir, std::string &r_config_path, ExtensionConfig &r_config, std::string &r_error) {
+	if (!find_gdextension_file(p_project_dir, r_config_path)) {
+		r_error = "No .gdextension file in " + p_project_dir + ".";
+		return false;
+	}
+	std::string text;
+	if (!read_file(r_config_path, text)) {
+		r_error = "Cannot read " + r_config_path + ".";
+		return false;
+	}
+	std::string parse_error;
+	if (!parse_gdextension(text, r_config, parse_error)) {
+		r_error = "Error parsing " + r_config_path + " at " + parse_error + ".";
+		return false;
+	}
+	if (r_config.entry_symbol.empty()) {
+		r_error = r_config_path + " has no [configuration] entry_symbol.";
+		return false;
+	}
+	return true;
+}
+
 ExtensionLoadResult load_extension(const std::string &p_project_dir) {
 	ExtensionLoadResult result;
 	std::string config_path;
-	if (!find_gdextension_file(p_project_dir, config_path)) {
-		result.error = "No .gdextension file in " + p_project_dir + ".";
-		return result;
-	}
-	std::string text;
-	if (!read_file(config_path, text)) {
-		result.error = "Cannot read " + config_path + ".";
-		return result;
-	}
 	ExtensionConfig config;
-	std::string parse_error;
-	if (!parse_gdextension(text, config, parse_error)) {
-		result.error = "Error parsing " + config_path + " at " + parse_error + ".";
-		return result;
-	}
-	if (config.entry_symbol.empty()) {
-		result.error = config_path + " has no [configuration] entry_symbol.";
+	if (!read_extension_config(p_project_dir, config_path, config, result.error)) {
 		return result;
 	}
 	if (!valid_version_text(config.compatibility_minimum)) {
@@ -343,6 +351,12 @@ ExtensionLoadResult load_game_extension(const std::string &p_project_dir) {
 		loaded.result = load_extension(p_project_dir);
 	}
 	return loaded.result;
+}
+
+std::string extension_entry_symbol(const std::string &p_project_dir, std::string &r_error) {
+	std::string config_path;
+	ExtensionConfig config;
+	return read_extension_config(p_project_dir, config_path, config, r_error) ? config.entry_symbol : std::string();
 }
 
 void unload_game_extension() {

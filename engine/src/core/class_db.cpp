@@ -345,6 +345,26 @@ int64_t ClassDB::get_integer_constant(const StringName &p_class, const StringNam
 	return 0;
 }
 
+std::vector<std::pair<StringName, int64_t>> ClassDB::get_integer_constant_list(const StringName &p_class) {
+	std::vector<std::pair<StringName, int64_t>> list;
+	if (ClassInfo *info = find_class(p_class)) {
+		list.assign(info->constants.begin(), info->constants.end());
+	}
+	return list;
+}
+
+bool ClassDB::get_class_flags(const StringName &p_class, ClassFlags &r_flags) {
+	ClassInfo *info = find_class(p_class);
+	if (!info) {
+		return false;
+	}
+	r_flags.is_abstract = info->is_abstract;
+	r_flags.is_virtual = info->is_virtual;
+	r_flags.is_exposed = info->is_exposed;
+	r_flags.is_runtime = info->is_runtime;
+	return true;
+}
+
 bool ClassDB::has_virtual_override(const StringName &p_class, const char *p_virtual) {
 	for (ClassInfo *info = find_class(p_class); info; info = find_class(info->parent)) {
 		if (info->virtual_overrides.count(p_virtual)) {

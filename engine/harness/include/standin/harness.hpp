@@ -37,6 +37,8 @@ struct ExtensionLoadResult {
 // symbol and runs the initialization levels in the engine's order. Loaded once per process; later calls
 // return the first result.
 ExtensionLoadResult load_game_extension(const std::string &p_project_dir);
+// The entry symbol the project's .gdextension file names; empty, with r_error, when it cannot be read.
+std::string extension_entry_symbol(const std::string &p_project_dir, std::string &r_error);
 // Runs the deinitialization levels of the loaded extension (newest classes withdrawn first).
 void unload_game_extension();
 // Names and base classes registered by the extension, in registration order.

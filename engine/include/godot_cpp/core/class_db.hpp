@@ -113,6 +113,16 @@ public:
 	static std::vector<MethodInfo> get_method_list(const StringName &p_class, bool p_no_inheritance = false);
 	static std::vector<MethodInfo> get_signal_list(const StringName &p_class, bool p_no_inheritance = false);
 	static int64_t get_integer_constant(const StringName &p_class, const StringName &p_name, bool *r_valid = nullptr);
+	// The class's own integer constants, by name.
+	static std::vector<std::pair<StringName, int64_t>> get_integer_constant_list(const StringName &p_class);
+	struct ClassFlags {
+		bool is_abstract = false;
+		bool is_virtual = false;
+		bool is_exposed = true;
+		bool is_runtime = false;
+	};
+	// How the class was registered; false for an unknown class.
+	static bool get_class_flags(const StringName &p_class, ClassFlags &r_flags);
 	static bool has_virtual_override(const StringName &p_class, const char *p_virtual);
 	static APIType get_class_api(const StringName &p_class);
 	static std::vector<StringName> get_class_list();
