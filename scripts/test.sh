@@ -39,3 +39,8 @@ if ! wait "$official"; then
 	exit 1
 fi
 tail -n 1 "$official_log"
+
+# The shipped library loaded through the engine's C interface alone, by the default build's host, and
+# compared with what the stand-in build registers.
+echo "== official library through the C interface"
+tests/host/abi_checks.sh build/default/mirkel_host "$official_library"

@@ -37,6 +37,8 @@ std::string utf8(const std::u32string &p_text);
 // p_slot uninitialized.
 void new_text(void *p_slot, std::u32string p_text);
 void destroy_text(void *p_slot);
+// Frees the values still made and answers how many there were; only once the library is gone.
+size_t free_values_left();
 // The value of a Variant as the record writes defaults.
 std::string variant_record_text(const void *p_variant);
 

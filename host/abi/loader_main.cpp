@@ -137,6 +137,11 @@ int main(int p_argc, char **p_argv) {
 	if (dlclose(handle) != 0) {
 		const char *reason = dlerror();
 		report_error(std::string("cannot unload the library: ") + (reason ? reason : "unknown error"));
+	} else if (void *still = dlopen(state.path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+		// Kept mapped (unique symbols keep a library so): its static values go at exit, with it.
+		dlclose(still);
+	} else if (const size_t left = free_values_left()) {
+		report_error("the library left " + std::to_string(left) + " strings, names or variants undestroyed when it unloaded");
 	}
 	if (code == 0) {
 		emit_lines(abi_record::serialize(state.registry));

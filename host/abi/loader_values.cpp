@@ -6,6 +6,7 @@
 #include "loader.hpp"
 
 #include <cstring>
+#include <unordered_set>
 
 namespace abi_loader {
 
@@ -29,6 +30,24 @@ struct StringList {
 	std::vector<void *> slots;
 };
 
+// Every value made and not yet destroyed, so that what a library leaves behind when it unloads is known,
+// and freed. Namespace-scope: a library that stays mapped destroys its values at exit, before these go.
+std::unordered_set<TextValue *> live_texts;
+std::unordered_set<VariantValue *> live_variants;
+std::unordered_set<StringList *> live_lists;
+
+template <class T>
+T *made(std::unordered_set<T *> &r_live, T *p_value) {
+	r_live.insert(p_value);
+	return p_value;
+}
+
+template <class T>
+void unmade(std::unordered_set<T *> &r_live, T *p_value) {
+	r_live.erase(p_value);
+	delete p_value;
+}
+
 enum : int {
 	TYPE_BOOL = 1,
 	TYPE_INT = 2,
@@ -39,9 +58,9 @@ enum : int {
 	TYPE_VECTOR3I = 10,
 	TYPE_VECTOR4I = 13,
 	TYPE_STRING_NAME = 21,
-	TYPE_PACKED_STRING_ARRAY = 34,
 	TYPE_RID = 23,
 	TYPE_OBJECT = 24,
+	TYPE_PACKED_STRING_ARRAY = 34,
 };
 
 // The size of a value held by its bytes, single-precision math; 0 for the others.
@@ -78,7 +97,7 @@ void write_pointer(void *p_slot, T *p_pointer) {
 TextValue &mutable_text(void *p_slot) {
 	TextValue *value = read_pointer<TextValue>(p_slot);
 	if (!value) {
-		value = new TextValue;
+		value = made(live_texts, new TextValue);
 		write_pointer(p_slot, value);
 	}
 	return *value;
@@ -115,18 +134,27 @@ size_t unit_length(const C *p_text, int64_t p_count) {
 bool from_utf8(const char *p_text, size_t p_length, std::u32string &r_out) {
 	bool clean = true;
 	const unsigned char *bytes = reinterpret_cast<const unsigned char *>(p_text);
-	for (size_t i = 0; i < p_length;) {
+	size_t i = 0;
+	while (i < p_length) {
 		const unsigned char lead = bytes[i];
-		const int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1
-				: (lead >> 4) == 14							 ? 2
-				: (lead >> 3) == 30							 ? 3
-															 : -1;
-		char32_t code = extra == 0 ? lead : extra == 1 ? lead & 0x1f
-				: extra == 2						   ? lead & 0x0f
-													   : lead & 0x07;
-		bool ok = extra >= 0 && i + size_t(extra) < p_length + (extra == 0 ? 1 : 0);
+		int extra = -1;
+		char32_t code = 0;
+		if (lead < 0x80) {
+			extra = 0;
+			code = lead;
+		} else if ((lead & 0xe0) == 0xc0) {
+			extra = 1;
+			code = lead & 0x1f;
+		} else if ((lead & 0xf0) == 0xe0) {
+			extra = 2;
+			code = lead & 0x0f;
+		} else if ((lead & 0xf8) == 0xf0) {
+			extra = 3;
+			code = lead & 0x07;
+		}
+		bool ok = extra >= 0 && i + size_t(extra) < p_length;
 		for (int k = 1; ok && k <= extra; k++) {
-			ok = i + size_t(k) < p_length && (bytes[i + k] & 0xc0) == 0x80;
+			ok = (bytes[i + k] & 0xc0) == 0x80;
 			code = (code << 6) | (bytes[i + k] & 0x3f);
 		}
 		if (!ok || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
@@ -153,6 +181,21 @@ std::u32string from_utf16(const char16_t *p_text, size_t p_length) {
 		}
 	}
 	return out;
+}
+
+std::u32string from_utf8_text(const char *p_text, size_t p_length) {
+	std::u32string text;
+	from_utf8(p_text, p_length, text);
+	return text;
+}
+
+std::u32string from_wide(const wchar_t *p_text, size_t p_length) {
+	static_assert(sizeof(wchar_t) == 4, "wide characters are UTF-32 here");
+	std::u32string text;
+	for (size_t i = 0; i < p_length; i++) {
+		text += char32_t(p_text[i]);
+	}
+	return text;
 }
 
 std::u16string to_utf16(const std::u32string &p_text) {
@@ -195,9 +238,7 @@ void string_new_with_latin1_chars(void *r_dest, const char *p_contents) {
 }
 
 void string_new_with_utf8_chars(void *r_dest, const char *p_contents) {
-	std::u32string text;
-	from_utf8(p_contents, unit_length(p_contents, -1), text);
-	new_text(r_dest, std::move(text));
+	new_text(r_dest, from_utf8_text(p_contents, unit_length(p_contents, -1)));
 }
 
 void string_new_with_utf16_chars(void *r_dest, const char16_t *p_contents) {
@@ -209,12 +250,7 @@ void string_new_with_utf32_chars(void *r_dest, const char32_t *p_contents) {
 }
 
 void string_new_with_wide_chars(void *r_dest, const wchar_t *p_contents) {
-	static_assert(sizeof(wchar_t) == 4, "wide characters are UTF-32 here");
-	std::u32string text;
-	for (size_t i = 0, n = unit_length(p_contents, -1); i < n; i++) {
-		text += char32_t(p_contents[i]);
-	}
-	new_text(r_dest, std::move(text));
+	new_text(r_dest, from_wide(p_contents, unit_length(p_contents, -1)));
 }
 
 void string_new_with_latin1_chars_and_len(void *r_dest, const char *p_contents, GDExtensionInt p_size) {
@@ -222,9 +258,7 @@ void string_new_with_latin1_chars_and_len(void *r_dest, const char *p_contents, 
 }
 
 void string_new_with_utf8_chars_and_len(void *r_dest, const char *p_contents, GDExtensionInt p_size) {
-	std::u32string text;
-	from_utf8(p_contents, unit_length(p_contents, p_size), text);
-	new_text(r_dest, std::move(text));
+	new_text(r_dest, from_utf8_text(p_contents, unit_length(p_contents, p_size)));
 }
 
 GDExtensionInt string_new_with_utf8_chars_and_len2(void *r_dest, const char *p_contents, GDExtensionInt p_size) {
@@ -248,11 +282,7 @@ void string_new_with_utf32_chars_and_len(void *r_dest, const char32_t *p_content
 }
 
 void string_new_with_wide_chars_and_len(void *r_dest, const wchar_t *p_contents, GDExtensionInt p_count) {
-	std::u32string text;
-	for (size_t i = 0, n = unit_length(p_contents, p_count); i < n; i++) {
-		text += char32_t(p_contents[i]);
-	}
-	new_text(r_dest, std::move(text));
+	new_text(r_dest, from_wide(p_contents, unit_length(p_contents, p_count)));
 }
 
 GDExtensionInt string_to_latin1_chars(const void *p_self, char *r_text, GDExtensionInt p_max) {
@@ -306,9 +336,7 @@ void string_operator_plus_eq_cstr(void *p_self, const char *p_b) {
 }
 
 void string_operator_plus_eq_wcstr(void *p_self, const wchar_t *p_b) {
-	for (size_t i = 0, n = unit_length(p_b, -1); i < n; i++) {
-		mutable_text(p_self).text += char32_t(p_b[i]);
-	}
+	mutable_text(p_self).text += from_wide(p_b, unit_length(p_b, -1));
 }
 
 void string_operator_plus_eq_c32str(void *p_self, const char32_t *p_b) {
@@ -352,13 +380,13 @@ void variant_new_nil(void *r_dest) {
 
 void variant_new_copy(void *r_dest, const void *p_src) {
 	const VariantValue *source = variant_of(p_src);
-	put_variant(r_dest, source ? new VariantValue(*source) : nullptr);
+	put_variant(r_dest, source ? made(live_variants, new VariantValue(*source)) : nullptr);
 }
 
 void variant_destroy(void *p_self) {
 	VariantValue *value = variant_of(p_self);
 	if (value) {
-		delete value;
+		unmade(live_variants, value);
 		write_pointer<VariantValue>(p_self, nullptr);
 	}
 }
@@ -427,9 +455,7 @@ std::string value_text(const VariantValue *p_value, bool p_quoted) {
 }
 
 std::u32string decoded(const std::string &p_utf8) {
-	std::u32string text;
-	from_utf8(p_utf8.c_str(), p_utf8.size(), text);
-	return text;
+	return from_utf8_text(p_utf8.c_str(), p_utf8.size());
 }
 
 void variant_stringify(const void *p_self, void *r_ret) {
@@ -443,7 +469,7 @@ void variant_get_type_name(GDExtensionVariantType p_type, void *r_name) {
 
 template <int T>
 void from_type(GDExtensionUninitializedVariantPtr r_dest, GDExtensionTypePtr p_source) {
-	VariantValue *value = new VariantValue;
+	VariantValue *value = made(live_variants, new VariantValue);
 	value->type = T;
 	if constexpr (T == TYPE_STRING || T == TYPE_STRING_NAME) {
 		value->text = text_of(p_source);
@@ -513,7 +539,7 @@ StringList *list_of(const void *p_slot) {
 void new_list(void *p_slot, const std::vector<std::u32string> &p_items) {
 	StringList *list = nullptr;
 	if (!p_items.empty()) {
-		list = new StringList;
+		list = made(live_lists, new StringList);
 		for (const std::u32string &item : p_items) {
 			list->slots.push_back(nullptr);
 			new_text(&list->slots.back(), item);
@@ -537,7 +563,7 @@ void destroy_list(void *p_slot) {
 		for (void *&slot : list->slots) {
 			destroy_text(&slot);
 		}
-		delete list;
+		unmade(live_lists, list);
 		write_pointer<StringList>(p_slot, nullptr);
 	}
 }
@@ -789,7 +815,7 @@ std::string utf8(const std::u32string &p_text) {
 void new_text(void *p_slot, std::u32string p_text) {
 	TextValue *value = nullptr;
 	if (!p_text.empty()) {
-		value = new TextValue{ std::move(p_text) };
+		value = made(live_texts, new TextValue{ std::move(p_text) });
 	}
 	write_pointer(p_slot, value);
 }
@@ -797,9 +823,26 @@ void new_text(void *p_slot, std::u32string p_text) {
 void destroy_text(void *p_slot) {
 	TextValue *value = read_pointer<TextValue>(p_slot);
 	if (value) {
-		delete value;
+		unmade(live_texts, value);
 		write_pointer<TextValue>(p_slot, nullptr);
 	}
+}
+
+size_t free_values_left() {
+	const size_t left = live_texts.size() + live_variants.size() + live_lists.size();
+	for (TextValue *value : live_texts) {
+		delete value;
+	}
+	for (VariantValue *value : live_variants) {
+		delete value;
+	}
+	for (StringList *value : live_lists) {
+		delete value;
+	}
+	live_texts.clear();
+	live_variants.clear();
+	live_lists.clear();
+	return left;
 }
 
 std::string variant_record_text(const void *p_variant) {

@@ -32,6 +32,7 @@ GDExtensionInterfaceStringNewWithUtf8Chars string_new = nullptr;
 GDExtensionInterfaceGetVariantFromTypeConstructor variant_from_type = nullptr;
 GDExtensionInterfaceVariantDestroy variant_destroy = nullptr;
 GDExtensionInterfaceVariantGetPtrDestructor get_destructor = nullptr;
+GDExtensionInterfaceVariantGetPtrConstructor get_constructor = nullptr;
 GDExtensionInterfaceVariantGetPtrBuiltinMethod get_builtin_method = nullptr;
 GDExtensionInterfaceClassdbRegisterExtensionClass3 register_class = nullptr;
 GDExtensionInterfaceClassdbRegisterExtensionClassMethod register_method = nullptr;
@@ -44,6 +45,8 @@ GDExtensionPtrDestructor string_destroy = nullptr;
 
 struct Name {
 	void *opaque = nullptr;
+	// Empty, for an interface function to make.
+	Name() = default;
 	explicit Name(const char *p_text) { string_name_new(&opaque, p_text, false); }
 	~Name() { string_name_destroy(&opaque); }
 	Name(const Name &) = delete;
@@ -151,6 +154,29 @@ void add_method(const char *p_name, uint32_t p_flags, const Argument *p_return, 
 	register_method(library, &klass.opaque, &info);
 }
 
+GDExtensionPtrBuiltInMethod builtin_method(GDExtensionVariantType p_type, const char *p_name, GDExtensionInt p_hash) {
+	Name name(p_name);
+	return get_builtin_method(p_type, &name.opaque, p_hash);
+}
+
+// An enum's name made from its qualified C++ name as the binding layer makes it: split at "::", joined
+// again with ".", as a StringName (r_name uninitialized).
+void enum_name(const char *p_qualified, void *r_name) {
+	Text qualified(p_qualified), separator("::"), dot(".");
+	alignas(8) unsigned char parts[16] = {};
+	get_constructor(GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY, 0)(parts, nullptr);
+	const int8_t allow_empty = 0;
+	const int64_t most = 0;
+	const GDExtensionConstTypePtr split_arguments[] = { &separator.opaque, &allow_empty, &most };
+	builtin_method(GDEXTENSION_VARIANT_TYPE_STRING, "split", 1252735785)(&qualified.opaque, split_arguments, parts, 3);
+	Text joined("");
+	const GDExtensionConstTypePtr join_arguments[] = { parts };
+	builtin_method(GDEXTENSION_VARIANT_TYPE_STRING, "join", 3595973238)(&dot.opaque, join_arguments, &joined.opaque, 1);
+	get_destructor(GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY)(parts);
+	const GDExtensionConstTypePtr name_arguments[] = { &joined.opaque };
+	get_constructor(GDEXTENSION_VARIANT_TYPE_STRING_NAME, 2)(r_name, name_arguments);
+}
+
 void add_lamp_members() {
 	const uint32_t normal = GDEXTENSION_METHOD_FLAG_NORMAL;
 	const uint32_t constant = GDEXTENSION_METHOD_FLAG_NORMAL | GDEXTENSION_METHOD_FLAG_CONST;
@@ -188,7 +214,8 @@ void add_lamp_members() {
 	Description by({ GDEXTENSION_VARIANT_TYPE_OBJECT, "by", "Node3D" });
 	register_signal(library, &klass.opaque, &switched.opaque, &by.info, 1);
 
-	Name mode("Lamp.Mode"), steady("MODE_STEADY"), flicker("MODE_FLICKER");
+	Name mode, steady("MODE_STEADY"), flicker("MODE_FLICKER");
+	enum_name("Lamp::Mode", &mode.opaque);
 	register_constant(library, &klass.opaque, &mode.opaque, &steady.opaque, 0, false);
 	register_constant(library, &klass.opaque, &mode.opaque, &flicker.opaque, 1, false);
 }
@@ -198,8 +225,7 @@ void call_unoffered() {
 		const Name name("Engine");
 		fetch<GDExtensionInterfaceGlobalGetSingleton>("global_get_singleton")(&name.opaque);
 	} else if (fixture_case() == "builtin") {
-		const Name method("to_upper");
-		GDExtensionPtrBuiltInMethod to_upper = get_builtin_method(GDEXTENSION_VARIANT_TYPE_STRING, &method.opaque, 3942272618);
+		GDExtensionPtrBuiltInMethod to_upper = builtin_method(GDEXTENSION_VARIANT_TYPE_STRING, "to_upper", 3942272618);
 		Text text("lamp");
 		Text result("");
 		to_upper(&text.opaque, nullptr, &result.opaque, 0);
@@ -213,6 +239,10 @@ void initialize(void *, GDExtensionInitializationLevel p_level) {
 		return;
 	}
 	call_unoffered();
+	if (which == "leak") {
+		static void *kept = nullptr;
+		string_new(&kept, "never destroyed");
+	}
 	if (which == "base_after") {
 		add_class("Lantern", "Lamp", false);
 		add_class("Lamp", "Node3D", true);
@@ -254,6 +284,7 @@ extern "C" GDExtensionBool mirkel_library_init(GDExtensionInterfaceGetProcAddres
 	variant_from_type = fetch<GDExtensionInterfaceGetVariantFromTypeConstructor>("get_variant_from_type_constructor");
 	variant_destroy = fetch<GDExtensionInterfaceVariantDestroy>("variant_destroy");
 	get_destructor = fetch<GDExtensionInterfaceVariantGetPtrDestructor>("variant_get_ptr_destructor");
+	get_constructor = fetch<GDExtensionInterfaceVariantGetPtrConstructor>("variant_get_ptr_constructor");
 	get_builtin_method = fetch<GDExtensionInterfaceVariantGetPtrBuiltinMethod>("variant_get_ptr_builtin_method");
 	register_class = fetch<GDExtensionInterfaceClassdbRegisterExtensionClass3>("classdb_register_extension_class3");
 	register_method = fetch<GDExtensionInterfaceClassdbRegisterExtensionClassMethod>("classdb_register_extension_class_method");

@@ -177,6 +177,7 @@ TEST(AbiCheck, RefusesALibraryThatDoesNotLoadCleanly) {
 		{ "base_after", "class Lamp is registered after Lantern, which derives from it" },
 		{ "base_first", "class Lamp is withdrawn before Lantern, which derives from it" },
 		{ "kept", "class Lamp is still registered after deinitialization" },
+		{ "leak", "the library left 1 strings, names or variants undestroyed when it unloaded" },
 		{ "bad_setter", "property Lamp.brightness: its setter set_glow is not a method of the class" },
 		{ "setter_arguments", "property Lamp.brightness: its setter set_lit takes 3 arguments, not 1" },
 		{ "singleton", fixture + " called global_get_singleton during initialization level SCENE, which the loader does not offer" },
