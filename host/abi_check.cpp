@@ -141,14 +141,20 @@ std::string load_failure(const LoaderRun &p_run, const std::string &p_library) {
 	if (!p_run.failure.empty()) {
 		return p_library + ": " + p_run.failure;
 	}
+	std::string how;
+	if (WIFSIGNALED(p_run.status)) {
+		how = strsignal(WTERMSIG(p_run.status));
+	} else if (WIFEXITED(p_run.status)) {
+		how = "exit code " + std::to_string(WEXITSTATUS(p_run.status));
+	}
 	if (!p_run.ended) {
-		std::string how;
-		if (WIFSIGNALED(p_run.status)) {
-			how = strsignal(WTERMSIG(p_run.status));
-		} else if (WIFEXITED(p_run.status)) {
-			how = "exit code " + std::to_string(WEXITSTATUS(p_run.status));
-		}
 		return "crashed during " + (p_run.phase.empty() ? std::string("the start") : p_run.phase) + " of " + p_library + (how.empty() ? std::string() : " (" + how + ")");
+	}
+	// After its last line the loader only exits: anything but its own code there is a report at exit, a
+	// sanitizer's among them.
+	const int expected = p_run.errors.empty() ? 0 : 1;
+	if (!WIFEXITED(p_run.status) || WEXITSTATUS(p_run.status) != expected) {
+		return "the loader failed at its exit after unloading " + p_library + " (" + how + ")";
 	}
 	if (!p_run.unreadable.empty()) {
 		return "the loader's report is unreadable: " + p_run.unreadable;

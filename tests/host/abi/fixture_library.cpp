@@ -4,6 +4,7 @@
 
 #include <gdextension_interface.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -62,12 +63,17 @@ struct Text {
 };
 
 // A String at namespace scope, built when the library is opened and so before the entry has fetched the
-// function that builds it.
+// function that builds it; and a static whose destructor crashes when the library is unloaded.
 struct EarlyText {
 	void *opaque = nullptr;
 	EarlyText() {
 		if (fixture_case() == "global_string") {
 			string_new(&opaque, "too early");
+		}
+	}
+	~EarlyText() {
+		if (fixture_case() == "crash_at_unload") {
+			raise(SIGSEGV);
 		}
 	}
 } early_text;

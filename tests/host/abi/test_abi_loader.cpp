@@ -171,6 +171,7 @@ TEST(AbiCheck, RefusesALibraryThatDoesNotLoadCleanly) {
 	};
 	const Case cases[] = {
 		{ "global_string", "crashed during static initialization of " + fixture },
+		{ "crash_at_unload", "crashed during unloading of " + fixture },
 		{ "twice", "class Lamp is registered twice" },
 		{ "method_twice", "method Lamp::set_lit is bound twice" },
 		{ "core_level", "class Lamp derives from Node3D, which the engine does not have yet at level CORE" },
