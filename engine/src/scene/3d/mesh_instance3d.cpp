@@ -1,4 +1,7 @@
+#include <godot_cpp/classes/collision_shape3d.hpp>
+#include <godot_cpp/classes/concave_polygon_shape3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/static_body3d.hpp>
 
 #include "core/output.hpp"
 
@@ -36,6 +39,26 @@ Ref<Material> MeshInstance3D::get_active_material(int32_t p_surface) const {
 		return _mesh->surface_get_material(p_surface);
 	}
 	return Ref<Material>();
+}
+
+void MeshInstance3D::create_trimesh_collision() {
+	if (_mesh.is_null()) {
+		return;
+	}
+	Ref<ConcavePolygonShape3D> shape = _mesh->create_trimesh_shape();
+	if (shape.is_null()) {
+		return;
+	}
+	StaticBody3D *body = memnew(StaticBody3D);
+	body->set_name(String(get_name()) + "_col");
+	CollisionShape3D *cs = memnew(CollisionShape3D);
+	cs->set_shape(shape);
+	body->add_child(cs, true);
+	add_child(body, true);
+	if (get_owner()) {
+		body->set_owner(get_owner());
+		cs->set_owner(get_owner());
+	}
 }
 
 void MeshInstance3D::create_convex_collision(bool, bool) {

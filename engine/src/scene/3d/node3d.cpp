@@ -1,5 +1,6 @@
 #include <godot_cpp/classes/node3d.hpp>
-
+#include <godot_cpp/classes/viewport.hpp>
+#include <godot_cpp/classes/world3d.hpp>
 #include <godot_cpp/core/math.hpp>
 
 namespace godot {
@@ -271,6 +272,14 @@ void Node3D::set_global_basis(const Basis &p_basis) {
 	Transform3D t = get_global_transform();
 	t.basis = p_basis;
 	set_global_transform(t);
+}
+
+Ref<World3D> Node3D::get_world_3d() const {
+	if (!is_inside_tree()) {
+		return Ref<World3D>();
+	}
+	Viewport *vp = get_viewport();
+	return vp ? vp->get_world_3d() : Ref<World3D>();
 }
 
 void Node3D::set_as_top_level(bool p_enabled) {

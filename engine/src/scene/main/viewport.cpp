@@ -2,16 +2,57 @@
 #include <godot_cpp/classes/control.hpp>
 #include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/viewport.hpp>
+#include <godot_cpp/classes/viewport_texture.hpp>
+#include <godot_cpp/classes/world3d.hpp>
 
 #include "core/bind_setget.hpp"
 #include "core/input/input_internal.hpp"
 #include "scene/main/viewport_gui.hpp"
 
+#include <unordered_map>
+
 namespace godot {
+
+namespace {
+
+// Worlds by the instance id of the viewport that owns them. Never destroyed at exit, so no world outlives
+// the object database; a world whose viewport is gone is dropped at the next lookup.
+std::unordered_map<uint64_t, Ref<World3D>> &worlds() {
+	static auto *map = new std::unordered_map<uint64_t, Ref<World3D>>();
+	return *map;
+}
+
+} // namespace
 
 Rect2 Viewport::get_visible_rect() const {
 	Vector2i size = _standin_size();
 	return Rect2(Vector2(), Vector2(real_t(size.x), real_t(size.y)));
+}
+
+Ref<World3D> Viewport::get_world_3d() const {
+	const Viewport *owner = this;
+	for (Node *n = get_parent(); n; n = n->get_parent()) {
+		if (const Viewport *vp = Object::cast_to<Viewport>(n)) {
+			owner = vp;
+		}
+	}
+	std::unordered_map<uint64_t, Ref<World3D>> &map = worlds();
+	for (auto it = map.begin(); it != map.end();) {
+		it = ObjectDB::get_instance(it->first) ? std::next(it) : map.erase(it);
+	}
+	Ref<World3D> &world = map[owner->get_instance_id()];
+	if (world.is_null()) {
+		world.instantiate();
+	}
+	return world;
+}
+
+Ref<ViewportTexture> Viewport::get_texture() const {
+	if (_texture.is_null()) {
+		_texture.instantiate();
+		_texture->_standin_set_viewport(const_cast<Viewport *>(this));
+	}
+	return _texture;
 }
 
 Control *Viewport::gui_get_focus_owner() const {
@@ -44,6 +85,7 @@ void Viewport::_bind_methods() {
 	STANDIN_BIND_PROPERTY(Viewport, FLOAT, "scaling_3d_scale", set_scaling_3d_scale, get_scaling_3d_scale)
 	STANDIN_BIND_PROPERTY(Viewport, INT, "scaling_3d_mode", set_scaling_3d_mode, get_scaling_3d_mode)
 	STANDIN_BIND_PROPERTY(Viewport, INT, "msaa_3d", set_msaa_3d, get_msaa_3d)
+	ClassDB::bind_method(D_METHOD("get_texture"), &Viewport::get_texture);
 }
 
 } // namespace godot

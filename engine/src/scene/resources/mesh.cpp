@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/concave_polygon_shape3d.hpp>
 #include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
@@ -108,6 +109,17 @@ PackedVector3Array Mesh::get_faces() const {
 		}
 	}
 	return faces;
+}
+
+Ref<ConcavePolygonShape3D> Mesh::create_trimesh_shape() const {
+	const PackedVector3Array faces = get_faces();
+	if (faces.size() == 0) {
+		return Ref<ConcavePolygonShape3D>();
+	}
+	Ref<ConcavePolygonShape3D> shape;
+	shape.instantiate();
+	shape->set_faces(faces);
+	return shape;
 }
 
 int32_t Mesh::get_surface_count() const {

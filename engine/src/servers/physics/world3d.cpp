@@ -1,33 +1,18 @@
-#include <godot_cpp/classes/collision_shape3d.hpp>
-#include <godot_cpp/classes/concave_polygon_shape3d.hpp>
 #include <godot_cpp/classes/engine.hpp>
-#include <godot_cpp/classes/mesh.hpp>
-#include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/physics_direct_space_state3d.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
-#include <godot_cpp/classes/static_body3d.hpp>
-#include <godot_cpp/classes/viewport.hpp>
-#include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/classes/world3d.hpp>
 
 #include "servers/physics/physics_space.hpp"
 #include "servers/physics/physics_tick.hpp"
 
 #include <atomic>
-#include <unordered_map>
 
 namespace godot {
 
 namespace {
 
 std::atomic<uint64_t> next_space_rid{ 1ull << 40 };
-
-// Worlds by the instance id of the viewport that owns them. Never destroyed at exit, so no world outlives
-// the object database; a world whose viewport is gone is dropped at the next lookup.
-std::unordered_map<uint64_t, Ref<World3D>> &worlds() {
-	static auto *map = new std::unordered_map<uint64_t, Ref<World3D>>();
-	return *map;
-}
 
 } // namespace
 
@@ -51,32 +36,6 @@ PhysicsDirectSpaceState3D *World3D::get_direct_space_state() {
 void World3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_space"), &World3D::get_space);
 	ClassDB::bind_method(D_METHOD("get_direct_space_state"), &World3D::get_direct_space_state);
-}
-
-Ref<World3D> Viewport::get_world_3d() const {
-	const Viewport *owner = this;
-	for (Node *n = get_parent(); n; n = n->get_parent()) {
-		if (const Viewport *vp = Object::cast_to<Viewport>(n)) {
-			owner = vp;
-		}
-	}
-	std::unordered_map<uint64_t, Ref<World3D>> &map = worlds();
-	for (auto it = map.begin(); it != map.end();) {
-		it = ObjectDB::get_instance(it->first) ? std::next(it) : map.erase(it);
-	}
-	Ref<World3D> &world = map[owner->get_instance_id()];
-	if (world.is_null()) {
-		world.instantiate();
-	}
-	return world;
-}
-
-Ref<World3D> Node3D::get_world_3d() const {
-	if (!is_inside_tree()) {
-		return Ref<World3D>();
-	}
-	Viewport *vp = get_viewport();
-	return vp ? vp->get_world_3d() : Ref<World3D>();
 }
 
 // --- Ray queries
@@ -149,39 +108,6 @@ Dictionary PhysicsDirectSpaceState3D::intersect_ray(const Ref<PhysicsRayQueryPar
 
 void PhysicsDirectSpaceState3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("intersect_ray", "parameters"), &PhysicsDirectSpaceState3D::intersect_ray);
-}
-
-// --- Trimesh collision from meshes
-
-Ref<ConcavePolygonShape3D> Mesh::create_trimesh_shape() const {
-	const PackedVector3Array faces = get_faces();
-	if (faces.size() == 0) {
-		return Ref<ConcavePolygonShape3D>();
-	}
-	Ref<ConcavePolygonShape3D> shape;
-	shape.instantiate();
-	shape->set_faces(faces);
-	return shape;
-}
-
-void MeshInstance3D::create_trimesh_collision() {
-	if (_mesh.is_null()) {
-		return;
-	}
-	Ref<ConcavePolygonShape3D> shape = _mesh->create_trimesh_shape();
-	if (shape.is_null()) {
-		return;
-	}
-	StaticBody3D *body = memnew(StaticBody3D);
-	body->set_name(String(get_name()) + "_col");
-	CollisionShape3D *cs = memnew(CollisionShape3D);
-	cs->set_shape(shape);
-	body->add_child(cs, true);
-	add_child(body, true);
-	if (get_owner()) {
-		body->set_owner(get_owner());
-		cs->set_owner(get_owner());
-	}
 }
 
 } // namespace godot

@@ -5,7 +5,6 @@
 #include <godot_cpp/classes/immediate_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
-#include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/classes/viewport_texture.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
@@ -38,7 +37,6 @@ void register_rendering_classes() {
 	ClassDB::register_class<ORMMaterial3D>();
 	ClassDB::register_class<ViewportTexture>();
 	ClassDB::register_class<MultiMeshInstance3D>();
-	ClassDB::bind_method(D_METHOD("get_texture"), &Viewport::get_texture);
 	add_resource_format("png", "ImageTexture", &load_png_texture);
 }
 

@@ -21,14 +21,6 @@ void set_viewport_images_available(bool p_available) {
 
 namespace godot {
 
-Ref<ViewportTexture> Viewport::get_texture() const {
-	if (_texture.is_null()) {
-		_texture.instantiate();
-		_texture->_standin_set_viewport(const_cast<Viewport *>(this));
-	}
-	return _texture;
-}
-
 void ViewportTexture::_standin_set_viewport(Viewport *p_viewport) {
 	_viewport_id = p_viewport ? p_viewport->get_instance_id() : 0;
 }
