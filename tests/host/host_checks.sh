@@ -313,13 +313,13 @@ python3 -c "import sys; sys.exit(0 if float(sys.argv[2]) < 0.3 * float(sys.argv[
 
 # The bench by the camp: the player walks over from the spawn pad and E seats them on it; another E stands
 # them up 0.75 m toward -z of the seat, back on the ground, a point only the bench puts them on.
-printf '0 press key A\n2.3s release key A\n2.3s press key S\n4.3s release key S\n4.6s press key E\n4.7s release key E\n6.0s press key E\n6.1s release key E\n' >"$user_dir/bench.txt"
+printf '0 press key A\n2.5s release key A\n2.5s press key S\n4.2s release key S\n4.6s press key E\n4.7s release key E\n6.0s press key E\n6.1s release key E\n' >"$user_dir/bench.txt"
 out=$("$host" --user-dir "$user_dir/bench" --frames 400 --input "$user_dir/bench.txt" --call Player get_is_sitting \
 	--call Player get_global_position --call Bench get_prompt 2>"$user_dir/bench.err") || fail "the bench run exited with $?: $(cat "$user_dir/bench.err")"
 grep -q '"name": "get_is_sitting", "result": false}' <<<"$out" || fail "the second E did not stand the player up: $out"
 position=$(printf '%s\n' "$out" | sed -n 's/.*"name": "get_global_position", "result": \[\(.*\)\]}/\1/p')
-printf '%s\n' "$position" | awk -F', ' '{ exit !($1 > -15.61 && $1 < -15.59 && $2 > -0.3 && $2 < -0.05 && $3 > -16.26 && $3 < -16.24) }' ||
-	fail "the player ended at [$position], expected the bench's stand-up point about (-15.6, -0.13, -16.25)"
+printf '%s\n' "$position" | awk -F', ' '{ exit !($1 > -17.01 && $1 < -16.99 && $2 > -0.3 && $2 < -0.05 && $3 > -17.16 && $3 < -17.14) }' ||
+	fail "the player ended at [$position], expected the bench's stand-up point about (-17, -0.14, -17.15)"
 grep -q '"name": "get_prompt", "result": "按 E 坐下"}' <<<"$out" || fail "the freed bench does not offer its seat again: $out"
 
 # The swing from a saved game that leaves the player beside it with the swing on today's list twice: E

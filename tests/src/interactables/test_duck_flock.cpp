@@ -302,7 +302,8 @@ TEST_F(DuckFlockTest, BuildsNothingInTheEditor) {
 	EXPECT_TRUE(flock->ducks.empty());
 }
 
-// The main scene's animals stand on the homestead's pad and the flock at the lake's centre.
+// The main scene's animals stand about the homestead, where the yard's usables leave them room, and the
+// flock at the lake's centre.
 TEST_F(DuckFlockTest, MainScenePlacesTheAnimalsAndTheFlock) {
 	Ref<PackedScene> scene = ResourceLoader::get_singleton()->load("res://main.tscn");
 	ASSERT_TRUE(scene.is_valid());
@@ -313,10 +314,10 @@ TEST_F(DuckFlockTest, MainScenePlacesTheAnimalsAndTheFlock) {
 		int kind;
 		Vector3 position;
 	} animals[] = {
-		{ "FarmAnimalKitten", 0, Vector3(12.0f, 0.35f, 15.5f) },
-		{ "FarmAnimalPuppy", 1, Vector3(18.5f, 0.35f, 12.0f) },
-		{ "FarmAnimalCow", 2, Vector3(12.0f, 0.35f, 0.5f) },
-		{ "FarmAnimalSheep", 3, Vector3(17.0f, 0.35f, 1.5f) },
+		{ "FarmAnimalKitten", 0, Vector3(16.5f, -0.2217f, -6.0f) },
+		{ "FarmAnimalPuppy", 1, Vector3(25.25f, -0.0164f, 4.5f) },
+		{ "FarmAnimalCow", 2, Vector3(4.0f, -0.29f, -7.8f) },
+		{ "FarmAnimalSheep", 3, Vector3(27.5f, -0.1624f, 17.5f) },
 	};
 	for (const auto &row : animals) {
 		FarmAnimal *animal = Object::cast_to<FarmAnimal>(main->get_node_or_null(NodePath(row.name)));

@@ -1,6 +1,8 @@
 #include "interactables/homestead_fixture.h"
 
 #include "interactables/interactable.h"
+#include "props/cabin_life.h"
+#include "scene_boxes.h"
 #include "systems/game_director.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
@@ -16,13 +18,14 @@
 
 using namespace godot;
 
-// The main scene's homestead, taken out of the scene and set beside an idle terrain and a sky that
-// builds its roof shelter from the cabin.
+// The main scene's homestead, taken out of the scene and set beside an idle terrain, a sky that builds its
+// roof shelter from the cabin and the cabin's dressing.
 class HomesteadSceneTest : public HomesteadTest {
 protected:
 	Node3D *homestead = nullptr;
 	SkyCycle *sky = nullptr;
 	TerrainBuilder *terrain = nullptr;
+	CabinLife *dressing = nullptr;
 
 	void SetUp() override {
 		HomesteadTest::SetUp();
@@ -45,6 +48,9 @@ protected:
 		sky = memnew(SkyCycle);
 		sky->set_name("SkyCycle");
 		scene_root()->add_child(sky);
+		dressing = memnew(CabinLife);
+		dressing->set_name("CabinLife");
+		scene_root()->add_child(dressing);
 	}
 
 	std::vector<Vector3> animal_spots;
@@ -72,25 +78,51 @@ TEST_F(HomesteadSceneTest, StandsOnTheDiscPadWithTheCabinAtItsOrigin) {
 	for (const char *name : { "Chest", "CabinDoor", "Mailbox", "ShutterFL", "ShutterFR", "ShutterL", "ShutterB", "Bed", "Wardrobe", "Well", "BerryBush" }) {
 		EXPECT_NE(part(name), nullptr) << name;
 	}
-	// The door in the doorway of the +z wall; the shutters in the walls, facing out.
-	EXPECT_TRUE(part("CabinDoor")->get_position().is_equal_approx(Vector3(0, 0.02f, 3.7f)));
+	// The door at the back of the entry alcove in the +z wall; the shutters over the dressing's window
+	// openings, facing out, their frames on the walls' outer faces (z ±3.725, x -4.3).
+	EXPECT_TRUE(part("CabinDoor")->get_position().is_equal_approx(Vector3(0, 0.02f, 3.265f)));
 	EXPECT_EQ(part("CabinDoor")->get_basis(), Basis());
 	struct Window {
 		const char *name;
 		Vector3 outward;
+		Vector3 centre;
 	};
-	for (const Window &w : { Window{ "ShutterFL", Vector3(0, 0, 1) }, Window{ "ShutterFR", Vector3(0, 0, 1) }, Window{ "ShutterL", Vector3(-1, 0, 0) }, Window{ "ShutterB", Vector3(0, 0, -1) } }) {
+	const Window windows[] = {
+		{ "ShutterFL", Vector3(0, 0, 1), Vector3(-2.4f, 2.0f, 3.745f) },
+		{ "ShutterFR", Vector3(0, 0, 1), Vector3(2.6f, 2.0f, 3.745f) },
+		{ "ShutterL", Vector3(-1, 0, 0), Vector3(-4.32f, 2.0f, 0.3f) },
+		{ "ShutterB", Vector3(0, 0, -1), Vector3(1.6f, 2.0f, -3.745f) },
+	};
+	for (const Window &w : windows) {
 		Node3D *shutter = part(w.name);
 		EXPECT_TRUE(shutter->get_basis().xform(Vector3(0, 0, 1)).is_equal_approx(w.outward)) << w.name;
-		const Vector3 p = shutter->get_position();
-		const float face = std::abs(w.outward.z) > 0.5f ? std::abs(p.z) : std::abs(p.x);
-		EXPECT_NEAR(face, std::abs(w.outward.z) > 0.5f ? 3.8f : 4.4f, 1e-5f) << w.name;
+		EXPECT_TRUE(shutter->get_position().is_equal_approx(w.centre)) << w.name;
 	}
 }
 
 TEST_F(HomesteadSceneTest, TheCabinsWallsAndRoofsAreTheSkysShelterBoxes) {
 	// Straight down from high above, every point of a shelter box meets the cabin's roof just above the
-	// highest ceiling over it (the porch and the lean-to reach under the house's eaves).
+	// highest ceiling over it (the porch and the lean-to reach under the house's eaves), or just under the
+	// dressing's full snow where that lies lower: the ridge board under the ridge's snow, the porch roof and
+	// the lean-to tilted as their snow is, under their level boxes.
+	std::vector<SceneBox> snow;
+	for (MeshInstance3D *piece : dressing->roof_snow_boxes) {
+		ASSERT_NE(piece, nullptr);
+		snow.push_back(SceneBox::of(piece));
+	}
+	// The lowest bottom of the snow pieces lying over a roof whose top is at p_top, at a point of the
+	// cabin's frame; far above where none lies.
+	const auto snow_floor = [&](float p_x, float p_z, float p_top) {
+		float bottom = 100.0f;
+		for (const SceneBox &s : snow) {
+			float enter = 0.0f;
+			float leave = 0.0f;
+			if (s.ray(world(Vector3(p_x, 20, p_z)), Vector3(0, -1, 0), enter, leave) && 20.0f - enter > p_top) {
+				bottom = std::min(bottom, 20.0f - leave);
+			}
+		}
+		return bottom;
+	};
 	const auto ceiling_at = [&](float p_x, float p_z) {
 		float best = -100.0f;
 		for (int k = 0; k < sky->shelter_count; k++) {
@@ -112,13 +144,15 @@ TEST_F(HomesteadSceneTest, TheCabinsWallsAndRoofsAreTheSkysShelterBoxes) {
 				const Dictionary hit = ray(world(Vector3(x, 20, z)), world(Vector3(x, -1, z)));
 				ASSERT_FALSE(hit.is_empty()) << i << " " << x << " " << z;
 				const float top = Vector3(hit["position"]).y - 0.35f;
-				EXPECT_GE(top, ceiling - 0.01f) << i << " " << x << " " << z;
+				EXPECT_GE(top, std::min(ceiling, snow_floor(x, z, top)) - 0.01f) << i << " " << x << " " << z;
 				EXPECT_LE(top, ceiling + 0.45f) << i << " " << x << " " << z;
+				EXPECT_LE(top, snow_floor(x, z, top)) << i << " " << x << " " << z;
 				EXPECT_TRUE(sky->is_sheltered(world(Vector3(x, ceiling - 0.3f, z))));
 			}
 		}
 	}
-	// Level rays from outside meet the house's walls on the shelter's faces, away from the openings.
+	// Level rays from outside meet the house's walls just inside the shelter's faces, away from the
+	// openings: the walls stand within the house's box, their faces under its eaves.
 	struct Wall {
 		Vector3 from;
 		Vector3 to;
@@ -133,7 +167,10 @@ TEST_F(HomesteadSceneTest, TheCabinsWallsAndRoofsAreTheSkysShelterBoxes) {
 	for (const Wall &w : walls) {
 		const Dictionary hit = ray(world(w.from), world(w.to));
 		ASSERT_FALSE(hit.is_empty()) << w.face.x << " " << w.face.z;
-		EXPECT_TRUE(Vector3(hit["position"]).is_equal_approx(world(w.face))) << w.face.x << " " << w.face.z;
+		const Vector3 at = Vector3(hit["position"]);
+		const float inside = (world(w.face) - at).dot((world(w.from) - world(w.to)).normalized());
+		EXPECT_GE(inside, 0.0f) << w.face.x << " " << w.face.z;
+		EXPECT_LE(inside, 0.1f) << w.face.x << " " << w.face.z;
 	}
 	// Outside the boxes nothing of the cabin stands above the ground.
 	for (const Vector3 &p : { Vector3(0, 0, 6.0f), Vector3(8.0f, 0, -1.4f), Vector3(-5.0f, 0, 0), Vector3(0, 0, -4.4f) }) {
@@ -154,15 +191,18 @@ TEST_F(HomesteadSceneTest, TheLineOfSightRuleMeetsTheWalls) {
 		bool seen;
 	};
 	const Case cases[] = {
-		// Within reach of the chest from behind the back wall, and from inside.
-		{ chest, Vector3(-3.85f, 0.02f, -4.2f), false },
-		{ chest, Vector3(-2.5f, 0.02f, -2.2f), true },
-		{ door, Vector3(0, 0.02f, 5.2f), true },
-		{ door, Vector3(0, 0.02f, 2.4f), true },
-		{ bed, Vector3(2.6f, 0.02f, 1.4f), true },
-		{ chest, Vector3(-4.75f, 0.02f, -3.0f), false },
-		{ wardrobe, Vector3(-0.4f, 0.02f, -1.6f), true },
-		{ wardrobe, Vector3(-0.4f, 0.02f, -4.3f), false },
+		// The chest stands in the room, out of reach from outside.
+		{ chest, Vector3(-0.9f, 0.02f, 0.3f), true },
+		// The door from the porch in front of its alcove, from beside the alcove, and from inside.
+		{ door, Vector3(0, 0.02f, 5.0f), true },
+		{ door, Vector3(1.6f, 0.02f, 4.3f), true },
+		{ door, Vector3(0, 0.02f, 2.0f), true },
+		// The bed on the east wall, from the room and from the lean-to behind that wall.
+		{ bed, Vector3(2.5f, 0.02f, -0.45f), true },
+		{ bed, Vector3(4.9f, 0.02f, -0.45f), false },
+		// The wardrobe on the back wall, from the room and from behind that wall.
+		{ wardrobe, Vector3(-2.0f, 0.02f, -1.9f), true },
+		{ wardrobe, Vector3(-2.0f, 0.02f, -4.1f), false },
 	};
 	for (const Case &c : cases) {
 		const Vector3 feet = world(c.feet);
@@ -190,10 +230,11 @@ TEST_F(HomesteadSceneTest, UsablesKeepTheirReachesApart) {
 			const String a = usables[i]->get_name();
 			const String b = usables[j]->get_name();
 			float needed = std::max(usables[i]->get_interact_distance(), usables[j]->get_interact_distance()) + 1.0f;
-			// The farm's bush stands below the front-left window: the farm east of it has to fit between
-			// the porch, the animals' spots and the scattered bushes, on the flat pad.
-			if ((a == "BerryBush" && b == "ShutterFL") || (a == "ShutterFL" && b == "BerryBush")) {
-				needed = 2.8f;
+			// The dressing's two front windows stand on either side of the door: their places are the
+			// cabin's, and the nearest answers where the player stands.
+			const bool front = a == "CabinDoor" || b == "CabinDoor";
+			if (front && (a == "ShutterFL" || b == "ShutterFL" || a == "ShutterFR" || b == "ShutterFR")) {
+				needed = 2.6f;
 			}
 			EXPECT_GE(apart, needed) << String(usables[i]->get_name()).utf8().get_data() << " " << String(usables[j]->get_name()).utf8().get_data();
 		}

@@ -129,9 +129,10 @@ TEST_F(BicycleTest, TheMainSceneParksItClearOfTheOtherUsableThings) {
 	ASSERT_TRUE(placed.found);
 	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
 	EXPECT_NEAR(placed.position.y, terrain->height_at(placed.position.x, placed.position.z) - 0.05f, 0.01f);
-	// Beside the cabin, whose walls stand 4.2 m by 3.6 m about the homestead's (12, 8).
+	// In the yard by the cabin, whose walls stand 4.2 m by 3.6 m about the homestead's (12, 8); the yard's
+	// ship parts keep the first metres round the walls to themselves.
 	const float from_wall = std::max({ 7.8f - placed.position.x, placed.position.x - 16.2f, 0.0f }) + std::max({ 4.4f - placed.position.z, placed.position.z - 11.6f, 0.0f });
 	EXPECT_GT(from_wall, 0.5f);
-	EXPECT_LT(from_wall, 4.0f);
+	EXPECT_LT(from_wall, 5.0f);
 	EXPECT_EQ(usables_too_close("Bicycle"), std::vector<std::string>());
 }

@@ -146,20 +146,21 @@ TEST_F(CabinSignTest, TheBoardReadsItsNameAndSnowSettlesOnItAboveAThird) {
 TEST_F(CabinSignTest, TheMainSceneHangsTheSignOnTheFrontWallBesideTheDoor) {
 	const ScenePlacement placed = main_scene_placement<CabinSign>("CabinSign");
 	ASSERT_TRUE(placed.found);
-	// The door stands at (12, 0.37, 11.7) in the front wall, whose outer face is at z 11.8: the board hangs
-	// just in front of that face, left of the door frame, at the threshold's height.
-	EXPECT_NEAR(placed.position.y, 0.37f, 0.005f);
-	EXPECT_NEAR(placed.position.z, 11.9f, 0.005f);
-	const float from_door = 12.0f - placed.position.x;
-	EXPECT_GT(from_door, 0.9f);
-	EXPECT_LT(from_door, 1.6f);
-	// The cabin front is crowded by design: the door, the left shutter, the porch lights, the jar on the
-	// deck and the bookshelf behind the wall stand nearer than the spacing kept elsewhere. The player's
-	// scan takes the nearest usable in reach, so each answers where it stands; nothing else may come nearer.
+	// The door stands at (12, 0.37, 11.265) at the back of its alcove, which opens in the front wall from
+	// x 10.9 to 13.1; the wall's outer face is at z 11.725. The board hangs with its back on that face right
+	// of the alcove, 2.27 m above the floor with its knocker 1.2 m lower, between the alcove and the right
+	// window's shutter frame (from x 13.925).
+	EXPECT_NEAR(placed.position.y, 0.35f + 1.2f, 0.005f);
+	EXPECT_NEAR(placed.position.z - 0.0725f, 11.725f, 0.005f);
+	EXPECT_GT(placed.position.x - 0.44f, 13.0f);
+	EXPECT_LT(placed.position.x + 0.44f, 13.925f);
+	// The cabin front is crowded by design: the door, the right shutter and the porch lights, whose places
+	// the cabin's dressing gives, stand nearer than the spacing kept elsewhere. The player's scan takes the
+	// nearest usable in reach, so each answers where it stands; nothing else may come nearer.
 	std::vector<std::string> near;
 	for (const std::string &entry : usables_too_close("CabinSign")) {
 		near.push_back(entry.substr(0, entry.find(' ')));
 	}
 	std::sort(near.begin(), near.end());
-	EXPECT_EQ(near, (std::vector<std::string>{ "Bookshelf", "FireflyJar", "Homestead/CabinDoor", "Homestead/ShutterFL", "PorchLights" }));
+	EXPECT_EQ(near, (std::vector<std::string>{ "Homestead/CabinDoor", "Homestead/ShutterFR", "PorchLights" }));
 }

@@ -391,12 +391,11 @@ TEST_F(CampCatTest, TheMainSceneSetsTheCatBesideTheFire) {
 	EXPECT_NEAR(placed.position.y, terrain->height_at(placed.position.x, placed.position.z) + 0.01f, 0.005f);
 	EXPECT_GT(placed.position.y, terrain->water_level + 0.1f);
 	EXPECT_FALSE(terrain->is_in_lake(placed.position.x, placed.position.z, 0.3f));
+	// Near the fire, but outside its reach plus a metre, so each answers where the player stands.
 	const float apart = horizontal(placed.position, fire.position);
-	EXPECT_GE(apart, 1.0f);
-	EXPECT_LE(apart, 2.0f);
-	std::vector<std::string> close = usables_too_close("CampCat");
-	close.erase(std::remove_if(close.begin(), close.end(), [](const std::string &p_path) { return p_path.rfind("Campfire ", 0) == 0; }), close.end());
-	EXPECT_EQ(close, std::vector<std::string>());
+	EXPECT_GE(apart, 3.8f);
+	EXPECT_LE(apart, 5.0f);
+	EXPECT_EQ(usables_too_close("CampCat"), std::vector<std::string>());
 	// The spawn pad stays clear.
 	EXPECT_GT(Vector2(placed.position.x, placed.position.z).distance_to(Vector2(0, -28)), 5.0f);
 }

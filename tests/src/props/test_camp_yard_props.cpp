@@ -950,14 +950,14 @@ TEST_F(CampYardPropTest, TheMainSceneSetsTheCampPropsOnTheGroundAndTheShelfOnThe
 		EXPECT_EQ(usables_too_close(name), std::vector<std::string>()) << name;
 	}
 	// The cabin floor lies 0.02 m above the homestead's origin at (12, 0.35, 8). The shelf's back is to the
-	// left wall (inner face at x 7.8), its open front toward the room, its 1.66 m between the window
-	// (z up to 8.97) and the front wall (z 11.6).
+	// left wall (inner face at x 7.85), its open front toward the room, its 1.66 m between the window
+	// (z up to 8.9) and the front wall (inner face at z 11.575).
 	const ScenePlacement shelf = main_scene_placement<Bookshelf>("Bookshelf");
 	ASSERT_TRUE(shelf.found);
 	EXPECT_NEAR(shelf.position.y, 0.37f, 1e-4f);
 	EXPECT_NEAR(shelf.rotation.y, 1.5708f, 1e-3f);
-	EXPECT_GT(shelf.position.x - 0.17f, 7.8f);
-	EXPECT_LT(shelf.position.x - 0.17f, 7.85f);
-	EXPECT_GT(shelf.position.z - 0.83f, 8.97f);
-	EXPECT_LT(shelf.position.z + 0.83f, 11.6f);
+	EXPECT_GE(shelf.position.x - 0.17f, 7.845f);
+	EXPECT_LT(shelf.position.x - 0.17f, 7.9f);
+	EXPECT_GT(shelf.position.z - 0.83f, 8.9f);
+	EXPECT_LT(shelf.position.z + 0.83f, 11.575f);
 }

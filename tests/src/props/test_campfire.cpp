@@ -418,14 +418,12 @@ TEST_F(CampfireTest, TheFireStandsOnTheTerrainAndTheMainSceneSetsItAtTheCamp) {
 
 	const ScenePlacement placed = main_scene_placement<Campfire>("Campfire");
 	ASSERT_TRUE(placed.found);
-	EXPECT_NEAR(placed.position.x, -8.6f, 1e-4f);
-	EXPECT_NEAR(placed.position.z, -13.5f, 1e-4f);
+	// At the camp, within a few metres of the map's camp mark (-8.6, -13.5), inland of the beach's shells.
+	EXPECT_LT(Vector2(placed.position.x, placed.position.z).distance_to(Vector2(-8.6f, -13.5f)), 3.0f);
 	EXPECT_NEAR(placed.position.y, terrain->height_at(placed.position.x, placed.position.z) + 0.03f, 0.005f);
 	EXPECT_GT(placed.position.y, terrain->water_level + 0.25f);
-	// The camp's cat dozes a metre or two from the fire; every other usable keeps its reach clear.
-	std::vector<std::string> close = usables_too_close("Campfire");
-	close.erase(std::remove_if(close.begin(), close.end(), [](const std::string &p_path) { return p_path.rfind("CampCat ", 0) == 0; }), close.end());
-	EXPECT_EQ(close, std::vector<std::string>());
+	// Every usable of the scene keeps the fire's reach clear, the camp's cat too.
+	EXPECT_EQ(usables_too_close("Campfire"), std::vector<std::string>());
 }
 
 // The player uses the fire with E, as in the game: first press skewers, the second eats.

@@ -251,15 +251,16 @@ TEST_F(DecorPatternTest, TheMainSceneSetsThemOnDryGroundAndOnThePorch) {
 		EXPECT_GT(p.y, terrain->water_level + 0.1f);
 		EXPECT_GT(Vector2(p.x, p.z).distance_to(Vector2(0, -28)), 5.0f);
 	}
-	// The porch deck's top is 0.37 m; the door's opening spans x 11.32 to 12.68 in the wall at z 11.8.
+	// The porch deck's top is 0.355 m, from the front wall's face at z 11.725 to its edge at 13.45; the
+	// door's alcove spans x 10.9 to 13.1 in that wall.
 	const ScenePlacement box = main_scene_placement<DoorstepBox>("DoorstepBox");
 	const ScenePlacement shelf = main_scene_placement<EntrywayShelf>("EntrywayShelf");
 	ASSERT_TRUE(box.found);
 	ASSERT_TRUE(shelf.found);
-	EXPECT_FLOAT_EQ(box.position.y, 0.37f);
-	EXPECT_GT(box.position.z - 0.17f, 11.8f);
-	EXPECT_LT(box.position.z + 0.17f, 13.4f);
-	EXPECT_GT(shelf.position.y - 0.13f, 0.37f + 0.5f);
-	EXPECT_NEAR(shelf.position.z - 0.11f, 11.81f, 0.02f);
-	EXPECT_GT(std::fabs(shelf.position.x - 12.0f) - 0.45f, 0.68f);
+	EXPECT_FLOAT_EQ(box.position.y, 0.355f);
+	EXPECT_GT(box.position.z - 0.17f, 11.725f);
+	EXPECT_LT(box.position.z + 0.17f, 13.45f);
+	EXPECT_GT(shelf.position.y - 0.13f, 0.355f + 0.5f);
+	EXPECT_NEAR(shelf.position.z - 0.11f, 11.725f, 0.02f);
+	EXPECT_GT(std::fabs(shelf.position.x - 12.0f) - 0.45f, 1.1f);
 }

@@ -127,23 +127,30 @@ TEST_F(DockBellTest, APressWhileItSwingsRestartsTheSwingAndTheTone) {
 	EXPECT_EQ(bell->bell_pivot->get_rotation(), Vector3());
 }
 
-// The bell and the fish rack share the shore east of the dock's landward end; the trinkets keep its west side.
+// The bell and the fish rack stand east along the shore from the dock's landward end, where the beach's
+// shells and ship parts and the camp's fire leave them room; the trinkets keep the dock's west side.
 TEST_F(DockBellTest, TheMainSceneStandsTheBellAndTheRackOnTheShoreBesideTheDockClearOfTheBoat) {
 	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
 	Rowboat *boat = memnew(Rowboat);
 	const Vector3 moored = boat->start_position;
 	const float boat_reach = boat->get_interact_distance();
 	memdelete(boat);
-	for (const char *name : { "DockBell", "FishDryingRack" }) {
-		const ScenePlacement placed = main_scene_placement<Interactable>(name);
-		ASSERT_TRUE(placed.found) << name;
+	struct Place {
+		const char *name;
+		float west;
+		float east;
+		float from_dock;
+	};
+	for (const Place &p : { Place{ "DockBell", -6.0f, 3.0f, 7.5f }, Place{ "FishDryingRack", -6.0f, 3.0f, 9.0f } }) {
+		const ScenePlacement placed = main_scene_placement<Interactable>(p.name);
+		ASSERT_TRUE(placed.found) << p.name;
 		const Vector3 at = placed.position;
-		EXPECT_NEAR(at.y, terrain->height_at(at.x, at.z), 0.005f) << name;
-		EXPECT_GT(at.y, terrain->water_level + 0.25f) << name;
-		EXPECT_GE(at.x, -6.0f) << name;
-		EXPECT_LE(at.x, -3.0f) << name;
-		EXPECT_LT(Vector2(at.x, at.z).distance_to(Vector2(-6.0f, -11.9f)), 4.0f) << name;
-		EXPECT_GT(at.distance_to(moored), boat_reach + 1.0f) << name;
-		EXPECT_EQ(usables_too_close(name), std::vector<std::string>()) << name;
+		EXPECT_NEAR(at.y, terrain->height_at(at.x, at.z), 0.005f) << p.name;
+		EXPECT_GT(at.y, terrain->water_level + 0.25f) << p.name;
+		EXPECT_GE(at.x, p.west) << p.name;
+		EXPECT_LE(at.x, p.east) << p.name;
+		EXPECT_LT(Vector2(at.x, at.z).distance_to(Vector2(-6.0f, -11.9f)), p.from_dock) << p.name;
+		EXPECT_GT(at.distance_to(moored), boat_reach + 1.0f) << p.name;
+		EXPECT_EQ(usables_too_close(p.name), std::vector<std::string>()) << p.name;
 	}
 }

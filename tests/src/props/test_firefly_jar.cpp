@@ -121,27 +121,18 @@ TEST_F(FireflyJarTest, OpeningAndClosingChangesPromptHintAndTheNightGlow) {
 	EXPECT_FLOAT_EQ(director->hints[2].second, 2.6f);
 }
 
-// On the porch deck beside its left post. No spot of the deck is a full reach plus 1 m from the door
-// (the deck reaches 2.3 m from it at most), so the jar takes that farthest spot and keeps clear of every
-// usable's focus by more than its own 2 m reach.
-TEST_F(FireflyJarTest, TheMainSceneSetsItOnThePorchDeckAsFarFromTheDoorAsTheDeckAllows) {
+// On the grass beside the cabin's east wall, south of the lean-to: no spot of the porch deck lies a full
+// reach plus 1 m from the door, so the jar stands where it keeps clear of every usable's focus.
+TEST_F(FireflyJarTest, TheMainSceneSetsItOnTheGrassBesideTheCabinClearOfEveryUsable) {
 	const ScenePlacement placed = main_scene_placement<FireflyJar>("FireflyJar");
 	ASSERT_TRUE(placed.found);
+	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
+	// It does not snap itself: the scene stands its foot on the ground.
+	EXPECT_NEAR(placed.position.y, terrain->height_at(placed.position.x, placed.position.z), 0.005f);
 	const Vector3 local = placed.position - Vector3(12, 0.35f, 8);
-	EXPECT_NEAR(local.y, 0.02f, 1e-4f);
-	// The stand's 0.22 m foot lies on the 4.2 × 1.6 m deck and clear of the 0.16 m post.
-	EXPECT_GE(local.x - 0.11f, -2.1f);
-	EXPECT_LE(local.x + 0.11f, 2.1f);
-	EXPECT_GE(local.z - 0.11f, 3.8f);
-	EXPECT_LE(local.z + 0.11f, 5.4f);
-	EXPECT_TRUE(std::fabs(std::fabs(local.x) - 1.9f) >= 0.19f || std::fabs(local.z - 5.25f) >= 0.19f);
-	EXPECT_GT(Vector2(local.x, local.z).distance_to(Vector2(0, 3.7f)), 2.29f);
-	// The name board hangs on the wall beside the door, so it is the one usable nearer than that; the
-	// player's scan takes the nearest in reach, and the two stay over a metre apart.
-	for (const SceneUsable &other : main_scene_usables()) {
-		if (other.path != String("FireflyJar") && other.position != Vector3()) {
-			const float least = other.path == String("CabinSign") ? 1.2f : 2.25f;
-			EXPECT_GT(placed.position.distance_to(other.position), least) << other.path.utf8().get_data();
-		}
-	}
+	// Outside the east wall (local x 4.3) and south of the lean-to (to local z 0.6).
+	EXPECT_GT(local.x - 0.11f, 4.3f);
+	EXPECT_LT(local.x, 7.5f);
+	EXPECT_GT(local.z - 0.11f, 0.6f);
+	EXPECT_EQ(usables_too_close("FireflyJar"), std::vector<std::string>());
 }

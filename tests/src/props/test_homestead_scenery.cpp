@@ -342,21 +342,21 @@ TEST_F(HomesteadSceneryTest, SnowLiesOnTheStandAboveFortyFivePercentAndTheUmbrel
 
 // ---- Main scene --------------------------------------------------------------------------------------
 
-TEST_F(HomesteadSceneryTest, TheMainSceneHangsTheChainFromThePorchRoofAndStandsTheRestOnTheGround) {
+TEST_F(HomesteadSceneryTest, TheMainSceneHangsTheChainFromTheLeanToAndStandsTheRestOnTheGround) {
 	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
 	const ScenePlacement chain = main_scene_placement<RainChain>("RainChain");
 	ASSERT_TRUE(chain.found);
-	// The basin (0.1 m tall, its centre 2.55 m down) rests on the ground in front of the porch deck.
+	// The basin (0.1 m tall, its centre 2.55 m down) rests on the ground under the lean-to.
 	EXPECT_NEAR(chain.position.y - 2.6f, terrain->height_at(chain.position.x, chain.position.z), 0.005f);
 	const ScenePlacement homestead = main_scene_placement<Node3D>("Homestead");
 	ASSERT_TRUE(homestead.found);
 	const Vector3 local = chain.position - homestead.position;
-	// Under the porch roof (x ±2.2, z to 5.7, its underside at 3.07), beyond the deck's front edge (5.4)
-	// by more than the basin's radius.
-	EXPECT_LT(std::abs(local.x), 2.2f);
-	EXPECT_LT(local.z, 5.7f);
-	EXPECT_GT(local.z - 0.26f, 5.4f);
-	EXPECT_LT(local.y, 3.07f);
+	// Hung from the lean-to's front beam (local x 7.3, its bottom 2.6 m up), between the lean-to's posts
+	// (local z -3.25 and 0.45) and clear of the woodpile under it (to local z -2.3) by the basin's radius.
+	EXPECT_NEAR(local.x, 7.3f, 0.01f);
+	EXPECT_NEAR(local.y, 2.6f, 0.005f);
+	EXPECT_GT(local.z - 0.26f, -2.3f);
+	EXPECT_LT(local.z + 0.26f, 0.45f);
 
 	const struct {
 		const char *name;

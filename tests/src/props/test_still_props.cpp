@@ -360,9 +360,11 @@ TEST_F(StillPropTest, TheMainSceneSetsThemByTheLakeAndTheCabinOffEveryUsablesRea
 	// The willow on the big lake's shore, its crown over the water.
 	const Vector3 willow = main_scene_placement<Node3D>("WillowTree").position;
 	EXPECT_LT(terrain->height_at(willow.x + 1.2f, willow.z - 1.2f), terrain->water_level);
-	// The sill lies in the opening of the front right window, on the lower log.
+	// The sill board lies on the inner ledge of the front left window (its top 1.55 m above the homestead's
+	// origin), its back to the window's glow pane at local z 3.585.
 	const Vector3 sill = main_scene_placement<Node3D>("WindowSill").position;
-	EXPECT_TRUE(sill.is_equal_approx(Vector3(12, 0.35f, 8) + Vector3(3.6f, 0.98f + 0.025f, 3.7f)));
+	EXPECT_TRUE(sill.is_equal_approx(Vector3(12, 0.35f, 8) + Vector3(-2.4f, 1.55f + 0.025f, 3.435f)));
+	EXPECT_LT(sill.z - 8.0f + 0.14f, 3.585f);
 	// The arch stands on the way south from the cabin door.
 	const Vector3 arch = main_scene_placement<Node3D>("RoseArch").position;
 	EXPECT_NEAR(arch.x, 12.0f, 0.5f);

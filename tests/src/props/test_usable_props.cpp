@@ -765,11 +765,12 @@ TEST_F(UsablePropTest, TheMainSceneStandsThePropsOnLandApartAndTheLightsUnderThe
 	EXPECT_LT(stone.position.y, terrain->water_level + 0.2f);
 	EXPECT_LT(Vector2(stone.position.x, stone.position.z).distance_to(terrain->lake_center), 14.0f);
 
-	// The wire's anchors about 2.4 m above the porch deck, between its posts and under its roof.
+	// The wire's anchors under the porch roof's front edge (its underside about 3.09 m above the homestead's
+	// origin there, the roof ending at z 13.45), as far from the door as the porch allows.
 	const ScenePlacement lights = main_scene_placement<PorchLights>("PorchLights");
 	ASSERT_TRUE(lights.found);
-	EXPECT_NEAR(lights.position.y, 0.35f + 2.4f, 0.05f);
+	EXPECT_NEAR(lights.position.y, 0.35f + 3.09f, 0.02f);
 	EXPECT_NEAR(lights.position.x, 12.0f, 0.01f);
-	EXPECT_GT(lights.position.z, 12.6f);
-	EXPECT_LT(lights.position.z, 13.4f);
+	EXPECT_GT(lights.position.z, 13.2f);
+	EXPECT_LT(lights.position.z, 13.45f);
 }

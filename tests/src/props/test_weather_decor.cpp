@@ -214,11 +214,12 @@ TEST_F(WeatherDecorTest, TheMainSceneSetsThemOnTheLakeTheCabinAndTheGardenGround
 	// The icicles' drop sounds at the front eave, 2.6 m above the field.
 	const Vector3 field = Object::cast_to<Node3D>(main->get_node_or_null(NodePath("IcicleField")))->get_position();
 	EXPECT_TRUE((field + Vector3(0, 2.6f, 0) - homestead->get_position()).is_equal_approx(Vector3(0, 2.6f, 5.3f)));
-	// The shelf hangs on the inside of the cabin's east wall (its inner face at local x 4.2), its board
-	// running along the wall once the shelf turns itself to its yaw, clear of the back wall.
+	// The shelf hangs on the inside of the cabin's east wall (its inner face at local x 4.15), its board
+	// running along the wall once the shelf turns itself to its yaw, clear of the back wall (inner face at
+	// local z -3.575).
 	const Vector3 shelf = Object::cast_to<Node3D>(main->get_node_or_null(NodePath("KitchenShelf")))->get_position() - homestead->get_position();
-	EXPECT_NEAR(shelf.x + 0.16f, 4.2f, 0.02f);
-	EXPECT_GT(shelf.z - 0.5f, -3.6f);
+	EXPECT_NEAR(shelf.x + 0.16f, 4.15f, 0.02f);
+	EXPECT_GT(shelf.z - 0.5f, -3.575f);
 	EXPECT_GT(shelf.y, 1.0f);
 	EXPECT_LT(shelf.y, 2.0f);
 	memdelete(main);
