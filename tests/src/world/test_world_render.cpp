@@ -1,8 +1,11 @@
 // Pictures of the whole main scene: the lake in its water shader's colour, the night with its moon,
 // stars and lanterns where the sky and the path put them, and the view from under the lake.
 
+#include "interactables/shutter_window.h"
+#include "props/cabin_life.h"
 #include "test_support.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
@@ -22,6 +25,7 @@
 #include <godot_cpp/classes/world_environment.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -277,14 +281,11 @@ TEST_F(WorldRenderTest, MidnightIsDarkWithTheMoonTheStarsAndLitLanterns) {
 	ASSERT_NE(path, nullptr);
 	TypedArray<Node> lights = path->find_children("LampLight*", "OmniLight3D", true, false);
 	ASSERT_GT(lights.size(), 0);
-	// The first lamp whose pool is open to the sky: the path sets out under the cabin's roof.
-	OmniLight3D *lamp = nullptr;
-	for (int i = 0; i < lights.size() && !lamp; i++) {
-		OmniLight3D *candidate = Object::cast_to<OmniLight3D>(Object::cast_to<Node>(lights[i]));
-		if (!sky->is_sheltered(candidate->get_global_position())) {
-			lamp = candidate;
-		}
+	// Every lamp stands under the open sky, the first at the path's first stretch clear of the cabin.
+	for (int i = 0; i < lights.size(); i++) {
+		EXPECT_FALSE(sky->is_sheltered(Object::cast_to<Node3D>(Object::cast_to<Node>(lights[i]))->get_global_position())) << i;
 	}
+	OmniLight3D *lamp = Object::cast_to<OmniLight3D>(path->get_node_or_null(NodePath("LampPivot0/LampLight0")));
 	ASSERT_NE(lamp, nullptr);
 	ASSERT_TRUE(lamp->is_visible_in_tree());
 	const Vector3 lamp_at = lamp->get_global_position();
@@ -342,4 +343,147 @@ TEST_F(WorldRenderTest, UnderTheLakeThePictureIsTintedWithShaftsFromTheTop) {
 	EXPECT_NEAR(row_excess(under.height() - 2), 0.0, 1.5 / 255.0);
 	// Near the top the shafts brighten it further.
 	EXPECT_GT(row_excess(1), 0.02);
+}
+
+// At midnight, with the front shutters open, the cabin's front windows glow out over the porch: the panes
+// are far brighter than the wall beside them. With the shutters closed the boards cover the same openings.
+TEST_F(WorldRenderTest, AtMidnightTheCabinsFrontWindowsAreLitFromOutside) {
+	Node3D *homestead = Object::cast_to<Node3D>(main->get_node_or_null(NodePath("Homestead")));
+	ASSERT_NE(homestead, nullptr);
+	ShutterWindow *left = Object::cast_to<ShutterWindow>(homestead->get_node_or_null(NodePath("ShutterFL")));
+	ShutterWindow *right = Object::cast_to<ShutterWindow>(homestead->get_node_or_null(NodePath("ShutterFR")));
+	ASSERT_NE(left, nullptr);
+	ASSERT_NE(right, nullptr);
+	const Transform3D home = homestead->get_global_transform();
+	// Per front window: the mean brightness of the pane, and the wall 0.9 m beside its centre under the same eave.
+	struct Seen {
+		float pane = 0.0f;
+		float wall = 0.0f;
+	};
+	const auto front_windows = [&](const Picture &p_picture) {
+		std::array<Seen, 2> seen;
+		for (int w : { 0, 1 }) {
+			const CabinLife::CabinWindow &window = CabinLife::WINDOWS[w];
+			float x = 0.0f;
+			float y = 0.0f;
+			EXPECT_TRUE(p_picture.pixel_of(home.xform(window.centre + window.outward * 0.2f), x, y));
+			double sum = 0.0;
+			for (int dy = -3; dy <= 3; dy++) {
+				for (int dx = -3; dx <= 3; dx++) {
+					sum += p_picture.brightness(int(x) + dx, int(y) + dy);
+				}
+			}
+			seen[w].pane = float(sum / 49.0);
+			const float side = window.centre.x < 0.0f ? -0.9f : 0.9f;
+			EXPECT_TRUE(p_picture.pixel_of(home.xform(window.centre + Vector3(side, 0, 0.14f)), x, y));
+			seen[w].wall = p_picture.brightness(int(x), int(y));
+		}
+		return seen;
+	};
+
+	left->set_open_state(true);
+	right->set_open_state(true);
+	at_time(0.0f, 120);
+	look(home.xform(Vector3(0, 1.6f, 9.5f)), home.xform(Vector3(0, 2.0f, 3.6f)), 60.0f);
+	const std::array<Seen, 2> open = front_windows(render(320, 180));
+	left->set_open_state(false);
+	right->set_open_state(false);
+	tree_->step(2);
+	const std::array<Seen, 2> closed = front_windows(render(320, 180));
+	for (int w : { 0, 1 }) {
+		EXPECT_GT(open[w].pane, 0.5f) << w;
+		EXPECT_GT(open[w].pane, 3.0f * open[w].wall) << w << " pane " << open[w].pane << ", wall " << open[w].wall;
+		EXPECT_LT(closed[w].pane, 0.3f) << w;
+	}
+}
+
+// In full snow the cabin's roof is white seen from above, where at clear noon it shows its red boards.
+TEST_F(WorldRenderTest, InFullSnowTheCabinsRoofIsWhiteFromAbove) {
+	Node3D *homestead = Object::cast_to<Node3D>(main->get_node_or_null(NodePath("Homestead")));
+	CabinLife *dressing = Object::cast_to<CabinLife>(main->get_node_or_null(NodePath("CabinLife")));
+	ASSERT_NE(homestead, nullptr);
+	ASSERT_NE(dressing, nullptr);
+	const Transform3D home = homestead->get_global_transform();
+	// Points on both slopes of the house's roof, on the ridge, the porch roof and the lean-to's.
+	const Vector3 roof[] = { Vector3(-2.2f, 4.8f, -2.0f), Vector3(-2.2f, 4.8f, 2.0f), Vector3(2.2f, 4.8f, -2.0f), Vector3(2.2f, 4.8f, 2.0f),
+		Vector3(0, 5.8f, 0), Vector3(-1.0f, 3.1f, 4.6f), Vector3(5.8f, 3.2f, -1.4f) };
+	const auto colours = [&](const Picture &p_picture) {
+		std::vector<Color> seen;
+		for (const Vector3 &point : roof) {
+			float x = 0.0f;
+			float y = 0.0f;
+			EXPECT_TRUE(p_picture.pixel_of(home.xform(point), x, y));
+			seen.push_back(p_picture.at(int(x), int(y)));
+		}
+		return seen;
+	};
+	at_time(0.5f, 2);
+	look(home.xform(Vector3(0, 30, 0.5f)), home.xform(Vector3(0, 0, 0.5f)), 40.0f);
+	for (const Color &c : colours(render(320, 320))) {
+		EXPECT_GT(c.r, c.b + 0.1f) << c.r << " " << c.g << " " << c.b;
+	}
+	sky->set_weather(4);
+	sky->set_snow(1.0f);
+	sky->set_snow_target(1.0f);
+	dressing->roof_snow_level = 1.0f;
+	tree_->step(2);
+	for (const Color &c : colours(render(320, 320))) {
+		EXPECT_GT(std::min({ c.r, c.g, c.b }), 0.7f) << c.r << " " << c.g << " " << c.b;
+		EXPECT_LT(std::max({ c.r, c.g, c.b }) - std::min({ c.r, c.g, c.b }), 0.2f) << c.r << " " << c.g << " " << c.b;
+	}
+}
+
+// Heavy rain hazes the far shore: the sky's fog shows, so far ground lies much nearer the fog's colour
+// than at a clear noon, while the ground before the camera keeps its own.
+TEST_F(WorldRenderTest, InRainTheFarShoreIsHazedComparedWithAClearNoon) {
+	TerrainBuilder *terrain = Object::cast_to<TerrainBuilder>(main->get_node_or_null(NodePath("Terrain")));
+	WorldEnvironment *world = Object::cast_to<WorldEnvironment>(main->get_node_or_null(NodePath("WorldEnvironment")));
+	ASSERT_NE(terrain, nullptr);
+	ASSERT_NE(world, nullptr);
+	// How far each pixel's ray runs before it meets the ground, marched in half-metre steps.
+	const auto ground_distance = [&](const Picture &p_picture, int p_x, int p_y) {
+		const Vector3 dir = p_picture.ray(p_x, p_y);
+		for (float t = 0.5f; t < 400.0f; t += 0.5f) {
+			const Vector3 p = p_picture.camera.origin + dir * t;
+			if (p.y < std::max(terrain->height_at(p.x, p.z), terrain->water_level)) {
+				return t;
+			}
+		}
+		return 1e9f;
+	};
+	// The mean colour distance to the fog's colour of the pixels whose ground lies within a range.
+	const auto off_fog = [&](const Picture &p_picture, float p_near, float p_far) {
+		const Color fog = world->get_environment()->get_fog_light_color();
+		double sum = 0.0;
+		int count = 0;
+		for (int y = 0; y < p_picture.height(); y += 3) {
+			for (int x = 0; x < p_picture.width(); x += 3) {
+				const float d = ground_distance(p_picture, x, y);
+				if (d >= p_near && d < p_far) {
+					const Color c = p_picture.at(x, y);
+					sum += std::fabs(c.r - fog.r) + std::fabs(c.g - fog.g) + std::fabs(c.b - fog.b);
+					count++;
+				}
+			}
+		}
+		EXPECT_GT(count, 20) << p_near << " to " << p_far;
+		return count > 0 ? float(sum / count) : 0.0f;
+	};
+	at_time(0.5f, 2);
+	look(Vector3(0, 3, -28), Vector3(-20, 2, 60), 60.0f);
+	const Picture clear = render(240, 135);
+	const float clear_far = off_fog(clear, 120.0f, 300.0f);
+	const float clear_near = off_fog(clear, 5.0f, 25.0f);
+	sky->set_weather(3);
+	sky->set_cloud(1.0f);
+	sky->set_cloud_target(1.0f);
+	sky->set_rain(1.0f);
+	sky->set_rain_target(1.0f);
+	tree_->step(2);
+	const Picture rain = render(240, 135);
+	const float rain_far = off_fog(rain, 120.0f, 300.0f);
+	const float rain_near = off_fog(rain, 5.0f, 25.0f);
+	EXPECT_LT(rain_far, 0.5f * clear_far) << "far shore " << clear_far << " clear, " << rain_far << " in rain";
+	EXPECT_GT(rain_near, 2.0f * rain_far) << "near ground " << rain_near << ", far shore " << rain_far;
+	EXPECT_GT(clear_near, 0.0f);
 }
