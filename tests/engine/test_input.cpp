@@ -262,6 +262,30 @@ TEST_F(InputTest, EventsReachTheLastNodeFirstAndStopWhenHandled) {
 	EXPECT_FALSE(Input::get_singleton()->is_key_pressed(KEY_M));
 }
 
+// What a container does with the events of its sub-viewport: the nodes hear one at once, in the frame's
+// order, and the polled state, which only Input's own events move, stays as it was.
+TEST_F(InputTest, PushInputDeliversAtOnceAndLeavesThePolledStateAlone) {
+	std::vector<std::string> log;
+	standin::TestTree tree;
+	for (const char *name : { "A", "B" }) {
+		InputRecorder *r = memnew(InputRecorder);
+		r->set_name(name);
+		r->log = &log;
+		tree.add(r);
+	}
+	Ref<InputEventKey> key;
+	key.instantiate();
+	key->set_keycode(KEY_M);
+	key->set_pressed(true);
+	tree.root()->push_input(key);
+	EXPECT_EQ(log, (std::vector<std::string>{ "B:input", "A:input", "B:unhandled", "A:unhandled" }));
+	EXPECT_FALSE(Input::get_singleton()->is_key_pressed(KEY_M));
+
+	log.clear();
+	tree.step(1);
+	EXPECT_TRUE(log.empty());
+}
+
 TEST_F(InputTest, PausedNodesGetNoInput) {
 	std::vector<std::string> log;
 	standin::TestTree tree;

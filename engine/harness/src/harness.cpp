@@ -92,7 +92,11 @@ void TestTree::step(int p_frames, double p_delta, bool p_one_tick) {
 	for (int i = 0; i < p_frames; i++) {
 		input_advance_time(p_delta);
 		input_repeat_held_keys(p_delta);
-		input_flush_events(_tree);
+		input_flush_events([this](const godot::Ref<godot::InputEvent> &p_event) {
+			if (godot::Window *root = _tree->get_root()) {
+				root->push_input(p_event);
+			}
+		});
 		if (p_one_tick) {
 			set_in_physics_frame(true);
 			_tree->_standin_physics_tick(tick);

@@ -47,13 +47,10 @@ protected:
 
 public:
 	Rect2 get_visible_rect() const;
+	// Delivers an event to the nodes and the GUI below this viewport.
+	void push_input(const Ref<InputEvent> &p_event, bool p_in_local_coords = false);
 	void set_input_as_handled() { _input_handled = true; }
 	bool is_input_handled() const { return _input_handled; }
-
-	STANDIN_INTERNAL()
-	void _standin_clear_input_handled() { _input_handled = false; }
-
-public:
 	void set_transparent_background(bool p_enable) { _transparent_bg = p_enable; }
 	bool has_transparent_background() const { return _transparent_bg; }
 	void set_disable_3d(bool p_disable) { _disable_3d = p_disable; }

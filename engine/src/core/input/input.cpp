@@ -8,12 +8,9 @@
 #include <godot_cpp/classes/input_event_mouse_button.hpp>
 #include <godot_cpp/classes/input_event_mouse_motion.hpp>
 #include <godot_cpp/classes/input_map.hpp>
-#include <godot_cpp/classes/scene_tree.hpp>
-#include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/math.hpp>
 
 #include "core/input/input_internal.hpp"
-#include "scene/main/viewport_gui.hpp"
 
 #include <algorithm>
 #include <map>
@@ -229,74 +226,6 @@ void apply_event(const Ref<InputEvent> &p_event) {
 			state.released_physics_frame = engine->get_physics_frames();
 			state.released_process_frame = engine->get_process_frames();
 		}
-	}
-}
-
-void collect(Node *p_node, std::vector<Node *> &r_nodes) {
-	r_nodes.push_back(p_node);
-	const int32_t count = p_node->get_child_count(true);
-	for (int32_t i = 0; i < count; i++) {
-		collect(p_node->get_child(i, true), r_nodes);
-	}
-}
-
-enum CallType {
-	CALL_INPUT,
-	CALL_UNHANDLED_KEY_INPUT,
-	CALL_UNHANDLED_INPUT,
-};
-
-// The last node in tree order hears the event first; a handled event goes no further.
-void call_nodes(SceneTree *p_tree, Viewport *p_viewport, const Ref<InputEvent> &p_event, CallType p_type) {
-	std::vector<Node *> nodes;
-	collect(p_tree->get_root(), nodes);
-	std::vector<uint64_t> ids;
-	for (Node *n : nodes) {
-		ids.push_back(n->get_instance_id());
-	}
-	for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
-		if (p_viewport->is_input_handled()) {
-			return;
-		}
-		Node *n = Object::cast_to<Node>(ObjectDB::get_instance(*it));
-		if (!n || n->get_tree() != p_tree || !n->can_process()) {
-			continue;
-		}
-		switch (p_type) {
-			case CALL_INPUT:
-				if (n->is_processing_input()) {
-					n->_input(p_event);
-				}
-				break;
-			case CALL_UNHANDLED_KEY_INPUT:
-				if (n->is_processing_unhandled_key_input()) {
-					n->_unhandled_key_input(p_event);
-				}
-				break;
-			case CALL_UNHANDLED_INPUT:
-				if (n->is_processing_unhandled_input()) {
-					n->_unhandled_input(p_event);
-				}
-				break;
-		}
-	}
-}
-
-void deliver(SceneTree *p_tree, const Ref<InputEvent> &p_event) {
-	if (!p_tree || !p_tree->get_root()) {
-		return;
-	}
-	Viewport *viewport = p_tree->get_root();
-	viewport->_standin_clear_input_handled();
-	call_nodes(p_tree, viewport, p_event, CALL_INPUT);
-	if (!viewport->is_input_handled()) {
-		standin::gui_input_event(viewport, p_event);
-	}
-	if (!viewport->is_input_handled() && Object::cast_to<InputEventKey>(p_event.ptr())) {
-		call_nodes(p_tree, viewport, p_event, CALL_UNHANDLED_KEY_INPUT);
-	}
-	if (!viewport->is_input_handled()) {
-		call_nodes(p_tree, viewport, p_event, CALL_UNHANDLED_INPUT);
 	}
 }
 
@@ -664,7 +593,7 @@ void input_queue_joy_connection(int p_device, bool p_connected, const std::strin
 	data().queue.push_back(q);
 }
 
-void input_flush_events(SceneTree *p_tree) {
+void input_flush_events(const std::function<void(const Ref<InputEvent> &)> &p_deliver) {
 	InputData &d = data();
 	// Events that arrive while delivering (parse_input_event from _input) wait for the next frame.
 	std::vector<Queued> batch;
@@ -675,7 +604,9 @@ void input_flush_events(SceneTree *p_tree) {
 			continue;
 		}
 		apply_event(item.event);
-		deliver(p_tree, item.event);
+		if (p_deliver) {
+			p_deliver(item.event);
+		}
 	}
 }
 

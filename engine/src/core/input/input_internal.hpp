@@ -7,18 +7,19 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
+#include <functional>
 #include <string>
 
 namespace godot {
-class SceneTree;
 class InputMap;
 } // namespace godot
 
 namespace standin {
 
-// Start of a frame: updates Input's polled state with each queued event, then hands it to the tree's
-// nodes (_input, then unhandled input). Joypad connections queued before are applied in order.
-void input_flush_events(godot::SceneTree *p_tree);
+// Start of a frame: updates Input's polled state with each queued event, then hands it to p_deliver (the
+// frame loop's root viewport); without one only the polled state moves. Joypad connections queued before
+// are applied in order.
+void input_flush_events(const std::function<void(const godot::Ref<godot::InputEvent> &)> &p_deliver);
 // The input clock (mouse velocity, vibration time) moves with the frames, not with the wall clock.
 void input_advance_time(double p_delta);
 // Back to no keys held, no joypads, visible mouse, windowed; the InputMap is read again from the project.

@@ -9,7 +9,6 @@
 
 #include "core/engine_state.hpp"
 #include "core/os/engine_frames.hpp"
-#include "scene/main/scene_tree_internal.hpp"
 
 namespace godot {
 
@@ -17,6 +16,8 @@ namespace {
 
 bool in_physics_frame = false;
 bool in_process_frame = false;
+uint64_t physics_frames_begun = 0;
+uint64_t process_frames_begun = 0;
 
 } // namespace
 
@@ -31,12 +32,12 @@ bool Engine::is_editor_hint() const {
 
 // The tree counts a tick or frame when it begins; the engine counts it when it ends.
 uint64_t Engine::get_process_frames() const {
-	const uint64_t n = standin::SceneTreeInternal::process_frames();
+	const uint64_t n = process_frames_begun;
 	return in_process_frame && n > 0 ? n - 1 : n;
 }
 
 uint64_t Engine::get_physics_frames() const {
-	const uint64_t n = standin::SceneTreeInternal::physics_frames();
+	const uint64_t n = physics_frames_begun;
 	return in_physics_frame && n > 0 ? n - 1 : n;
 }
 
@@ -110,6 +111,18 @@ void set_in_physics_frame(bool p_in_physics) {
 
 void set_in_process_frame(bool p_in_process) {
 	godot::in_process_frame = p_in_process;
+}
+
+void begin_physics_frame() {
+	godot::physics_frames_begun++;
+}
+
+void begin_process_frame() {
+	godot::process_frames_begun++;
+}
+
+uint64_t process_frames_begun() {
+	return godot::process_frames_begun;
 }
 
 } // namespace standin

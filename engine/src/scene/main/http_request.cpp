@@ -1,9 +1,9 @@
 #include <godot_cpp/classes/http_request.hpp>
 #include <godot_cpp/classes/project_settings.hpp>
 
-#include "core/io/http_transfer.hpp"
 #include "core/io/paths.hpp"
 #include "core/output.hpp"
+#include "scene/main/http_transfer.hpp"
 
 #include <fstream>
 #include <sstream>

@@ -4,6 +4,7 @@
 #include <godot_cpp/classes/window.hpp>
 
 #include "core/message_queue.hpp"
+#include "core/os/engine_frames.hpp"
 #include "scene/main/scene_tree_internal.hpp"
 #include "servers/physics/physics_tick.hpp"
 
@@ -21,14 +22,6 @@ struct SceneTreeAccess {
 	static std::vector<uint64_t> &orphans() {
 		static std::vector<uint64_t> list;
 		return list;
-	}
-	static uint64_t &process_frames() {
-		static uint64_t n = 0;
-		return n;
-	}
-	static uint64_t &physics_frames() {
-		static uint64_t n = 0;
-		return n;
 	}
 	static double process_delta(SceneTree *p_tree) { return p_tree ? p_tree->_process_delta : 0.0; }
 	static double physics_delta(SceneTree *p_tree) { return p_tree ? p_tree->_physics_delta : 0.0; }
@@ -304,7 +297,7 @@ void SceneTree::_run_list(NodeList &r_list, bool p_physics) {
 }
 
 int64_t SceneTree::get_frame() const {
-	return int64_t(Access::process_frames());
+	return int64_t(standin::process_frames_begun());
 }
 
 void SceneTree::set_pause(bool p_enable) {
@@ -388,7 +381,7 @@ void SceneTree::_advance_timers(double p_delta, bool p_physics) {
 
 void SceneTree::_standin_physics_tick(double p_delta) {
 	_physics_delta = p_delta;
-	Access::physics_frames()++;
+	standin::begin_physics_frame();
 	standin::physics_sync_states(this);
 	emit_signal("physics_frame");
 	_run_list(_physics_list, true);
@@ -400,7 +393,7 @@ void SceneTree::_standin_physics_tick(double p_delta) {
 
 void SceneTree::_standin_process(double p_delta) {
 	_process_delta = p_delta;
-	Access::process_frames()++;
+	standin::begin_process_frame();
 	emit_signal("process_frame");
 	_run_list(_process_list, false);
 	standin::MessageQueue::get().flush();
@@ -515,14 +508,6 @@ void SceneTreeInternal::flush_orphans() {
 			godot::memdelete(o);
 		}
 	}
-}
-
-uint64_t SceneTreeInternal::process_frames() {
-	return godot::standin_detail::SceneTreeAccess::process_frames();
-}
-
-uint64_t SceneTreeInternal::physics_frames() {
-	return godot::standin_detail::SceneTreeAccess::physics_frames();
 }
 
 } // namespace standin

@@ -17,8 +17,6 @@ struct SceneTreeInternal {
 	static double physics_delta(godot::SceneTree *p_tree);
 	static void queue_delete(godot::SceneTree *p_tree, godot::Node *p_node);
 	static void queue_orphan_delete(godot::Node *p_node);
-	static uint64_t process_frames();
-	static uint64_t physics_frames();
 	static void flush_orphans();
 };
 

@@ -1,6 +1,8 @@
 #include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/control.hpp>
 #include <godot_cpp/classes/input_event.hpp>
+#include <godot_cpp/classes/input_event_key.hpp>
+#include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/classes/viewport_texture.hpp>
 #include <godot_cpp/classes/world3d.hpp>
@@ -10,6 +12,7 @@
 #include "scene/main/viewport_gui.hpp"
 
 #include <unordered_map>
+#include <vector>
 
 namespace godot {
 
@@ -22,11 +25,80 @@ std::unordered_map<uint64_t, Ref<World3D>> &worlds() {
 	return *map;
 }
 
+void collect_nodes(Node *p_node, std::vector<Node *> &r_nodes) {
+	r_nodes.push_back(p_node);
+	const int32_t count = p_node->get_child_count(true);
+	for (int32_t i = 0; i < count; i++) {
+		collect_nodes(p_node->get_child(i, true), r_nodes);
+	}
+}
+
+enum InputCall {
+	CALL_INPUT,
+	CALL_UNHANDLED_KEY_INPUT,
+	CALL_UNHANDLED_INPUT,
+};
+
+// The last node in tree order hears the event first; a handled event goes no further.
+void call_nodes(Viewport *p_viewport, const Ref<InputEvent> &p_event, InputCall p_call) {
+	SceneTree *tree = p_viewport->get_tree();
+	std::vector<Node *> nodes;
+	collect_nodes(p_viewport, nodes);
+	std::vector<uint64_t> ids;
+	for (Node *n : nodes) {
+		ids.push_back(n->get_instance_id());
+	}
+	for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+		if (p_viewport->is_input_handled()) {
+			return;
+		}
+		Node *n = Object::cast_to<Node>(ObjectDB::get_instance(*it));
+		if (!n || n->get_tree() != tree || !n->can_process()) {
+			continue;
+		}
+		switch (p_call) {
+			case CALL_INPUT:
+				if (n->is_processing_input()) {
+					n->_input(p_event);
+				}
+				break;
+			case CALL_UNHANDLED_KEY_INPUT:
+				if (n->is_processing_unhandled_key_input()) {
+					n->_unhandled_key_input(p_event);
+				}
+				break;
+			case CALL_UNHANDLED_INPUT:
+				if (n->is_processing_unhandled_input()) {
+					n->_unhandled_input(p_event);
+				}
+				break;
+		}
+	}
+}
+
 } // namespace
 
 Rect2 Viewport::get_visible_rect() const {
 	Vector2i size = _standin_size();
 	return Rect2(Vector2(), Vector2(real_t(size.x), real_t(size.y)));
+}
+
+// The nodes' _input first, then the GUI, then unhandled key input (keys only) and unhandled input, each
+// only while nobody has marked the event handled.
+void Viewport::push_input(const Ref<InputEvent> &p_event, bool) {
+	ERR_FAIL_COND(p_event.is_null());
+	ERR_FAIL_COND(!is_inside_tree());
+	_input_handled = false;
+	call_nodes(this, p_event, CALL_INPUT);
+	if (!_input_handled) {
+		standin::gui_input_event(this, p_event);
+	}
+	if (!_input_handled && Object::cast_to<InputEventKey>(p_event.ptr())) {
+		call_nodes(this, p_event, CALL_UNHANDLED_KEY_INPUT);
+	}
+	if (!_input_handled) {
+		call_nodes(this, p_event, CALL_UNHANDLED_INPUT);
+	}
 }
 
 Ref<World3D> Viewport::get_world_3d() const {

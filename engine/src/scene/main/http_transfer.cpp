@@ -1,4 +1,4 @@
-#include "core/io/http_transfer.hpp"
+#include "scene/main/http_transfer.hpp"
 
 #include <godot_cpp/classes/http_client.hpp>
 #include <godot_cpp/classes/http_request.hpp>
