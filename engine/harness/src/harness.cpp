@@ -29,19 +29,11 @@ void initialize_engine() {
 	}
 	initialized = true;
 	godot::ClassDB::_set_current_api(godot::ClassDB::API_CORE, -1);
-	godot::ClassDB::register_class<godot::Object>();
-	godot::ClassDB::register_class<godot::RefCounted>();
-	register_resource_classes();
-	register_scene_classes();
-	register_network_classes();
-	register_physics_classes();
-	register_scene_loader_classes();
-	register_rendering_classes();
-	register_noise_classes();
-	register_scenery_classes();
-	register_io_classes();
-	register_audio_server_classes();
-	register_gui_classes();
+	for (int stage = 0; stage < STAGE_MAX; stage++) {
+		register_core_types(RegistrationStage(stage));
+		register_server_types(RegistrationStage(stage));
+		register_scene_types(RegistrationStage(stage));
+	}
 }
 
 int bind_count(const std::string &p_class) {

@@ -1,50 +1,41 @@
 #pragma once
 
-// Registration of the engine's own classes, one function per area. Each area adds its
-// register_*_classes function here; the engine's start-up calls them after Object and RefCounted are
-// registered, base classes always before the classes derived from them.
+// The engine's classes are registered by one table per folder, as the engine keeps them:
+// core/register_core_types.cpp, servers/register_server_types.cpp and scene/register_scene_types.cpp. The
+// start-up calls the tables stage by stage, in each stage the core's first, then the servers', then the
+// scene's. The stages keep the order in which the class database has always listed the engine's classes
+// (base classes always before the classes derived from them), so a class's stage tells when it comes,
+// not what it is.
 
 namespace standin {
 
-// Resource and the resource classes (shaders, materials, meshes, textures, images, audio streams,
-// fonts), the ResourceLoader singleton and the resource formats it reads.
-void register_resource_classes();
+enum RegistrationStage {
+	// Object, RefCounted, Resource; shaders, materials, the first meshes, textures.
+	STAGE_RESOURCES,
+	// Image, the audio effects, audio streams and fonts.
+	STAGE_MEDIA,
+	// ResourceLoader with the formats of the resource classes, the ClassDB, Engine, OS and Time
+	// singletons, the input events, Input, InputMap and DisplayServer; Node, the tree, viewports and
+	// windows, the 3D nodes, audio players, environment and sky.
+	STAGE_TREE,
+	// HTTPClient's constants, the TLS certificate classes and HTTPRequest.
+	STAGE_NETWORK,
+	// PCKPacker; World3D with its ray queries, shapes, collision objects and bodies; PackedScene with the
+	// scene and model formats.
+	STAGE_PHYSICS,
+	// ProjectSettings; the array, immediate and multi meshes and the 3D materials.
+	STAGE_MESHES,
+	// ViewportTexture, MultiMeshInstance3D, PNG textures, noise, gradients, the other primitive meshes,
+	// camera attributes, particles, omni lights, 3D labels, decals, CSG shapes and curves.
+	STAGE_DETAIL,
+	// FileAccess, DirAccess, ConfigFile, HashingContext and JSON; the audio server with its buses and
+	// TextServer's enums; the style boxes, Theme, SystemFont, FontVariation, CanvasItem and the GUI controls.
+	STAGE_INTERFACE,
+	STAGE_MAX,
+};
 
-// Node and the scene classes: the tree, windows and offscreen viewports, 3D nodes, lights, bodies, players, environment; the
-// Engine, OS, Time and ClassDB singletons.
-void register_scene_classes();
-
-// The InputEvent family and the Input, InputMap and DisplayServer singletons.
-void register_input_classes();
-
-// World3D with its physics space, the shapes, bodies, CollisionShape3D and the ray query classes.
-void register_physics_classes();
-
-// PackedScene with the .tscn and model formats, and the ProjectSettings singleton.
-void register_scene_loader_classes();
-
-// ArrayMesh, MultiMesh, the 3D materials, MultiMeshInstance3D and ViewportTexture with the renderer behind
-// it; the PNG format for res:// textures.
-void register_rendering_classes();
-
-// Noise, FastNoiseLite, Gradient and GradientTexture1D.
-void register_noise_classes();
-
-// CylinderMesh, CapsuleMesh, TorusMesh, the camera attributes, GradientTexture2D, the particle emitters with ParticleProcessMaterial,
-// OmniLight3D, Label3D, Decal, the CSG shapes and Curve3D.
-void register_scenery_classes();
-
-// HTTPClient's enums, X509Certificate, TLSOptions, HTTPRequest (after Node) and PCKPacker.
-void register_network_classes();
-
-// FileAccess, DirAccess, ConfigFile, JSON and HashingContext (after Resource).
-void register_io_classes();
-
-// The AudioServer singleton with its buses (after the audio effects).
-void register_audio_server_classes();
-
-// CanvasItem, Control and the GUI controls and containers, the style boxes, Theme, SystemFont,
-// FontVariation and TextServer's enums.
-void register_gui_classes();
+void register_core_types(RegistrationStage p_stage);
+void register_server_types(RegistrationStage p_stage);
+void register_scene_types(RegistrationStage p_stage);
 
 } // namespace standin

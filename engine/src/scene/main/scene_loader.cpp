@@ -4,7 +4,6 @@
 #include "core/io/resource_formats.hpp"
 #include "core/io/variant_parser.hpp"
 #include "core/output.hpp"
-#include "core/register_engine_classes.hpp"
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/project_settings.hpp>
@@ -478,9 +477,7 @@ Node *PackedScene::instantiate(GenEditState) const {
 
 namespace standin {
 
-void register_scene_loader_classes() {
-	ClassDB::register_class<PackedScene>();
-	ClassDB::register_class<ProjectSettings>();
+void register_scene_formats() {
 	add_builtin_resource_format("tscn", "PackedScene", &load_scene_format);
 	add_builtin_resource_format("glb", "PackedScene", &load_model_format);
 	add_builtin_resource_format("gltf", "PackedScene", &load_model_format);

@@ -22,4 +22,7 @@ godot::Ref<godot::PackedScene> load_scene_file(const std::string &p_absolute_pat
 // The stand-in for an imported model (.glb / .gltf): instantiates a Node3D named after the file.
 godot::Ref<godot::PackedScene> make_model_placeholder_scene(const godot::String &p_resource_path);
 
+// The resource formats of scenes: .tscn text scenes and .glb / .gltf models, as PackedScenes.
+void register_scene_formats();
+
 } // namespace standin

@@ -1,8 +1,6 @@
 #include <godot_cpp/classes/audio_server.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 
-#include "core/register_engine_classes.hpp"
-
 #include <algorithm>
 
 namespace godot {
@@ -344,19 +342,3 @@ void AudioServer::_bind_methods() {
 }
 
 } // namespace godot
-
-namespace standin {
-
-void register_audio_server_classes() {
-	using namespace godot;
-	static bool registered = false;
-	if (registered) {
-		return;
-	}
-	registered = true;
-	// A singleton, not something to instantiate by name.
-	ClassDB::register_abstract_class<AudioServer>();
-	AudioServer::get_singleton();
-}
-
-} // namespace standin
