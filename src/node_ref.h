@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-using namespace godot;
+namespace godot {
 
 // A node kept by reference from another node that does not own it (a sibling, a node elsewhere in the
 // tree). The instance id is checked on every use, so a node freed meanwhile reads as null instead of
@@ -35,3 +35,5 @@ private:
 	T *node = nullptr;
 	uint64_t id = 0;
 };
+
+} // namespace godot

@@ -1,8 +1,6 @@
 #include "wildlife_kit.h"
 
 #include "toon_helpers.h"
-#include "world/sky_cycle.h"
-#include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
@@ -37,25 +35,6 @@ float ease_toward(float p_value, float p_target, float p_rate, float p_dt) {
 
 float ease_exp(float p_value, float p_target, float p_k, float p_dt) {
 	return p_value + (p_target - p_value) * (1.0f - std::exp(-p_k * p_dt));
-}
-
-void snap_to_terrain(Node3D *p_node, const TerrainBuilder *p_terrain, float p_lift) {
-	if (!p_node || !p_terrain) {
-		return;
-	}
-	Vector3 position = p_node->get_global_position();
-	position.y = p_terrain->height_at(position.x, position.z) + p_lift;
-	p_node->set_global_position(position);
-}
-
-void settle_creature(Node3D *p_node, NodeRef<SkyCycle> &r_sky, NodeRef<Node3D> &r_player, float p_lift) {
-	Node *parent = p_node ? p_node->get_parent() : nullptr;
-	if (!parent) {
-		return;
-	}
-	r_sky.set(find_sibling<SkyCycle>(p_node, "SkyCycle"));
-	r_player.set(find_sibling<Node3D>(p_node, "Player"));
-	snap_to_terrain(p_node, TerrainBuilder::find_in(parent, true), p_lift);
 }
 
 Ref<SphereMesh> make_sphere_mesh(float p_radius, float p_height, int p_radial_segments, int p_rings) {

@@ -1,10 +1,9 @@
 #pragma once
 
 // What the creatures and the small props share: the sample-index hash their clips use for noise, seeds
-// made from positions, the two ways a value eases toward a target, and the lookups by which they find
-// their neighbours. Random draws come from mt_random.h and clips are written through sound_clips.h.
+// made from positions, the two ways a value eases toward a target, and the pieces they build. Random
+// draws come from mt_random.h and clips are written through sound_clips.h.
 
-#include "node_ref.h"
 #include "sound_clips.h"
 
 #include <godot_cpp/classes/array_mesh.hpp>
@@ -16,17 +15,13 @@
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
-#include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
-#include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/object.hpp>
 #include <godot_cpp/variant/basis.hpp>
-#include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/string.hpp>
-#include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
@@ -40,8 +35,6 @@ class AudioStreamPlayer3D;
 class MultiMeshInstance3D;
 class CPUParticles3D;
 class Gradient;
-class SkyCycle;
-class TerrainBuilder;
 
 // ---- Index hash --------------------------------------------------------------------------------------
 
@@ -99,68 +92,6 @@ float morning_dew_bell(float p_time_of_day);
 // Shows each drop while p_dew is above 0.08, scaled to 0.4 + 0.6·p_dew, and hides it otherwise (a
 // hidden drop keeps its scale). Returns how many are shown; missing drops are skipped.
 int show_dew_drops(MeshInstance3D *const *p_drops, int p_count, float p_dew);
-
-// ---- Neighbours --------------------------------------------------------------------------------------
-// A missing neighbour, or one of another class, is a normal state: every lookup gives null for it.
-// The terrain beside a node is TerrainBuilder::find_in(parent, ...).
-
-// The child p_name of p_node's parent as a T. A lookup made every frame passes a path built once.
-template <class T>
-T *find_sibling(const Node *p_node, const NodePath &p_name) {
-	Node *parent = p_node ? p_node->get_parent() : nullptr;
-	return parent ? Object::cast_to<T>(parent->get_node_or_null(p_name)) : nullptr;
-}
-
-// The child p_name of p_node's grandparent as a T.
-template <class T>
-T *find_beside_parent(const Node *p_node, const char *p_name) {
-	Node *parent = p_node ? p_node->get_parent() : nullptr;
-	return parent ? find_sibling<T>(parent, p_name) : nullptr;
-}
-
-// The first node named p_name among all descendants of the tree's root (owned or not) as a T; null
-// outside a tree. A first match of another class counts as missing.
-template <class T>
-T *find_from_root(const Node *p_node, const char *p_name) {
-	if (!p_node || !p_node->is_inside_tree()) {
-		return nullptr;
-	}
-	Window *root = p_node->get_tree()->get_root();
-	return root ? Object::cast_to<T>(root->find_child(String(p_name), true, false)) : nullptr;
-}
-
-// The node held in r_ref while it lives; otherwise p_find() is asked again and its answer is held. For the
-// neighbours a class looks up every frame until found: one freed later is looked for again.
-template <class T, class F>
-T *keep_or_find(NodeRef<T> &r_ref, F p_find) {
-	T *node = r_ref.get();
-	if (!node) {
-		node = p_find();
-		r_ref.set(node);
-	}
-	return node;
-}
-
-// Calls p_method by name on p_target when it exists and has the method; true when p_target exists.
-template <class... Args>
-bool call_if_present(Node *p_target, const char *p_method, const Args &...p_args) {
-	if (!p_target) {
-		return false;
-	}
-	const StringName method(p_method);
-	if (p_target->has_method(method)) {
-		p_target->call(method, p_args...);
-	}
-	return true;
-}
-
-// Moves p_node (global) to p_terrain's height at its own x and z plus p_lift; nothing without a terrain.
-void snap_to_terrain(Node3D *p_node, const TerrainBuilder *p_terrain, float p_lift);
-
-// The neighbours most creatures take on READY: when p_node has a parent, its siblings "SkyCycle" (a
-// SkyCycle) and "Player" (a Node3D) go into r_sky and r_player, and p_node is snapped to the height of
-// the terrain beside it ("Terrain", else "TerrainBuilder") plus p_lift. Without a parent nothing happens.
-void settle_creature(Node3D *p_node, NodeRef<SkyCycle> &r_sky, NodeRef<Node3D> &r_player, float p_lift);
 
 // ---- Pieces built in place ----------------------------------------------------------------------------
 // For the bodies a Part builds from its own mesh rather than through add_toon_box or add_toon_sphere.

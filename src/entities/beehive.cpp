@@ -1,12 +1,13 @@
 #include "entities/beehive.h"
 
+#include "kit/editor.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 
 #include <cmath>
@@ -73,7 +74,7 @@ Ref<AudioStreamWAV> Beehive::make_buzz() {
 void Beehive::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			settle_creature(this, sky, player, 0.01f);

@@ -1,11 +1,11 @@
 #include "entities/bird.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
-
-#include <godot_cpp/classes/engine.hpp>
 
 #include <cmath>
 
@@ -62,7 +62,7 @@ Ref<AudioStreamWAV> Bird::make_chirp(int p_index) {
 void Bird::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build_body();
@@ -116,7 +116,7 @@ void Bird::step(float p_delta) {
 	angle += angular_speed * p_delta;
 	time += p_delta;
 
-	const SkyCycle *cycle = Object::cast_to<SkyCycle>(keep_or_find(sky, [this]() { return find_sibling<Node>(this, "SkyCycle"); }));
+	const SkyCycle *cycle = Object::cast_to<SkyCycle>(keep_neighbour(sky, this, "SkyCycle", Lookup::SIBLING));
 	bool shown = true;
 	float radius_factor = 1.0f;
 	float lift = 0.0f;

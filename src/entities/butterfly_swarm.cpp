@@ -1,12 +1,13 @@
 #include "entities/butterfly_swarm.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/capsule_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
 
@@ -113,7 +114,7 @@ Ref<ArrayMesh> ButterflySwarm::make_wing_mesh(const std::vector<Vector2> &p_poin
 void ButterflySwarm::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			const int64_t base = base_seed(get_global_position());
@@ -175,7 +176,7 @@ void ButterflySwarm::build_butterfly(const Vector3 &p_home, int p_kind, uint32_t
 void ButterflySwarm::step(float p_delta) {
 	elapsed += p_delta;
 
-	const SkyCycle *cycle = Object::cast_to<SkyCycle>(keep_or_find(sky, [this]() { return find_sibling<Node>(this, "SkyCycle"); }));
+	const SkyCycle *cycle = Object::cast_to<SkyCycle>(keep_neighbour(sky, this, "SkyCycle", Lookup::SIBLING));
 	float night = 0.0f;
 	float wet = 0.0f;
 	if (!cycle) {

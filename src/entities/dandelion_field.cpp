@@ -1,14 +1,16 @@
 #include "entities/dandelion_field.h"
 
 #include "entities/player.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 
 #include <cmath>
@@ -60,14 +62,12 @@ Ref<AudioStreamWAV> DandelionField::make_puff() {
 void DandelionField::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				terrain.set(TerrainBuilder::find_in(parent, true));
-				sky.set(find_sibling<SkyCycle>(this, "SkyCycle"));
-				player.set(find_sibling<Node3D>(this, "Player"));
-			}
+			terrain.set(find_terrain(this, Lookup::SIBLING, true));
+			sky.set(find_sibling<SkyCycle>(this, "SkyCycle"));
+			player.set(find_sibling<Node3D>(this, "Player"));
 			build_plants();
 			build_emitters();
 			puff_sound = make_puff();

@@ -1,13 +1,15 @@
 #include "entities/deer_meadow.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/footprint_manager.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include <algorithm>
@@ -123,7 +125,7 @@ void DeerMeadow::_pick_wander_target() {
 	const float a = 0.01f * static_cast<float>(rand_mod(rng, 628));
 	const float r = 2.0f + 0.012f * static_cast<float>(rand_mod(rng, 200));
 	Vector3 target(base.x + r * std::cos(a), base.y, base.z + r * std::sin(a));
-	if (TerrainBuilder *terrain = TerrainBuilder::find_in(get_parent(), false)) {
+	if (TerrainBuilder *terrain = find_terrain(this, Lookup::SIBLING)) {
 		target.y = terrain->height_at(target.x, target.z) + 0.01f;
 	}
 	move_from = model->get_global_position();
@@ -142,7 +144,7 @@ void DeerMeadow::_start_flight(const Vector3 &p_from) {
 	d = d.normalized();
 	move_from = position;
 	move_to = move_from + d * FLIGHT_LENGTH;
-	if (TerrainBuilder *terrain = TerrainBuilder::find_in(get_parent(), false)) {
+	if (TerrainBuilder *terrain = find_terrain(this, Lookup::SIBLING)) {
 		move_to.y = terrain->height_at(move_to.x, move_to.z) + 0.01f;
 	}
 	state = STATE_FLEEING;
@@ -244,7 +246,7 @@ void DeerMeadow::_bind_methods() {
 void DeerMeadow::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			settle_creature(this, sky, player, 0.01f);

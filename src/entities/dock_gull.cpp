@@ -1,11 +1,11 @@
 #include "entities/dock_gull.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
-
-#include <godot_cpp/classes/engine.hpp>
 
 #include <cmath>
 
@@ -61,7 +61,7 @@ Ref<AudioStreamWAV> DockGull::make_call() {
 void DockGull::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			sky.set(find_sibling<SkyCycle>(this, "SkyCycle"));

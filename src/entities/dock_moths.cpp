@@ -1,12 +1,13 @@
 #include "entities/dock_moths.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 
 #include <cmath>
 #include <random>
@@ -24,15 +25,13 @@ void DockMoths::_bind_methods() {}
 void DockMoths::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				sky.set(parent->get_node_or_null(NodePath("SkyCycle")));
-				player.set(Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player"))));
-				if (const Node3D *lantern = Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Dock/DockLantern")))) {
-					lantern_position = lantern->get_global_position();
-				}
+			sky.set(find_sibling<Node>(this, "SkyCycle"));
+			player.set(find_sibling<Node3D>(this, "Player"));
+			if (const Node3D *lantern = find_sibling<Node3D>(this, "Dock/DockLantern")) {
+				lantern_position = lantern->get_global_position();
 			}
 			moths.clear();
 			for (int i = 0; i < moth_count; i++) {

@@ -1,12 +1,13 @@
 #include "entities/dragonfly_swarm.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 
 #include <cmath>
@@ -32,17 +33,15 @@ std::mt19937 &DragonflySwarm::goal_generator() {
 void DragonflySwarm::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			dragonflies.clear();
 			for (int i = 0; i < dragonfly_count; i++) {
 				build_dragonfly(i);
 			}
-			if (Node *parent = get_parent()) {
-				sky.set(parent->get_node_or_null(NodePath("SkyCycle")));
-				player.set(Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player"))));
-			}
+			sky.set(find_sibling<Node>(this, "SkyCycle"));
+			player.set(find_sibling<Node3D>(this, "Player"));
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {

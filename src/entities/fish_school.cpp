@@ -1,5 +1,7 @@
 #include "entities/fish_school.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
@@ -7,7 +9,6 @@
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/capsule_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 
 #include <cmath>
 #include <random>
@@ -55,16 +56,14 @@ Vector2 FishSchool::get_fish_position(int p_index) const {
 void FishSchool::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			fish.clear();
 			for (int i = 0; i < school_size; i++) {
 				build_fish(i);
 			}
-			if (Node *parent = get_parent()) {
-				player.set(Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player"))));
-			}
+			player.set(find_sibling<Node3D>(this, "Player"));
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {
@@ -136,9 +135,8 @@ void FishSchool::step(float p_delta) {
 		player_xz = Vector2(at.x, at.z);
 	}
 
-	Node *parent = get_parent();
-	const SkyCycle *cycle = keep_or_find(sky, [parent]() { return parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr; });
-	const TerrainBuilder *ground = keep_or_find(terrain, [parent]() { return parent ? Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("Terrain"))) : nullptr; });
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::SIBLING);
+	const TerrainBuilder *ground = keep_neighbour(terrain, this, "Terrain", Lookup::SIBLING);
 
 	const float ice_target = cycle && cycle->snow_amount > ICE_SNOW ? 1.0f : 0.0f;
 	ice_blend = ease_exp(ice_blend, ice_target, 0.8f, p_delta);

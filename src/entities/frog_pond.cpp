@@ -1,10 +1,11 @@
 #include "entities/frog_pond.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 
 #include <cmath>
@@ -84,7 +85,7 @@ Ref<AudioStreamWAV> FrogPond::make_plop() {
 void FrogPond::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			frogs.clear();

@@ -1,14 +1,16 @@
 #include "entities/hedgehog.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/footprint_manager.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 
 #include <cmath>
@@ -81,14 +83,12 @@ Ref<AudioStreamWAV> Hedgehog::make_snuffle() {
 void Hedgehog::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				sky.set(Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))));
-				player.set(Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player"))));
-				snap_to_terrain(this, Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("Terrain"))), 0.01f);
-			}
+			sky.set(find_sibling<SkyCycle>(this, "SkyCycle"));
+			player.set(find_sibling<Node3D>(this, "Player"));
+			snap_to_terrain(this, find_sibling<TerrainBuilder>(this, "Terrain"), 0.01f);
 			home = get_global_position();
 			move_from = home;
 			target = home;

@@ -1,12 +1,14 @@
 #include "entities/heron_pond.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 
 #include <cmath>
@@ -79,13 +81,11 @@ Ref<AudioStreamWAV> HeronPond::make_cry() {
 void HeronPond::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				terrain.set(TerrainBuilder::find_in(parent, true));
-				player.set(find_sibling<Node3D>(this, "Player"));
-			}
+			terrain.set(find_terrain(this, Lookup::SIBLING, true));
+			player.set(find_sibling<Node3D>(this, "Player"));
 			cry_stream = make_cry();
 			voice = add_voice(this, "HeronVoice", cry_stream, -10.0f, 45.0f);
 			herons.clear();

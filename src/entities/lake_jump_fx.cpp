@@ -1,12 +1,13 @@
 #include "entities/lake_jump_fx.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
 #include <godot_cpp/classes/capsule_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/os.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 
@@ -43,7 +44,7 @@ std::mt19937 &LakeJumpFx::jump_generator() {
 void LakeJumpFx::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -103,7 +104,7 @@ Vector3 LakeJumpFx::flight_point(float p_h) const {
 }
 
 void LakeJumpFx::step(float p_delta) {
-	const Node3D *watcher = keep_or_find(player, [this]() { return find_sibling<Node3D>(this, "Player"); });
+	const Node3D *watcher = keep_neighbour(player, this, "Player", Lookup::SIBLING);
 
 	if (!jumping) {
 		jump_timer -= p_delta;

@@ -1,5 +1,7 @@
 #include "entities/leaf_drift.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "props/ship_quest.h"
 #include "wildlife_kit.h"
@@ -7,7 +9,6 @@
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/character_body3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/image_texture.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
@@ -184,7 +185,7 @@ Ref<AudioStreamWAV> LeafDrift::make_rustle() {
 void LeafDrift::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -285,9 +286,9 @@ void LeafDrift::step(float p_delta) {
 	if (!is_inside_tree() || !get_tree()->get_root()) {
 		return;
 	}
-	const Node3D *walker = keep_or_find(player, [this]() { return find_from_root<Node3D>(this, "Player"); });
-	const SkyCycle *cycle = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
-	const ShipQuest *quest = keep_or_find(ship_quest, [this]() { return find_from_root<ShipQuest>(this, "ShipQuest"); });
+	const Node3D *walker = keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const ShipQuest *quest = keep_neighbour(ship_quest, this, "ShipQuest", Lookup::FROM_ROOT);
 	const bool departing = quest && quest->departing;
 
 	const float rain = cycle ? std::fmin(std::fmax(cycle->rain_amount, 0.0f), 1.0f) : 0.0f;

@@ -1,11 +1,12 @@
 #include "entities/morning_glory.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/plane_mesh.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
 
@@ -77,7 +78,7 @@ float MorningGlory::dew_target(const SkyCycle *p_sky) {
 void MorningGlory::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -225,7 +226,7 @@ void MorningGlory::build_bee(int p_index, const Ref<Shader> &p_shader) {
 
 void MorningGlory::step(float p_delta) {
 	elapsed += p_delta;
-	const SkyCycle *cycle = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 
 	flower_open = ease_toward(flower_open, opening_target(cycle), 0.55f, p_delta);
 	open_flowers = flower_open > 0.5f ? FLOWER_COUNT : 0;

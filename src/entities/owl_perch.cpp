@@ -1,12 +1,14 @@
 #include "entities/owl_perch.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/math.hpp>
 
 #include <cmath>
@@ -63,14 +65,12 @@ Ref<AudioStreamWAV> OwlPerch::make_hoot() {
 void OwlPerch::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				terrain.set(TerrainBuilder::find_in(parent, true));
-				player.set(find_sibling<Node3D>(this, "Player"));
-				sky.set(find_sibling<SkyCycle>(this, "SkyCycle"));
-			}
+			terrain.set(find_terrain(this, Lookup::SIBLING, true));
+			player.set(find_sibling<Node3D>(this, "Player"));
+			sky.set(find_sibling<SkyCycle>(this, "SkyCycle"));
 			hoot_stream = make_hoot();
 			voice = add_voice(this, "OwlVoice", hoot_stream, -14.0f, 32.0f);
 			owls.clear();

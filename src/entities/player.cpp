@@ -2,6 +2,8 @@
 
 #include "game_font.h"
 #include "interactables/interactable.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "world/footprint_manager.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
@@ -10,7 +12,6 @@
 #include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
 #include <godot_cpp/classes/display_server.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/label3d.hpp>
@@ -85,7 +86,7 @@ void Player::_notification(int p_what) {
 			physics_step();
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
-			if (!Engine::get_singleton()->is_editor_hint()) {
+			if (!in_editor()) {
 				_exit_tree_cleanup();
 			}
 		} break;
@@ -207,13 +208,13 @@ void Player::_ready_build() {
 	set_collision_mask_value(2, true);
 	camera_zoom = camera_distance;
 
-	if (!Engine::get_singleton()->is_editor_hint()) {
+	if (!in_editor()) {
 		mouse_captured = true;
 		Input::get_singleton()->set_mouse_mode(Input::MOUSE_MODE_CAPTURED);
 	}
 
 	Node *parent = get_parent();
-	if (!FootprintManager::instance && parent && !parent->get_node_or_null(NodePath("FootprintManager"))) {
+	if (!FootprintManager::instance && parent && !find_sibling<Node>(this, "FootprintManager")) {
 		FootprintManager *manager = memnew(FootprintManager);
 		manager->set_name("FootprintManager");
 		// The parent is still becoming ready; the engine refuses a new child until it is.
@@ -282,44 +283,6 @@ void Player::_exit_tree_cleanup() {
 	ui_press_sound.unref();
 	ui_back_sound.unref();
 	ui_expand_sound.unref();
-}
-
-TerrainBuilder *Player::_find_terrain() {
-	TerrainBuilder *found = terrain.get();
-	if (!found) {
-		found = TerrainBuilder::find_in(get_parent(), true);
-		terrain.set(found);
-	}
-	return found;
-}
-
-SkyCycle *Player::_find_sky() {
-	SkyCycle *found = sky.get();
-	if (!found) {
-		found = _sky_sibling();
-		sky.set(found);
-	}
-	return found;
-}
-
-SkyCycle *Player::_sky_sibling() const {
-	return Object::cast_to<SkyCycle>(_parent_child("SkyCycle"));
-}
-
-Node *Player::_parent_child(const char *p_name) const {
-	Node *parent = get_parent();
-	return parent ? parent->get_node_or_null(NodePath(p_name)) : nullptr;
-}
-
-bool Player::_flash_hint(const String &p_text, float p_seconds) {
-	Node *director = _parent_child("GameDirector");
-	if (!director) {
-		return false;
-	}
-	if (director->has_method("flash_hint")) {
-		director->call("flash_hint", p_text, p_seconds);
-	}
-	return true;
 }
 
 void Player::_capture_mouse() {

@@ -277,13 +277,6 @@ private:
 	void _exit_tree_cleanup();
 	void _update_target_ring(float p_delta);
 
-	// Lookups beside the player: found lazily and kept (the terrain and the sky), or each time.
-	TerrainBuilder *_find_terrain();
-	SkyCycle *_find_sky();
-	SkyCycle *_sky_sibling() const;
-	Node *_parent_child(const char *p_name) const;
-	// Sends a hint through the director; false when there is no director to send it.
-	bool _flash_hint(const String &p_text, float p_seconds);
 	void _capture_mouse();
 
 	// Movement (player_movement.cpp).

@@ -1,6 +1,8 @@
 #include "entities/player.h"
 
+#include "kit/lookup.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/input.hpp>
@@ -134,7 +136,7 @@ void Player::update_camera(float p_delta) {
 	}
 
 	if (is_swimming) {
-		if (TerrainBuilder *ground = _find_terrain()) {
+		if (TerrainBuilder *ground = keep_terrain(terrain, this, Lookup::SIBLING, true)) {
 			const float wl = ground->water_level;
 			if (feet.y < wl - 1.0f && wanted.y > wl - 0.22f) {
 				wanted.y = wl - 0.22f;

@@ -1,7 +1,9 @@
 #include "entities/player.h"
 
+#include "kit/lookup.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
@@ -209,7 +211,7 @@ void Player::build_glow_trail() {
 }
 
 void Player::update_glow_trail(float p_delta) {
-	TerrainBuilder *ground = _find_terrain();
+	TerrainBuilder *ground = keep_terrain(terrain, this, Lookup::SIBLING, true);
 	const bool near = ground && ground->is_near_mushroom(get_global_position(), 1.6f);
 	if (near) {
 		glow_trail_time = 5.0f - p_delta;
@@ -247,7 +249,7 @@ void Player::update_bubbles() {
 }
 
 void Player::_update_breath(double p_delta) {
-	SkyCycle *night_sky = _find_sky();
+	SkyCycle *night_sky = keep_neighbour(sky, this, "SkyCycle", Lookup::SIBLING);
 	if (!breath || !night_sky) {
 		return;
 	}

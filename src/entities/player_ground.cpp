@@ -1,9 +1,11 @@
 #include "entities/player.h"
 
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "world/footprint_manager.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player.hpp>
 #include <godot_cpp/classes/node3d.hpp>
@@ -48,7 +50,7 @@ int Player::surface_kind() {
 	if (p.x > -6.95f && p.x < -5.05f && p.z > -11.8f && p.z < -6.5f && p.y > -0.5f) {
 		return SURFACE_WOOD;
 	}
-	if (SkyCycle *weather = _sky_sibling()) {
+	if (SkyCycle *weather = find_sibling<SkyCycle>(this, "SkyCycle")) {
 		if (weather->weather == 4 || weather->snow_amount > 0.15f) {
 			return SURFACE_SNOW;
 		}
@@ -56,7 +58,7 @@ int Player::surface_kind() {
 			return SURFACE_WET;
 		}
 	}
-	TerrainBuilder *ground = _find_terrain();
+	TerrainBuilder *ground = keep_terrain(terrain, this, Lookup::SIBLING, true);
 	if (!ground) {
 		return SURFACE_GRASS;
 	}
@@ -259,7 +261,7 @@ void Player::update_steps(bool p_on_floor, double p_delta) {
 			play_step_sound(kind, 0.9f + 0.15f * rand_unit(rng));
 		}
 		const float coat = 0.45f * float(p_delta);
-		SkyCycle *weather = _sky_sibling();
+		SkyCycle *weather = find_sibling<SkyCycle>(this, "SkyCycle");
 		if (weather && weather->snow_amount > 0.15f) {
 			snow_amount = std::min(1.0f, snow_amount + coat);
 		}

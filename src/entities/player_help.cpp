@@ -1,6 +1,7 @@
 #include "entities/player.h"
 
 #include "game_font.h"
+#include "kit/lookup.h"
 #include "ui_textures.h"
 #include "world/sky_cycle.h"
 
@@ -182,7 +183,7 @@ void Player::toggle_help() {
 	}
 	is_help_open = true;
 	if (help_info) {
-		if (SkyCycle *day_sky = _sky_sibling()) {
+		if (SkyCycle *day_sky = find_sibling<SkyCycle>(this, "SkyCycle")) {
 			help_info->set_text(String::utf8("第 ") + String::num_int64(day_sky->day_count) + String::utf8(" 天 · ") + day_sky->get_phase_name() +
 					String::utf8(" · 冰钓 / 烤棉花糖 / 信箱 / 流星许愿都在这页"));
 		} else {

@@ -1,6 +1,7 @@
 #include "entities/player.h"
 
 #include "game_font.h"
+#include "kit/lookup.h"
 #include "ui_textures.h"
 
 #include <godot_cpp/classes/audio_stream_player.hpp>
@@ -173,11 +174,11 @@ void Player::set_hud_visible(bool p_visible) {
 	}
 	const char *const layers[] = { "GameDirector", "HUDClock" };
 	for (const char *name : layers) {
-		if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(_parent_child(name))) {
+		if (CanvasLayer *layer = find_sibling<CanvasLayer>(this, name)) {
 			layer->set_visible(p_visible);
 		}
 	}
-	if (Node *fishing = _parent_child("FishingSystem")) {
+	if (Node *fishing = find_sibling<Node>(this, "FishingSystem")) {
 		if (CanvasLayer *fishing_ui = Object::cast_to<CanvasLayer>(fishing->get_node_or_null(NodePath("FishingUI")))) {
 			fishing_ui->set_visible(p_visible);
 		}
@@ -185,7 +186,7 @@ void Player::set_hud_visible(bool p_visible) {
 			fishing->call("close_book");
 		}
 	}
-	if (Node *shells = _parent_child("Shells")) {
+	if (Node *shells = find_sibling<Node>(this, "Shells")) {
 		if (CanvasLayer *shell_hud = Object::cast_to<CanvasLayer>(shells->get_node_or_null(NodePath("ShellHUD")))) {
 			shell_hud->set_visible(p_visible);
 		}

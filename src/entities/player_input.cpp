@@ -1,5 +1,6 @@
 #include "entities/player.h"
 
+#include "kit/lookup.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/display_server.hpp>
@@ -120,7 +121,7 @@ void Player::update_pad_status(float p_delta) {
 		pad_device = int(pads[0]);
 		if (!pad_connected) {
 			pad_connected = true;
-			_flash_hint(String::utf8("手柄已连接 · 左摇杆走 · 右摇杆看 · A 互动 · B 跳 · X 滚 · Y 烟花"), 3.4f);
+			flash_hint(this, String::utf8("手柄已连接 · 左摇杆走 · 右摇杆看 · A 互动 · B 跳 · X 滚 · Y 烟花"), 3.4f, Lookup::SIBLING);
 		}
 	} else {
 		pad_device = -1;
@@ -129,7 +130,7 @@ void Player::update_pad_status(float p_delta) {
 			if (pad_rumble_left > 0.0f) {
 				pad_rumble_left = 0.0f;
 			}
-			_flash_hint(String::utf8("手柄已断开 · 改用键盘鼠标"), 3.4f);
+			flash_hint(this, String::utf8("手柄已断开 · 改用键盘鼠标"), 3.4f, Lookup::SIBLING);
 		}
 	}
 }
@@ -257,7 +258,7 @@ void Player::hotkey_weather() {
 	if (!rising_edge(key_held(KEY_T) || key_held(KEY_F8), weather_key_prev)) {
 		return;
 	}
-	SkyCycle *weather_sky = _sky_sibling();
+	SkyCycle *weather_sky = find_sibling<SkyCycle>(this, "SkyCycle");
 	if (!weather_sky) {
 		return;
 	}

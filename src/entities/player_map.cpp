@@ -1,7 +1,9 @@
 #include "entities/player.h"
 
 #include "game_font.h"
+#include "kit/lookup.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/button.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
@@ -397,7 +399,7 @@ void Player::_on_map_gui_input(const Ref<InputEvent> &p_event) {
 	const Vector2 at = button->get_position();
 	const float x = (at.x / size.x - 0.5f) * MAP_SPAN;
 	const float z = (at.y / size.y - 0.5f) * MAP_SPAN;
-	TerrainBuilder *ground = _find_terrain();
+	TerrainBuilder *ground = keep_terrain(terrain, this, Lookup::SIBLING, true);
 	const float y = ground ? ground->height_at(x, z) + 0.35f : 0.85f;
 	teleport_to(Vector3(x, y, z));
 }

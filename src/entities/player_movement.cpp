@@ -1,8 +1,10 @@
 #include "entities/player.h"
 
+#include "kit/lookup.h"
 #include "props/rowboat.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player.hpp>
 #include <godot_cpp/classes/input.hpp>
@@ -233,7 +235,7 @@ Vector3 Player::_move_input() {
 // The ground under the player decides the bush, the ice and the swimming.
 void Player::_sample_ground(FreeMoveFrame &r_frame) {
 	const Vector3 p = get_global_position();
-	r_frame.ground = _find_terrain();
+	r_frame.ground = keep_terrain(terrain, this, Lookup::SIBLING, true);
 	if (r_frame.ground) {
 		TerrainBuilder *ground = r_frame.ground;
 		r_frame.in_bush = ground->is_in_bush(p.x, p.z, p.y);
@@ -259,7 +261,7 @@ void Player::_enter_water() {
 		if (steps_player) {
 			play_surface_sound(SURFACE_WET);
 		}
-		if (!swim_hint_shown && _flash_hint(String::utf8("空格 上浮 · Ctrl 下潜 · 身体会自动横过来"), 4.0f)) {
+		if (!swim_hint_shown && flash_hint(this, String::utf8("空格 上浮 · Ctrl 下潜 · 身体会自动横过来"), 4.0f, Lookup::SIBLING)) {
 			swim_hint_shown = true;
 		}
 	}
@@ -477,7 +479,7 @@ void Player::_pose_upright(double p_yaw, float p_planar, bool p_on_floor, double
 }
 
 void Player::_meteor_hint() {
-	SkyCycle *night_sky = _find_sky();
+	SkyCycle *night_sky = keep_neighbour(sky, this, "SkyCycle", Lookup::SIBLING);
 	if (!night_sky || night_sky->meteor_count <= seen_meteor_count) {
 		return;
 	}

@@ -1,5 +1,7 @@
 #include "entities/player.h"
 
+#include "kit/lookup.h"
+
 #include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
 #include <godot_cpp/classes/color_rect.hpp>
@@ -210,12 +212,12 @@ void Player::save_screenshot() {
 		show_toast(String::utf8("截图保存失败"), 2.0f);
 		return;
 	}
-	if (Node *director = _parent_child("GameDirector")) {
+	if (Node *director = find_sibling<Node>(this, "GameDirector")) {
 		if (director->has_method("on_photo_taken")) {
 			director->call("on_photo_taken");
 		}
 	}
-	if (Node *frame = _parent_child("PhotoFrame")) {
+	if (Node *frame = find_sibling<Node>(this, "PhotoFrame")) {
 		if (frame->has_method("refresh")) {
 			frame->call("refresh");
 		}

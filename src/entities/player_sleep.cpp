@@ -1,6 +1,7 @@
 #include "entities/player.h"
 
 #include "interactables/bed.h"
+#include "kit/lookup.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/canvas_layer.hpp>
@@ -89,7 +90,7 @@ void Player::start_sleep(const Vector3 &p_bed_pos, float p_yaw) {
 	}
 
 	// Between midnight and the waking hour the night is already this day's.
-	SkyCycle *day_sky = _sky_sibling();
+	SkyCycle *day_sky = find_sibling<SkyCycle>(this, "SkyCycle");
 	sleep_day_step = (!day_sky || day_sky->time_of_day > WAKE_TIME_OF_DAY) ? 1 : 0;
 	sleep_wake_time = WAKE_TIME_OF_DAY;
 
@@ -147,7 +148,7 @@ void Player::update_sleep(double p_delta) {
 		text_alpha = 1.0f;
 		if (!sleep_sky_done) {
 			sleep_sky_done = true;
-			if (SkyCycle *day_sky = _sky_sibling()) {
+			if (SkyCycle *day_sky = find_sibling<SkyCycle>(this, "SkyCycle")) {
 				day_sky->time_of_day = sleep_wake_time;
 				if (sleep_day_step > 0) {
 					day_sky->advance_days(sleep_day_step);

@@ -1,5 +1,6 @@
 #include "entities/player.h"
 
+#include "kit/lookup.h"
 #include "sound_clips.h"
 #include "world/sky_cycle.h"
 
@@ -43,7 +44,7 @@ bool Player::try_star_wish() {
 	if (!get_parent()) {
 		return false;
 	}
-	SkyCycle *night_sky = _find_sky();
+	SkyCycle *night_sky = keep_neighbour(sky, this, "SkyCycle", Lookup::SIBLING);
 	if (!night_sky) {
 		return false;
 	}
@@ -61,8 +62,8 @@ bool Player::try_star_wish() {
 		wish_voice->play(0.0f);
 	}
 	const String text = String::utf8(WISH_TEXTS[star_wishes % 4]);
-	if (_flash_hint(text, 3.2f)) {
-		Node *director = _parent_child("GameDirector");
+	if (flash_hint(this, text, 3.2f, Lookup::SIBLING)) {
+		Node *director = find_sibling<Node>(this, "GameDirector");
 		if (director->has_method("on_star_wish")) {
 			director->call("on_star_wish");
 		}

@@ -1,5 +1,7 @@
 #include "entities/rabbit.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
@@ -8,7 +10,6 @@
 
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_shape3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/sphere_shape3d.hpp>
 
@@ -59,7 +60,7 @@ uint32_t Rabbit::home_seed(float p_x, float p_z) {
 void Rabbit::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build_body();
@@ -142,7 +143,7 @@ void Rabbit::set_model_pose(const Vector3 &p_position, const Vector3 &p_scale) {
 void Rabbit::step(float p_delta) {
 	Vector3 pos = get_global_position();
 
-	Node3D *sky_node = keep_or_find(sky, [this]() { return find_sibling<Node3D>(this, "SkyCycle"); });
+	Node3D *sky_node = keep_neighbour(sky, this, "SkyCycle", Lookup::SIBLING);
 	float night = 0.0f;
 	float wet = 0.0f;
 	float coat_goal = 0.0f;

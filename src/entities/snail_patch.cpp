@@ -1,11 +1,13 @@
 #include "entities/snail_patch.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/plane_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
@@ -42,7 +44,7 @@ void SnailPatch::_bind_methods() {
 void SnailPatch::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -56,12 +58,8 @@ void SnailPatch::_notification(int p_what) {
 	}
 }
 
-const TerrainBuilder *SnailPatch::find_terrain() {
-	return keep_or_find(terrain, [this]() { return find_from_root<TerrainBuilder>(this, "Terrain"); });
-}
-
 float SnailPatch::ground_height(float p_x, float p_z) {
-	const TerrainBuilder *ground = find_terrain();
+	const TerrainBuilder *ground = keep_terrain(terrain, this, Lookup::FROM_ROOT);
 	return ground ? ground->height_at(p_x, p_z) : 0.0f;
 }
 
@@ -141,9 +139,9 @@ void SnailPatch::step(float p_delta) {
 	if (!is_inside_tree()) {
 		return;
 	}
-	keep_or_find(player, [this]() { return find_from_root<Node3D>(this, "Player"); });
-	find_terrain();
-	const SkyCycle *cycle = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	keep_terrain(terrain, this, Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 
 	if (!cycle) {
 		rain_active = false;

@@ -69,7 +69,6 @@ protected:
 	void _notification(int p_what);
 
 private:
-	const TerrainBuilder *find_terrain();
 	float ground_height(float p_x, float p_z);
 	void build();
 	void step(float p_delta);

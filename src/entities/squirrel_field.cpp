@@ -1,12 +1,14 @@
 #include "entities/squirrel_field.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/footprint_manager.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 
 #include <cmath>
@@ -70,13 +72,11 @@ int SquirrelField::get_hidden_count() const {
 void SquirrelField::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				terrain.set(TerrainBuilder::find_in(parent, true));
-				player.set(Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player"))));
-			}
+			terrain.set(find_terrain(this, Lookup::SIBLING, true));
+			player.set(find_sibling<Node3D>(this, "Player"));
 			voice_stream = synth_voice();
 			voice_player = add_voice(this, "SquirrelVoice", voice_stream, -14.0f, 30.0f);
 			squirrels.clear();

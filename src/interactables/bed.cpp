@@ -2,8 +2,9 @@
 
 #include "entities/player.h"
 #include "interactables/homestead_helpers.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
@@ -20,7 +21,7 @@ void Bed::_bind_methods() {
 void Bed::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -43,7 +44,7 @@ float Bed::get_interact_distance() const {
 }
 
 void Bed::interact(const Vector3 &) {
-	Player *player = find_scene_player(this);
+	Player *player = find_in_current_scene<Player>(this, "Player");
 	if (!player) {
 		return;
 	}
@@ -66,7 +67,7 @@ void Bed::wake_up() {
 		return;
 	}
 	is_sleeping = false;
-	if (Player *player = find_scene_player(this)) {
+	if (Player *player = find_in_current_scene<Player>(this, "Player")) {
 		player->stop_sleep();
 	}
 }

@@ -1,12 +1,13 @@
 #include "interactables/berry_bush.h"
 
 #include "interactables/homestead_helpers.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 #include "world/sky_cycle.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -60,7 +61,7 @@ void BerryBush::_bind_methods() {
 void BerryBush::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -69,7 +70,7 @@ void BerryBush::_notification(int p_what) {
 			set_process(true);
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			if (voice) {
@@ -158,11 +159,7 @@ void BerryBush::build() {
 }
 
 void BerryBush::update_snow_caps() {
-	SkyCycle *found = sky.get();
-	for (Node *node = this; !found && node; node = node->get_parent()) {
-		found = Object::cast_to<SkyCycle>(node->get_node_or_null(NodePath("SkyCycle")));
-	}
-	sky.set(found);
+	SkyCycle *found = keep_neighbour(sky, this, "SkyCycle", Lookup::ON_ANCESTORS);
 	if (!found) {
 		snow_caps->set_visible(false);
 		return;

@@ -1,11 +1,11 @@
 #include "interactables/cabin_door.h"
 
 #include "interactables/homestead_helpers.h"
+#include "kit/editor.h"
 #include "toon_helpers.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -28,7 +28,7 @@ void CabinDoor::_bind_methods() {
 void CabinDoor::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();

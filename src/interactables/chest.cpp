@@ -1,10 +1,10 @@
 #include "interactables/chest.h"
 
 #include "interactables/homestead_helpers.h"
+#include "kit/editor.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -38,7 +38,7 @@ void Chest::_bind_methods() {
 void Chest::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -51,7 +51,7 @@ void Chest::_notification(int p_what) {
 			set_process(true);
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			for (AudioStreamPlayer3D *player : { chest_audio, chime_player }) {

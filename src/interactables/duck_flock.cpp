@@ -1,10 +1,11 @@
 #include "interactables/duck_flock.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "world/sky_cycle.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
@@ -54,16 +55,14 @@ void DuckFlock::_bind_methods() {
 void DuckFlock::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build_flock();
 			add_to_group("interactables");
 			add_to_group("farm_animals");
-			if (Node *parent = get_parent()) {
-				sky.set(parent->get_node_or_null(NodePath("SkyCycle")));
-				player.set(Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player"))));
-			}
+			sky.set(find_sibling<Node>(this, "SkyCycle"));
+			player.set(find_sibling<Node3D>(this, "Player"));
 			crumb_mesh.instantiate();
 			crumb_mesh->set_radius(0.022f);
 			crumb_mesh->set_height(0.044f);

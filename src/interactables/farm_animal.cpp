@@ -1,9 +1,10 @@
 #include "interactables/farm_animal.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "world/sky_cycle.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 
@@ -80,7 +81,7 @@ void FarmAnimal::_bind_methods() {
 void FarmAnimal::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			const Vector3 position = get_global_position();
@@ -97,14 +98,9 @@ void FarmAnimal::_notification(int p_what) {
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {
-			if (!sky.get()) {
-				if (Node *parent = get_parent()) {
-					sky.set(Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))));
-				}
-			}
 			float night = 0.0f;
 			float precipitation = 0.0f;
-			if (const SkyCycle *weather = sky.get()) {
+			if (const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::SIBLING)) {
 				night = weather->get_night_factor();
 				snow_amount = weather->snow_amount;
 				precipitation = std::clamp(weather->rain_amount + weather->snow_amount, 0.0f, 1.0f);

@@ -130,7 +130,6 @@ private:
 	void _start_walk();
 	float _probe_ground(PhysicsDirectSpaceState3D *p_space, float p_x, float p_z) const;
 	StepOutcome _walk_step(PhysicsDirectSpaceState3D *p_space, float p_delta, float p_night, Vector3 p_position);
-	Node3D *_find_player() const;
 
 	void _build_cold_breath();
 

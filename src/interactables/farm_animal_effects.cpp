@@ -1,8 +1,10 @@
 #include "interactables/farm_animal.h"
 
+#include "kit/lookup.h"
 #include "sound_clips.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
@@ -194,7 +196,7 @@ void FarmAnimal::_update_weather_effects(float p_delta, float p_night) {
 }
 
 void FarmAnimal::update_glow_trail(float p_delta) {
-	const TerrainBuilder *terrain = TerrainBuilder::find_in(get_parent(), true);
+	const TerrainBuilder *terrain = find_terrain(this, Lookup::SIBLING, true);
 	const bool near = terrain && terrain->is_near_mushroom(get_global_position(), 1.35f);
 	if (near) {
 		glow_timer = 4.0f - p_delta;

@@ -1,5 +1,6 @@
 #include "interactables/farm_animal.h"
 
+#include "kit/lookup.h"
 #include "world/footprint_manager.h"
 
 #include <godot_cpp/classes/physics_direct_space_state3d.hpp>
@@ -206,19 +207,6 @@ void FarmAnimal::_pose_lying_and_breathing(float p_delta) {
 	}
 }
 
-Node3D *FarmAnimal::_find_player() const {
-	Node *parent = get_parent();
-	if (!parent) {
-		return nullptr;
-	}
-	static const NodePath player_path("Player");
-	Node *player = parent->get_node_or_null(player_path);
-	if (!player) {
-		player = parent->find_child("Player", true, false);
-	}
-	return Object::cast_to<Node3D>(player);
-}
-
 FarmAnimal::StepOutcome FarmAnimal::_walk_step(PhysicsDirectSpaceState3D *p_space, float p_delta, float p_night, Vector3 p_position) {
 	const Vector2 here(p_position.x, p_position.z);
 	const Vector2 to_target = target_xz - here;
@@ -226,7 +214,9 @@ FarmAnimal::StepOutcome FarmAnimal::_walk_step(PhysicsDirectSpaceState3D *p_spac
 	if (distance < 0.35f || state_timer < -7.0f) {
 		return STEP_ARRIVED;
 	}
-	if (const Node3D *player = _find_player()) {
+	static const NodePath player_path("Player");
+	// Found as any node, then taken only as a Node3D: a child "Player" of another class hides one deeper down.
+	if (const Node3D *player = Object::cast_to<Node3D>(find_below_parent<Node>(this, player_path))) {
 		const Vector3 seen = player->get_global_position();
 		if (Vector2(seen.x, seen.z).distance_to(here) < _stop_distance()) {
 			return STEP_PLAYER_NEAR;

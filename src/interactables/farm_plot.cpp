@@ -2,11 +2,12 @@
 
 #include "interactables/homestead_helpers.h"
 #include "interactables/well.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -61,7 +62,7 @@ void FarmPlot::_bind_methods() {
 void FarmPlot::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -221,9 +222,7 @@ void FarmPlot::connect_well() {
 }
 
 void FarmPlot::poll_crop_key() {
-	if (!player.get()) {
-		player.set(Object::cast_to<Node3D>(find_scene_node_named_player(this)));
-	}
+	keep_neighbour(player, this, "Player", Lookup::CURRENT_SCENE);
 	Input *input = Input::get_singleton();
 	if (!input || !input->is_physical_key_pressed(KEY_R)) {
 		r_key_held = false;
@@ -240,12 +239,7 @@ void FarmPlot::poll_crop_key() {
 }
 
 void FarmPlot::update_snow_cap() {
-	SkyCycle *current = sky.get();
-	if (!current) {
-		Node *parent = get_parent();
-		current = parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr;
-		sky.set(current);
-	}
+	const SkyCycle *current = keep_neighbour(sky, this, "SkyCycle", Lookup::SIBLING);
 	snow_cap->set_visible(current && current->snow_amount > SNOW_COVER_ABOVE);
 }
 

@@ -1,12 +1,9 @@
 #include "interactables/homestead_helpers.h"
 
-#include "entities/player.h"
 #include "sound_clips.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
-#include <godot_cpp/classes/scene_tree.hpp>
-#include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/variant/basis.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
@@ -14,22 +11,6 @@
 #include <algorithm>
 
 namespace godot {
-
-Node *find_scene_node_named_player(const Node *p_from) {
-	SceneTree *tree = p_from ? p_from->get_tree() : nullptr;
-	if (!tree) {
-		return nullptr;
-	}
-	Node *root = tree->get_current_scene();
-	if (!root) {
-		root = tree->get_root();
-	}
-	return root ? root->find_child("Player", true, false) : nullptr;
-}
-
-Player *find_scene_player(const Node *p_from) {
-	return Object::cast_to<Player>(find_scene_node_named_player(p_from));
-}
 
 float smoothstep_unit(float p_progress) {
 	return p_progress * p_progress * (3.0f - 2.0f * p_progress);

@@ -12,14 +12,6 @@
 
 namespace godot {
 
-class Player;
-
-// The node named "Player" anywhere below the current scene (the tree's root when there is none), owned
-// or not; null when missing.
-Node *find_scene_node_named_player(const Node *p_from);
-// The same node, only when it is a Player.
-Player *find_scene_player(const Node *p_from);
-
 // The smoothstep p²·(3 − 2p) of p in 0 … 1: the eased pose of a hinged part, the swell of a berry.
 float smoothstep_unit(float p_progress);
 // p_progress moved toward p_target by p_step and kept within 0 … 1.

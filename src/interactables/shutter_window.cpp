@@ -1,10 +1,10 @@
 #include "interactables/shutter_window.h"
 
 #include "interactables/homestead_helpers.h"
+#include "kit/editor.h"
 #include "toon_helpers.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
@@ -20,7 +20,7 @@ void ShutterWindow::_bind_methods() {
 void ShutterWindow::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();

@@ -2,9 +2,10 @@
 
 #include "entities/player.h"
 #include "interactables/homestead_helpers.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
@@ -22,7 +23,7 @@ void Wardrobe::_bind_methods() {
 void Wardrobe::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -76,7 +77,7 @@ float Wardrobe::get_interact_distance() const {
 
 void Wardrobe::interact(const Vector3 &) {
 	costume = (costume + 1) % COSTUME_COUNT;
-	if (Player *player = find_scene_player(this)) {
+	if (Player *player = find_in_current_scene<Player>(this, "Player")) {
 		player->set_costume(costume);
 		player->play_ui_sound(1);
 	}

@@ -1,13 +1,13 @@
 #include "interactables/well.h"
 
 #include "interactables/homestead_helpers.h"
+#include "kit/editor.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/cylinder_shape3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 #include <godot_cpp/core/memory.hpp>
@@ -61,7 +61,7 @@ void Well::_bind_methods() {
 void Well::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -69,7 +69,7 @@ void Well::_notification(int p_what) {
 			set_process(true);
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			if (audio) {

@@ -1,10 +1,12 @@
 #include "props/beach_finds.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/plane_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -77,7 +79,7 @@ void BeachFinds::_bind_methods() {
 void BeachFinds::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

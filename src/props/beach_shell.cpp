@@ -1,8 +1,8 @@
 #include "props/beach_shell.h"
 
+#include "kit/editor.h"
 #include "props/shell_field.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
@@ -14,7 +14,7 @@ void BeachShell::_bind_methods() {
 void BeachShell::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");

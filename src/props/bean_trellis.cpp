@@ -1,11 +1,13 @@
 #include "props/bean_trellis.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/geometry_instance3d.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
@@ -130,7 +132,7 @@ bool BeanTrellis::bees_fly(const SkyCycle *p_sky) {
 
 void BeanTrellis::advance(float p_dt) {
 	elapsed += p_dt;
-	const SkyCycle *weather = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	for (int i = 0; i < TEEPEE_COUNT; i++) {
 		if (teepees[i]) {
 			const float phase = static_cast<float>(i);
@@ -166,7 +168,7 @@ void BeanTrellis::_bind_methods() {
 void BeanTrellis::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

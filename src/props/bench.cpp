@@ -1,15 +1,16 @@
 #include "props/bench.h"
 
 #include "entities/player.h"
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -27,11 +28,6 @@ const Color LIGHT_WOOD(0.58f, 0.42f, 0.25f);
 const Color MID_WOOD(0.45f, 0.31f, 0.18f);
 const Color DARK_WOOD(0.28f, 0.19f, 0.1f);
 const Color SNOW_WHITE(0.92f, 0.95f, 1.0f);
-
-bool e_key_down() {
-	Input *input = Input::get_singleton();
-	return input && input->is_key_pressed(KEY_E);
-}
 
 } // namespace
 
@@ -164,7 +160,7 @@ void Bench::_update_fireflies(Player *p_sitter) {
 	}
 	if (emitting && !firefly_hint_shown) {
 		firefly_hint_shown = true;
-		flash_hint(this, String::utf8("萤火虫围过来了 · 再坐一会儿"), HINT_SECONDS, Lookup::BESIDE);
+		flash_hint(this, String::utf8("萤火虫围过来了 · 再坐一会儿"), HINT_SECONDS, Lookup::SIBLING);
 	}
 }
 
@@ -182,30 +178,12 @@ void Bench::_update_snow_drifts() {
 	snow_drifts->set_scale(Vector3(1, 0.35f + 0.65f * std::clamp(weather->snow_amount, 0.0f, 1.0f), 1));
 }
 
-void Bench::_watch_seat(Player *p_sitter) {
-	const bool down = e_key_down();
-	if (!p_sitter->is_sitting) {
-		// Something else took the player off the seat: the bench lets go without moving them.
-		sitter.clear();
-		e_key_was_down = down;
-		return;
-	}
-	if (down && !e_key_was_down) {
-		_stand_up(p_sitter);
-	}
-	e_key_was_down = down;
-}
-
-void Bench::_stand_up(Player *p_sitter) {
-	p_sitter->set_global_position(Vector3(seat_position.x + STAND_OFFSET * std::cos(seat_yaw), get_global_position().y + 0.02f, seat_position.z - STAND_OFFSET * std::sin(seat_yaw)));
-	p_sitter->interact_cooldown = STAND_COOLDOWN;
-	p_sitter->is_sitting = false;
-	p_sitter->is_lying = false;
-	sitter.clear();
+void Bench::_stand_up() {
+	seat.release(Vector3(seat_position.x + STAND_OFFSET * std::cos(seat_yaw), get_global_position().y + 0.02f, seat_position.z - STAND_OFFSET * std::sin(seat_yaw)));
 }
 
 String Bench::get_prompt() const {
-	return sitter.get() ? String() : String::utf8("按 E 坐下");
+	return seat.get() ? String() : String::utf8("按 E 坐下");
 }
 
 Vector3 Bench::get_interact_pos() const {
@@ -222,36 +200,20 @@ bool Bench::requires_line_of_sight() const {
 
 void Bench::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
-	if (sitter.get()) {
+	if (!seat.take(this, 0)) {
 		return;
 	}
-	Player *player = find_sibling<Player>(this, "Player");
-	if (!player || player->is_boating) {
-		return;
-	}
-	sitter.set(player);
-	e_key_was_down = true;
-	player->is_boating = false;
-	player->is_sitting = true;
-	player->seat_position = seat_position;
-	player->seat_yaw = seat_yaw;
-	player->set_velocity(Vector3());
-	if (player->swim_propeller) {
-		player->swim_propeller->set_visible(false);
-	}
-	flash_hint(this, String::utf8("按 E 起身 · 看看火堆和湖"), HINT_SECONDS, Lookup::BESIDE);
+	seat.hold(seat_position, seat_yaw);
+	flash_hint(this, String::utf8("按 E 起身 · 看看火堆和湖"), HINT_SECONDS, Lookup::SIBLING);
 }
 
 void Bench::advance(float p_dt) {
 	time += p_dt;
 	_update_lantern();
-	Player *seated = sitter.get();
-	_update_fireflies(seated);
+	_update_fireflies(seat.get());
 	_update_snow_drifts();
-	if (seated) {
-		_watch_seat(seated);
-	} else {
-		sitter.clear();
+	if (seat.watch(seat_key_e_down()) == SeatWatch::STAND_UP) {
+		_stand_up();
 	}
 }
 
@@ -262,10 +224,10 @@ void Bench::_bind_methods() {
 void Bench::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			snap_to_terrain(this, TerrainBuilder::find_in(get_parent(), false), 0.02f);
+			snap_to_terrain(this, find_terrain(this, Lookup::SIBLING), 0.02f);
 			add_to_group("interactables");
 			seat_yaw = SEAT_YAW;
 			seat_position = get_global_position() + Vector3(0, SEAT_LIFT, 0);

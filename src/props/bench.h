@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/seat.h"
 #include "node_ref.h"
 
 #include <godot_cpp/classes/ref.hpp>
@@ -30,12 +31,9 @@ public:
 	static constexpr float STAND_COOLDOWN = 0.4f;
 	static constexpr float HINT_SECONDS = 3.5f;
 
-	NodeRef<Player> sitter;
+	SeatHold<Player> seat;
 	Vector3 seat_position;
 	float seat_yaw = 0.0f;
-	// Key E in the previous processed frame; set on sitting down, so the press that seated the player
-	// cannot also stand them up.
-	bool e_key_was_down = false;
 	Node3D *lantern_pivot = nullptr;
 	OmniLight3D *lantern_light = nullptr;
 	Ref<StandardMaterial3D> lantern_glass;
@@ -54,8 +52,7 @@ private:
 	void _update_lantern();
 	void _update_fireflies(Player *p_sitter);
 	void _update_snow_drifts();
-	void _watch_seat(Player *p_sitter);
-	void _stand_up(Player *p_sitter);
+	void _stand_up();
 
 protected:
 	static void _bind_methods();

@@ -1,12 +1,14 @@
 #include "props/bicycle.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
@@ -167,9 +169,7 @@ void Bicycle::interact(const Vector3 &p_player_pos) {
 	if (bell_player && bell_stream.is_valid()) {
 		bell_player->play(0.0);
 	}
-	if (Node *director = find_from_root<Node>(this, "GameDirector")) {
-		call_if_present(director, "flash_hint", String::utf8("车铃叮的一声 · 车筐里的野花跟着晃"), HINT_SECONDS);
-	}
+	flash_hint(this, String::utf8("车铃叮的一声 · 车筐里的野花跟着晃"), HINT_SECONDS, Lookup::FROM_ROOT);
 }
 
 int Bicycle::get_rings() const {
@@ -182,7 +182,7 @@ bool Bicycle::is_ringing() const {
 
 void Bicycle::advance(float p_dt) {
 	time += p_dt;
-	const SkyCycle *weather = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (ring_timer > 0.0f) {
 		ring_timer = std::max(ring_timer - p_dt, 0.0f);
 	}
@@ -208,7 +208,7 @@ void Bicycle::_bind_methods() {
 void Bicycle::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");

@@ -1,12 +1,13 @@
 #include "props/birdbath.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
@@ -175,8 +176,8 @@ void Birdbath::advance(float p_dt) {
 	if (!is_inside_tree() || !get_tree()->get_root()) {
 		return;
 	}
-	const Node3D *near = keep_or_find(player, [this]() { return find_from_root<Node3D>(this, "Player"); });
-	const SkyCycle *weather = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	const Node3D *near = keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (!ice_on) {
 		water_level = std::max(water_level - EVAPORATION_RATE * p_dt, WATER_FLOOR);
 	}
@@ -217,9 +218,7 @@ void Birdbath::interact(const Vector3 &p_player_pos) {
 	if (splash_player && splash_stream.is_valid()) {
 		splash_player->play(0.0);
 	}
-	if (Node *director = find_from_root<Node>(this, "GameDirector")) {
-		call_if_present(director, "flash_hint", String::utf8("添了一盆清水 · 水面又亮起来"), HINT_SECONDS);
-	}
+	flash_hint(this, String::utf8("添了一盆清水 · 水面又亮起来"), HINT_SECONDS, Lookup::FROM_ROOT);
 }
 
 float Birdbath::get_water_level() const {
@@ -249,7 +248,7 @@ void Birdbath::_bind_methods() {
 void Birdbath::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");

@@ -1,10 +1,12 @@
 #include "props/birdhouse.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -70,7 +72,7 @@ int Birdhouse::get_peeks() const {
 void Birdhouse::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -121,8 +123,8 @@ void Birdhouse::process_frame(float p_delta) {
 	if (!is_inside_tree()) {
 		return;
 	}
-	const Node3D *watcher = hold_neighbour(player, this, "Player", Lookup::FROM_ROOT);
-	const SkyCycle *weather = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const Node3D *watcher = keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	const bool fair = fair_weather(weather);
 	const float distance = watcher ? watcher->get_global_position().distance_to(get_global_position() + Vector3(0, 1.4f, 0)) : 999.0f;
 	const bool near = distance < SHY_DISTANCE;
@@ -190,7 +192,7 @@ void Birdhouse::chirp() {
 void Birdhouse::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	peeks++;
-	flash_hint(this, "鸟屋里铺着干草 · 三枚淡蓝色的小蛋", 3.0f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("鸟屋里铺着干草 · 三枚淡蓝色的小蛋"), 3.0f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

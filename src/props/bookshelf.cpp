@@ -1,7 +1,8 @@
 #include "props/bookshelf.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
@@ -54,7 +55,7 @@ void Bookshelf::_bind_methods() {
 void Bookshelf::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -78,7 +79,7 @@ void Bookshelf::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	last_index = read_count % QUOTE_COUNT;
 	read_count++;
-	flash_hint(this, QUOTES[last_index], 4.2f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8(QUOTES[last_index]), 4.2f, Lookup::FROM_ROOT);
 	if (page_voice && page_sound.is_valid()) {
 		page_voice->set_pitch_scale(0.96f + 0.03f * static_cast<float>(read_count % 4));
 		page_voice->play();

@@ -1,9 +1,11 @@
 #include "props/bread_oven.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -36,7 +38,7 @@ void BreadOven::_bind_methods() {
 void BreadOven::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -62,12 +64,12 @@ Vector3 BreadOven::get_interact_pos() const {
 void BreadOven::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	if (baking) {
-		flash_hint(this, "炉膛里的柴噼啪响 · 面包还在里头", 2.4f, Lookup::FROM_ROOT);
+		flash_hint(this, String::utf8("炉膛里的柴噼啪响 · 面包还在里头"), 2.4f, Lookup::FROM_ROOT);
 		return;
 	}
 	baking = true;
 	bake_timer = BAKE_SECONDS;
-	flash_hint(this, "添了把柴 · 炉膛慢慢亮起来", 2.6f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("添了把柴 · 炉膛慢慢亮起来"), 2.6f, Lookup::FROM_ROOT);
 }
 
 bool BreadOven::is_baking() const {
@@ -145,7 +147,7 @@ void BreadOven::build() {
 
 void BreadOven::process_frame(float p_delta) {
 	time += p_delta;
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (baking) {
 		bake_timer -= p_delta;
 		if (bake_timer <= 0.0f) {
@@ -173,7 +175,7 @@ void BreadOven::finish_bake() {
 	if (bread_node) {
 		bread_node->set_visible(true);
 	}
-	flash_hint(this, "面包出炉 · 外壳脆，掰开还冒热气", 3.0f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("面包出炉 · 外壳脆，掰开还冒热气"), 3.0f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

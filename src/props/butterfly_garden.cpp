@@ -1,8 +1,10 @@
 #include "props/butterfly_garden.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/plane_mesh.hpp>
@@ -58,7 +60,7 @@ void ButterflyGarden::_bind_methods() {
 void ButterflyGarden::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -100,7 +102,7 @@ void ButterflyGarden::process_frame(float p_delta) {
 	if (!is_inside_tree()) {
 		return;
 	}
-	const Node3D *visitor = hold_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	const Node3D *visitor = keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
 	visible_count = 0;
 	landed_count = 0;
 	const Vector3 garden = get_global_position();

@@ -1,6 +1,7 @@
 #include "props/cabin_life.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -75,11 +76,11 @@ void CabinLife::_bind_methods() {
 void CabinLife::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			if (get_parent()) {
-				sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::BESIDE));
+				sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::SIBLING));
 				build();
 			}
 			set_process(true);
@@ -93,7 +94,7 @@ void CabinLife::_notification(int p_what) {
 }
 
 void CabinLife::build() {
-	Node3D *home = find_neighbour<Node3D>(this, "Homestead", Lookup::BESIDE);
+	Node3D *home = find_neighbour<Node3D>(this, "Homestead", Lookup::SIBLING);
 	if (!home) {
 		return;
 	}

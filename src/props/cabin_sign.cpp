@@ -1,8 +1,9 @@
 #include "props/cabin_sign.h"
 
 #include "game_font.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -28,7 +29,7 @@ void CabinSign::_bind_methods() {
 void CabinSign::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -115,7 +116,7 @@ void CabinSign::interact(const Vector3 &p_player_pos) {
 	if (knock_player && knock_sound.is_valid()) {
 		knock_player->play(0.0f);
 	}
-	flash_hint(this, "笃、笃 · 门里像有人应了一声", 2.6f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("笃、笃 · 门里像有人应了一声"), 2.6f, Lookup::FROM_ROOT);
 }
 
 int CabinSign::get_knocks() const {
@@ -131,7 +132,7 @@ void CabinSign::process_frame(float p_delta) {
 	if (knock_timer > 0.0f) {
 		knock_timer = std::max(0.0f, knock_timer - p_delta);
 	}
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (knocker) {
 		const float swing = knock_timer > 0.0f ? 0.35f * knock_timer * std::sin(34.0f * knock_timer) : 0.0f;
 		knocker->set_rotation(Vector3(0.01f * std::sin(0.9f * time) + swing, 0, 0));

@@ -1,6 +1,7 @@
 #include "props/cabin_yard.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
@@ -22,7 +23,7 @@ void CabinYard::_bind_methods() {}
 void CabinYard::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -33,7 +34,7 @@ void CabinYard::_notification(int p_what) {
 }
 
 void CabinYard::build() {
-	Node3D *home = find_neighbour<Node3D>(this, "Homestead", Lookup::BESIDE);
+	Node3D *home = find_neighbour<Node3D>(this, "Homestead", Lookup::SIBLING);
 	if (!home) {
 		return;
 	}

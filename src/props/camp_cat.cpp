@@ -1,12 +1,14 @@
 #include "props/camp_cat.h"
 
 #include "entities/player.h"
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/footprint_manager.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
@@ -42,14 +44,14 @@ float horizontal_distance_squared(const Vector3 &p_a, const Vector3 &p_b) {
 void CampCat::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			const bool has_parent = get_parent() != nullptr;
 			if (has_parent) {
-				terrain.set(find_terrain(this, Lookup::BESIDE, true));
-				sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::BESIDE));
-				player.set(find_neighbour<Node3D>(this, "Player", Lookup::BESIDE));
+				terrain.set(find_terrain(this, Lookup::SIBLING, true));
+				sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::SIBLING));
+				player.set(find_neighbour<Node3D>(this, "Player", Lookup::SIBLING));
 			}
 			const TerrainBuilder *ground = terrain.get();
 			home_pos = get_global_position();
@@ -57,7 +59,7 @@ void CampCat::_notification(int p_what) {
 				home_pos.y = ground->height_at(home_pos.x, home_pos.z) + 0.01f;
 			}
 			shelter_pos = home_pos;
-			if (const Node3D *bench = has_parent ? find_neighbour<Node3D>(this, "Bench", Lookup::BESIDE) : nullptr) {
+			if (const Node3D *bench = has_parent ? find_neighbour<Node3D>(this, "Bench", Lookup::SIBLING) : nullptr) {
 				const Vector3 b = bench->get_global_position();
 				shelter_pos = Vector3(b.x + 0.15f, b.y + 0.02f, b.z + 0.55f);
 				if (ground) {
@@ -276,9 +278,9 @@ void CampCat::interact(const Vector3 &p_player_pos) {
 	if (purr_player) {
 		purr_player->play(0.0f);
 	}
-	if (Node *director = find_neighbour<Node>(this, "GameDirector", Lookup::BESIDE)) {
+	if (Node *director = find_neighbour<Node>(this, "GameDirector", Lookup::SIBLING)) {
 		call_if_present(director, "on_cat_petted");
-		flash_hint(this, "猫咪眯起眼睛 · 呼噜声更响了", 3.0f, Lookup::BESIDE);
+		flash_hint(this, String::utf8("猫咪眯起眼睛 · 呼噜声更响了"), 3.0f, Lookup::SIBLING);
 	}
 }
 

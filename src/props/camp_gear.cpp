@@ -1,7 +1,7 @@
 #include "props/camp_gear.h"
 
+#include "kit/editor.h"
 #include "props/decor_set.h"
-#include "props/prop_habits.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -42,7 +42,7 @@ void CampGear::_bind_methods() {
 void CampGear::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			lamp_flame = build_decor_set(this, camp_gear_pieces(), true);

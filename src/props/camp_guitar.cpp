@@ -1,6 +1,7 @@
 #include "props/camp_guitar.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
@@ -43,7 +44,7 @@ void CampGuitar::_bind_methods() {
 void CampGuitar::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -83,7 +84,7 @@ void CampGuitar::interact(const Vector3 &p_player_pos) {
 	if (note_motes) {
 		note_motes->set_emitting(playing);
 	}
-	flash_hint(this, playing ? "木吉他 · 四个和弦慢慢转" : "吉他声停了 · 火堆还在响", 2.6f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8(playing ? "木吉他 · 四个和弦慢慢转" : "吉他声停了 · 火堆还在响"), 2.6f, Lookup::FROM_ROOT);
 }
 
 bool CampGuitar::get_playing() const {

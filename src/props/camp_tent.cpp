@@ -1,9 +1,11 @@
 #include "props/camp_tent.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/omni_light3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -46,12 +48,12 @@ float CampTent::lantern_level(float p_night_factor) {
 void CampTent::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			if (get_parent()) {
-				sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::BESIDE));
-				snap_to_ground(this, Lookup::BESIDE, 0.01f);
+				sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::SIBLING));
+				snap_to_ground(this, Lookup::SIBLING, 0.01f);
 			}
 			build();
 			set_process(true);

@@ -1,10 +1,12 @@
 #include "props/campfire.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
@@ -49,11 +51,11 @@ void Campfire::_bind_methods() {
 void Campfire::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
-			snap_to_ground(this, Lookup::BESIDE, 0.03f);
-			sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::BESIDE));
+			snap_to_ground(this, Lookup::SIBLING, 0.03f);
+			sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::SIBLING));
 			add_to_group("interactables");
 			build();
 			set_process(true);
@@ -293,7 +295,7 @@ int Campfire::stage_of(float p_roast_time) {
 }
 
 Node3D *Campfire::find_player() const {
-	return find_neighbour<Node3D>(this, "Player", Lookup::BESIDE);
+	return find_neighbour<Node3D>(this, "Player", Lookup::SIBLING);
 }
 
 void Campfire::start_roast() {
@@ -311,7 +313,7 @@ void Campfire::start_roast() {
 	}
 	if (get_parent()) {
 		player.set(find_player());
-		flash_hint(this, "串上棉花糖 · 在火苗上慢慢转，金黄时按 E 吃掉", 3.6f, Lookup::BESIDE);
+		flash_hint(this, String::utf8("串上棉花糖 · 在火苗上慢慢转，金黄时按 E 吃掉"), 3.6f, Lookup::SIBLING);
 	}
 }
 
@@ -340,7 +342,7 @@ void Campfire::update_roast(float p_delta) {
 		d = hands->get_global_position() + Vector3(0, 1.15f, 0) - tip;
 		if (d.length() > DROP_DISTANCE) {
 			end_roast();
-			flash_hint(this, "你走远了，棉花糖掉进火里", 2.4f, Lookup::BESIDE);
+			flash_hint(this, String::utf8("你走远了，棉花糖掉进火里"), 2.4f, Lookup::SIBLING);
 			return;
 		}
 		if (d.length_squared() < 0.04f) {
@@ -377,16 +379,16 @@ void Campfire::finish_roast() {
 	}
 	switch (stage) {
 		case 0: {
-			flash_hint(this, "还有点生，奶香奶香的", 2.8f, Lookup::BESIDE);
+			flash_hint(this, String::utf8("还有点生，奶香奶香的"), 2.8f, Lookup::SIBLING);
 		} break;
 		case 1: {
 			golden_count++;
-			flash_hint(this, "外焦里软，甜！", 2.8f, Lookup::BESIDE);
-			call_if_present(find_neighbour<Node>(this, "GameDirector", Lookup::BESIDE), "on_marshmallow_roasted");
+			flash_hint(this, String::utf8("外焦里软，甜！"), 2.8f, Lookup::SIBLING);
+			call_if_present(find_neighbour<Node>(this, "GameDirector", Lookup::SIBLING), "on_marshmallow_roasted");
 		} break;
 		default: {
 			burnt_count++;
-			flash_hint(this, "烤糊了，苦……", 2.8f, Lookup::BESIDE);
+			flash_hint(this, String::utf8("烤糊了，苦……"), 2.8f, Lookup::SIBLING);
 		} break;
 	}
 }

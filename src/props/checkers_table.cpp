@@ -1,8 +1,10 @@
 #include "props/checkers_table.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -76,7 +78,7 @@ int CheckersTable::get_moves() const {
 void CheckersTable::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -149,7 +151,7 @@ void CheckersTable::interact(const Vector3 &p_player_pos) {
 		piece_pos[k].x += 0.04f;
 	}
 	place_piece(k);
-	flash_hint(this, "棋子挪了一步 · 你想接着下吗", 2.4f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("棋子挪了一步 · 你想接着下吗"), 2.4f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

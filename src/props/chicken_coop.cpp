@@ -1,10 +1,12 @@
 #include "props/chicken_coop.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -39,7 +41,7 @@ void ChickenCoop::_bind_methods() {
 void ChickenCoop::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -66,7 +68,7 @@ Vector3 ChickenCoop::get_interact_pos() const {
 void ChickenCoop::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	if (!egg_ready) {
-		flash_hint(this, "草窝空着 · 母鸡还在一旁刨食", 2.6f, Lookup::FROM_ROOT);
+		flash_hint(this, String::utf8("草窝空着 · 母鸡还在一旁刨食"), 2.6f, Lookup::FROM_ROOT);
 		return;
 	}
 	egg_count++;
@@ -76,7 +78,7 @@ void ChickenCoop::interact(const Vector3 &p_player_pos) {
 		egg_node->set_visible(false);
 	}
 	cluck(1.06f);
-	flash_hint(this, "收了一枚温热的鸡蛋 · 母鸡咕咕地应了一声", 3.0f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("收了一枚温热的鸡蛋 · 母鸡咕咕地应了一声"), 3.0f, Lookup::FROM_ROOT);
 }
 
 int ChickenCoop::get_chicken_count() const {
@@ -181,7 +183,7 @@ void ChickenCoop::process_frame(float p_delta) {
 	if (!is_inside_tree() || !get_tree()->get_root()) {
 		return;
 	}
-	const Node3D *watcher = hold_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	const Node3D *watcher = keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
 
 	if (!egg_ready) {
 		egg_timer += p_delta;

@@ -1,9 +1,11 @@
 #include "props/clothesline.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
@@ -71,7 +73,7 @@ void Clothesline::_bind_methods() {
 void Clothesline::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -102,7 +104,7 @@ void Clothesline::interact(const Vector3 &p_player_pos) {
 			garment->set_visible(clothes_hung);
 		}
 	}
-	flash_hint(this, clothes_hung ? "衣服晾回绳上 · 风一吹轻轻晃" : "把衣服收进木盆 · 等天晴再晾", 3.0f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8(clothes_hung ? "衣服晾回绳上 · 风一吹轻轻晃" : "把衣服收进木盆 · 等天晴再晾"), 3.0f, Lookup::FROM_ROOT);
 }
 
 bool Clothesline::get_clothes_hung() const {
@@ -210,7 +212,7 @@ void Clothesline::update(float p_delta) {
 	if (!is_inside_tree() || !get_tree()->get_root()) {
 		return;
 	}
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	const float rain = cycle ? std::clamp(cycle->rain_amount, 0.0f, 1.0f) : 0.0f;
 	const float snow = cycle ? std::clamp(cycle->snow_amount, 0.0f, 1.0f) : 0.0f;
 	// The laundry soaks and dries whether it hangs or lies in the tub.

@@ -1,9 +1,11 @@
 #include "props/compost_bin.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -62,7 +64,7 @@ bool CompostBin::is_snow_covered() const {
 void CompostBin::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -185,7 +187,7 @@ void CompostBin::build_steam() {
 
 void CompostBin::process_frame(float p_delta) {
 	time += p_delta;
-	const SkyCycle *weather = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 
 	if (steam_timer > 0.0f) {
 		steam_timer = std::max(steam_timer - p_delta, 0.0f);
@@ -231,7 +233,7 @@ void CompostBin::interact(const Vector3 &p_player_pos) {
 	if (pile) {
 		pile->set_scale(Vector3(1.06f, 0.9f, 1.06f));
 	}
-	flash_hint(this, "翻了一遍堆肥 · 热气扑上来，土腥味很暖", 2.8f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("翻了一遍堆肥 · 热气扑上来，土腥味很暖"), 2.8f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

@@ -1,9 +1,11 @@
 #include "props/crate_stack.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "props/decor_set.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
@@ -54,7 +56,7 @@ void CrateStack::_bind_methods() {
 void CrateStack::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();

@@ -1,7 +1,8 @@
 #include "props/cricket_chorus.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "sound_clips.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -51,7 +52,7 @@ void CricketChorus::_bind_methods() {
 void CricketChorus::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -94,8 +95,8 @@ void CricketChorus::process_frame(float p_delta) {
 	if (!is_inside_tree() || !get_tree()->get_root()) {
 		return;
 	}
-	const Node3D *listener = hold_neighbour(player, this, "Player", Lookup::FROM_ROOT);
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const Node3D *listener = keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	night = cycle && (cycle->time_of_day < 0.24f || cycle->time_of_day > 0.76f);
 	hushed = listener && listener->get_global_position().distance_to(get_global_position()) < HUSH_DISTANCE;
 	const bool singing = night && !hushed && cycle->snow_amount < 0.35f;

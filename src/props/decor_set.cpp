@@ -1,9 +1,10 @@
 #include "props/decor_set.h"
 
-#include "props/prop_habits.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/primitive_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
@@ -167,7 +168,7 @@ MeshInstance3D *build_decor_set(Node3D *p_set, const std::vector<DecorPiece> &p_
 }
 
 bool update_decor_lamp(Node3D *p_set, MeshInstance3D *p_flame, NodeRef<SkyCycle> &r_sky, float p_time, float p_omega1, float p_omega2) {
-	const SkyCycle *sky = hold_neighbour(r_sky, p_set, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *sky = keep_neighbour(r_sky, p_set, "SkyCycle", Lookup::FROM_ROOT);
 	const bool on = sky && (sky->time_of_day < 0.26f || sky->time_of_day > 0.74f);
 	if (p_flame) {
 		p_flame->set_visible(on);

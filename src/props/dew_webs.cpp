@@ -1,9 +1,11 @@
 #include "props/dew_webs.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -73,7 +75,7 @@ void DewWebs::_bind_methods() {
 void DewWebs::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -155,8 +157,8 @@ void DewWebs::process_frame(float p_delta) {
 	if (!is_inside_tree() || !get_tree()->get_root()) {
 		return;
 	}
-	const Node3D *visitor = hold_neighbour(player, this, "Player", Lookup::FROM_ROOT);
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const Node3D *visitor = keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 
 	const bool show = !cycle || cycle->rain_amount < 0.55f;
 	const float target = cycle ? dew_target(cycle->time_of_day, cycle->rain_amount) : 0.0f;

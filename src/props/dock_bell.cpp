@@ -1,8 +1,10 @@
 #include "props/dock_bell.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -29,7 +31,7 @@ Vector3 DockBell::get_interact_pos() const {
 void DockBell::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -101,7 +103,7 @@ void DockBell::interact(const Vector3 &p_player_pos) {
 	if (bell_player && bell_stream.is_valid()) {
 		bell_player->play();
 	}
-	flash_hint(this, "铜铃在水面上荡开 · 远处有鸟惊起", 2.8f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("铜铃在水面上荡开 · 远处有鸟惊起"), 2.8f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

@@ -1,7 +1,7 @@
 #include "props/dock_trinkets.h"
 
+#include "kit/editor.h"
 #include "props/decor_set.h"
-#include "props/prop_habits.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -59,7 +59,7 @@ void DockTrinkets::_bind_methods() {
 void DockTrinkets::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			lamp_flame = build_decor_set(this, dock_trinket_pieces(), true);

@@ -1,8 +1,9 @@
 #include "props/dog_fetch.h"
 
 #include "entities/player.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
@@ -51,7 +52,7 @@ void DogFetch::_bind_methods() {
 void DogFetch::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -167,8 +168,8 @@ void DogFetch::step(float p_delta) {
 	if (!is_inside_tree() || !get_tree()->get_root()) {
 		return;
 	}
-	hold_neighbour(player, this, "Player", Lookup::FROM_ROOT);
-	hold_neighbour(terrain, this, "Terrain", Lookup::FROM_ROOT);
+	keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	keep_neighbour(terrain, this, "Terrain", Lookup::FROM_ROOT);
 
 	const Vector3 origin = get_global_position();
 	const float previous_speed = dog_vel.length();

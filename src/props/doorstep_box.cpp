@@ -1,7 +1,7 @@
 #include "props/doorstep_box.h"
 
+#include "kit/editor.h"
 #include "props/decor_set.h"
-#include "props/prop_habits.h"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -50,7 +50,7 @@ void DoorstepBox::_bind_methods() {
 void DoorstepBox::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build_decor_set(this, doorstep_box_pieces(), false);

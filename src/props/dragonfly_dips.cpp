@@ -1,10 +1,12 @@
 #include "props/dragonfly_dips.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -36,7 +38,7 @@ void DragonflyDips::_bind_methods() {
 void DragonflyDips::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -80,8 +82,8 @@ void DragonflyDips::process_frame(float p_delta) {
 	if (!is_inside_tree() || !get_tree()->get_root()) {
 		return;
 	}
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
-	const TerrainBuilder *ground = keep_or_find(terrain, [this]() { return find_terrain(this, Lookup::FROM_ROOT); });
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const TerrainBuilder *ground = keep_terrain(terrain, this, Lookup::FROM_ROOT);
 	const float water = ground ? ground->water_level : 0.0f;
 
 	const bool out = !cycle || (cycle->time_of_day > 0.29f && cycle->time_of_day < 0.7f && cycle->rain_amount < 0.3f && cycle->snow_amount < 0.3f);

@@ -1,9 +1,11 @@
 #include "props/fairy_ring.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
@@ -57,7 +59,7 @@ bool FairyRing::spore_time(float p_time_of_day) {
 void FairyRing::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -169,12 +171,12 @@ void FairyRing::interact(const Vector3 &p_player_pos) {
 			break;
 		}
 	}
-	flash_hint(this, "采了一朵小蘑菇 · 过一会儿还会冒出来", 2.8f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("采了一朵小蘑菇 · 过一会儿还会冒出来"), 2.8f, Lookup::FROM_ROOT);
 }
 
 void FairyRing::process_frame(float p_delta) {
 	clock += p_delta;
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	bool spores = false;
 	glowing = 0;
 	if (cycle && glow_time(cycle->time_of_day)) {

@@ -1,6 +1,7 @@
 #include "props/firefly_jar.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -40,7 +41,7 @@ Vector3 FireflyJar::get_interact_pos() const {
 void FireflyJar::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -84,7 +85,7 @@ void FireflyJar::build() {
 
 void FireflyJar::process_frame(float p_delta) {
 	clock += p_delta;
-	const SkyCycle *weather = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	night = weather && (weather->time_of_day < 0.25f || weather->time_of_day > 0.75f);
 	const bool glowing = sealed && night;
 	for (int i = 0; i < MOTE_COUNT; i++) {
@@ -102,7 +103,7 @@ void FireflyJar::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	sealed = !sealed;
 	toggles++;
-	flash_hint(this, sealed ? "把萤火虫收回罐里 · 光又聚在一起" : "打开盖子 · 几点萤火飘出来", 2.6f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8(sealed ? "把萤火虫收回罐里 · 光又聚在一起" : "打开盖子 · 几点萤火飘出来"), 2.6f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

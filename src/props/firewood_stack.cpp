@@ -1,9 +1,11 @@
 #include "props/firewood_stack.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
@@ -53,14 +55,14 @@ void FirewoodStack::_bind_methods() {
 void FirewoodStack::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {
-			const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+			const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 			snow_covered = cycle && cycle->snow_amount > 0.35f;
 			if (snow_cap) {
 				snow_cap->set_visible(snow_covered);

@@ -1,9 +1,11 @@
 #include "props/fish_drying_rack.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -47,7 +49,7 @@ bool FishDryingRack::is_gull_visible() const {
 void FishDryingRack::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -118,7 +120,7 @@ void FishDryingRack::build_gull(const Ref<Shader> &p_shader) {
 
 void FishDryingRack::process_frame(float p_delta) {
 	clock += p_delta;
-	const SkyCycle *weather = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	const float rain = weather ? weather->rain_amount : 0.0f;
 
 	covered = rain > 0.3f;
@@ -154,7 +156,7 @@ void FishDryingRack::interact(const Vector3 &p_player_pos) {
 			fish[i]->set_rotation(Vector3(0, 0, FLIP_TIP));
 		}
 	}
-	flash_hint(this, "把鱼干翻了个面 · 湖风一吹，腥香里带点松木味", 2.8f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("把鱼干翻了个面 · 湖风一吹，腥香里带点松木味"), 2.8f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

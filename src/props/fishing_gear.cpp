@@ -1,7 +1,7 @@
 #include "props/fishing_gear.h"
 
+#include "kit/editor.h"
 #include "props/decor_set.h"
-#include "props/prop_habits.h"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -51,7 +51,7 @@ void FishingGear::_bind_methods() {
 void FishingGear::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build_decor_set(this, fishing_gear_pieces(), true);

@@ -1,11 +1,13 @@
 #include "props/floating_lanterns.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -136,11 +138,11 @@ void FloatingLanterns::_bind_methods() {
 void FloatingLanterns::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
-			terrain.set(find_terrain(this, Lookup::BESIDE));
-			sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::BESIDE));
+			terrain.set(find_terrain(this, Lookup::SIBLING));
+			sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::SIBLING));
 			if (const TerrainBuilder *ground = terrain.get()) {
 				water_level = ground->water_level;
 			}

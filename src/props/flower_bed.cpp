@@ -1,9 +1,11 @@
 #include "props/flower_bed.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/geometry_instance3d.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
@@ -132,7 +134,7 @@ void FlowerBed::_build() {
 
 void FlowerBed::advance(float p_dt) {
 	time += p_dt;
-	const SkyCycle *weather = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	float t = 0.45f;
 	float r = 0.0f;
 	if (weather) {
@@ -192,7 +194,7 @@ void FlowerBed::_bind_methods() {
 void FlowerBed::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

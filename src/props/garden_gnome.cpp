@@ -1,11 +1,12 @@
 #include "props/garden_gnome.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
-
-#include <godot_cpp/classes/engine.hpp>
+#include "world/terrain_placement.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ Vector3 GardenGnome::get_interact_pos() const {
 void GardenGnome::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -81,7 +82,7 @@ void GardenGnome::build() {
 
 void GardenGnome::process_frame(float p_delta) {
 	time += p_delta;
-	const SkyCycle *cycle = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	lamp_on = cycle && (cycle->time_of_day < 0.26f || cycle->time_of_day > 0.74f);
 	if (lamp) {
 		lamp->set_visible(lamp_on);
@@ -93,7 +94,7 @@ void GardenGnome::process_frame(float p_delta) {
 void GardenGnome::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	greets++;
-	call_if_present(find_from_root<Node>(this, "GameDirector"), "flash_hint", String::utf8(LINES[greets % LINE_COUNT]), 3.2f);
+	flash_hint(this, String::utf8(LINES[greets % LINE_COUNT]), 3.2f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

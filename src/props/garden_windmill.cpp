@@ -1,9 +1,11 @@
 #include "props/garden_windmill.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/geometry_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -41,7 +43,7 @@ void GardenWindmill::_build() {
 }
 
 void GardenWindmill::advance(float p_dt) {
-	const SkyCycle *weather = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	snowed = false;
 	float target = 1.2f;
 	if (weather) {
@@ -70,7 +72,7 @@ void GardenWindmill::_bind_methods() {
 void GardenWindmill::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

@@ -1,11 +1,13 @@
 #include "props/hammock.h"
 
 #include "entities/player.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/input.hpp>
 
 #include <cmath>
@@ -20,11 +22,6 @@ const Color CLOTH(0.78f, 0.68f, 0.50f);
 const Color ROPE(0.80f, 0.72f, 0.54f);
 // Where the dismounted player stands, from the hammock's origin along world axes.
 const Vector3 STEP_OFF(0, 0.02f, 1.4f);
-
-bool e_key_down() {
-	Input *input = Input::get_singleton();
-	return input && input->is_physical_key_pressed(KEY_E);
-}
 
 } // namespace
 
@@ -49,12 +46,10 @@ Vector3 Hammock::get_fabric_pos() const {
 void Hammock::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				terrain.set(TerrainBuilder::find_in(parent, true));
-			}
+			terrain.set(find_terrain(this, Lookup::SIBLING, true));
 			snap_to_terrain(this, terrain.get(), 0.02f);
 			add_to_group("interactables");
 			build();
@@ -97,23 +92,15 @@ void Hammock::pose_rider(Player *p_player) const {
 
 void Hammock::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
-	if (is_ridden() || !get_parent()) {
+	Player *player = seat.take(this, SEAT_REFUSES_PHOTO | SEAT_REFUSES_SITTING);
+	if (!player) {
 		return;
 	}
-	Player *player = find_sibling<Player>(this, "Player");
-	if (!player || player->is_boating || player->photo_mode || player->is_sitting) {
-		return;
-	}
-	rider.set(player);
-	// The press that laid the player down must be let go before another can get them up.
-	key_latch = true;
 	if (fabric) {
 		pose_rider(player);
 	}
-	if (Node *director = find_sibling<Node>(this, "GameDirector")) {
-		call_if_present(director, "on_hammock_lay");
-		call_if_present(director, "flash_hint", String::utf8("吊床轻轻晃 · 再按 E 下来"), 3.0f);
-	}
+	call_if_present(find_sibling<Node>(this, "GameDirector"), "on_hammock_lay");
+	flash_hint(this, String::utf8("吊床轻轻晃 · 再按 E 下来"), 3.0f, Lookup::SIBLING);
 }
 
 void Hammock::step(float p_delta) {
@@ -124,30 +111,13 @@ void Hammock::step(float p_delta) {
 		fabric->set_rotation(Vector3(0.02f * std::sin(0.9f * t), 0, 0.015f * std::sin(1.1f * t)));
 	}
 
-	Player *player = rider.get();
-	if (!player) {
-		rider.clear();
+	const SeatWatch watched = seat.watch(seat_physical_key_e_down(), true);
+	if (watched == SeatWatch::STAND_UP) {
+		seat.release(get_global_position() + STEP_OFF);
 		return;
 	}
-	const bool pressed = e_key_down();
-	if (!player->is_lying) {
-		// Something else stood the player up.
-		rider.clear();
-		key_latch = pressed;
-		return;
-	}
-	if (pressed && !key_latch) {
-		player->set_global_position(get_global_position() + STEP_OFF);
-		player->is_sitting = false;
-		player->is_lying = false;
-		player->interact_cooldown = 0.4f;
-		rider.clear();
-		key_latch = true;
-		return;
-	}
-	key_latch = pressed;
-	if (fabric) {
-		pose_rider(player);
+	if (watched == SeatWatch::HELD && fabric) {
+		pose_rider(seat.get());
 	}
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/seat.h"
 #include "node_ref.h"
 
 #include <godot_cpp/core/class_db.hpp>
@@ -16,10 +17,9 @@ class Hammock : public Interactable {
 	GDCLASS(Hammock, Interactable)
 
 public:
-	NodeRef<Player> rider;
+	SeatHold<Player> seat;
 	Node3D *fabric = nullptr;
 	NodeRef<TerrainBuilder> terrain;
-	bool key_latch = false;
 	float sway_time = 0.0f;
 
 	String get_prompt() const override;
@@ -28,7 +28,7 @@ public:
 	bool requires_line_of_sight() const override { return false; }
 	void interact(const Vector3 &p_player_pos) override;
 
-	bool is_ridden() const { return rider.get() != nullptr; }
+	bool is_ridden() const { return seat.get() != nullptr; }
 	Vector3 get_fabric_pos() const;
 
 protected:

@@ -1,6 +1,6 @@
 #include "props/hanging_baskets.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
@@ -71,7 +71,7 @@ void HangingBaskets::_bind_methods() {
 void HangingBaskets::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

@@ -1,9 +1,11 @@
 #include "props/hay_bales.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/geometry_instance3d.hpp>
@@ -108,8 +110,8 @@ void HayBales::advance(float p_dt) {
 		return;
 	}
 	const float t = anim_time;
-	const Node3D *visitor = hold_neighbour(player, this, "Player", Lookup::FROM_ROOT);
-	const SkyCycle *weather = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const Node3D *visitor = keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 
 	snow_covered = weather && weather->snow_amount > 0.45f;
 	for (MeshInstance3D *cap : snow_caps) {
@@ -175,7 +177,7 @@ void HayBales::_bind_methods() {
 void HayBales::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

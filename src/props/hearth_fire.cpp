@@ -1,11 +1,12 @@
 #include "props/hearth_fire.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 
@@ -92,7 +93,7 @@ Ref<AudioStreamWAV> HearthFire::make_crackle() {
 void HearthFire::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -163,7 +164,7 @@ void HearthFire::interact(const Vector3 &p_player_pos) {
 	if (crackle) {
 		crackle->set_volume_db(FLARE_DB);
 	}
-	call_if_present(find_beside_parent<Node>(this, "GameDirector"), "flash_hint", String::utf8("添了根柴 · 屋里更暖了"), 2.8f);
+	flash_hint(this, String::utf8("添了根柴 · 屋里更暖了"), 2.8f, Lookup::BESIDE_PARENT);
 }
 
 void HearthFire::step(float p_delta) {

@@ -1,6 +1,6 @@
 #include "props/hearth_tools.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
@@ -57,7 +57,7 @@ void HearthTools::_bind_methods() {
 void HearthTools::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

@@ -1,6 +1,7 @@
 #include "props/herb_bundles.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -66,7 +67,7 @@ bool HerbBundles::is_snowy() const {
 
 void HerbBundles::advance(float p_delta) {
 	time += p_delta;
-	hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	const bool snowy = is_snowy();
 	for (int i = 0; i < BUNDLE_COUNT; i++) {
 		const float phase = static_cast<float>(i);
@@ -101,7 +102,7 @@ void HerbBundles::_bind_methods() {
 void HerbBundles::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

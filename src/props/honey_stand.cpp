@@ -1,11 +1,12 @@
 #include "props/honey_stand.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
-
-#include <godot_cpp/classes/engine.hpp>
+#include "world/terrain_placement.h"
 
 #include <cmath>
 
@@ -39,7 +40,7 @@ bool HoneyStand::get_bees_visible() const {
 void HoneyStand::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -104,7 +105,7 @@ void HoneyStand::build() {
 
 void HoneyStand::process_frame(float p_delta) {
 	time += p_delta;
-	SkyCycle *cycle = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (jar) {
 		tilt = ease_toward(tilt, 0.0f, 1.4f, p_delta);
 		jar->set_rotation(Vector3(0, 0, -tilt));
@@ -128,7 +129,7 @@ void HoneyStand::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	tastes++;
 	tilt = 0.5f;
-	call_if_present(find_from_root<Node>(this, "GameDirector"), "flash_hint", String::utf8("一勺蜂蜜 · 有野花、阳光和一点木头烟味"), 2.8f);
+	flash_hint(this, String::utf8("一勺蜂蜜 · 有野花、阳光和一点木头烟味"), 2.8f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

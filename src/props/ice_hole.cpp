@@ -1,5 +1,7 @@
 #include "props/ice_hole.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
@@ -10,7 +12,6 @@
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
@@ -219,12 +220,10 @@ void IceHole::_bind_methods() {
 void IceHole::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				sky = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")));
-			}
+			sky = find_sibling<SkyCycle>(this, "SkyCycle");
 			build();
 			set_process(true);
 		} break;

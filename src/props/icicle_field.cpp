@@ -1,7 +1,8 @@
 #include "props/icicle_field.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -48,7 +49,7 @@ void IcicleField::_add_icicle(Node3D *p_homestead, const Ref<Mesh> &p_mesh, cons
 }
 
 void IcicleField::_build_icicles() {
-	Node3D *homestead = find_neighbour<Node3D>(this, "Homestead", Lookup::BESIDE);
+	Node3D *homestead = find_neighbour<Node3D>(this, "Homestead", Lookup::SIBLING);
 	if (!homestead) {
 		return;
 	}
@@ -160,10 +161,10 @@ void IcicleField::_bind_methods() {
 void IcicleField::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
-			sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::BESIDE));
+			sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::SIBLING));
 			_build_icicles();
 			drop_stream = make_drop_clip();
 			drop_player = add_voice(this, "MeltDrop", drop_stream, -20.0f, 20.0f);

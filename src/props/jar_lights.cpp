@@ -1,9 +1,11 @@
 #include "props/jar_lights.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/omni_light3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -15,7 +17,7 @@ namespace godot {
 void JarLights::advance(float p_delta) {
 	anim_time += p_delta;
 	const float t = anim_time;
-	const SkyCycle *known = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *known = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	lit = known && (known->time_of_day < DAWN || known->time_of_day > DUSK);
 	for (int i = 0; i < JAR_COUNT; i++) {
 		const float phase = static_cast<float>(i);
@@ -92,7 +94,7 @@ void JarLights::_bind_methods() {
 void JarLights::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

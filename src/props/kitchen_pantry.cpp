@@ -1,6 +1,6 @@
 #include "props/kitchen_pantry.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
@@ -53,7 +53,7 @@ void KitchenPantry::_bind_methods() {
 void KitchenPantry::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

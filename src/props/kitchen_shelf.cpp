@@ -1,6 +1,7 @@
 #include "props/kitchen_shelf.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -101,7 +102,7 @@ void KitchenShelf::_build() {
 
 void KitchenShelf::advance(float p_dt) {
 	anim_time += p_dt;
-	const SkyCycle *weather = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	flame_on = true;
 	if (flame) {
 		flame->set_scale(flame_scale(anim_time));
@@ -127,7 +128,7 @@ void KitchenShelf::_bind_methods() {
 void KitchenShelf::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

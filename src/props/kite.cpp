@@ -1,11 +1,13 @@
 #include "props/kite.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 
 #include <cmath>
 
@@ -89,7 +91,7 @@ Ref<AudioStreamWAV> Kite::make_flutter_stream() {
 void Kite::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			terrain.set(find_sibling<TerrainBuilder>(this, "Terrain"));
@@ -144,7 +146,7 @@ void Kite::interact(const Vector3 &p_player_pos) {
 	if (flying) {
 		call_if_present(director, "on_kite_launched");
 	}
-	call_if_present(director, "flash_hint", String::utf8(flying ? "风筝升起来了 · 再按 E 收线" : "风筝收回草地"), 2.8f);
+	flash_hint(this, String::utf8(flying ? "风筝升起来了 · 再按 E 收线" : "风筝收回草地"), 2.8f, Lookup::SIBLING);
 }
 
 void Kite::step(float p_delta) {

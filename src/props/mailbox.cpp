@@ -1,6 +1,8 @@
 #include "props/mailbox.h"
 
 #include "game_font.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
@@ -10,7 +12,6 @@
 
 #include <godot_cpp/classes/center_container.hpp>
 #include <godot_cpp/classes/color_rect.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/margin_container.hpp>
 #include <godot_cpp/classes/panel_container.hpp>
 #include <godot_cpp/classes/style_box_flat.hpp>
@@ -116,7 +117,7 @@ Ref<AudioStreamWAV> Mailbox::make_rustle() {
 void Mailbox::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			sky.set(find_beside_parent<SkyCycle>(this, "SkyCycle"));
@@ -286,7 +287,7 @@ void Mailbox::interact(const Vector3 &p_player_pos) {
 	} else if (!read_today) {
 		open_letter();
 	} else {
-		call_if_present(find_beside_parent<Node>(this, "GameDirector"), "flash_hint", String::utf8("信箱空了 · 明天再来吧"), 2.4f);
+		flash_hint(this, String::utf8("信箱空了 · 明天再来吧"), 2.4f, Lookup::BESIDE_PARENT);
 	}
 }
 

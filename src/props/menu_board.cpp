@@ -1,12 +1,13 @@
 #include "props/menu_board.h"
 
 #include "game_font.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
-
-#include <godot_cpp/classes/engine.hpp>
+#include "world/terrain_placement.h"
 
 #include <cmath>
 
@@ -51,7 +52,7 @@ String MenuBoard::note_for(const SkyCycle *p_sky) {
 void MenuBoard::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -116,7 +117,7 @@ void MenuBoard::choose_note() {
 
 void MenuBoard::process_frame(float p_delta) {
 	sway_time += p_delta;
-	const SkyCycle *cycle = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (chalk_text) {
 		chalk_text->set_rotation(Vector3(BOARD_TILT, 0.006f * std::sin(0.8f * sway_time), 0));
 	}
@@ -132,7 +133,7 @@ void MenuBoard::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	reads++;
 	choose_note();
-	call_if_present(find_from_root<Node>(this, "GameDirector"), "flash_hint", note.replace("\n", String::utf8(" · ")), 3.0f);
+	flash_hint(this, note.replace("\n", String::utf8(" · ")), 3.0f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

@@ -1,11 +1,12 @@
 #include "props/millstone.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
-
-#include <godot_cpp/classes/engine.hpp>
+#include "world/terrain_placement.h"
 
 #include <cmath>
 #include <random>
@@ -50,7 +51,7 @@ Ref<AudioStreamWAV> Millstone::make_rumble() {
 void Millstone::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -122,7 +123,7 @@ void Millstone::step(float p_delta) {
 			const float heap = 0.4f + 0.6f * flour_level;
 			flour_pile->set_scale(Vector3(heap, heap, heap));
 		}
-		call_if_present(find_from_root<Node>(this, "GameDirector"), "flash_hint", String::utf8("磨出一些面粉 · 槽里积了一小堆"), 2.6f);
+		flash_hint(this, String::utf8("磨出一些面粉 · 槽里积了一小堆"), 2.6f, Lookup::FROM_ROOT);
 	}
 }
 

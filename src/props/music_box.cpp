@@ -1,10 +1,10 @@
 #include "props/music_box.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
-
-#include <godot_cpp/classes/engine.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +99,7 @@ Ref<AudioStreamWAV> MusicBox::make_tune_stream(int *r_note_count) {
 void MusicBox::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -186,10 +186,8 @@ void MusicBox::interact(const Vector3 &p_player_pos) {
 		note_motes->restart();
 		note_motes->set_emitting(true);
 	}
-	if (Node *director = find_from_root<Node>(this, "GameDirector")) {
-		call_if_present(director, "flash_hint", String::utf8("上弦 · 八音盒叮叮咚咚地唱起来"), 3.0f);
-		call_if_present(director, "on_music_box_played");
-	}
+	flash_hint(this, String::utf8("上弦 · 八音盒叮叮咚咚地唱起来"), 3.0f, Lookup::FROM_ROOT);
+	call_if_present(find_from_root<Node>(this, "GameDirector"), "on_music_box_played");
 }
 
 } // namespace godot

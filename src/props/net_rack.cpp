@@ -1,10 +1,12 @@
 #include "props/net_rack.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 
@@ -42,7 +44,7 @@ float NetRack::swing_angle(float p_left) {
 void NetRack::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -123,7 +125,7 @@ void NetRack::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	shakes++;
 	shake_timer = SHAKE_SECONDS;
-	call_if_present(find_from_root<Node>(this, "GameDirector"), "flash_hint", String::utf8("抖了抖渔网 · 水珠顺着网眼往下掉"), 2.6f);
+	flash_hint(this, String::utf8("抖了抖渔网 · 水珠顺着网眼往下掉"), 2.6f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

@@ -1,11 +1,12 @@
 #include "props/painter_easel.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
-
-#include <godot_cpp/classes/engine.hpp>
+#include "world/terrain_placement.h"
 
 #include <cmath>
 
@@ -46,7 +47,7 @@ bool PainterEasel::is_snowy() const {
 void PainterEasel::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -101,7 +102,7 @@ void PainterEasel::build() {
 void PainterEasel::process_frame(float p_delta) {
 	sway_time += p_delta;
 	const float t = sway_time;
-	keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (canvas) {
 		canvas->set_rotation(Vector3(-0.22f + 0.008f * std::sin(0.6f * t), 0.01f * std::sin(0.43f * t), 0));
 	}
@@ -113,7 +114,7 @@ void PainterEasel::process_frame(float p_delta) {
 void PainterEasel::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	looks++;
-	call_if_present(find_from_root<Node>(this, "GameDirector"), "flash_hint", String::utf8(REMARKS[looks % REMARK_COUNT]), 2.8f);
+	flash_hint(this, String::utf8(REMARKS[looks % REMARK_COUNT]), 2.8f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

@@ -1,6 +1,6 @@
 #include "props/pan_rack.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
@@ -47,7 +47,7 @@ void PanRack::_bind_methods() {
 void PanRack::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

@@ -1,10 +1,10 @@
 #include "props/paper_boat.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
-
-#include <godot_cpp/classes/engine.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,7 @@ float PaperBoat::water_level() const {
 void PaperBoat::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -115,7 +115,7 @@ void PaperBoat::interact(const Vector3 &p_player_pos) {
 	drift_age = 0.0f;
 	boat->set_visible(true);
 	boat->set_scale(Vector3(1, 1, 1));
-	keep_or_find(terrain, [this]() { return find_from_root<TerrainBuilder>(this, "Terrain"); });
+	keep_neighbour(terrain, this, "Terrain", Lookup::FROM_ROOT);
 	const Vector3 origin = get_global_position();
 	start_pos = Vector3(origin.x, water_level() + 0.02f, origin.z);
 	Vector3 d(p_player_pos.x - origin.x, 0, p_player_pos.z - origin.z);

@@ -1,12 +1,13 @@
 #include "props/paper_plane.h"
 
 #include "entities/player.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
-
-#include <godot_cpp/classes/engine.hpp>
+#include "world/terrain_placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ float PaperPlane::breeze_amplitude(const SkyCycle *p_sky) {
 void PaperPlane::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -85,8 +86,8 @@ void PaperPlane::process_frame(float p_delta) {
 	if (!is_inside_tree() || !get_tree()->get_root()) {
 		return;
 	}
-	keep_or_find(player, [this]() { return find_from_root<Node3D>(this, "Player"); });
-	keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (flying && plane) {
 		fly(p_delta);
 		return;

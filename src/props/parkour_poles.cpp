@@ -1,13 +1,13 @@
 #include "props/parkour_poles.h"
 
 #include "game_font.h"
+#include "kit/editor.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/cylinder_shape3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
@@ -59,7 +59,7 @@ void ParkourPoles::_bind_methods() {}
 void ParkourPoles::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build_poles(load_toon_shader());

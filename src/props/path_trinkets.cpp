@@ -1,8 +1,10 @@
 #include "props/path_trinkets.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/plane_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -79,7 +81,7 @@ void PathTrinkets::_bind_methods() {
 void PathTrinkets::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

@@ -1,11 +1,12 @@
 #include "props/photo_frame.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "photo_files.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/file_access.hpp>
 #include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/gradient_texture2d.hpp>
@@ -26,7 +27,7 @@ void PhotoFrame::_bind_methods() {
 }
 
 void PhotoFrame::_notification(int p_what) {
-	if (p_what != NOTIFICATION_READY || Engine::get_singleton()->is_editor_hint()) {
+	if (p_what != NOTIFICATION_READY || in_editor()) {
 		return;
 	}
 	build();

@@ -1,9 +1,11 @@
 #include "props/picnic_spot.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/geometry_instance3d.hpp>
 #include <godot_cpp/classes/plane_mesh.hpp>
@@ -149,7 +151,7 @@ void PicnicSpot::_bind_methods() {
 void PicnicSpot::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

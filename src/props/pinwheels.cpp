@@ -1,9 +1,11 @@
 #include "props/pinwheels.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/geometry_instance3d.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
@@ -88,7 +90,7 @@ void Pinwheels::_build() {
 }
 
 void Pinwheels::advance(float p_dt) {
-	const SkyCycle *weather = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	snow_stopped = false;
 	float target = 1.4f;
 	if (weather) {
@@ -117,7 +119,7 @@ void Pinwheels::_bind_methods() {
 void Pinwheels::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

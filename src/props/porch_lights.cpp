@@ -1,10 +1,10 @@
 #include "props/porch_lights.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
-
-#include <godot_cpp/classes/engine.hpp>
 
 #include <cmath>
 
@@ -62,7 +62,7 @@ Vector3 PorchLights::bulb_rest_position(int p_index) {
 void PorchLights::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -135,7 +135,7 @@ void PorchLights::build() {
 
 void PorchLights::process_frame(float p_delta) {
 	anim_time += p_delta;
-	const SkyCycle *cycle = keep_or_find(sky, [this]() { return find_from_root<SkyCycle>(this, "SkyCycle"); });
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	lit = enabled && cycle && (cycle->time_of_day < 0.26f || cycle->time_of_day > 0.74f);
 	if (bulb_material.is_valid()) {
 		bulb_material->set_emission_energy_multiplier(lit ? LIT_EMISSION : DARK_EMISSION);
@@ -164,7 +164,7 @@ void PorchLights::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	enabled = !enabled;
 	const char *text = enabled ? "门廊的小灯串亮了 · 一串暖黄" : "小灯串歇下了 · 只剩瓦檐的风";
-	call_if_present(find_from_root<Node>(this, "GameDirector"), "flash_hint", String::utf8(text), 2.6f);
+	flash_hint(this, String::utf8(text), 2.6f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

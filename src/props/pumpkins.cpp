@@ -1,9 +1,11 @@
 #include "props/pumpkins.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/geometry_instance3d.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
@@ -131,7 +133,7 @@ void Pumpkins::_build() {
 }
 
 void Pumpkins::advance(float p_dt) {
-	const SkyCycle *weather = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	float target = 0.0f;
 	if (weather) {
 		const float dry = weather->rain_amount < 1.0f ? 1.0f - weather->rain_amount : 0.0f;
@@ -163,7 +165,7 @@ void Pumpkins::_bind_methods() {
 void Pumpkins::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

@@ -1,7 +1,8 @@
 #include "props/rain_chain.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -77,7 +78,7 @@ void RainChain::_bind_methods() {
 void RainChain::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build_chain();
@@ -205,7 +206,7 @@ void RainChain::start_ripple() {
 
 void RainChain::process_frame(float p_delta) {
 	clock += p_delta;
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	const float rain = cycle ? Math::clamp(cycle->rain_amount, 0.0f, 1.0f) : 0.0f;
 	const float snow_term = cycle ? (cycle->snow_amount - 0.2f) / 0.8f : -0.25f;
 	wet_level = ease_toward(wet_level, rain, 0.7f, p_delta);

@@ -1,9 +1,11 @@
 #include "props/rain_gear.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/geometry_instance3d.hpp>
@@ -23,7 +25,7 @@ void RainGear::_bind_methods() {
 void RainGear::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build_gear();
@@ -79,7 +81,7 @@ void RainGear::build_gear() {
 }
 
 void RainGear::process_frame(float p_delta) {
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	const float rain = cycle ? cycle->rain_amount : 0.0f;
 	// Between 0.15 and 0.2 the barrel fills without a splash.
 	if (rain > 0.15f) {

@@ -1,6 +1,7 @@
 #include "props/reading_corner.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -22,7 +23,7 @@ void ReadingCorner::_bind_methods() {
 void ReadingCorner::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build_corner();
@@ -87,7 +88,7 @@ void ReadingCorner::build_corner() {
 
 void ReadingCorner::process_frame(float p_delta) {
 	clock += p_delta;
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	const float t = cycle ? cycle->time_of_day : 0.45f;
 	lamp_on = t < 0.26f || t > 0.74f;
 	if (lamp_glow) {

@@ -1,13 +1,12 @@
 #include "props/rocking_chair.h"
 
 #include "entities/player.h"
-#include "props/prop_habits.h"
-#include "props/seat_hold.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/basis.hpp>
 
@@ -80,19 +79,18 @@ void RockingChair::_build() {
 	creak_player = add_voice(this, "ChairCreak", creak_stream, -21.0f, 18.0f);
 }
 
-void RockingChair::_apply_seat_pose(Player *p_player) const {
+void RockingChair::_apply_seat_pose() const {
 	// The seat point follows the rocker's tilt; the yaw is the chair's own, untilted.
-	hold_seated_player(p_player, rocker->get_global_transform().xform(Vector3(0, 0.52f, 0)), get_global_rotation().y);
+	seat.hold(rocker->get_global_transform().xform(Vector3(0, 0.52f, 0)), get_global_rotation().y);
 }
 
-void RockingChair::_stand_up(Player *p_player) {
+void RockingChair::_stand_up() {
 	const Vector3 ahead = Basis(Vector3(0, 1, 0), get_global_rotation().y).xform(Vector3(0, 0.02f, 1.0f));
-	release_seated_player(p_player, get_global_position() + ahead);
-	rider.clear();
+	seat.release(get_global_position() + ahead);
 }
 
 String RockingChair::get_prompt() const {
-	return rider.get() ? String() : String::utf8("按 E 坐摇椅");
+	return seat.get() ? String() : String::utf8("按 E 坐摇椅");
 }
 
 Vector3 RockingChair::get_interact_pos() const {
@@ -109,40 +107,26 @@ bool RockingChair::requires_line_of_sight() const {
 
 void RockingChair::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
-	if (rider.get()) {
+	if (!seat.take(this, SEAT_REFUSES_PHOTO | SEAT_REFUSES_LYING)) {
 		return;
 	}
-	Player *player = find_sibling<Player>(this, "Player");
-	if (!player || player->is_boating || player->photo_mode || player->is_lying) {
-		return;
-	}
-	rider.set(player);
-	interact_was_down = true;
 	if (rocker) {
-		_apply_seat_pose(player);
+		_apply_seat_pose();
 	}
-	flash_hint(this, String::utf8("摇椅慢慢晃 · 再按 E 起身"), HINT_SECONDS, Lookup::BESIDE);
+	flash_hint(this, String::utf8("摇椅慢慢晃 · 再按 E 起身"), HINT_SECONDS, Lookup::SIBLING);
 }
 
 void RockingChair::advance(float p_dt) {
 	rock_time += p_dt;
-	Player *player = rider.get();
-	if (!player) {
-		rider.clear();
-	} else if (!player->is_sitting) {
-		// Something else took the player out of the chair: let go without touching them.
-		rider.clear();
-		interact_was_down = seat_key_e_down();
+	const SeatWatch watched = seat.watch(seat_key_e_down());
+	if (watched == SeatWatch::LEFT) {
 		return;
-	} else {
-		const bool down = seat_key_e_down();
-		if (down && !interact_was_down) {
-			_stand_up(player);
-			interact_was_down = true;
-			return;
-		}
-		interact_was_down = down;
 	}
+	if (watched == SeatWatch::STAND_UP) {
+		_stand_up();
+		return;
+	}
+	const Player *player = seat.get();
 
 	const float target = player ? 0.075f * std::sin(1.55f * rock_time) : 0.0f;
 	angle = ease_exp(angle, target, 3.0f, p_dt);
@@ -153,7 +137,7 @@ void RockingChair::advance(float p_dt) {
 	if (!player) {
 		return;
 	}
-	_apply_seat_pose(player);
+	_apply_seat_pose();
 	creak_timer -= p_dt;
 	if (creak_timer <= 0.0f) {
 		if (creak_player && std::abs(angle) > CREAK_MIN_ANGLE) {
@@ -176,7 +160,7 @@ void RockingChair::_bind_methods() {
 void RockingChair::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
-#include "node_ref.h"
+#include "kit/seat.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -21,9 +21,8 @@ class RockingChair : public Interactable {
 public:
 	static constexpr int CREAK_FRAMES = 8820;
 
-	NodeRef<Player> rider;
+	SeatHold<Player> seat;
 	Node3D *rocker = nullptr;
-	bool interact_was_down = false;
 	float angle = 0.0f;
 	float rock_time = 0.0f;
 	float creak_timer = 2.0f;
@@ -35,8 +34,8 @@ public:
 
 private:
 	void _build();
-	void _apply_seat_pose(Player *p_player) const;
-	void _stand_up(Player *p_player);
+	void _apply_seat_pose() const;
+	void _stand_up();
 
 protected:
 	static void _bind_methods();
@@ -49,7 +48,7 @@ public:
 	bool requires_line_of_sight() const override;
 	void interact(const Vector3 &p_player_pos) override;
 
-	bool is_ridden() const { return rider.get() != nullptr; }
+	bool is_ridden() const { return seat.get() != nullptr; }
 	float get_angle() const { return angle; }
 	bool get_creak_ready() const { return creak_stream.is_valid(); }
 

@@ -1,12 +1,12 @@
 #include "props/rowboat.h"
 
 #include "entities/player.h"
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/input_map.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -25,7 +25,7 @@ void Rowboat::_bind_methods() {
 void Rowboat::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -112,7 +112,7 @@ void Rowboat::board(Player *p_player) {
 		p_player->set_rotation(Vector3());
 	}
 
-	flash_hint(this, String::utf8("W/S 划行（Shift 加速）· A/D 转向 · E 下船"), 4.5f, Lookup::BESIDE);
+	flash_hint(this, String::utf8("W/S 划行（Shift 加速）· A/D 转向 · E 下船"), 4.5f, Lookup::SIBLING);
 }
 
 void Rowboat::disembark() {

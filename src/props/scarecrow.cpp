@@ -1,7 +1,8 @@
 #include "props/scarecrow.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -77,7 +78,7 @@ Ref<AudioStreamWAV> Scarecrow::make_caw_sound() {
 void Scarecrow::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -181,7 +182,7 @@ Node3D *Scarecrow::add_crow(const Ref<Shader> &p_shader, int p_index) {
 void Scarecrow::process_frame(float p_delta) {
 	anim_time += p_delta;
 	const float t = anim_time;
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (upper) {
 		upper->set_rotation(Vector3(0, 0, 0.025f * std::sin(0.85f * t) + 0.008f * std::sin(2.1f * t)));
 	}

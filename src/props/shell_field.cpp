@@ -1,6 +1,8 @@
 #include "props/shell_field.h"
 
 #include "game_font.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "props/beach_shell.h"
 #include "sound_clips.h"
@@ -8,9 +10,9 @@
 #include "ui_styles.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/panel_container.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
@@ -61,13 +63,10 @@ void ShellField::_bind_methods() {
 void ShellField::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			terrain = Object::cast_to<TerrainBuilder>(_sibling("Terrain"));
-			if (!terrain) {
-				terrain = Object::cast_to<TerrainBuilder>(_sibling("TerrainBuilder"));
-			}
+			terrain = find_terrain(this, Lookup::SIBLING, true);
 			chime_stream = make_chime_sound();
 			pickup_player = add_voice(this, "ShellChime", chime_stream, -8.0f, 22.0f);
 			spawn_shells();
@@ -77,10 +76,6 @@ void ShellField::_notification(int p_what) {
 			advance(float(get_process_delta_time()));
 		} break;
 	}
-}
-
-Node *ShellField::_sibling(const char *p_name) const {
-	return find_sibling<Node>(this, p_name);
 }
 
 void ShellField::spawn_shells() {
@@ -162,16 +157,16 @@ void ShellField::collect_shell(int p_index, const Vector3 &p_player_pos) {
 		pickup_player->play(0.0);
 	}
 
-	Node *director = _sibling("GameDirector");
+	Node *director = find_sibling<Node>(this, "GameDirector");
 	if (!director) {
 		return;
 	}
 	director->call("on_shell_collected");
 	if (taken < total) {
-		director->call("flash_hint", String::utf8("拾到一枚贝壳（") + itos(taken) + " / " + itos(total) + String::utf8("）"), 2.4);
+		flash_hint(this, String::utf8("拾到一枚贝壳（") + itos(taken) + " / " + itos(total) + String::utf8("）"), 2.4f, Lookup::SIBLING);
 	} else {
 		build_reward_chime();
-		director->call("flash_hint", String::utf8("十枚贝壳集齐了 · 长椅旁挂起一串贝壳风铃"), 5.0);
+		flash_hint(this, String::utf8("十枚贝壳集齐了 · 长椅旁挂起一串贝壳风铃"), 5.0f, Lookup::SIBLING);
 	}
 }
 
@@ -243,7 +238,7 @@ void ShellField::build_reward_chime() {
 	if (chime) {
 		return;
 	}
-	Node3D *bench = Object::cast_to<Node3D>(_sibling("Bench"));
+	Node3D *bench = find_sibling<Node3D>(this, "Bench");
 	if (!bench) {
 		return;
 	}
@@ -278,7 +273,7 @@ void ShellField::advance(float p_delta) {
 	if (ring_timer > 0.0f) {
 		return;
 	}
-	Node3D *listener = Object::cast_to<Node3D>(_sibling("Player"));
+	Node3D *listener = find_sibling<Node3D>(this, "Player");
 	const bool in_range = !listener || listener->get_global_position().distance_to(chime->get_global_position()) < RING_RANGE;
 	if (in_range && chime_voice && !chime_voice->is_playing()) {
 		chime_voice->set_global_position(chime->get_global_position());

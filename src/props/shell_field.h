@@ -53,8 +53,6 @@ public:
 	std::mt19937 rng{ RING_SEED };
 
 private:
-	Node *_sibling(const char *p_name) const;
-
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);

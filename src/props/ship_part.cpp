@@ -1,10 +1,10 @@
 #include "props/ship_part.h"
 
+#include "kit/editor.h"
 #include "props/ship_quest.h"
 #include "toon_helpers.h"
 
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/image_texture.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -152,7 +152,7 @@ void ShipPart::_bind_methods() {}
 void ShipPart::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			// Hidden parts stay in the group: the scan's prompt is empty for them, and the quest decides.

@@ -1,12 +1,13 @@
 #include "props/ship_quest.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "props/ship_part.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
@@ -152,7 +153,7 @@ void ShipQuest::_bind_methods() {
 void ShipQuest::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -294,7 +295,7 @@ void ShipQuest::update_stage(bool p_announce) {
 }
 
 void ShipQuest::quest_flash(const String &p_text) {
-	call_if_present(find_from_root<Node>(this, "GameDirector"), "flash_hint", p_text, MESSAGE_SECONDS);
+	flash_hint(this, p_text, MESSAGE_SECONDS, Lookup::FROM_ROOT);
 }
 
 String ShipQuest::get_save_string() const {

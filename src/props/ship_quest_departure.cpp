@@ -1,7 +1,7 @@
 #include "props/ship_quest.h"
 
 #include "entities/player.h"
-#include "entities/player_lookup.h"
+#include "kit/lookup.h"
 #include "sound_clips.h"
 #include "world/terrain_builder.h"
 
@@ -51,7 +51,7 @@ void ShipQuest::start_departure() {
 		scaffold->set_visible(false);
 	}
 
-	if (Player *player = find_player_beside(this); player && ship) {
+	if (Player *player = find_below_parent<Player>(this, "Player"); player && ship) {
 		player->hide_hud_for_cutscene();
 		player->set_process(false);
 		player->set_physics_process(false);

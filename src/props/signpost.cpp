@@ -1,8 +1,10 @@
 #include "props/signpost.h"
 
 #include "game_font.h"
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
+#include "world/terrain_placement.h"
 
 namespace godot {
 
@@ -33,7 +35,7 @@ Vector3 Signpost::get_interact_pos() const {
 void Signpost::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -79,7 +81,7 @@ void Signpost::build() {
 void Signpost::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	reads++;
-	flash_hint(this, "木屋在西北 · 湖边往南 · 树林往东\n旧船坞：沿湖岸一直往西，到河口就是", 4.0f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("木屋在西北 · 湖边往南 · 树林往东\n旧船坞：沿湖岸一直往西，到河口就是"), 4.0f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

@@ -1,10 +1,12 @@
 #include "props/snowman.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
@@ -62,12 +64,12 @@ Ref<AudioStreamWAV> Snowman::make_crunch_sound() {
 void Snowman::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			if (get_parent()) {
-				terrain.set(find_terrain(this, Lookup::BESIDE));
-				sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::BESIDE));
+				terrain.set(find_terrain(this, Lookup::SIBLING));
+				sky.set(find_neighbour<SkyCycle>(this, "SkyCycle", Lookup::SIBLING));
 				snap_to_terrain(this, terrain.get(), 0.01f);
 			}
 			add_to_group("interactables");
@@ -218,7 +220,7 @@ void Snowman::interact(const Vector3 &p_player_pos) {
 			puff->restart();
 		}
 		play_crunch();
-		flash_hint(this, "雪人朝你笑了笑 · 雪粉扑簌簌落下", 2.8f, Lookup::BESIDE);
+		flash_hint(this, String::utf8("雪人朝你笑了笑 · 雪粉扑簌簌落下"), 2.8f, Lookup::SIBLING);
 		return;
 	}
 	if (building) {
@@ -230,7 +232,7 @@ void Snowman::interact(const Vector3 &p_player_pos) {
 		pile->set_visible(false);
 	}
 	play_crunch();
-	flash_hint(this, "开始堆雪人 · 滚啊滚，雪球越滚越大", 3.0f, Lookup::BESIDE);
+	flash_hint(this, String::utf8("开始堆雪人 · 滚啊滚，雪球越滚越大"), 3.0f, Lookup::SIBLING);
 }
 
 } // namespace godot

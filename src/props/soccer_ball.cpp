@@ -1,10 +1,11 @@
 #include "props/soccer_ball.h"
 
 #include "entities/player.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "sound_clips.h"
 
 #include <godot_cpp/classes/collision_shape3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/physics_material.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
@@ -44,7 +45,7 @@ void SoccerBall::_bind_methods() {
 void SoccerBall::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build_ball();
@@ -108,22 +109,6 @@ void SoccerBall::build_ball() {
 
 	kick_stream = load_first_optional_sound({ audio_asset_path("soccer_kick.mp3"), audio_asset_path("zen_wood_drop.mp3") });
 	bell_stream = load_optional_sound(audio_asset_path("zen_bell.mp3"));
-}
-
-Player *SoccerBall::_find_player() {
-	if (Player *found = player.get()) {
-		return found;
-	}
-	SceneTree *tree = get_tree();
-	if (!tree) {
-		return nullptr;
-	}
-	Node *root = tree->get_current_scene();
-	if (!root) {
-		root = tree->get_root();
-	}
-	player.set(root ? Object::cast_to<Player>(root->find_child("Player", true, false)) : nullptr);
-	return player.get();
 }
 
 void SoccerBall::_play(const Ref<AudioStream> &p_stream, float p_volume_db) {
@@ -190,7 +175,7 @@ void SoccerBall::_physics_process(double p_delta) {
 	const Vector3 v = get_linear_velocity();
 
 	if (kick_cooldown <= 0.0f) {
-		if (Player *kicker = _find_player()) {
+		if (Player *kicker = keep_neighbour(player, this, "Player", Lookup::CURRENT_SCENE)) {
 			Vector3 impulse;
 			if (walk_in_impulse(p, kicker->get_global_position(), kicker->get_velocity(), kicker->facing, impulse)) {
 				apply_central_impulse(impulse);

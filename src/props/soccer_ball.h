@@ -42,9 +42,9 @@ public:
 	Ref<AudioStream> bell_stream;
 
 private:
+	// Looked for in the current scene until found, then kept.
 	NodeRef<Player> player;
 
-	Player *_find_player();
 	void _play(const Ref<AudioStream> &p_stream, float p_volume_db);
 
 protected:

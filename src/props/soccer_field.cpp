@@ -1,11 +1,11 @@
 #include "props/soccer_field.h"
 
+#include "kit/editor.h"
 #include "props/soccer_ball.h"
 #include "toon_helpers.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -41,7 +41,7 @@ void SoccerField::_bind_methods() {}
 void SoccerField::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			const Ref<Shader> toon = load_toon_shader();

@@ -1,9 +1,11 @@
 #include "props/sprinkler.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
@@ -43,7 +45,7 @@ Ref<AudioStreamWAV> Sprinkler::make_spray_sound() {
 void Sprinkler::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -133,7 +135,7 @@ void Sprinkler::interact(const Vector3 &p_player_pos) {
 		run_time = RUN_TIME;
 	}
 	switch_spray();
-	flash_hint(this, on ? "洒水器转起来 · 水珠在阳光里发亮" : "洒水器停了 · 叶子上还挂着水", 2.6f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8(on ? "洒水器转起来 · 水珠在阳光里发亮" : "洒水器停了 · 叶子上还挂着水"), 2.6f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

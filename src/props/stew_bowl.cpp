@@ -1,11 +1,12 @@
 #include "props/stew_bowl.h"
 
 #include "entities/player.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 
 #include <algorithm>
@@ -91,7 +92,7 @@ Ref<AudioStreamWAV> StewBowl::make_sip() {
 void StewBowl::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -160,7 +161,7 @@ void StewBowl::put_down_held() {
 }
 
 void StewBowl::hint(const char *p_text, float p_seconds) const {
-	call_if_present(find_sibling<Node>(this, "GameDirector"), "flash_hint", String::utf8(p_text), p_seconds);
+	flash_hint(this, String::utf8(p_text), p_seconds, Lookup::SIBLING);
 }
 
 void StewBowl::set_bowls_left(int64_t p_count) {
@@ -207,7 +208,7 @@ void StewBowl::interact(const Vector3 &p_player_pos) {
 
 void StewBowl::step(float p_delta) {
 	clock += p_delta;
-	const Node3D *carrier = keep_or_find(player, [this]() { return find_sibling<Node3D>(this, "Player"); });
+	const Node3D *carrier = keep_neighbour(player, this, "Player", Lookup::SIBLING);
 
 	if (!holding) {
 		if (bowls_left == STACK) {

@@ -1,10 +1,12 @@
 #include "props/stew_pot.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 
@@ -73,12 +75,10 @@ Ref<AudioStreamWAV> StewPot::make_stir() {
 void StewPot::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				terrain.set(TerrainBuilder::find_in(parent, true));
-			}
+			terrain.set(find_terrain(this, Lookup::SIBLING, true));
 			snap_to_terrain(this, terrain.get(), 0.02f);
 			add_to_group("interactables");
 			build();
@@ -144,10 +144,8 @@ void StewPot::interact(const Vector3 &p_player_pos) {
 		stir_voice->set_volume_db(-14.0f);
 		stir_voice->play(0.0f);
 	}
-	if (Node *director = find_sibling<Node>(this, "GameDirector")) {
-		call_if_present(director, "on_stew_stirred");
-		call_if_present(director, "flash_hint", String::utf8("汤搅匀了 · 热气一下涌起来"), 2.8f);
-	}
+	call_if_present(find_sibling<Node>(this, "GameDirector"), "on_stew_stirred");
+	flash_hint(this, String::utf8("汤搅匀了 · 热气一下涌起来"), 2.8f, Lookup::SIBLING);
 }
 
 void StewPot::step(float p_delta) {

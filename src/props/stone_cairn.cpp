@@ -1,7 +1,9 @@
 #include "props/stone_cairn.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
+#include "world/terrain_placement.h"
 
 #include <cmath>
 
@@ -35,7 +37,7 @@ Vector3 StoneCairn::get_interact_pos() const {
 void StoneCairn::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -94,7 +96,7 @@ void StoneCairn::interact(const Vector3 &p_player_pos) {
 	wobble_time = WOBBLE_TIME;
 	stone_count++;
 	additions++;
-	flash_hint(this, "石头轻轻晃了一下 · 又稳住了", 2.2f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("石头轻轻晃了一下 · 又稳住了"), 2.2f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

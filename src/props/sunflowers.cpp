@@ -1,9 +1,11 @@
 #include "props/sunflowers.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -23,7 +25,7 @@ const Color WING_WHITE(0.92f, 0.95f, 1.0f);
 
 void Sunflowers::advance(float p_delta) {
 	clock += p_delta;
-	const SkyCycle *known = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *known = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 
 	sun_up = true;
 	float target_yaw = 0.0f;
@@ -145,7 +147,7 @@ void Sunflowers::_bind_methods() {
 void Sunflowers::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

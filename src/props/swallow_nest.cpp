@@ -1,7 +1,8 @@
 #include "props/swallow_nest.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -50,7 +51,7 @@ float SwallowNest::visit_interval(int p_visits) {
 
 void SwallowNest::advance(float p_delta) {
 	clock += p_delta;
-	const SkyCycle *known = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *known = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	bool active = true;
 	if (known) {
 		rain_hide = known->rain_amount > 0.45f || known->snow_amount > 0.3f;
@@ -159,7 +160,7 @@ void SwallowNest::_bind_methods() {
 void SwallowNest::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

@@ -1,15 +1,15 @@
 #include "props/swing_set.h"
 
 #include "entities/player.h"
-#include "props/prop_habits.h"
-#include "props/seat_hold.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -147,19 +147,18 @@ Vector3 SwingSet::_seat_point() const {
 	return pivot->get_global_transform().xform(Vector3(0, -SEAT_DROP, 0));
 }
 
-void SwingSet::_apply_seat_pose(Player *p_player) const {
-	hold_seated_player(p_player, _seat_point() - Vector3(0, SEAT_TO_PLAYER, 0), SEAT_YAW);
+void SwingSet::_apply_seat_pose() const {
+	seat.hold(_seat_point() - Vector3(0, SEAT_TO_PLAYER, 0), SEAT_YAW);
 }
 
-void SwingSet::_stand_up(Player *p_player) {
+void SwingSet::_stand_up() {
 	// World +Z, not the swing's own facing: the player lands outside the front frame as it stands.
-	release_seated_player(p_player, get_global_position() + Vector3(0, 0.02f, 1.35f));
-	rider.clear();
+	seat.release(get_global_position() + Vector3(0, 0.02f, 1.35f));
 	pump_amplitude = 0.0f;
 }
 
 String SwingSet::get_prompt() const {
-	return rider.get() ? String() : String::utf8("按 E 荡秋千");
+	return seat.get() ? String() : String::utf8("按 E 荡秋千");
 }
 
 Vector3 SwingSet::get_interact_pos() const {
@@ -176,47 +175,34 @@ bool SwingSet::requires_line_of_sight() const {
 
 void SwingSet::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
-	if (rider.get()) {
+	if (!seat.take(this, SEAT_REFUSES_PHOTO)) {
 		return;
 	}
-	Player *player = find_sibling<Player>(this, "Player");
-	if (!player || player->is_boating || player->photo_mode) {
-		return;
-	}
-	rider.set(player);
 	if (pivot) {
-		_apply_seat_pose(player);
+		_apply_seat_pose();
 	}
-	interact_was_down = true;
 	pump_amplitude = PUMP_START;
 	angular_velocity = 0.6f;
 	pump_phase = 0.0f;
 	call_if_present(find_sibling<Node>(this, "GameDirector"), "on_swing_ridden");
-	flash_hint(this, String::utf8("荡起来了 · 再按 E 下来"), HINT_SECONDS, Lookup::BESIDE);
+	flash_hint(this, String::utf8("荡起来了 · 再按 E 下来"), HINT_SECONDS, Lookup::SIBLING);
 }
 
 void SwingSet::advance(float p_dt) {
 	clock += p_dt;
 	_update_glows();
 
-	Player *player = rider.get();
-	if (!player) {
-		rider.clear();
-	} else if (!player->is_sitting) {
-		// Something else took the player off the swing: let go without touching them.
-		rider.clear();
+	const SeatWatch watched = seat.watch(seat_key_e_down());
+	if (watched == SeatWatch::LEFT) {
 		pump_amplitude = 0.0f;
-		interact_was_down = seat_key_e_down();
 		return;
 	}
+	if (watched == SeatWatch::STAND_UP) {
+		_stand_up();
+		return;
+	}
+	const Player *player = seat.get();
 	if (player) {
-		const bool down = seat_key_e_down();
-		if (down && !interact_was_down) {
-			_stand_up(player);
-			interact_was_down = true;
-			return;
-		}
-		interact_was_down = down;
 		pump_amplitude = std::min(pump_amplitude + 0.12f * p_dt, PUMP_MAX);
 	}
 
@@ -237,7 +223,7 @@ void SwingSet::advance(float p_dt) {
 	if (!player) {
 		return;
 	}
-	_apply_seat_pose(player);
+	_apply_seat_pose();
 	creak_timer -= p_dt;
 	if (creak_timer <= 0.0f) {
 		if (creak_player && std::abs(angular_velocity) > CREAK_MIN_SPEED) {
@@ -261,10 +247,10 @@ void SwingSet::_bind_methods() {
 void SwingSet::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			snap_to_terrain(this, TerrainBuilder::find_in(get_parent(), true), 0.02f);
+			snap_to_terrain(this, find_terrain(this, Lookup::SIBLING, true), 0.02f);
 			sky.set(find_sibling<SkyCycle>(this, "SkyCycle"));
 			add_to_group("interactables");
 			_build();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/seat.h"
 #include "node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -27,9 +28,8 @@ public:
 	// The rider always faces a quarter turn in world space, whatever the swing's own rotation.
 	static constexpr float SEAT_YAW = 1.57079632679f;
 
-	NodeRef<Player> rider;
+	SeatHold<Player> seat;
 	Node3D *pivot = nullptr;
-	bool interact_was_down = false;
 	float angle = 0.0f;
 	float angular_velocity = 0.0f;
 	float pump_phase = 0.0f;
@@ -50,8 +50,8 @@ private:
 	void _build_glows();
 	void _update_glows();
 	Vector3 _seat_point() const;
-	void _apply_seat_pose(Player *p_player) const;
-	void _stand_up(Player *p_player);
+	void _apply_seat_pose() const;
+	void _stand_up();
 
 protected:
 	static void _bind_methods();
@@ -65,7 +65,7 @@ public:
 	void interact(const Vector3 &p_player_pos) override;
 
 	float get_angle() const { return angle; }
-	bool is_ridden() const { return rider.get() != nullptr; }
+	bool is_ridden() const { return seat.get() != nullptr; }
 	bool is_creak_ready() const { return creak_stream.is_valid(); }
 	int get_glow_visible_count() const;
 

@@ -1,9 +1,11 @@
 #include "props/telescope.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <cmath>
 
@@ -33,7 +35,7 @@ Vector3 Telescope::get_interact_pos() const {
 void Telescope::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -81,7 +83,7 @@ void Telescope::build() {
 }
 
 void Telescope::process_frame() {
-	if (const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT)) {
+	if (const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT)) {
 		is_night = cycle->time_of_day < 0.25f || cycle->time_of_day > 0.75f;
 	}
 	if (sparkles && sparkles->is_emitting() != is_night) {
@@ -92,11 +94,11 @@ void Telescope::process_frame() {
 void Telescope::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	if (!is_night) {
-		flash_hint(this, "天还亮着 · 等星星出来再看", 2.6f, Lookup::FROM_ROOT);
+		flash_hint(this, String::utf8("天还亮着 · 等星星出来再看"), 2.6f, Lookup::FROM_ROOT);
 		return;
 	}
 	peeks++;
-	flash_hint(this, STAR_NOTES[peeks % NOTE_COUNT], 4.0f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8(STAR_NOTES[peeks % NOTE_COUNT]), 4.0f, Lookup::FROM_ROOT);
 	if (sparkles) {
 		sparkles->restart();
 	}

@@ -1,6 +1,7 @@
 #include "props/turtle_log.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -21,8 +22,8 @@ void TurtleLog::advance(float p_delta) {
 	if (!is_inside_tree()) {
 		return;
 	}
-	Node3D *watcher = hold_neighbour(player, this, "Player", Lookup::FROM_ROOT);
-	const SkyCycle *known = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	Node3D *watcher = keep_neighbour(player, this, "Player", Lookup::FROM_ROOT);
+	const SkyCycle *known = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	const bool basking_weather = !known || (known->time_of_day > 0.27f && known->time_of_day < 0.73f && known->snow_amount < 0.4f);
 
 	if (watcher) {
@@ -74,7 +75,7 @@ void TurtleLog::_bind_methods() {
 void TurtleLog::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

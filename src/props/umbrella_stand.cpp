@@ -1,6 +1,7 @@
 #include "props/umbrella_stand.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -24,7 +25,7 @@ void UmbrellaStand::_bind_methods() {
 void UmbrellaStand::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -81,7 +82,7 @@ Node3D *UmbrellaStand::add_umbrella(const Ref<Shader> &p_shader, int p_index, co
 void UmbrellaStand::process_frame(float p_delta) {
 	elapsed += p_delta;
 	const float t = elapsed;
-	if (const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT)) {
+	if (const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT)) {
 		wet_level = ease_toward(wet_level, Math::clamp(cycle->rain_amount, 0.0f, 1.0f), 0.5f, p_delta);
 		snow_level = ease_toward(snow_level, Math::clamp(cycle->snow_amount, 0.0f, 1.0f), 0.3f, p_delta);
 	}

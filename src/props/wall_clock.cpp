@@ -1,7 +1,8 @@
 #include "props/wall_clock.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
@@ -128,7 +129,7 @@ void WallClock::_bind_methods() {
 void WallClock::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			sky.set(find_beside_parent<SkyCycle>(this, "SkyCycle"));

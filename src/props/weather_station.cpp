@@ -1,9 +1,11 @@
 #include "props/weather_station.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -22,7 +24,7 @@ void WeatherStation::_bind_methods() {
 void WeatherStation::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -77,7 +79,7 @@ void WeatherStation::build() {
 
 void WeatherStation::process_frame(float p_delta) {
 	elapsed += p_delta;
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (!cycle) {
 		return;
 	}

@@ -1,8 +1,10 @@
 #include "props/willow_tree.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
@@ -54,7 +56,7 @@ void WillowTree::_bind_methods() {
 void WillowTree::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();

@@ -1,6 +1,6 @@
 #include "props/window_sill.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
@@ -19,7 +19,7 @@ void WindowSill::_bind_methods() {
 void WindowSill::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();

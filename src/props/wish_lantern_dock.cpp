@@ -1,12 +1,13 @@
 #include "props/wish_lantern_dock.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 
 #include <cmath>
 
@@ -68,7 +69,7 @@ Vector3 WishLanternDock::get_released_pos(int p_index) const {
 void WishLanternDock::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			terrain.set(find_sibling<TerrainBuilder>(this, "Terrain"));
@@ -104,10 +105,8 @@ void WishLanternDock::interact(const Vector3 &p_player_pos) {
 	}
 	release();
 	cooldown = COOLDOWN;
-	if (Node *director = find_sibling<Node>(this, "GameDirector")) {
-		call_if_present(director, "on_wish_lantern");
-		call_if_present(director, "flash_hint", String::utf8("放下一盏河灯 · 愿今夜好梦"), 3.2f);
-	}
+	call_if_present(find_sibling<Node>(this, "GameDirector"), "on_wish_lantern");
+	flash_hint(this, String::utf8("放下一盏河灯 · 愿今夜好梦"), 3.2f, Lookup::SIBLING);
 }
 
 void WishLanternDock::release() {

@@ -1,10 +1,12 @@
 #include "props/workbench.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
-#include "props/prop_habits.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 #include "world/sky_cycle.h"
+#include "world/terrain_placement.h"
 
 #include <cmath>
 #include <random>
@@ -47,7 +49,7 @@ Ref<AudioStreamWAV> Workbench::make_plane_sound() {
 void Workbench::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -118,7 +120,7 @@ void Workbench::process_frame(float p_delta) {
 	if (work_timer > 0.0f) {
 		work_timer = std::fmax(0.0f, work_timer - p_delta);
 	}
-	const SkyCycle *cycle = hold_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
+	const SkyCycle *cycle = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
 	if (plane) {
 		const float x = work_timer > 0.0f ? PLANE_REST_X + 0.16f * std::sin(20.0f * work_timer) : PLANE_REST_X;
 		plane->set_position(Vector3(x, 0.985f, 0.06f));
@@ -138,7 +140,7 @@ void Workbench::interact(const Vector3 &p_player_pos) {
 	if (plane_player && plane_sound.is_valid()) {
 		plane_player->play(0.0f);
 	}
-	flash_hint(this, "推了两下刨子 · 刨花打着卷落在脚边", 2.8f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("推了两下刨子 · 刨花打着卷落在脚边"), 2.8f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

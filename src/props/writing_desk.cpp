@@ -1,6 +1,6 @@
 #include "props/writing_desk.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
@@ -20,7 +20,7 @@ void WritingDesk::_bind_methods() {
 void WritingDesk::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			build();

@@ -1,6 +1,7 @@
 #include "props/yarn_basket.h"
 
-#include "props/prop_habits.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 #include "wildlife_kit.h"
 
@@ -34,7 +35,7 @@ Vector3 YarnBasket::get_interact_pos() const {
 void YarnBasket::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (prop_in_editor()) {
+			if (in_editor()) {
 				return;
 			}
 			add_to_group("interactables");
@@ -94,7 +95,7 @@ void YarnBasket::process_frame(float p_delta) {
 void YarnBasket::interact(const Vector3 &p_player_pos) {
 	(void)p_player_pos;
 	touches++;
-	flash_hint(this, "毛线软软的 · 有太阳晒过的味道", 2.6f, Lookup::FROM_ROOT);
+	flash_hint(this, String::utf8("毛线软软的 · 有太阳晒过的味道"), 2.6f, Lookup::FROM_ROOT);
 }
 
 } // namespace godot

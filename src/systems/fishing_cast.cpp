@@ -3,6 +3,7 @@
 #include "systems/fishing_system.h"
 
 #include "entities/player.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "props/ice_hole.h"
 #include "world/sky_cycle.h"
@@ -130,9 +131,7 @@ void FishingSystem::_refuse_cast(const String &p_text) {
 void FishingSystem::cast_line(float p_charge) {
 	state = STATE_WAITING;
 	if (player->is_boating && !boat_hint_shown) {
-		Node *parent = get_parent();
-		if (parent && parent->get_node_or_null(NodePath("GameDirector"))) {
-			_flash_hint(String::utf8("船上也能抛竿：按住 F 蓄力，松手抛出"), 4.0f);
+		if (flash_hint(this, String::utf8("船上也能抛竿：按住 F 蓄力，松手抛出"), 4.0f, Lookup::SIBLING)) {
 			boat_hint_shown = true;
 		}
 	}
@@ -143,9 +142,7 @@ void FishingSystem::cast_line(float p_charge) {
 	cast_origin = origin;
 	const bool dock = on_dock(origin);
 	if (!ice_hole) {
-		if (Node *parent = get_parent()) {
-			ice_hole = Object::cast_to<IceHole>(parent->get_node_or_null(NodePath("IceHole")));
-		}
+		ice_hole = find_sibling<IceHole>(this, "IceHole");
 	}
 
 	at_ice_hole = false;

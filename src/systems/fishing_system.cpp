@@ -1,13 +1,15 @@
 #include "systems/fishing_system.h"
 
 #include "entities/player.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "props/ice_hole.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/node3d.hpp>
@@ -114,14 +116,6 @@ void FishingSystem::show_message(const String &p_text, float p_seconds) {
 		message_label->set_visible(true);
 	}
 	state_timer = p_seconds;
-}
-
-void FishingSystem::_flash_hint(const String &p_text, float p_seconds) {
-	Node *parent = get_parent();
-	Node *director = parent ? parent->get_node_or_null(NodePath("GameDirector")) : nullptr;
-	if (director) {
-		director->call("flash_hint", p_text, p_seconds);
-	}
 }
 
 void FishingSystem::reset_line() {
@@ -258,19 +252,12 @@ bool FishingSystem::_find_links() {
 	if (player) {
 		return true;
 	}
-	Node *parent = get_parent();
-	if (!parent) {
+	if (!get_parent()) {
 		return false;
 	}
-	player = Object::cast_to<Player>(parent->get_node_or_null(NodePath("Player")));
-	if (!player) {
-		player = Object::cast_to<Player>(parent->find_child("Player", true, false));
-	}
-	terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("Terrain")));
-	if (!terrain) {
-		terrain = Object::cast_to<TerrainBuilder>(parent->get_node_or_null(NodePath("TerrainBuilder")));
-	}
-	sky = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")));
+	player = find_below_parent<Player>(this, "Player");
+	terrain = find_terrain(this, Lookup::SIBLING, true);
+	sky = find_sibling<SkyCycle>(this, "SkyCycle");
 	return player != nullptr;
 }
 
@@ -393,7 +380,7 @@ void FishingSystem::_bind_methods() {
 void FishingSystem::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build_ui();
@@ -403,7 +390,7 @@ void FishingSystem::_notification(int p_what) {
 			set_process(true);
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			save_records();

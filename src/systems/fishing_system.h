@@ -170,7 +170,6 @@ private:
 	void start_ripple(const Vector3 &p_position);
 	void _apply_fish_look(float p_scale);
 
-	void _flash_hint(const String &p_text, float p_seconds);
 	void _refuse_cast(const String &p_text);
 	// The shore test itself, without the last answer.
 	bool _shore_test(const Vector3 &p_position, bool p_boating) const;

@@ -5,6 +5,7 @@
 #include "systems/fishing_system.h"
 
 #include "entities/player.h"
+#include "kit/lookup.h"
 #include "world/sky_cycle.h"
 #include "world/sky_cycle_parts.h"
 
@@ -206,7 +207,7 @@ void FishingSystem::_update_bobber_light() {
 	}
 	if (on && !night_hint_shown && state == STATE_WAITING) {
 		night_hint_shown = true;
-		_flash_hint(String::utf8("夜里的浮漂亮着一盏小灯 · 盯住那点暖光"), 4.0f);
+		flash_hint(this, String::utf8("夜里的浮漂亮着一盏小灯 · 盯住那点暖光"), 4.0f, Lookup::SIBLING);
 	}
 }
 

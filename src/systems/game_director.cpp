@@ -1,6 +1,7 @@
 #include "systems/game_director.h"
 
 #include "interactables/farm_plot.h"
+#include "kit/lookup.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/scene_tree.hpp>
@@ -75,12 +76,6 @@ void GameDirector::_on_activity(int p_type) {
 	report_task(p_type);
 }
 
-SkyCycle *GameDirector::_sibling_sky() const {
-	static const NodePath sky_path("SkyCycle");
-	Node *parent = get_parent();
-	return parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(sky_path)) : nullptr;
-}
-
 void GameDirector::report_task(int p_type) {
 	if (all_done) {
 		return;
@@ -137,7 +132,7 @@ void GameDirector::new_day(int p_day) {
 }
 
 void GameDirector::check_day_change() {
-	SkyCycle *sky = _sibling_sky();
+	SkyCycle *sky = find_sibling<SkyCycle>(this, "SkyCycle");
 	if (!sky || sky->day_count == current_day) {
 		return;
 	}

@@ -75,7 +75,8 @@ public:
 	// Lives in the 3D scene beside the director, so it is held by reference.
 	NodeRef<Label3D> goal_marker;
 	NodePath marker_target_path;
-	// Found by name once and then held by reference until it is gone; read by const lookups, hence mutable.
+	// Looked for in the current scene until found, then held while it lives; read by const lookups, hence
+	// mutable.
 	mutable NodeRef<Node3D> player;
 	int marker_type = -1;
 	float elapsed = 0.0f;
@@ -91,10 +92,6 @@ private:
 	void _recompute_summary();
 	void _on_activity(int p_type);
 	void _apply_farm_serial_to_plots(const String &p_serial);
-	SkyCycle *_sibling_sky() const;
-	// The current scene, else the tree root: where objects are looked up by name.
-	Node *_search_root() const;
-	Node3D *_player() const;
 
 protected:
 	static void _bind_methods();

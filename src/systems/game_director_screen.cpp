@@ -4,6 +4,7 @@
 #include "interactables/berry_bush.h"
 #include "interactables/chest.h"
 #include "interactables/well.h"
+#include "kit/lookup.h"
 #include "sound_clips.h"
 #include "ui_styles.h"
 #include "world/sky_cycle.h"
@@ -233,8 +234,7 @@ void GameDirector::on_chest_looted() {
 }
 
 void GameDirector::update_screen(float p_delta) {
-	Node *parent = get_parent();
-	SkyCycle *sky = _sibling_sky();
+	SkyCycle *sky = find_sibling<SkyCycle>(this, "SkyCycle");
 	if (sky && sky->day_count >= 100 && day100_celebrated < 100) {
 		day100_celebrated = 100;
 		show_message(String::utf8("第一百天\n\n湖还在，屋子还在。\n谢谢你陪湖畔慢慢走到这里。"), 7.0f);
@@ -244,7 +244,7 @@ void GameDirector::update_screen(float p_delta) {
 	if (firework_timer >= 0.0f) {
 		firework_timer -= p_delta;
 		if (firework_timer <= 0.0f && fireworks_launched <= 2) {
-			Node *player = parent ? parent->get_node_or_null(NodePath("Player")) : nullptr;
+			Node *player = find_sibling<Node>(this, "Player");
 			if (player && sky && sky->get_night_factor() > 0.5f) {
 				player->call("launch_firework");
 			}
@@ -258,15 +258,14 @@ void GameDirector::update_screen(float p_delta) {
 }
 
 Node3D *GameDirector::find_task_target(int p_type) const {
-	Node *root = _search_root();
-	if (!root) {
+	if (!current_scene_root(this)) {
 		return nullptr;
 	}
 	if (const char *name = target_name(p_type)) {
-		return Object::cast_to<Node3D>(root->find_child(name, true, false));
+		return find_in_current_scene<Node3D>(this, name);
 	}
 	SceneTree *tree = get_tree();
-	Node3D *body = _player();
+	Node3D *body = keep_neighbour(player, this, "Player", Lookup::CURRENT_SCENE);
 	const Vector3 from = body ? body->get_global_position() : Vector3();
 	const auto any = [](Node3D *) { return true; };
 	switch (p_type) {
@@ -363,7 +362,7 @@ void GameDirector::update_goal_marker() {
 	}
 
 	const float near = type == TASK_FISHING ? 12.0f : 5.0f;
-	Node3D *body = _player();
+	Node3D *body = keep_neighbour(player, this, "Player", Lookup::CURRENT_SCENE);
 	if (body && body->get_global_position().distance_to(target) < near) {
 		marker->set_visible(false);
 		return;

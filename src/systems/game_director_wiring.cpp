@@ -4,9 +4,10 @@
 #include "interactables/chest.h"
 #include "interactables/farm_plot.h"
 #include "interactables/well.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "toon_helpers.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
@@ -72,7 +73,7 @@ void GameDirector::_bind_methods() {
 void GameDirector::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build_ui();
@@ -98,7 +99,7 @@ void GameDirector::_notification(int p_what) {
 			update_screen(float(get_process_delta_time()));
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			for (AudioStreamPlayer *player : { shimmer_player, chime_player }) {
@@ -113,24 +114,6 @@ void GameDirector::_notification(int p_what) {
 		default:
 			break;
 	}
-}
-
-Node *GameDirector::_search_root() const {
-	SceneTree *tree = get_tree();
-	if (!tree) {
-		return nullptr;
-	}
-	Node *scene = tree->get_current_scene();
-	return scene ? scene : tree->get_root();
-}
-
-Node3D *GameDirector::_player() const {
-	if (Node3D *body = player.get()) {
-		return body;
-	}
-	Node *root = _search_root();
-	player.set(root ? Object::cast_to<Node3D>(root->find_child("Player", true, false)) : nullptr);
-	return player.get();
 }
 
 void GameDirector::connect_berry_bushes() {
@@ -149,12 +132,11 @@ void GameDirector::connect_berry_bushes() {
 }
 
 void GameDirector::connect_task_signals() {
-	Node *root = _search_root();
-	if (!root) {
+	if (!current_scene_root(this)) {
 		return;
 	}
-	Node *fishing = root->find_child("FishingSystem", true, false);
-	Node *ball = root->find_child("SoccerBall", true, false);
+	Node *fishing = find_in_current_scene<Node>(this, "FishingSystem");
+	Node *ball = find_in_current_scene<Node>(this, "SoccerBall");
 	connect_once(fishing, "fish_caught", this, "on_fish_caught");
 	connect_once(ball, "goal_scored", this, "on_goal_scored");
 

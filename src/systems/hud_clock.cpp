@@ -1,10 +1,10 @@
 #include "systems/hud_clock.h"
 
 #include "game_font.h"
+#include "kit/editor.h"
 #include "ui_styles.h"
 #include "world/sky_cycle.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/h_box_container.hpp>
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/label.hpp>
@@ -42,7 +42,7 @@ void HUDClock::_bind_methods() {
 void HUDClock::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			_build();

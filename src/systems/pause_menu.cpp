@@ -1,8 +1,9 @@
 #include "systems/pause_menu.h"
 
 #include "entities/player.h"
-#include "entities/player_lookup.h"
 #include "game_font.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "sound_clips.h"
 #include "systems/save_system.h"
 #include "ui_styles.h"
@@ -15,7 +16,6 @@
 #include <godot_cpp/classes/config_file.hpp>
 #include <godot_cpp/classes/directional_light3d.hpp>
 #include <godot_cpp/classes/display_server.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/h_box_container.hpp>
 #include <godot_cpp/classes/h_slider.hpp>
@@ -106,7 +106,7 @@ void PauseMenu::_bind_methods() {
 void PauseMenu::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			set_process_mode(PROCESS_MODE_ALWAYS);
@@ -123,7 +123,7 @@ void PauseMenu::_notification(int p_what) {
 			_process_escape();
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			if ((is_open || closing) && get_tree()) {
@@ -162,7 +162,7 @@ void PauseMenu::_process_escape() {
 			close_menu();
 		} else {
 			// The map answers Esc first: it closes, and the menu stays shut.
-			Player *player = find_player_beside(this);
+			Player *player = find_below_parent<Player>(this, "Player");
 			if (player && player->is_map_open) {
 				player->toggle_map();
 			} else {
@@ -278,19 +278,16 @@ void PauseMenu::on_quality_pressed() {
 }
 
 void PauseMenu::apply_quality() {
-	Node *parent = get_parent();
-	if (parent) {
-		WorldEnvironment *world = Object::cast_to<WorldEnvironment>(parent->get_node_or_null(NodePath("WorldEnvironment")));
-		Ref<Environment> environment = world ? world->get_environment() : Ref<Environment>();
-		if (environment.is_valid()) {
-			environment->set_ssr_enabled(!quality_low);
-			environment->set_ssao_enabled(!quality_low);
-			environment->set_glow_enabled(!quality_low);
-		}
-		if (DirectionalLight3D *sun = Object::cast_to<DirectionalLight3D>(parent->get_node_or_null(NodePath("Sun")))) {
-			sun->set("directional_shadow_max_distance", quality_low ? 60.0 : 150.0);
-			sun->set_shadow_mode(quality_low ? DirectionalLight3D::SHADOW_PARALLEL_2_SPLITS : DirectionalLight3D::SHADOW_PARALLEL_4_SPLITS);
-		}
+	WorldEnvironment *world = find_sibling<WorldEnvironment>(this, "WorldEnvironment");
+	Ref<Environment> environment = world ? world->get_environment() : Ref<Environment>();
+	if (environment.is_valid()) {
+		environment->set_ssr_enabled(!quality_low);
+		environment->set_ssao_enabled(!quality_low);
+		environment->set_glow_enabled(!quality_low);
+	}
+	if (DirectionalLight3D *sun = find_sibling<DirectionalLight3D>(this, "Sun")) {
+		sun->set("directional_shadow_max_distance", quality_low ? 60.0 : 150.0);
+		sun->set_shadow_mode(quality_low ? DirectionalLight3D::SHADOW_PARALLEL_2_SPLITS : DirectionalLight3D::SHADOW_PARALLEL_4_SPLITS);
 	}
 	if (Viewport *viewport = get_viewport()) {
 		viewport->set_scaling_3d_scale(quality_low ? 0.7f : 1.0f);
@@ -305,7 +302,7 @@ void PauseMenu::on_fullscreen_pressed() {
 }
 
 void PauseMenu::on_quit_pressed() {
-	if (SaveSystem *save = Object::cast_to<SaveSystem>(get_parent() ? get_parent()->get_node_or_null(NodePath("SaveSystem")) : nullptr)) {
+	if (SaveSystem *save = find_sibling<SaveSystem>(this, "SaveSystem")) {
 		save->save_now();
 	}
 	if (settings_dirty) {

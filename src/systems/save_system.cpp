@@ -1,22 +1,21 @@
 #include "systems/save_system.h"
 
 #include "entities/player.h"
-#include "entities/player_lookup.h"
 #include "interactables/cabin_door.h"
 #include "interactables/chest.h"
 #include "interactables/shutter_window.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "props/mailbox.h"
 #include "props/shell_field.h"
 #include "props/ship_quest.h"
 #include "props/stew_bowl.h"
 #include "systems/game_director.h"
 #include "user_files.h"
-#include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/dir_access.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/file_access.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
@@ -455,7 +454,7 @@ void SaveSystem::_bind_methods() {
 void SaveSystem::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			// The read tells a missing file from one that is there but cannot be read.
@@ -478,7 +477,7 @@ void SaveSystem::_notification(int p_what) {
 		} break;
 		case NOTIFICATION_EXIT_TREE:
 		case NOTIFICATION_WM_CLOSE_REQUEST: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			save_now();
@@ -489,7 +488,7 @@ void SaveSystem::_notification(int p_what) {
 }
 
 Player *SaveSystem::find_player() const {
-	return find_player_beside(this);
+	return find_below_parent<Player>(this, "Player");
 }
 
 bool SaveSystem::get_has_save() const {

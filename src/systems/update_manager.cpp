@@ -1,5 +1,6 @@
 #include "systems/update_manager.h"
 
+#include "kit/editor.h"
 #include "user_files.h"
 
 #include <godot_cpp/classes/button.hpp>
@@ -203,7 +204,7 @@ UpdateManager::UpdateManager() {
 }
 
 void UpdateManager::setup() {
-	if (Engine::get_singleton()->is_editor_hint()) {
+	if (in_editor()) {
 		return;
 	}
 	read_installed_version();
@@ -290,7 +291,7 @@ bool UpdateManager::load_local_patch() {
 }
 
 void UpdateManager::start_check() {
-	if (OS::get_singleton()->is_debug_build() || Engine::get_singleton()->is_editor_hint()) {
+	if (OS::get_singleton()->is_debug_build() || in_editor()) {
 		UtilityFunctions::print(String::utf8("[UpdateManager] 本地开发/调试环境运行中，跳过启动自动下载更新。"));
 		return;
 	}

@@ -1,11 +1,13 @@
 #include "world/ambience.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "sound_clips.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -89,31 +91,6 @@ void Ambience::build() {
 	gull_player = _add_player("Gull", gull_stream, -20.0f);
 }
 
-void Ambience::_find_nodes(SkyCycle *&r_sky, TerrainBuilder *&r_terrain, Node3D *&r_player) {
-	Node *parent = get_parent();
-	r_sky = sky.get();
-	if (!r_sky) {
-		r_sky = Object::cast_to<SkyCycle>(get_node_or_null(sky_cycle_path));
-		if (!r_sky && parent) {
-			r_sky = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")));
-		}
-		sky.set(r_sky);
-	}
-	r_player = player.get();
-	if (!r_player && parent) {
-		r_player = Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player")));
-		if (!r_player) {
-			r_player = Object::cast_to<Node3D>(parent->find_child("Player", true, false));
-		}
-		player.set(r_player);
-	}
-	r_terrain = terrain.get();
-	if (!r_terrain && parent) {
-		r_terrain = TerrainBuilder::find_in(parent, true);
-		terrain.set(r_terrain);
-	}
-}
-
 void Ambience::_apply_layer(int p_layer, AudioStreamPlayer *p_player, float p_level) {
 	if (!p_player) {
 		return;
@@ -138,10 +115,12 @@ void Ambience::_apply_layer(int p_layer, AudioStreamPlayer *p_player, float p_le
 }
 
 void Ambience::mix(float p_delta) {
-	SkyCycle *sky_node = nullptr;
-	TerrainBuilder *terrain_node = nullptr;
-	Node3D *player_node = nullptr;
-	_find_nodes(sky_node, terrain_node, player_node);
+	SkyCycle *sky_node = keep_or_find(sky, [this]() {
+		SkyCycle *set_sky = Object::cast_to<SkyCycle>(get_node_or_null(sky_cycle_path));
+		return set_sky ? set_sky : find_sibling<SkyCycle>(this, "SkyCycle");
+	});
+	Node3D *player_node = keep_neighbour(player, this, "Player", Lookup::BELOW_PARENT);
+	TerrainBuilder *terrain_node = keep_terrain(terrain, this, Lookup::SIBLING, true);
 
 	float n = 0.0f;
 	if (sky_node) {
@@ -297,7 +276,7 @@ void Ambience::set_sky_cycle_path(const NodePath &p_path) {
 void Ambience::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build();
@@ -307,7 +286,7 @@ void Ambience::_notification(int p_what) {
 			mix(float(get_process_delta_time()));
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			set_process(false);

@@ -101,7 +101,6 @@ public:
 
 private:
 	AudioStreamPlayer *_add_player(const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db);
-	void _find_nodes(SkyCycle *&r_sky, TerrainBuilder *&r_terrain, Node3D *&r_player);
 	void _apply_layer(int p_layer, AudioStreamPlayer *p_player, float p_level);
 	// Plays a call when its player exists and is not already playing; the pitch takes one draw then.
 	void _play_call(AudioStreamPlayer *p_player, float p_pitch_base, float p_pitch_step, float p_volume_db);

@@ -1,9 +1,10 @@
 #include "world/footprint_manager.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/decal.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
@@ -246,7 +247,7 @@ void FootprintManager::_bind_methods() {
 void FootprintManager::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			set_process(true);
@@ -259,12 +260,7 @@ void FootprintManager::_notification(int p_what) {
 }
 
 void FootprintManager::_process(double p_delta) {
-	SkyCycle *weather = sky.get();
-	if (!weather) {
-		Node *parent = get_parent();
-		weather = parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr;
-		sky.set(weather);
-	}
+	SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::SIBLING);
 	if (weather) {
 		last_snow = weather->snow_amount;
 	}
@@ -297,11 +293,9 @@ void FootprintManager::spawn_footprint(int p_type, const Vector3 &p_pos, float p
 	}
 	float snow = 0.0f;
 	float rain = 0.0f;
-	if (Node *parent = get_parent()) {
-		if (SkyCycle *weather = Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle")))) {
-			snow = weather->snow_amount;
-			rain = weather->rain_amount;
-		}
+	if (SkyCycle *weather = find_sibling<SkyCycle>(this, "SkyCycle")) {
+		snow = weather->snow_amount;
+		rain = weather->rain_amount;
 	}
 	const PrintLook look = print_look(p_type, p_surface, snow, rain);
 	const Vector3 size = PRINT_SIZES[p_type];

@@ -1,8 +1,8 @@
 #include "world/ice_surface.h"
 
+#include "kit/editor.h"
 #include "world/sky_cycle.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/world_boundary_shape3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
@@ -15,7 +15,7 @@ void IceSurface::_bind_methods() {
 void IceSurface::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			Ref<WorldBoundaryShape3D> shape;

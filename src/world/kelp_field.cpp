@@ -1,10 +1,12 @@
 #include "world/kelp_field.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
@@ -78,13 +80,11 @@ void KelpField::_bind_methods() {}
 void KelpField::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				terrain = TerrainBuilder::find_in(parent, true);
-				player.set(Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player"))));
-			}
+			terrain = find_terrain(this, Lookup::SIBLING, true);
+			player.set(find_sibling<Node3D>(this, "Player"));
 			build_field();
 			set_process(true);
 		} break;

@@ -1,14 +1,16 @@
 #include "world/lily_pond.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "sound_clips.h"
 #include "toon_helpers.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
@@ -94,16 +96,14 @@ void LilyPond::_bind_methods() {
 void LilyPond::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
-			if (Node *parent = get_parent()) {
-				terrain = TerrainBuilder::find_in(parent, false);
-				if (terrain) {
-					water_level = terrain->water_level;
-				}
-				sky.set(Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))));
+			terrain = find_terrain(this, Lookup::SIBLING);
+			if (terrain) {
+				water_level = terrain->water_level;
 			}
+			sky.set(find_sibling<SkyCycle>(this, "SkyCycle"));
 			layout_frame = get_global_transform();
 			layout_to_local = layout_frame.affine_inverse();
 			const Ref<Shader> toon = load_toon_shader();

@@ -1,11 +1,9 @@
 #include "world/sky_cycle.h"
+#include "kit/editor.h"
+#include "mt_random.h"
+#include "world/ice_surface.h"
 #include "world/sky_cycle_parts.h"
 
-#include "world/ice_surface.h"
-
-#include "mt_random.h"
-
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/sky.hpp>
 #include <godot_cpp/classes/world_environment.hpp>
 
@@ -74,7 +72,7 @@ void SkyCycle::_bind_methods() {
 void SkyCycle::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			sun = Object::cast_to<DirectionalLight3D>(get_node_or_null(sun_path));

@@ -1,7 +1,7 @@
+#include "kit/lookup.h"
+#include "mt_random.h"
 #include "world/sky_cycle.h"
 #include "world/sky_cycle_parts.h"
-
-#include "mt_random.h"
 
 #include <godot_cpp/classes/color_rect.hpp>
 #include <godot_cpp/classes/os.hpp>
@@ -68,7 +68,7 @@ void SkyCycle::update_aurora() {
 	Node *parent = get_parent();
 	if (!aurora_reported && aurora_fade > 0.15f && parent) {
 		aurora_reported = true;
-		if (Node *director = parent->get_node_or_null(NodePath("GameDirector"))) {
+		if (Node *director = find_sibling<Node>(this, "GameDirector")) {
 			director->call("on_aurora_seen");
 		}
 	}

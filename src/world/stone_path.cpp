@@ -1,16 +1,18 @@
 #include "world/stone_path.h"
 
 #include "game_font.h"
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "toon_helpers.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_blend.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/label3d.hpp>
@@ -74,14 +76,13 @@ void StonePath::_bind_methods() {
 void StonePath::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				break;
 			}
-			Node *parent = get_parent();
-			if (parent != nullptr) {
-				terrain = TerrainBuilder::find_in(parent, true);
-				sky.set(Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))));
-				_find_cabin_boxes(parent);
+			if (get_parent() != nullptr) {
+				terrain = find_terrain(this, Lookup::SIBLING, true);
+				sky.set(find_sibling<SkyCycle>(this, "SkyCycle"));
+				_find_cabin_boxes();
 			}
 			winter_snow = memnew(Node3D);
 			winter_snow->set_name("WinterSnow");
@@ -108,9 +109,9 @@ float StonePath::_height_at(float p_x, float p_z) const {
 	return terrain != nullptr ? terrain->height_at(p_x, p_z) : 0.0f;
 }
 
-void StonePath::_find_cabin_boxes(Node *p_parent) {
+void StonePath::_find_cabin_boxes() {
 	cabin_boxes.clear();
-	Node3D *cabin = Object::cast_to<Node3D>(p_parent->get_node_or_null(NodePath("Homestead/Cabin")));
+	Node3D *cabin = find_sibling<Node3D>(this, "Homestead/Cabin");
 	if (cabin == nullptr) {
 		return;
 	}

@@ -106,7 +106,7 @@ public:
 
 private:
 	float _height_at(float p_x, float p_z) const;
-	void _find_cabin_boxes(Node *p_parent);
+	void _find_cabin_boxes();
 	// Whether a disc of p_radius about (p_x, p_z) keeps off every box of the cabin.
 	bool _clear_of_cabin(float p_x, float p_z, float p_radius) const;
 	// The first path parameter from p_u on where the sign, its crossbar's span about the path, is clear.

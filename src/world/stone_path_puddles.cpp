@@ -1,6 +1,7 @@
 #include "world/stone_path.h"
 
 #include "entities/player.h"
+#include "kit/lookup.h"
 #include "mt_random.h"
 #include "sound_clips.h"
 #include "world/terrain_builder.h"
@@ -203,7 +204,7 @@ void StonePath::update_splashes(float p_delta, float p_level) {
 	if (!(p_level > 0.3f) || step_splash_cooldown > 0.0f || parent == nullptr) {
 		return;
 	}
-	Player *player = Object::cast_to<Player>(parent->get_node_or_null(NodePath("Player")));
+	Player *player = find_sibling<Player>(this, "Player");
 	if (player == nullptr) {
 		return;
 	}

@@ -1,9 +1,10 @@
 #include "world/terrain_builder.h"
 
+#include "kit/editor.h"
+#include "kit/lookup.h"
 #include "world/ice_surface.h"
 #include "world/sky_cycle.h"
 
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ void TerrainBuilder::_bind_methods() {
 void TerrainBuilder::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_READY: {
-			if (Engine::get_singleton()->is_editor_hint()) {
+			if (in_editor()) {
 				return;
 			}
 			build_terrain();
@@ -40,29 +41,6 @@ void TerrainBuilder::_notification(int p_what) {
 	}
 }
 
-SkyCycle *TerrainBuilder::find_sky() const {
-	SkyCycle *sky = sky_cycle.get();
-	if (!sky) {
-		Node *parent = get_parent();
-		sky = parent ? Object::cast_to<SkyCycle>(parent->get_node_or_null(NodePath("SkyCycle"))) : nullptr;
-		sky_cycle.set(sky);
-	}
-	return sky;
-}
-
-TerrainBuilder *TerrainBuilder::find_in(Node *p_parent, bool p_also_builder_name) {
-	if (!p_parent) {
-		return nullptr;
-	}
-	static const NodePath terrain_path("Terrain");
-	static const NodePath builder_path("TerrainBuilder");
-	TerrainBuilder *terrain = Object::cast_to<TerrainBuilder>(p_parent->get_node_or_null(terrain_path));
-	if (!terrain && p_also_builder_name) {
-		terrain = Object::cast_to<TerrainBuilder>(p_parent->get_node_or_null(builder_path));
-	}
-	return terrain;
-}
-
 float TerrainBuilder::get_terrain_height(float p_x, float p_z) const {
 	return height_at(p_x, p_z);
 }
@@ -76,7 +54,7 @@ float TerrainBuilder::get_water_level() const {
 }
 
 bool TerrainBuilder::is_on_frozen_lake(float p_x, float p_z, float p_y) const {
-	const SkyCycle *sky = find_sky();
+	const SkyCycle *sky = keep_neighbour(sky_cycle, this, "SkyCycle", Lookup::SIBLING);
 	if (!sky) {
 		return false;
 	}
@@ -84,11 +62,7 @@ bool TerrainBuilder::is_on_frozen_lake(float p_x, float p_z, float p_y) const {
 	if (sky->snow_amount < 0.2f) {
 		return false;
 	}
-	IceSurface *ice = ice_surface.get();
-	if (!ice) {
-		ice = Object::cast_to<IceSurface>(sky->get_node_or_null(NodePath("IceSurface")));
-		ice_surface.set(ice);
-	}
+	IceSurface *ice = keep_or_find(ice_surface, [sky]() { return Object::cast_to<IceSurface>(sky->get_node_or_null(NodePath("IceSurface"))); });
 	if (ice && ice->ice_active) {
 		if (water_level - height_at(p_x, p_z) > 0.12f && p_y >= water_level - 0.4f && p_y <= water_level + 0.65f) {
 			return true;

@@ -135,15 +135,8 @@ public:
 	static Vector3 stream_point(float p_u);
 	void build_waterfall();
 
-	// The terrain among p_parent's children: the node "Terrain", or, for the classes that also accept it,
-	// the node "TerrainBuilder" when "Terrain" is missing. Null when neither is a terrain.
-	static TerrainBuilder *find_in(Node *p_parent, bool p_also_builder_name);
-
 	// True on the strips of the lake bridge and around the stream bridge, where nothing is scattered.
 	bool is_near_bridge(float p_x, float p_z) const;
-
-	// The sky beside the terrain, looked up until it is found and then kept while it lives.
-	SkyCycle *find_sky() const;
 
 	// Sky, trampling and ice into the registered materials; every frame.
 	void update_materials();

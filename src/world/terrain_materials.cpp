@@ -4,6 +4,7 @@
 #include "world/terrain_builder.h"
 
 #include "entities/player.h"
+#include "kit/lookup.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/character_body3d.hpp>
@@ -32,17 +33,13 @@ struct TrampleSource {
 
 std::vector<TrampleSource> gather_trample_sources(const Node *p_terrain) {
 	std::vector<TrampleSource> sources;
-	Node *parent = p_terrain->get_parent();
-	if (!parent) {
+	if (!p_terrain->get_parent()) {
 		return sources;
 	}
 	static const NodePath player_path("Player");
 	static const StringName farm_animals("farm_animals");
-	Node *player = parent->get_node_or_null(player_path);
-	if (!player) {
-		player = parent->find_child("Player", true, false);
-	}
-	if (Node3D *player_3d = Object::cast_to<Node3D>(player)) {
+	// Found as any node, then taken only as a Node3D: a child "Player" of another class hides one deeper down.
+	if (Node3D *player_3d = Object::cast_to<Node3D>(find_below_parent<Node>(p_terrain, player_path))) {
 		sources.push_back({ player_3d, player_3d->get_global_position() });
 	}
 	SceneTree *tree = p_terrain->get_tree();
@@ -76,7 +73,7 @@ void TerrainBuilder::update_materials() {
 	static const StringName freeze_amount("freeze_amount");
 	static const StringName rain_amount("rain_amount");
 
-	const SkyCycle *sky = find_sky();
+	const SkyCycle *sky = keep_neighbour(sky_cycle, this, "SkyCycle", Lookup::SIBLING);
 	float rain = 0.0f;
 	float snow = 0.0f;
 	if (sky) {

@@ -1,4 +1,3 @@
-#include "props/prop_habits.h"
 #include "wildlife_kit.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
@@ -154,88 +153,6 @@ TEST(WildlifeKit, SynthClipsAreOneShotSixteenBitMono) {
 }
 
 class WildlifeKitTree : public WildlifeTest {};
-
-TEST_F(WildlifeKitTree, NeighboursAreFoundBesideAboveAndFromTheRoot) {
-	Node3D *group = memnew(Node3D);
-	group->set_name("Meadow");
-	scene_root()->add_child(group);
-	Node3D *creature = memnew(Node3D);
-	group->add_child(creature);
-	add_sky();
-	add_player(Vector3(1, 2, 3));
-	// Not a sky, though it carries the name.
-	Node3D *false_sky = memnew(Node3D);
-	false_sky->set_name("SkyCycle");
-	group->add_child(false_sky);
-
-	EXPECT_EQ(find_sibling<SkyCycle>(creature, "SkyCycle"), nullptr);
-	EXPECT_EQ(find_sibling<Node3D>(creature, "SkyCycle"), false_sky);
-	EXPECT_EQ(find_beside_parent<SkyCycle>(creature, "SkyCycle"), sky);
-	EXPECT_EQ(find_beside_parent<Node3D>(creature, "Player"), player);
-	EXPECT_EQ(find_sibling<Node3D>(creature, "Player"), nullptr);
-	// The scene's nodes are not owned by the root: the search takes every descendant.
-	EXPECT_EQ(find_from_root<Node3D>(creature, "Player"), player);
-	EXPECT_EQ(find_from_root<Node3D>(creature, "Nobody"), nullptr);
-
-	Node3D *loose = memnew(Node3D);
-	EXPECT_EQ(find_sibling<Node3D>(loose, "Player"), nullptr);
-	EXPECT_EQ(find_beside_parent<Node3D>(loose, "Player"), nullptr);
-	EXPECT_EQ(find_from_root<Node3D>(loose, "Player"), nullptr);
-	EXPECT_EQ(find_sibling<Node3D>(nullptr, "Player"), nullptr);
-	memdelete(loose);
-}
-
-TEST_F(WildlifeKitTree, AHeldNeighbourFreedLaterIsLookedForAgain) {
-	Node3D *creature = memnew(Node3D);
-	scene_root()->add_child(creature);
-	add_player(Vector3());
-	NodeRef<Node3D> held;
-	int lookups = 0;
-	auto find = [&]() {
-		lookups++;
-		return find_sibling<Node3D>(creature, "Player");
-	};
-	EXPECT_EQ(keep_or_find(held, find), player);
-	EXPECT_EQ(keep_or_find(held, find), player);
-	EXPECT_EQ(lookups, 1);
-
-	scene_root()->remove_child(player);
-	memdelete(player);
-	EXPECT_EQ(keep_or_find(held, find), nullptr);
-	EXPECT_EQ(keep_or_find(held, find), nullptr);
-	EXPECT_EQ(lookups, 3);
-	Node3D *next = add_player(Vector3());
-	EXPECT_EQ(keep_or_find(held, find), next);
-	EXPECT_EQ(lookups, 4);
-}
-
-TEST_F(WildlifeKitTree, DirectorCallsGoByNameAndSkipQuietly) {
-	Node3D *creature = memnew(Node3D);
-	scene_root()->add_child(creature);
-	EXPECT_FALSE(flash_hint(creature, String::utf8("按 E 坐下"), 2.0f, Lookup::BESIDE));
-	EXPECT_FALSE(call_if_present(find_sibling<Node>(creature, "GameDirector"), "on_deer_seen"));
-
-	add_director();
-	EXPECT_TRUE(flash_hint(creature, String::utf8("按 E 坐下"), 2.0f, Lookup::BESIDE));
-	ASSERT_EQ(director->hints.size(), 1u);
-	EXPECT_EQ(director->hints[0].first, String::utf8("按 E 坐下"));
-	EXPECT_FLOAT_EQ(director->hints[0].second, 2.0f);
-	EXPECT_TRUE(call_if_present(find_sibling<Node>(creature, "GameDirector"), "on_deer_seen"));
-	// A method the node lacks is skipped without an engine error.
-	EXPECT_TRUE(call_if_present(find_sibling<Node>(creature, "GameDirector"), "on_nothing"));
-	EXPECT_EQ(director->events, std::vector<std::string>{ "on_deer_seen" });
-}
-
-TEST_F(WildlifeKitTree, SnapsToTheTerrainHeightPlusItsLift) {
-	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
-	Node3D *creature = memnew(Node3D);
-	scene_root()->add_child(creature);
-	creature->set_global_position(Vector3(-20.0f, 40.0f, -30.0f));
-	snap_to_terrain(creature, terrain, 0.01f);
-	EXPECT_EQ(creature->get_global_position(), Vector3(-20.0f, terrain->height_at(-20.0f, -30.0f) + 0.01f, -30.0f));
-	snap_to_terrain(creature, nullptr, 0.01f);
-	EXPECT_FLOAT_EQ(creature->get_global_position().y, terrain->height_at(-20.0f, -30.0f) + 0.01f);
-}
 
 // A piece is stretched in its own frame before it turns: a box long in x, turned a quarter about y,
 // lies long along −z. The other order would shear it.

@@ -157,6 +157,13 @@ protected:
 		scene_root()->add_child(node);
 		return node;
 	}
+	// A plain Node3D named p_name under p_parent.
+	godot::Node3D *add_node3d(const char *p_name, godot::Node *p_parent) {
+		godot::Node3D *node = memnew(godot::Node3D);
+		node->set_name(p_name);
+		p_parent->add_child(node);
+		return node;
+	}
 	godot::WildlifeDirectorProbe *add_director() {
 		director = add_director_probe(scene_root());
 		return director;

@@ -100,7 +100,7 @@ TEST_F(BenchTest, SitsOnInteractAndStandsUpOnAFreshPressOfE) {
 	player->swim_propeller->set_visible(true);
 	player->set_velocity(Vector3(2, 0, 1));
 	bench->interact(Vector3(100, 100, 100));
-	EXPECT_EQ(bench->sitter.get(), player);
+	EXPECT_EQ(bench->seat.get(), player);
 	EXPECT_TRUE(player->is_sitting);
 	EXPECT_FALSE(player->is_boating);
 	EXPECT_TRUE(player->seat_position.is_equal_approx(Vector3(4, 0.145f, 6)));
@@ -135,7 +135,7 @@ TEST_F(BenchTest, SitsOnInteractAndStandsUpOnAFreshPressOfE) {
 	step(1);
 	EXPECT_FALSE(player->is_sitting);
 	EXPECT_FALSE(player->is_lying);
-	EXPECT_EQ(bench->sitter.get(), nullptr);
+	EXPECT_EQ(bench->seat.get(), nullptr);
 	EXPECT_TRUE(player->get_global_position().is_equal_approx(Vector3(4.0f + 0.75f * std::cos(1.57079632679f), 0.02f, 6.0f - 0.75f)));
 	EXPECT_FLOAT_EQ(player->interact_cooldown, 0.4f);
 	EXPECT_EQ(bench->get_prompt(), String::utf8("按 E 坐下"));
@@ -151,23 +151,23 @@ TEST_F(BenchTest, LetsGoWhenSomethingElseClearsTheSeatOrFreesThePlayer) {
 	player->is_sitting = false;
 	player->set_global_position(Vector3(9, 0, 9));
 	step(1);
-	EXPECT_EQ(bench->sitter.get(), nullptr);
+	EXPECT_EQ(bench->seat.get(), nullptr);
 	EXPECT_EQ(bench->get_prompt(), String::utf8("按 E 坐下"));
 	EXPECT_TRUE(player->get_global_position().is_equal_approx(Vector3(9, 0, 9)));
 
 	// In the boat: no seat. A seated player freed later counts as gone.
 	player->is_boating = true;
 	bench->interact(Vector3());
-	EXPECT_EQ(bench->sitter.get(), nullptr);
+	EXPECT_EQ(bench->seat.get(), nullptr);
 	EXPECT_FALSE(player->is_sitting);
 	player->is_boating = false;
 	bench->interact(Vector3());
-	ASSERT_EQ(bench->sitter.get(), player);
+	ASSERT_EQ(bench->seat.get(), player);
 	scene_root()->remove_child(player);
 	memdelete(player);
 	player = nullptr;
 	step(1);
-	EXPECT_EQ(bench->sitter.get(), nullptr);
+	EXPECT_EQ(bench->seat.get(), nullptr);
 	EXPECT_EQ(bench->get_prompt(), String::utf8("按 E 坐下"));
 }
 

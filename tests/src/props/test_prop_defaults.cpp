@@ -339,7 +339,7 @@ TEST_F(PropDefaultsTest, StartingTimersSentinelsAndTheCatsSeed) {
 	memdelete(scarecrow);
 	RockingChair *chair = memnew(RockingChair);
 	EXPECT_EQ(chair->creak_timer, 2.0f);
-	EXPECT_FALSE(chair->interact_was_down);
+	EXPECT_FALSE(chair->seat.is_key_latched());
 	memdelete(chair);
 
 	// Both cats of one run draw the same sequence.

@@ -9,7 +9,6 @@
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/concave_polygon_shape3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
-#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/physics_direct_space_state3d.hpp>
