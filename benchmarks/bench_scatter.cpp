@@ -2,7 +2,7 @@
 // about half a million instances), and the chunked layer builder that its biggest categories go through.
 
 #include "bench_support.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "world/instance_layers.h"
 #include "world/terrain_builder.h"
 

@@ -1,10 +1,11 @@
 #include "entities/bird_feeder.h"
 
+#include "kit/clips.h"
+#include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 #include "world/sky_cycle.h"
 
 #include <cmath>

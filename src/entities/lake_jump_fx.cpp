@@ -1,11 +1,10 @@
 #include "entities/lake_jump_fx.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 
 #include <godot_cpp/classes/capsule_mesh.hpp>
 #include <godot_cpp/classes/os.hpp>

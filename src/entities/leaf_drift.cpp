@@ -1,10 +1,11 @@
 #include "entities/leaf_drift.h"
 
+#include "kit/clips.h"
+#include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "props/ship_quest.h"
-#include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 

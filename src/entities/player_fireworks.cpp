@@ -1,6 +1,6 @@
 #include "entities/player.h"
 
-#include "sound_clips.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>

@@ -1,7 +1,7 @@
 #include "entities/player.h"
 
 #include "kit/lookup.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "world/footprint_manager.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"

@@ -1,7 +1,7 @@
 #include "entities/player.h"
 
-#include "mt_random.h"
-#include "sound_clips.h"
+#include "kit/clips.h"
+#include "kit/random.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "entities/player.h"
 
+#include "kit/clips.h"
 #include "kit/lookup.h"
-#include "sound_clips.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/audio_stream_player.hpp>

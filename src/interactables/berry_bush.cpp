@@ -1,11 +1,11 @@
 #include "interactables/berry_bush.h"
 
 #include "interactables/homestead_helpers.h"
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>

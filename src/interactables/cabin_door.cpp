@@ -2,7 +2,7 @@
 
 #include "interactables/homestead_helpers.h"
 #include "kit/editor.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>

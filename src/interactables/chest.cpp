@@ -1,9 +1,9 @@
 #include "interactables/chest.h"
 
 #include "interactables/homestead_helpers.h"
+#include "kit/clips.h"
 #include "kit/editor.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/core/class_db.hpp>

@@ -2,8 +2,8 @@
 
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/core/class_db.hpp>

@@ -1,8 +1,8 @@
 #include "interactables/duck_flock.h"
 
-#include "mt_random.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
+#include "kit/clips.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>

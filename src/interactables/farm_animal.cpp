@@ -2,7 +2,7 @@
 
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/core/class_db.hpp>

@@ -1,8 +1,8 @@
 #include "interactables/farm_animal.h"
 
+#include "kit/clips.h"
 #include "kit/lookup.h"
-#include "sound_clips.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"
 

@@ -1,6 +1,6 @@
 #include "interactables/homestead_helpers.h"
 
-#include "sound_clips.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>

@@ -4,7 +4,7 @@
 #include "interactables/homestead_helpers.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/core/class_db.hpp>
 

@@ -1,9 +1,9 @@
 #include "interactables/well.h"
 
 #include "interactables/homestead_helpers.h"
+#include "kit/clips.h"
 #include "kit/editor.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>

@@ -1,8 +1,8 @@
 #include "props/cabin_life.h"
 
-#include "mt_random.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/easing.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/image.hpp>

@@ -1,11 +1,11 @@
 #include "props/cabin_sign.h"
 
 #include "game_font.h"
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>

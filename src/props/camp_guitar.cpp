@@ -1,10 +1,9 @@
 #include "props/camp_guitar.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>

@@ -2,9 +2,8 @@
 
 #include "kit/editor.h"
 #include "kit/lookup.h"
+#include "kit/mesh.h"
 #include "props/decor_set.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
 #include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/multi_mesh.hpp>

@@ -1,10 +1,9 @@
 #include "props/cricket_chorus.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "sound_clips.h"
-#include "wildlife_kit.h"
+#include "kit/random.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>

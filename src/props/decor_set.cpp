@@ -1,8 +1,7 @@
 #include "props/decor_set.h"
 
 #include "kit/lookup.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_placement.h"
 

@@ -1,9 +1,9 @@
 #include "props/dew_webs.h"
 
+#include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_placement.h"
 

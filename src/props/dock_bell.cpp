@@ -1,9 +1,9 @@
 #include "props/dock_bell.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 #include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>

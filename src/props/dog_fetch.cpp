@@ -1,12 +1,11 @@
 #include "props/dog_fetch.h"
 
 #include "entities/player.h"
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>

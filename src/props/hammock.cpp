@@ -3,8 +3,7 @@
 #include "entities/player.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"
 

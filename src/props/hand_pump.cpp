@@ -1,10 +1,10 @@
 #include "props/hand_pump.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"
 

@@ -2,8 +2,7 @@
 
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_placement.h"
 

@@ -1,10 +1,11 @@
 #include "props/hearth_fire.h"
 
+#include "kit/clips.h"
+#include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/gradient.hpp>

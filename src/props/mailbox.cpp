@@ -1,13 +1,13 @@
 #include "props/mailbox.h"
 
 #include "game_font.h"
+#include "kit/clips.h"
+#include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 #include "ui_styles.h"
-#include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/center_container.hpp>

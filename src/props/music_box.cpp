@@ -1,10 +1,9 @@
 #include "props/music_box.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,8 @@
 
 #include "kit/editor.h"
 #include "kit/lookup.h"
+#include "kit/mesh.h"
 #include "photo_files.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/file_access.hpp>

@@ -1,10 +1,12 @@
 #include "props/rocking_chair.h"
 
 #include "entities/player.h"
+#include "kit/clips.h"
+#include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/core/class_db.hpp>

@@ -1,9 +1,9 @@
 #include "props/rowboat.h"
 
 #include "entities/player.h"
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "wildlife_kit.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 

@@ -1,8 +1,8 @@
 #include "props/rowboat.h"
 
 #include "game_font.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/clips.h"
+#include "kit/mesh.h"
 #include "world/sky_cycle_parts.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>

@@ -1,8 +1,7 @@
 #include "props/rowboat.h"
 
-#include "mt_random.h"
-#include "sound_clips.h"
-#include "wildlife_kit.h"
+#include "kit/clips.h"
+#include "kit/random.h"
 
 #include <godot_cpp/core/math.hpp>
 

@@ -1,14 +1,13 @@
 #include "props/shell_field.h"
 
 #include "game_font.h"
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 #include "props/beach_shell.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
 #include "ui_styles.h"
-#include "wildlife_kit.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"
 

@@ -1,8 +1,8 @@
 #include "props/ship_part.h"
 
 #include "kit/editor.h"
+#include "kit/mesh.h"
 #include "props/ship_quest.h"
-#include "toon_helpers.h"
 
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/image.hpp>

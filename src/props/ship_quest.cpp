@@ -1,11 +1,10 @@
 #include "props/ship_quest.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
+#include "kit/mesh.h"
 #include "props/ship_part.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/core/class_db.hpp>

@@ -1,8 +1,8 @@
 #include "props/ship_quest.h"
 
 #include "entities/player.h"
+#include "kit/clips.h"
 #include "kit/lookup.h"
-#include "sound_clips.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/audio_stream_player.hpp>

@@ -1,7 +1,7 @@
 #include "props/ship_quest.h"
 
 #include "game_font.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/classes/color_rect.hpp>
 #include <godot_cpp/classes/control.hpp>

@@ -3,7 +3,7 @@
 #include "game_font.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 #include "world/terrain_placement.h"
 
 namespace godot {

@@ -1,9 +1,9 @@
 #include "props/soccer_ball.h"
 
 #include "entities/player.h"
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "sound_clips.h"
 
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>

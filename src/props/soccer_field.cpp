@@ -1,8 +1,8 @@
 #include "props/soccer_field.h"
 
 #include "kit/editor.h"
+#include "kit/mesh.h"
 #include "props/soccer_ball.h"
-#include "toon_helpers.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>

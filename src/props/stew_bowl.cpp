@@ -1,11 +1,11 @@
 #include "props/stew_bowl.h"
 
 #include "entities/player.h"
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 
 #include <godot_cpp/classes/standard_material3d.hpp>
 

@@ -1,9 +1,9 @@
 #include "props/stew_pot.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"
 

@@ -2,7 +2,7 @@
 
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 #include "world/terrain_placement.h"
 
 #include <cmath>

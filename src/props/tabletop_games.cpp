@@ -2,8 +2,7 @@
 
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 #include "world/terrain_placement.h"
 
 #include <godot_cpp/core/class_db.hpp>

@@ -1,9 +1,9 @@
 #include "props/umbrella_stand.h"
 
+#include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>

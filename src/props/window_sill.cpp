@@ -1,8 +1,7 @@
 #include "props/window_sill.h"
 
 #include "kit/editor.h"
-#include "toon_helpers.h"
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>

@@ -3,7 +3,7 @@
 #include "systems/fishing_system.h"
 
 #include "game_font.h"
-#include "sound_clips.h"
+#include "kit/clips.h"
 #include "ui_styles.h"
 
 #include <godot_cpp/classes/audio_stream_player.hpp>

@@ -3,7 +3,7 @@
 #include "entities/player.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "props/ice_hole.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"

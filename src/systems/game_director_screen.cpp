@@ -4,8 +4,8 @@
 #include "interactables/berry_bush.h"
 #include "interactables/chest.h"
 #include "interactables/well.h"
+#include "kit/clips.h"
 #include "kit/lookup.h"
-#include "sound_clips.h"
 #include "ui_styles.h"
 #include "world/sky_cycle.h"
 

@@ -6,7 +6,7 @@
 #include "interactables/well.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>

@@ -2,9 +2,9 @@
 
 #include "entities/player.h"
 #include "game_font.h"
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "sound_clips.h"
 #include "systems/save_system.h"
 #include "ui_styles.h"
 #include "user_files.h"

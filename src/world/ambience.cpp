@@ -1,9 +1,9 @@
 #include "world/ambience.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "sound_clips.h"
+#include "kit/random.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"

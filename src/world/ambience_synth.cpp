@@ -3,8 +3,8 @@
 
 #include "world/ambience.h"
 
-#include "mt_random.h"
-#include "sound_clips.h"
+#include "kit/clips.h"
+#include "kit/random.h"
 
 #include <godot_cpp/core/math.hpp>
 

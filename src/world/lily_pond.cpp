@@ -1,10 +1,10 @@
 #include "world/lily_pond.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "sound_clips.h"
-#include "toon_helpers.h"
+#include "kit/mesh.h"
+#include "kit/random.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"

@@ -2,7 +2,7 @@
 
 // Candidate picks and small helpers shared by the sections of the scatter.
 
-#include "mt_random.h"
+#include "kit/random.h"
 
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_shape3d.hpp>

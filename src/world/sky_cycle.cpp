@@ -1,6 +1,6 @@
 #include "world/sky_cycle.h"
 #include "kit/editor.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "world/ice_surface.h"
 #include "world/sky_cycle_parts.h"
 

@@ -1,5 +1,5 @@
 #include "kit/lookup.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "world/sky_cycle.h"
 #include "world/sky_cycle_parts.h"
 

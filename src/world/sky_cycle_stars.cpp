@@ -3,7 +3,7 @@
 #include "world/instance_layers.h"
 #include "world/sky_cycle_parts.h"
 
-#include "mt_random.h"
+#include "kit/random.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/image.hpp>

@@ -1,7 +1,7 @@
 #include "world/sky_cycle.h"
 
-#include "mt_random.h"
-#include "sound_clips.h"
+#include "kit/clips.h"
+#include "kit/random.h"
 #include "world/sky_cycle_parts.h"
 
 #include <godot_cpp/classes/audio_server.hpp>

@@ -1,6 +1,6 @@
 #include "world/stone_path.h"
 
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>

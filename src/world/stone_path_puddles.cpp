@@ -1,9 +1,9 @@
 #include "world/stone_path.h"
 
 #include "entities/player.h"
+#include "kit/clips.h"
 #include "kit/lookup.h"
-#include "mt_random.h"
-#include "sound_clips.h"
+#include "kit/random.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/cylinder_mesh.hpp>

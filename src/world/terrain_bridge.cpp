@@ -3,7 +3,7 @@
 
 #include "world/terrain_builder.h"
 
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>

@@ -3,7 +3,7 @@
 
 #include "world/terrain_builder.h"
 
-#include "sound_clips.h"
+#include "kit/clips.h"
 #include "world/noise_meshes.h"
 #include "world/scatter_materials.h"
 

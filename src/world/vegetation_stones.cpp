@@ -1,6 +1,6 @@
 #include "world/vegetation_scatter.h"
 
-#include "mt_random.h"
+#include "kit/random.h"
 #include "world/noise_meshes.h"
 #include "world/scatter_materials.h"
 #include "world/scatter_picks.h"

@@ -1,7 +1,7 @@
 #include "world/vegetation_trees.h"
 
 #include "interactables/berry_bush.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "world/noise_meshes.h"
 #include "world/scatter_materials.h"
 #include "world/scatter_picks.h"

@@ -1,6 +1,5 @@
 #include "entities/deer_meadow.h"
-#include "mt_random.h"
-#include "wildlife_kit.h"
+#include "kit/random.h"
 #include "wildlife_test_support.h"
 #include "world/footprint_manager.h"
 #include "world/terrain_builder.h"

@@ -2,7 +2,7 @@
 #include "entities/butterfly_swarm.h"
 #include "entities/dock_moths.h"
 #include "entities/dragonfly_swarm.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/array_mesh.hpp>

@@ -2,7 +2,7 @@
 #include "entities/lake_jump_fx.h"
 #include "entities/otter.h"
 #include "entities/snail_patch.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/os.hpp>

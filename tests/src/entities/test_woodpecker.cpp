@@ -1,5 +1,5 @@
 #include "entities/woodpecker.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 #include "world/vegetation_scatter.h"

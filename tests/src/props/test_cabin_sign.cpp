@@ -1,4 +1,4 @@
-#include "mt_random.h"
+#include "kit/random.h"
 #include "props/cabin_sign.h"
 #include "props/scene_reach.h"
 #include "wildlife_test_support.h"

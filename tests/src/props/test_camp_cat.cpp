@@ -1,7 +1,7 @@
 #include "entities/player_fixture.h"
+#include "kit/random.h"
 #include "props/camp_cat.h"
 #include "props/scene_reach.h"
-#include "wildlife_kit.h"
 #include "wildlife_test_support.h"
 #include "world/footprint_manager.h"
 #include "world/terrain_builder.h"

@@ -1,5 +1,5 @@
 #include "entities/player_fixture.h"
-#include "mt_random.h"
+#include "kit/random.h"
 #include "props/campfire.h"
 #include "props/scene_reach.h"
 #include "wildlife_test_support.h"

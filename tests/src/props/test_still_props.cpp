@@ -1,12 +1,12 @@
 // The seven last props side by side: the willow by the lake, the rose arch on the cabin path, the
 // candle-lit window sill and writing desk, and the three still sets of toys, games and winter things.
 
+#include "kit/mesh.h"
 #include "props/rose_arch.h"
 #include "props/scene_reach.h"
 #include "props/willow_tree.h"
 #include "props/window_sill.h"
 #include "props/writing_desk.h"
-#include "wildlife_kit.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 

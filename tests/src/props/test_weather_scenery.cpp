@@ -1,10 +1,10 @@
-#include "mt_random.h"
+#include "kit/clips.h"
+#include "kit/random.h"
 #include "props/sunflowers.h"
 #include "props/swallow_nest.h"
 #include "props/turtle_log.h"
 #include "props/wall_clock.h"
 #include "props/wind_charms.h"
-#include "sound_clips.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 

@@ -1,4 +1,4 @@
-#include "mt_random.h"
+#include "kit/random.h"
 #include "test_support.h"
 #include "world/kelp_field.h"
 #include "world/terrain_builder.h"

@@ -1,5 +1,4 @@
 #include "sky_test_support.h"
-#include "sound_clips.h"
 
 #include <godot_cpp/classes/audio_server.hpp>
 #include <godot_cpp/classes/base_material3d.hpp>

@@ -1,6 +1,7 @@
-#include "sound_clips.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream_mp3.hpp>
+#include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/resource.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 
@@ -126,6 +127,16 @@ void enable_stream_looping(const Ref<AudioStream> &p_stream) {
 	} else if (AudioStreamWAV *wav = Object::cast_to<AudioStreamWAV>(p_stream.ptr())) {
 		wav->set_loop_mode(AudioStreamWAV::LOOP_FORWARD);
 	}
+}
+
+AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance) {
+	AudioStreamPlayer3D *voice = memnew(AudioStreamPlayer3D);
+	voice->set_name(p_name);
+	voice->set_stream(p_stream);
+	voice->set_volume_db(p_volume_db);
+	voice->set_max_distance(p_max_distance);
+	p_parent->add_child(voice);
+	return voice;
 }
 
 } // namespace godot

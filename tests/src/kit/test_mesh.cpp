@@ -1,10 +1,15 @@
 #include "test_support.h"
+#include "wildlife_test_support.h"
 
-#include "toon_helpers.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
+#include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/geometry_instance3d.hpp>
+#include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/multi_mesh_instance3d.hpp>
+#include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/primitive_mesh.hpp>
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
@@ -276,4 +281,135 @@ TEST_F(ToonHelpersTest, LoadedShaderIsSharedAndAttached) {
 	ASSERT_NE(material_of(sphere), nullptr);
 	EXPECT_EQ(material_of(box)->get_shader().ptr(), shader.ptr());
 	EXPECT_EQ(material_of(sphere)->get_shader().ptr(), shader.ptr());
+}
+
+TEST(WildlifeKit, MergedPartsBecomeOneSurfaceMovedPartByPart) {
+	const Ref<BoxMesh> box = make_box_mesh(Vector3(1, 1, 1));
+	const Ref<ArrayMesh> merged = merge_mesh_parts({ { box, Transform3D() }, { Ref<Mesh>(), Transform3D() }, { box, Transform3D(Basis::from_scale(Vector3(2, 1, 1)), Vector3(0, 3, 0)) } });
+	ASSERT_TRUE(merged.is_valid());
+	ASSERT_EQ(merged->get_surface_count(), 1);
+	const PackedVector3Array one = box->surface_get_arrays(0)[Mesh::ARRAY_VERTEX];
+	const PackedVector3Array both = merged->surface_get_arrays(0)[Mesh::ARRAY_VERTEX];
+	ASSERT_EQ(both.size(), 2 * one.size());
+	// The second box is stretched along x and lifted; the missing part is skipped.
+	const AABB bounds = merged->get_aabb();
+	EXPECT_TRUE(bounds.position.is_equal_approx(Vector3(-1, -0.5f, -0.5f)));
+	EXPECT_TRUE(bounds.size.is_equal_approx(Vector3(2, 4, 1)));
+	EXPECT_TRUE(both[one.size()].is_equal_approx(Vector3(2 * one[0].x, one[0].y + 3, one[0].z)));
+}
+
+class WildlifeKitTree : public WildlifeTest {};
+
+// A piece is stretched in its own frame before it turns: a box long in x, turned a quarter about y,
+// lies long along −z. The other order would shear it.
+TEST_F(WildlifeKitTree, PosedPiecesPivotsAndMultimeshLayers) {
+	const Transform3D pose = posed_transform(Vector3(0, 1.5707964f, 0.3f), Vector3(2, 0.5f, 1), Vector3(1, 2, 3));
+	EXPECT_NEAR(pose.basis.get_column(0).length(), 2.0f, 1e-6f);
+	EXPECT_NEAR(pose.basis.get_column(1).length(), 0.5f, 1e-6f);
+	EXPECT_NEAR(pose.basis.get_column(0).dot(pose.basis.get_column(1)), 0.0f, 1e-6f);
+	EXPECT_NEAR(pose.basis.get_column(0).z, -2.0f * std::cos(0.3f), 1e-6f);
+	EXPECT_EQ(pose.origin, Vector3(1, 2, 3));
+
+	const Ref<BoxMesh> box = make_box_mesh(Vector3(1, 1, 1));
+	const Ref<MultiMesh> layer = make_transform_multimesh(box, 4);
+	EXPECT_EQ(layer->get_transform_format(), MultiMesh::TRANSFORM_3D);
+	EXPECT_EQ(layer->get_instance_count(), 4);
+	EXPECT_EQ(layer->get_mesh(), Ref<Mesh>(box));
+	layer->set_instance_transform(3, pose);
+	EXPECT_EQ(layer->get_instance_transform(3), pose);
+	EXPECT_EQ(layer->get_instance_transform(0), Transform3D());
+
+	MultiMeshInstance3D *node = add_multimesh_node(scene_root(), "Layer", layer);
+	EXPECT_EQ(node->get_parent(), scene_root());
+	EXPECT_EQ(node->get_name(), StringName("Layer"));
+	EXPECT_EQ(node->get_multimesh(), layer);
+	EXPECT_EQ(node->get_transform(), Transform3D());
+
+	Node3D *pivot = add_pivot(node, "Pivot" + String::num_int64(2), Vector3(0, -0.45f, 0));
+	EXPECT_EQ(node->get_node_or_null(NodePath("Pivot2")), pivot);
+	EXPECT_EQ(pivot->get_position(), Vector3(0, -0.45f, 0));
+	EXPECT_TRUE(pivot->get_rotation().is_zero_approx());
+
+	// Glass is lit (it catches the light) and shows through by its alpha.
+	const Ref<StandardMaterial3D> glass = make_glass_material(Color(0.7f, 0.8f, 0.9f, 0.35f), 0.1f);
+	EXPECT_EQ(glass->get_transparency(), BaseMaterial3D::TRANSPARENCY_ALPHA);
+	EXPECT_EQ(glass->get_shading_mode(), BaseMaterial3D::SHADING_MODE_PER_PIXEL);
+	EXPECT_FLOAT_EQ(glass->get_roughness(), 0.1f);
+	EXPECT_FLOAT_EQ(glass->get_albedo().a, 0.35f);
+}
+
+TEST_F(WildlifeKitTree, SphereEmittersRiseFromTheirSphereWithTheGivenRanges) {
+	const Ref<SphereMesh> mesh = make_sphere_mesh(0.05f, 0.1f, 6, 3);
+	struct Case {
+		SphereEmitter settings;
+		float scale_min;
+		float scale_max;
+	};
+	const Case cases[] = {
+		{ { "Sparks", 14, 1.8, 26.0f, Vector3(0, 0.18f, 0), 0.5f, 1.1f, 1.0f, 1.0f, 0.12f, Vector3(0, 0.22f, 0), true }, 1.0f, 1.0f },
+		{ { "Mist", 16, 1.5, 22.0f, Vector3(0.06f, 0.32f, 0.03f), 0.25f, 0.55f, 0.6f, 1.8f, 0.22f, Vector3(0, 0.3f, 0), false }, 0.6f, 1.8f },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.settings.name);
+		CPUParticles3D *emitter = add_sphere_emitter(scene_root(), c.settings, mesh);
+		EXPECT_EQ(emitter->get_parent(), scene_root());
+		EXPECT_EQ(String(emitter->get_name()), String(c.settings.name));
+		EXPECT_EQ(emitter->get_amount(), c.settings.amount);
+		EXPECT_EQ(emitter->get_lifetime(), c.settings.lifetime);
+		EXPECT_EQ(emitter->get_mesh(), mesh);
+		EXPECT_EQ(emitter->get_direction(), Vector3(0, 1, 0));
+		EXPECT_EQ(emitter->get_spread(), c.settings.spread);
+		EXPECT_EQ(emitter->get_gravity(), c.settings.gravity);
+		EXPECT_EQ(emitter->get_param_min(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY), c.settings.velocity_min);
+		EXPECT_EQ(emitter->get_param_max(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY), c.settings.velocity_max);
+		EXPECT_EQ(emitter->get_param_min(CPUParticles3D::PARAM_SCALE), c.scale_min);
+		EXPECT_EQ(emitter->get_param_max(CPUParticles3D::PARAM_SCALE), c.scale_max);
+		EXPECT_EQ(emitter->get_emission_shape(), CPUParticles3D::EMISSION_SHAPE_SPHERE);
+		EXPECT_EQ(emitter->get_emission_sphere_radius(), c.settings.radius);
+		EXPECT_EQ(emitter->get_position(), c.settings.position);
+		EXPECT_EQ(emitter->is_emitting(), c.settings.emitting);
+	}
+}
+
+TEST(WildlifeKit, AColourRampHoldsExactlyItsPoints) {
+	const Ref<Gradient> ramp = make_color_ramp({ { 0.0f, Color(1, 0.85f, 0.35f, 1) }, { 0.55f, Color(1, 0.45f, 0.1f, 0.8f) }, { 1.0f, Color(0.5f, 0.12f, 0.03f, 0) } });
+	ASSERT_EQ(ramp->get_point_count(), 3);
+	EXPECT_EQ(ramp->get_offset(1), 0.55f);
+	EXPECT_EQ(ramp->get_color(1), Color(1, 0.45f, 0.1f, 0.8f));
+	EXPECT_EQ(ramp->get_color(2), Color(0.5f, 0.12f, 0.03f, 0));
+	// One point leaves the gradient a single colour, not the default black-to-white pair.
+	const Ref<Gradient> flat = make_color_ramp({ { 0.3f, Color(0.2f, 0.4f, 0.6f) } });
+	ASSERT_EQ(flat->get_point_count(), 1);
+	EXPECT_EQ(flat->get_color(0), Color(0.2f, 0.4f, 0.6f));
+}
+
+TEST_F(WildlifeKitTree, ParticlesAreAddedNamedPlacedAndStartedOnlyWhenAsked) {
+	const Ref<SphereMesh> puff = make_sphere_mesh(0.1f, 0.2f, 6, 3);
+	for (const bool emitting : { true, false }) {
+		CPUParticles3D *emitter = add_particles(scene_root(), emitting ? "Smoke" : "Drips", puff, 12, 2.5, Vector3(1, 2, 3), emitting);
+		EXPECT_EQ(emitter->get_parent(), scene_root());
+		EXPECT_EQ(String(emitter->get_name()), String(emitting ? "Smoke" : "Drips"));
+		EXPECT_EQ(emitter->get_amount(), 12);
+		EXPECT_EQ(emitter->get_lifetime(), 2.5);
+		EXPECT_EQ(emitter->get_mesh(), Ref<Mesh>(puff));
+		EXPECT_EQ(emitter->get_position(), Vector3(1, 2, 3));
+		EXPECT_EQ(emitter->is_emitting(), emitting);
+	}
+}
+
+TEST(WildlifeKit, ACandleFlickersBetweenItsBoundsAlwaysFourFifthsAsWide) {
+	float low = 10.0f;
+	float high = 0.0f;
+	for (int k = 0; k < 20000; k++) {
+		const Vector3 scale = candle_flicker(0.001f * static_cast<float>(k), 6.7f, 12.3f);
+		EXPECT_FLOAT_EQ(scale.x, 0.8f * scale.y);
+		EXPECT_FLOAT_EQ(scale.z, 0.8f * scale.y);
+		low = std::min(low, scale.y);
+		high = std::max(high, scale.y);
+	}
+	EXPECT_GE(low, 0.62f);
+	EXPECT_LE(high, 1.08f);
+	EXPECT_LT(low, 0.65f);
+	EXPECT_GT(high, 1.05f);
+	EXPECT_FLOAT_EQ(candle_flicker(0.0f, 6.7f, 12.3f).y, 0.85f);
 }

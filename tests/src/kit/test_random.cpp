@@ -1,9 +1,10 @@
-#include "mt_random.h"
+#include "kit/random.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 using namespace godot;
@@ -76,4 +77,61 @@ TEST(MtRandom, PicksAndRangesStayInside) {
 		ASSERT_GE(r, -1.5f);
 		ASSERT_LE(r, 2.5f);
 	}
+}
+
+TEST(WildlifeKit, IndexHashWrapsInThirtyTwoBits) {
+	EXPECT_EQ(index_hash(0), 1013904223u);
+	EXPECT_EQ(index_hash(1), 1015568748u);
+	// 1664525·2581 + 1013904223 passes 2^32 once.
+	EXPECT_EQ(index_hash(2581), static_cast<uint32_t>(1664525ull * 2581ull + 1013904223ull - 4294967296ull));
+	EXPECT_EQ(index_hash(0xFFFFFFFFu), 1013904223u - 1664525u);
+	// 1013904223 is 0x3C6EF35F: its lowest 15 bits are 0x735F.
+	EXPECT_FLOAT_EQ(index_noise(0), 29535.0f / 32767.0f - 0.5f);
+	for (uint32_t i = 0; i < 20000; i += 37) {
+		EXPECT_GE(index_noise(i), -0.5f);
+		EXPECT_LE(index_noise(i), 0.5f);
+	}
+}
+
+TEST(WildlifeKit, PositionSeedsTruncateCheckedAndWrapUnsigned) {
+	const double inf = std::numeric_limits<double>::infinity();
+	const struct {
+		double value;
+		int64_t truncated;
+	} truncations[] = {
+		{ 12.9, 12 },
+		{ -12.9, -12 },
+		{ -0.7, 0 },
+		{ 9.0e18, 9000000000000000000ll },
+		{ std::nan(""), 0 },
+		{ inf, 0 },
+		{ -inf, 0 },
+		{ 9223372036854775808.0, 0 },
+		{ -9223372036854775808.0, 0 },
+		{ 1.0e30, 0 },
+	};
+	for (const auto &row : truncations) {
+		EXPECT_EQ(seed_truncate(row.value), row.truncated) << row.value;
+	}
+
+	// truncate, add, low 32 bits: a negative sum wraps modulo 2^32.
+	EXPECT_EQ(position_seed(1234.9, 17), 1251u);
+	EXPECT_EQ(position_seed(-100.5, 17), 4294967296u - 83u);
+	EXPECT_EQ(position_seed(5.0e9), static_cast<uint32_t>(5000000000ull - 4294967296ull));
+	EXPECT_EQ(position_seed(std::nan(""), 17), 17u);
+	EXPECT_EQ(seed_low_bits(-1), 0xFFFFFFFFu);
+
+	// A negative term shifts as its two's complement bits would, never as a shift of a negative number.
+	EXPECT_EQ(seed_shift_left(-3, 13), 4294967296u - 3u * 8192u);
+	EXPECT_EQ(seed_shift_left(1, 31), 0x80000000u);
+	EXPECT_EQ(seed_shift_left(1, 32), 0u);
+	EXPECT_EQ(seed_shift_left(1, 64), 0u);
+
+	// A seed formula of single-precision sums at a lakeside point keeps the plain formula's value.
+	const float x = -8.6f;
+	const float y = 0.31f;
+	const float z = -13.5f;
+	float s = 73.0f * x + 7.0f * y;
+	s = s + 131.0f * z;
+	EXPECT_EQ(position_seed(s, 17), static_cast<uint32_t>(static_cast<int32_t>(s) + 17));
 }

@@ -1,13 +1,14 @@
-#include "wildlife_kit.h"
+#include "kit/mesh.h"
 
-#include "toon_helpers.h"
-
-#include <godot_cpp/classes/audio_stream_player3d.hpp>
+#include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
+#include <godot_cpp/classes/resource.hpp>
+#include <godot_cpp/classes/resource_loader.hpp>
+#include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
-
+#include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/variant/basis.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 
@@ -15,26 +16,57 @@
 
 namespace godot {
 
-int64_t seed_truncate(double p_value) {
-	// ±2^63 are exact doubles; everything strictly between them truncates into the 64-bit range.
-	constexpr double LIMIT = 9223372036854775808.0;
-	if (!std::isfinite(p_value) || p_value >= LIMIT || p_value <= -LIMIT) {
-		return 0;
+Ref<Shader> load_toon_shader() {
+	ResourceLoader *loader = ResourceLoader::get_singleton();
+	// Asking first keeps a missing file quiet: load would print the loader's error line.
+	if (loader == nullptr || !loader->exists("res://assets/toon.gdshader", "")) {
+		return Ref<Shader>();
 	}
-	return static_cast<int64_t>(p_value);
+	Ref<Resource> resource = loader->load("res://assets/toon.gdshader", "", ResourceLoader::CACHE_MODE_REUSE);
+	return Ref<Shader>(Object::cast_to<Shader>(resource.ptr()));
 }
 
-float ease_toward(float p_value, float p_target, float p_rate, float p_dt) {
-	const float step = p_rate * p_dt;
-	const float gap = p_target - p_value;
-	if (std::fabs(gap) <= step) {
-		return p_target;
+Ref<ShaderMaterial> make_toon_material(const Ref<Shader> &p_shader, const Color &p_color, float p_rim) {
+	Ref<ShaderMaterial> material;
+	material.instantiate();
+	if (p_shader.is_valid()) {
+		material->set_shader(p_shader);
 	}
-	return gap > 0.0f ? p_value + step : p_value - step;
+	// Set even without a shader, so a piece built before the shader exists still has its look stored.
+	material->set_shader_parameter("albedo", p_color);
+	material->set_shader_parameter("rim", p_rim);
+	material->set_shader_parameter("roughness_value", TOON_ROUGHNESS);
+	return material;
 }
 
-float ease_exp(float p_value, float p_target, float p_k, float p_dt) {
-	return p_value + (p_target - p_value) * (1.0f - std::exp(-p_k * p_dt));
+MeshInstance3D *add_toon_box(Node *p_parent, const Ref<Shader> &p_shader, const Vector3 &p_size, const Vector3 &p_position, const Color &p_color, const Vector3 &p_rotation) {
+	Ref<BoxMesh> mesh;
+	mesh.instantiate();
+	mesh->set_size(p_size);
+	mesh->set_material(make_toon_material(p_shader, p_color, TOON_MESH_RIM));
+
+	MeshInstance3D *instance = memnew(MeshInstance3D);
+	instance->set_mesh(mesh);
+	// Basis::from_euler defaults to YXZ, the order 3D nodes use for their rotation.
+	instance->set_transform(Transform3D(Basis::from_euler(p_rotation), p_position));
+	p_parent->add_child(instance);
+	return instance;
+}
+
+MeshInstance3D *add_toon_sphere(Node *p_parent, const Ref<Shader> &p_shader, const Vector3 &p_position, const Color &p_color, float p_radius) {
+	Ref<SphereMesh> mesh;
+	mesh.instantiate();
+	mesh->set_radius(p_radius);
+	mesh->set_height(2.0f * p_radius);
+	mesh->set_radial_segments(16);
+	mesh->set_rings(8);
+	mesh->set_material(make_toon_material(p_shader, p_color, TOON_MESH_RIM));
+
+	MeshInstance3D *instance = memnew(MeshInstance3D);
+	instance->set_mesh(mesh);
+	instance->set_position(p_position);
+	p_parent->add_child(instance);
+	return instance;
 }
 
 Ref<SphereMesh> make_sphere_mesh(float p_radius, float p_height, int p_radial_segments, int p_rings) {
@@ -73,31 +105,6 @@ Ref<TorusMesh> make_torus_mesh(float p_inner_radius, float p_outer_radius, int p
 	mesh->set_rings(p_rings);
 	mesh->set_ring_segments(p_ring_segments);
 	return mesh;
-}
-
-float morning_dew_bell(float p_time_of_day) {
-	if (!(p_time_of_day > 0.23f && p_time_of_day < 0.37f)) {
-		return 0.0f;
-	}
-	return std::sin(3.14159f * (p_time_of_day - 0.23f) / 0.14f);
-}
-
-int show_dew_drops(MeshInstance3D *const *p_drops, int p_count, float p_dew) {
-	const bool shown = p_dew > 0.08f;
-	const float scale = 0.4f + 0.6f * p_dew;
-	int count = 0;
-	for (int i = 0; i < p_count; i++) {
-		MeshInstance3D *drop = p_drops[i];
-		if (!drop) {
-			continue;
-		}
-		drop->set_visible(shown);
-		if (shown) {
-			drop->set_scale(Vector3(scale, scale, scale));
-			count++;
-		}
-	}
-	return count;
 }
 
 Basis segment_basis(const Vector3 &p_from, const Vector3 &p_to) {
@@ -241,16 +248,6 @@ MeshInstance3D *add_candle_flame(Node *p_parent, float p_bottom_radius, float p_
 Vector3 candle_flicker(float p_clock, float p_slow, float p_fast) {
 	const float c = 0.85f + 0.15f * std::sin(p_slow * p_clock) + 0.08f * std::sin(p_fast * p_clock);
 	return Vector3(0.8f * c, c, 0.8f * c);
-}
-
-AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance) {
-	AudioStreamPlayer3D *voice = memnew(AudioStreamPlayer3D);
-	voice->set_name(p_name);
-	voice->set_stream(p_stream);
-	voice->set_volume_db(p_volume_db);
-	voice->set_max_distance(p_max_distance);
-	p_parent->add_child(voice);
-	return voice;
 }
 
 } // namespace godot

@@ -1,13 +1,9 @@
 #pragma once
 
-// What the creatures and the small props share: the sample-index hash their clips use for noise, seeds
-// made from positions, the two ways a value eases toward a target, and the pieces they build. Random
-// draws come from mt_random.h and clips are written through sound_clips.h.
-
-#include "sound_clips.h"
+// The pieces the game builds its bodies from: the shared toon look, primitive meshes, materials for glass
+// and fading marks, pivots, multimeshes, merged meshes and particle emitters.
 
 #include <godot_cpp/classes/array_mesh.hpp>
-#include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -16,11 +12,13 @@
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/shader.hpp>
+#include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 #include <godot_cpp/core/object.hpp>
 #include <godot_cpp/variant/basis.hpp>
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/vector3.hpp>
@@ -31,70 +29,31 @@
 
 namespace godot {
 
-class AudioStreamPlayer3D;
 class MultiMeshInstance3D;
 class CPUParticles3D;
 class Gradient;
 
-// ---- Index hash --------------------------------------------------------------------------------------
+// Rim strength and roughness the two mesh helpers give every piece.
+constexpr float TOON_MESH_RIM = 0.35f;
+constexpr float TOON_ROUGHNESS = 0.9f;
 
-// 1664525·i + 1013904223 modulo 2^32: a fresh value per sample index, not a running generator.
-constexpr uint32_t index_hash(uint32_t p_index) {
-	return 1664525u * p_index + 1013904223u;
-}
+// The shared toon shader, loaded through the resource cache; null when the file is missing or is not a
+// shader (or when no resource loader is running).
+Ref<Shader> load_toon_shader();
 
-// The hash's lowest 15 bits over 32767, minus 0.5: noise in [-0.5, 0.5].
-inline float index_noise(uint32_t p_index) {
-	return static_cast<float>(index_hash(p_index) & 0x7FFFu) / 32767.0f - 0.5f;
-}
+// A new material driven through "albedo", "rim" and "roughness_value". A null shader gives a material
+// without a shader that still carries the three parameters.
+Ref<ShaderMaterial> make_toon_material(const Ref<Shader> &p_shader, const Color &p_color, float p_rim);
 
-// The C library's classic step, ((1103515245·i + 12345) mod 32768) / 32767 − 0.5: the other fixed
-// per-sample noise the creaks use.
-inline float lcg_index_noise(uint32_t p_index) {
-	return static_cast<float>((1103515245u * p_index + 12345u) & 0x7FFFu) / 32767.0f - 0.5f;
-}
+// A new box of full extent p_size with its own toon material, added under p_parent at p_position,
+// turned by the Euler angles p_rotation (order YXZ). The parent keeps the node; the pointer is not owning.
+MeshInstance3D *add_toon_box(Node *p_parent, const Ref<Shader> &p_shader, const Vector3 &p_size, const Vector3 &p_position, const Color &p_color, const Vector3 &p_rotation = Vector3());
 
-// ---- Seeds from positions ----------------------------------------------------------------------------
-// A seed formula truncates a float sum toward zero and keeps the low 32 bits. The truncation goes into 64
-// bits after a range check, and every later step (adding, shifting, mixing) is unsigned, so no value of
-// any size is undefined; in-world positions give exactly the seeds of the plain formula.
+// A new full sphere of radius p_radius (16 radial segments, 8 rings) with its own toon material, added
+// under p_parent at p_position.
+MeshInstance3D *add_toon_sphere(Node *p_parent, const Ref<Shader> &p_shader, const Vector3 &p_position, const Color &p_color, float p_radius);
 
-// p_value truncated toward zero; 0 when it is not finite or lies outside the 64-bit range.
-int64_t seed_truncate(double p_value);
-
-// The low 32 bits of p_value (a negative value wraps modulo 2^32).
-constexpr uint32_t seed_low_bits(int64_t p_value) {
-	return static_cast<uint32_t>(static_cast<uint64_t>(p_value));
-}
-
-// seed_truncate(p_value) + p_add, kept to 32 bits.
-inline uint32_t position_seed(double p_value, int64_t p_add = 0) {
-	return static_cast<uint32_t>(static_cast<uint64_t>(seed_truncate(p_value)) + static_cast<uint64_t>(p_add));
-}
-
-// p_value (a truncated seed term) shifted left by p_bits as an unsigned value, kept to 32 bits.
-constexpr uint32_t seed_shift_left(int64_t p_value, unsigned p_bits) {
-	return p_bits >= 64 ? 0u : static_cast<uint32_t>(static_cast<uint64_t>(p_value) << p_bits);
-}
-
-// ---- Easing ------------------------------------------------------------------------------------------
-
-// Moves toward p_target by at most p_rate·p_dt and lands exactly on it when closer than that.
-float ease_toward(float p_value, float p_target, float p_rate, float p_dt);
-
-// value + (target − value)·(1 − e^(−k·dt)).
-float ease_exp(float p_value, float p_target, float p_k, float p_dt);
-
-// The early-morning dew bell: 0 up to time of day 0.23, rising to 1 at 0.30 and back to 0 at 0.37
-// (both ends excluded); 0 at every other time.
-float morning_dew_bell(float p_time_of_day);
-
-// Shows each drop while p_dew is above 0.08, scaled to 0.4 + 0.6·p_dew, and hides it otherwise (a
-// hidden drop keeps its scale). Returns how many are shown; missing drops are skipped.
-int show_dew_drops(MeshInstance3D *const *p_drops, int p_count, float p_dew);
-
-// ---- Pieces built in place ----------------------------------------------------------------------------
-// For the bodies a Part builds from its own mesh rather than through add_toon_box or add_toon_sphere.
+// Bodies built from a mesh of their own rather than through add_toon_box or add_toon_sphere.
 
 Ref<BoxMesh> make_box_mesh(const Vector3 &p_size);
 Ref<SphereMesh> make_sphere_mesh(float p_radius, float p_height, int p_radial_segments, int p_rings);
@@ -150,8 +109,6 @@ struct MeshPart {
 // skipped. The caller puts the material on surface 0.
 Ref<ArrayMesh> merge_mesh_parts(const std::vector<MeshPart> &p_parts);
 
-// ---- Particles ---------------------------------------------------------------------------------------
-
 // An emitter that sends its particles up (0, 1, 0) from a sphere: what fires, smoke, steam and bursts of
 // hearts share. A scale range of 1 to 1 is the engine's default.
 struct SphereEmitter {
@@ -187,26 +144,5 @@ MeshInstance3D *add_candle_flame(Node *p_parent, float p_bottom_radius, float p_
 // A candle flame's scale at clock p_clock: c = 0.85 + 0.15·sin(p_slow·t) + 0.08·sin(p_fast·t), the flame
 // stretching between 0.62 and 1.08 of its height and always 0.8 as wide: (0.8·c, c, 0.8·c).
 Vector3 candle_flicker(float p_clock, float p_slow, float p_fast);
-
-// ---- Clips -------------------------------------------------------------------------------------------
-
-// A one-shot clip of p_frames samples, sample i being p_sample(i) as a 16-bit value.
-template <class F>
-Ref<AudioStreamWAV> make_synth_clip(int64_t p_frames, F p_sample) {
-	PackedByteArray data = make_clip_data(p_frames);
-	for (int64_t i = 0; i < p_frames; i++) {
-		write_clip_sample(data, i, p_sample(i));
-	}
-	return make_clip_stream(data, false);
-}
-
-// A new positional player p_name under p_parent with p_stream, p_volume_db and p_max_distance; every
-// other setting keeps the engine's default.
-AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance);
-
-// Sample i's time in seconds at the clip rate, in single precision.
-inline float clip_time(int64_t p_index) {
-	return static_cast<float>(p_index) / static_cast<float>(CLIP_MIX_RATE);
-}
 
 } // namespace godot

@@ -1,6 +1,7 @@
 #include "test_support.h"
+#include "wildlife_test_support.h"
 
-#include "sound_clips.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/audio_stream_mp3.hpp>
@@ -316,4 +317,19 @@ TEST_F(SoundClipsTest, TurningLoopingOnForLoadedFiles) {
 	EXPECT_EQ(loaded_wav->get_loop_mode(), AudioStreamWAV::LOOP_FORWARD);
 
 	enable_stream_looping(Ref<AudioStream>()); // nothing to do, and no crash
+}
+
+TEST(WildlifeKit, SynthClipsAreOneShotSixteenBitMono) {
+	Ref<AudioStreamWAV> clip = make_synth_clip(5, [](int64_t i) { return sample_scaled_clamp(static_cast<float>(i) - 2.0f, 20000.0f); });
+	ASSERT_TRUE(clip.is_valid());
+	EXPECT_EQ(clip->get_format(), AudioStreamWAV::FORMAT_16_BITS);
+	EXPECT_EQ(clip->get_mix_rate(), 22050);
+	EXPECT_FALSE(clip->is_stereo());
+	EXPECT_EQ(clip->get_loop_mode(), AudioStreamWAV::LOOP_DISABLED);
+	ASSERT_EQ(clip_length(clip), 5);
+	const int16_t expected[5] = { -32000, -20000, 0, 20000, 32000 };
+	for (int i = 0; i < 5; i++) {
+		EXPECT_EQ(clip_sample_at(clip, i), expected[i]) << i;
+	}
+	EXPECT_FLOAT_EQ(clip_time(11025), 0.5f);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+// How the game makes its sounds: clips synthesised sample by sample into 16-bit mono streams, sound files
+// loaded when they exist, and the positional voices that play them.
+
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
+#include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/string.hpp>
@@ -10,6 +14,8 @@
 #include <vector>
 
 namespace godot {
+
+class AudioStreamPlayer3D;
 
 // Every synthesised clip is 16-bit signed mono PCM at this rate, low byte first.
 constexpr int CLIP_MIX_RATE = 22050;
@@ -50,5 +56,24 @@ Ref<AudioStream> load_first_optional_sound(const std::vector<String> &p_paths);
 // Makes a loaded sound file repeat: an MP3 gets its loop flag, a WAV loop mode forward; any other stream
 // is left as it is.
 void enable_stream_looping(const Ref<AudioStream> &p_stream);
+
+// A one-shot clip of p_frames samples, sample i being p_sample(i) as a 16-bit value.
+template <class F>
+Ref<AudioStreamWAV> make_synth_clip(int64_t p_frames, F p_sample) {
+	PackedByteArray data = make_clip_data(p_frames);
+	for (int64_t i = 0; i < p_frames; i++) {
+		write_clip_sample(data, i, p_sample(i));
+	}
+	return make_clip_stream(data, false);
+}
+
+// A new positional player p_name under p_parent with p_stream, p_volume_db and p_max_distance; every
+// other setting keeps the engine's default.
+AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance);
+
+// Sample i's time in seconds at the clip rate, in single precision.
+inline float clip_time(int64_t p_index) {
+	return static_cast<float>(p_index) / static_cast<float>(CLIP_MIX_RATE);
+}
 
 } // namespace godot
