@@ -1,6 +1,6 @@
 #pragma once
 
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
@@ -10,18 +10,14 @@ class BeachFinds : public Node3D {
 	GDCLASS(BeachFinds, Node3D)
 
 public:
-	static constexpr int ITEM_TYPES = 5;
 	static constexpr int STARFISH_ARMS = 5;
-
-private:
-	void _build();
 
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);
 
 public:
-	int get_item_types() const;
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 };
 
 } // namespace godot

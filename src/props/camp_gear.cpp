@@ -1,10 +1,7 @@
 #include "props/camp_gear.h"
 
 #include "kit/editor.h"
-#include "props/decor_set.h"
-#include "world/sky_cycle.h"
 
-#include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 
@@ -15,7 +12,7 @@ namespace {
 const Color LANTERN_METAL(0.3f, 0.28f, 0.26f);
 const Vector3 FACING_MAP(0, 0.15f, 0);
 
-std::vector<DecorPiece> camp_gear_pieces() {
+std::vector<DecorPiece> camp_gear_pieces(MeshInstance3D **r_flame) {
 	return {
 		decor_cylinder(0.18f, 0.18f, 0.92f, 10, Color(0.48f, 0.34f, 0.2f), 0.2f, Vector3(0, 0.18f, 0), Vector3(0, 0, Math_PI / 2)),
 		decor_cylinder(0.055f, 0.048f, 0.1f, 9, Color(0.8f, 0.84f, 0.82f), 0.2f, Vector3(0.1f, 0.4f, 0.05f)),
@@ -23,7 +20,7 @@ std::vector<DecorPiece> camp_gear_pieces() {
 		decor_box(Vector3(0.1f, 0.03f, 0.1f), LANTERN_METAL, Vector3(-0.3f, 0.03f, 0.25f)),
 		decor_glass(0.05f, 0.06f, 0.15f, 8, Color(0.92f, 0.82f, 0.58f, 0.45f), Vector3(-0.3f, 0.13f, 0.25f)),
 		decor_box(Vector3(0.11f, 0.02f, 0.11f), LANTERN_METAL, Vector3(-0.3f, 0.215f, 0.25f)),
-		decor_flame(0.028f, 0.06f, Vector3(-0.3f, 0.14f, 0.25f)),
+		decor_flame(0.028f, 0.06f, Vector3(-0.3f, 0.14f, 0.25f)).kept_in(r_flame),
 		decor_box(Vector3(0.44f, 0.006f, 0.3f), Color(0.94f, 0.9f, 0.76f), Vector3(0.42f, 0.02f, 0.1f), FACING_MAP),
 		decor_box(Vector3(0.18f, 0.007f, 0.12f), Color(0.4f, 0.56f, 0.42f), Vector3(0.36f, 0.03f, 0.06f), FACING_MAP),
 		decor_box(Vector3(0.1f, 0.007f, 0.14f), Color(0.6f, 0.46f, 0.3f), Vector3(0.52f, 0.03f, 0.16f), FACING_MAP),
@@ -45,7 +42,7 @@ void CampGear::_notification(int p_what) {
 			if (in_editor()) {
 				return;
 			}
-			lamp_flame = build_decor_set(this, camp_gear_pieces(), true);
+			build_decor_set(this, camp_gear_pieces(&lamp_flame), DecorStand::ON_GROUND);
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {
@@ -55,14 +52,6 @@ void CampGear::_notification(int p_what) {
 		default:
 			break;
 	}
-}
-
-int CampGear::get_item_types() const {
-	return DECOR_ITEM_TYPES;
-}
-
-bool CampGear::get_lamp_on() const {
-	return lamp_on;
 }
 
 } // namespace godot

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
@@ -13,11 +13,8 @@ protected:
 	static void _bind_methods();
 	void _notification(int p_what);
 
-private:
-	void build();
-
 public:
-	int get_item_types() const;
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 };
 
 } // namespace godot

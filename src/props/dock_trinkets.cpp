@@ -1,10 +1,7 @@
 #include "props/dock_trinkets.h"
 
 #include "kit/editor.h"
-#include "props/decor_set.h"
-#include "world/sky_cycle.h"
 
-#include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 
@@ -17,14 +14,15 @@ namespace {
 const Vector3 LYING_FLAT(Math_PI / 2, 0, 0);
 const Color TRAP_WOOD(0.46f, 0.34f, 0.22f);
 
-std::vector<DecorPiece> dock_trinket_pieces() {
+std::vector<DecorPiece> dock_trinket_pieces(MeshInstance3D **r_flame) {
 	std::vector<DecorPiece> pieces;
 	pieces.push_back(decor_box(Vector3(1.4f, 0.04f, 1.0f), Color(0.52f, 0.4f, 0.26f), Vector3(0, 0.02f, 0)));
 	// The coil's three turns are one mesh, each turn a little tighter and higher.
+	const int coil = static_cast<int>(pieces.size());
 	for (int i = 0; i < 3; i++) {
 		const float f = static_cast<float>(i);
 		DecorPiece turn = decor_torus(0.16f, 0.2f, 18, 4, Color(0.72f, 0.62f, 0.44f), 0.2f, Vector3(-0.42f, 0.055f + 0.018f * f, -0.18f), LYING_FLAT, Vector3(1 - 0.08f * f, 1, 1 - 0.08f * f));
-		turn.same_mesh = i > 0;
+		turn.mesh_of = i > 0 ? coil : -1;
 		pieces.push_back(turn);
 	}
 	pieces.push_back(decor_torus(0.16f, 0.25f, 18, 5, Color(0.9f, 0.46f, 0.22f), 0.2f, Vector3(0.15f, 0.2f, -0.15f), LYING_FLAT));
@@ -35,7 +33,7 @@ std::vector<DecorPiece> dock_trinket_pieces() {
 	pieces.push_back(decor_box(Vector3(0.09f, 0.07f, 0.09f), Color(0.28f, 0.26f, 0.24f), Vector3(0.42f, 0.075f, 0.2f)));
 	pieces.push_back(decor_glass(0.045f, 0.055f, 0.13f, 8, Color(0.9f, 0.8f, 0.56f, 0.45f), Vector3(0.42f, 0.17f, 0.2f)));
 	pieces.push_back(decor_box(Vector3(0.1f, 0.02f, 0.1f), Color(0.3f, 0.28f, 0.26f), Vector3(0.42f, 0.245f, 0.2f)));
-	pieces.push_back(decor_flame(0.022f, 0.05f, Vector3(0.42f, 0.16f, 0.2f)));
+	pieces.push_back(decor_flame(0.022f, 0.05f, Vector3(0.42f, 0.16f, 0.2f)).kept_in(r_flame));
 	pieces.push_back(decor_box(Vector3(0.34f, 0.3f, 0.28f), Color(0.56f, 0.4f, 0.24f), Vector3(-0.05f, 0.19f, 0.3f)));
 	for (int j = 0; j < 3; j++) {
 		pieces.push_back(decor_box(Vector3(0.36f, 0.03f, 0.02f), Color(0.42f, 0.3f, 0.18f), Vector3(-0.05f, 0.08f + 0.1f * static_cast<float>(j), 0.445f)));
@@ -62,7 +60,7 @@ void DockTrinkets::_notification(int p_what) {
 			if (in_editor()) {
 				return;
 			}
-			lamp_flame = build_decor_set(this, dock_trinket_pieces(), true);
+			build_decor_set(this, dock_trinket_pieces(&lamp_flame), DecorStand::ON_GROUND);
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {
@@ -72,14 +70,6 @@ void DockTrinkets::_notification(int p_what) {
 		default:
 			break;
 	}
-}
-
-int DockTrinkets::get_item_types() const {
-	return DECOR_ITEM_TYPES;
-}
-
-bool DockTrinkets::get_lamp_on() const {
-	return lamp_on;
 }
 
 } // namespace godot

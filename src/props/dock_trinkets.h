@@ -1,12 +1,9 @@
 #pragma once
 
-#include "node_ref.h"
-
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
-class MeshInstance3D;
 class SkyCycle;
 
 // The clutter on the deck by the dock: a rope coil, a life ring, a lantern that burns by night, a crate
@@ -25,8 +22,8 @@ protected:
 	void _notification(int p_what);
 
 public:
-	int get_item_types() const;
-	bool get_lamp_on() const;
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
+	bool get_lamp_on() const { return lamp_on; }
 };
 
 } // namespace godot

@@ -1,7 +1,6 @@
 #include "props/doorstep_box.h"
 
 #include "kit/editor.h"
-#include "props/decor_set.h"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -48,20 +47,9 @@ void DoorstepBox::_bind_methods() {
 }
 
 void DoorstepBox::_notification(int p_what) {
-	switch (p_what) {
-		case NOTIFICATION_READY: {
-			if (in_editor()) {
-				return;
-			}
-			build_decor_set(this, doorstep_box_pieces(), false);
-		} break;
-		default:
-			break;
+	if (p_what == NOTIFICATION_READY && !in_editor()) {
+		build_decor_set(this, doorstep_box_pieces(), DecorStand::AS_PLACED);
 	}
-}
-
-int DoorstepBox::get_item_types() const {
-	return DECOR_ITEM_TYPES;
 }
 
 } // namespace godot

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
@@ -14,7 +14,7 @@ protected:
 	void _notification(int p_what);
 
 public:
-	int get_item_types() const;
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 };
 
 } // namespace godot

@@ -1,7 +1,6 @@
 #include "props/entryway_shelf.h"
 
 #include "kit/editor.h"
-#include "props/decor_set.h"
 
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -49,20 +48,9 @@ void EntrywayShelf::_bind_methods() {
 }
 
 void EntrywayShelf::_notification(int p_what) {
-	switch (p_what) {
-		case NOTIFICATION_READY: {
-			if (in_editor()) {
-				return;
-			}
-			build_decor_set(this, entryway_shelf_pieces(), false);
-		} break;
-		default:
-			break;
+	if (p_what == NOTIFICATION_READY && !in_editor()) {
+		build_decor_set(this, entryway_shelf_pieces(), DecorStand::AS_PLACED);
 	}
-}
-
-int EntrywayShelf::get_item_types() const {
-	return DECOR_ITEM_TYPES;
 }
 
 } // namespace godot

@@ -1,7 +1,6 @@
 #include "props/fishing_gear.h"
 
 #include "kit/editor.h"
-#include "props/decor_set.h"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -49,20 +48,9 @@ void FishingGear::_bind_methods() {
 }
 
 void FishingGear::_notification(int p_what) {
-	switch (p_what) {
-		case NOTIFICATION_READY: {
-			if (in_editor()) {
-				return;
-			}
-			build_decor_set(this, fishing_gear_pieces(), true);
-		} break;
-		default:
-			break;
+	if (p_what == NOTIFICATION_READY && !in_editor()) {
+		build_decor_set(this, fishing_gear_pieces(), DecorStand::ON_GROUND);
 	}
-}
-
-int FishingGear::get_item_types() const {
-	return DECOR_ITEM_TYPES;
 }
 
 } // namespace godot

@@ -4,9 +4,7 @@
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "world/sky_cycle.h"
-#include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/geometry_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 
@@ -15,31 +13,28 @@
 
 namespace godot {
 
-void GardenWindmill::_build() {
-	const Ref<Shader> toon = load_toon_shader();
-	snap_to_ground(this, Lookup::FROM_ROOT);
+namespace {
 
+std::vector<DecorPiece> garden_windmill_pieces(Node3D **r_blades, MeshInstance3D **r_snow_cap) {
 	const Color wood(0.58f, 0.42f, 0.26f);
-	add_toon_mesh(this, make_cylinder_mesh(0.42f, 0.58f, 2.0f, 10, 1), toon, wood, Vector3(0, 1.0f, 0), Vector3(), Vector3(1, 1, 1), 0.2f);
-	add_toon_mesh(this, make_cylinder_mesh(0.02f, 0.48f, 0.55f, 10, 1), toon, Color(0.52f, 0.28f, 0.18f), Vector3(0, 2.27f, 0), Vector3(), Vector3(1, 1, 1), 0.2f);
-	add_toon_box(this, toon, Vector3(0.22f, 0.36f, 0.03f), Vector3(0, 0.2f, 0.56f), Color(0.24f, 0.18f, 0.12f));
-
-	blades = memnew(Node3D);
-	blades->set_name("Blades");
-	blades->set_position(Vector3(0, 2.05f, 0.55f));
-	add_child(blades);
-	add_toon_mesh(blades, make_sphere_mesh(0.06f, 0.12f, 16, 8), toon, Color(0.36f, 0.30f, 0.24f), Vector3());
+	std::vector<DecorPiece> pieces = {
+		decor_cylinder(0.42f, 0.58f, 2.0f, 10, wood, 0.2f, Vector3(0, 1.0f, 0)),
+		decor_cylinder(0.02f, 0.48f, 0.55f, 10, Color(0.52f, 0.28f, 0.18f), 0.2f, Vector3(0, 2.27f, 0)),
+		decor_box(Vector3(0.22f, 0.36f, 0.03f), Color(0.24f, 0.18f, 0.12f), Vector3(0, 0.2f, 0.56f)),
+	};
+	const int blades = decor_row(pieces, decor_pivot("Blades", Vector3(0, 2.05f, 0.55f)).kept_in(r_blades));
+	pieces.push_back(decor_sphere(0.06f, 0.12f, 16, 8, Color(0.36f, 0.30f, 0.24f), 0.35f, Vector3()).on(blades));
 	for (int i = 0; i < 4; i++) {
 		const float a = static_cast<float>(i) * static_cast<float>(Math_PI) / 2.0f;
 		const Vector3 turn(0, 0, a);
-		add_toon_box(blades, toon, Vector3(0.7f, 0.1f, 0.03f), Vector3(0.36f * std::cos(a), 0.36f * std::sin(a), 0), Color(0.90f, 0.86f, 0.74f), turn);
-		add_toon_box(blades, toon, Vector3(0.72f, 0.02f, 0.02f), Vector3(0.36f * std::cos(a), 0.36f * std::sin(a), 0.02f), wood, turn);
+		pieces.push_back(decor_box(Vector3(0.7f, 0.1f, 0.03f), Color(0.90f, 0.86f, 0.74f), Vector3(0.36f * std::cos(a), 0.36f * std::sin(a), 0), turn).on(blades));
+		pieces.push_back(decor_box(Vector3(0.72f, 0.02f, 0.02f), wood, Vector3(0.36f * std::cos(a), 0.36f * std::sin(a), 0.02f), turn).on(blades));
 	}
-
-	snow_cap = add_toon_mesh(this, make_sphere_mesh(0.42f, 0.16f, 10, 4), toon, Color(0.92f, 0.96f, 1.0f), Vector3(0, 2.5f, 0), Vector3(), Vector3(1, 1, 1), 0.2f);
-	snow_cap->set_visible(false);
-	snow_cap->set_cast_shadows_setting(GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);
+	pieces.push_back(decor_sphere(0.42f, 0.16f, 10, 4, Color(0.92f, 0.96f, 1.0f), 0.2f, Vector3(0, 2.5f, 0)).hide().kept_in(r_snow_cap));
+	return pieces;
 }
+
+} // namespace
 
 void GardenWindmill::advance(float p_dt) {
 	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
@@ -74,7 +69,7 @@ void GardenWindmill::_notification(int p_what) {
 			if (in_editor()) {
 				return;
 			}
-			_build();
+			build_decor_set(this, garden_windmill_pieces(&blades, &snow_cap), DecorStand::ON_GROUND);
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {

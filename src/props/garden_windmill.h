@@ -1,9 +1,6 @@
 #pragma once
 
-#include "node_ref.h"
-
-#include <godot_cpp/classes/mesh_instance3d.hpp>
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
@@ -24,15 +21,12 @@ public:
 	float spin = 1.0f;
 	bool snowed = false;
 
-private:
-	void _build();
-
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);
 
 public:
-	int get_item_types() const { return 5; }
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 	float get_spin() const { return spin; }
 	bool get_snowed() const { return snowed; }
 

@@ -17,8 +17,46 @@ namespace {
 
 constexpr float TOON_PIECE_RIM = 0.2f;
 
-MeshInstance3D *add_cylinder(Node *p_parent, const Ref<Shader> &p_toon, float p_top, float p_bottom, float p_height, int p_segments, const Vector3 &p_position, const Color &p_colour, const Vector3 &p_rotation = Vector3()) {
-	return add_toon_mesh(p_parent, make_cylinder_mesh(p_top, p_bottom, p_height, p_segments, 1), p_toon, p_colour, p_position, p_rotation, Vector3(1, 1, 1), TOON_PIECE_RIM);
+std::vector<DecorPiece> kitchen_shelf_pieces(MeshInstance3D **r_flame, Node3D **r_herbs) {
+	std::vector<DecorPiece> pieces = {
+		decor_box(Vector3(1.0f, 0.05f, 0.28f), Color(0.60f, 0.44f, 0.26f), Vector3(0, 0, 0)),
+		decor_box(Vector3(0.05f, 0.18f, 0.20f), Color(0.48f, 0.33f, 0.19f), Vector3(-0.38f, -0.10f, -0.06f)),
+		decor_box(Vector3(0.05f, 0.18f, 0.20f), Color(0.48f, 0.33f, 0.19f), Vector3(0.38f, -0.10f, -0.06f)),
+		decor_box(Vector3(1.0f, 0.03f, 0.30f), Color(0.70f, 0.62f, 0.46f), Vector3(0, 0.04f, 0)),
+		decor_ball(0.085f, Color(0.56f, 0.66f, 0.62f), Vector3(-0.30f, 0.13f, 0), Vector3(1.1f, 0.9f, 1.0f)),
+		decor_cylinder(0.015f, 0.03f, 0.12f, 6, Color(0.50f, 0.60f, 0.56f), TOON_PIECE_RIM, Vector3(-0.20f, 0.15f, 0), Vector3(0, 0, -0.9f)),
+		decor_torus(0.05f, 0.062f, 14, 3, Color(0.50f, 0.60f, 0.56f), TOON_PIECE_RIM, Vector3(-0.38f, 0.15f, 0), Vector3(1.5707964f, 0, 0)),
+		decor_ball(0.03f, Color(0.62f, 0.70f, 0.66f), Vector3(-0.30f, 0.215f, 0)),
+	};
+	for (int i = 0; i < 2; i++) {
+		const float x = 0.14f * static_cast<float>(i) - 0.08f;
+		pieces.push_back(decor_cylinder(0.036f, 0.028f, 0.05f, 9, Color(0.92f, 0.90f, 0.84f), TOON_PIECE_RIM, Vector3(x, 0.055f, 0.03f)));
+		pieces.push_back(decor_cylinder(0.052f, 0.045f, 0.01f, 10, Color(0.94f, 0.92f, 0.86f), TOON_PIECE_RIM, Vector3(x, 0.025f, 0.03f)));
+	}
+	// Both jars are of one glass.
+	int glass = -1;
+	for (int i = 0; i < 2; i++) {
+		const float x = 0.22f + 0.1f * static_cast<float>(i);
+		DecorPiece jar = decor_jar(0.04f, 0.036f, 0.105f, 9, Color(0.72f, 0.20f, 0.16f, 0.82f), Vector3(x, 0.085f, -0.02f), 0.18f);
+		if (glass < 0) {
+			glass = decor_row(pieces, jar);
+		} else {
+			pieces.push_back(jar.wearing(glass));
+		}
+		pieces.push_back(decor_box(Vector3(0.078f, 0.02f, 0.078f), Color(0.86f, 0.78f, 0.58f), Vector3(x, 0.145f, -0.02f)));
+	}
+	pieces.push_back(decor_box(Vector3(0.18f, 0.055f, 0.12f), Color(0.66f, 0.48f, 0.26f), Vector3(0.33f, 0.06f, 0.14f)));
+	pieces.push_back(decor_ball(0.065f, Color(0.80f, 0.58f, 0.30f), Vector3(0.33f, 0.11f, 0.14f), Vector3(1.15f, 0.65f, 0.8f)));
+	pieces.push_back(decor_cylinder(0.022f, 0.025f, 0.13f, 8, Color(0.94f, 0.90f, 0.78f), TOON_PIECE_RIM, Vector3(0.06f, 0.085f, -0.06f)));
+	pieces.push_back(decor_cylinder(0.04f, 0.045f, 0.018f, 8, Color(0.62f, 0.52f, 0.28f), TOON_PIECE_RIM, Vector3(0.06f, 0.017f, -0.06f)));
+	pieces.push_back(decor_candle(0.014f, 0.045f, Vector3(0.06f, 0.172f, -0.06f)).kept_in(r_flame));
+	const int herbs = decor_row(pieces, decor_pivot("DriedHerbs", Vector3(-0.44f, -0.02f, 0.06f)).kept_in(r_herbs));
+	for (int j = -1; j <= 1; j++) {
+		const float fj = static_cast<float>(j);
+		pieces.push_back(decor_box(Vector3(0.03f, 0.22f, 0.03f), Color(0.34f, 0.42f, 0.24f), Vector3(0.035f * fj, -0.11f, 0), Vector3(0, 0, 0.12f * fj)).on(herbs));
+	}
+	pieces.push_back(decor_box(Vector3(0.12f, 0.015f, 0.015f), Color(0.60f, 0.50f, 0.32f), Vector3()).on(herbs));
+	return pieces;
 }
 
 } // namespace
@@ -32,54 +70,7 @@ bool KitchenShelf::steam_time(float p_time_of_day) {
 	return p_time_of_day > 0.2f && p_time_of_day < 0.42f;
 }
 
-void KitchenShelf::_build() {
-	set_rotation(Vector3(0, WALL_YAW, 0));
-	const Ref<Shader> toon = load_toon_shader();
-
-	add_toon_box(this, toon, Vector3(1.0f, 0.05f, 0.28f), Vector3(0, 0, 0), Color(0.60f, 0.44f, 0.26f));
-	add_toon_box(this, toon, Vector3(0.05f, 0.18f, 0.20f), Vector3(-0.38f, -0.10f, -0.06f), Color(0.48f, 0.33f, 0.19f));
-	add_toon_box(this, toon, Vector3(0.05f, 0.18f, 0.20f), Vector3(0.38f, -0.10f, -0.06f), Color(0.48f, 0.33f, 0.19f));
-	add_toon_box(this, toon, Vector3(1.0f, 0.03f, 0.30f), Vector3(0, 0.04f, 0), Color(0.70f, 0.62f, 0.46f));
-
-	MeshInstance3D *teapot = add_toon_sphere(this, toon, Vector3(-0.30f, 0.13f, 0), Color(0.56f, 0.66f, 0.62f), 0.085f);
-	teapot->set_scale(Vector3(1.1f, 0.9f, 1.0f));
-	add_cylinder(this, toon, 0.015f, 0.03f, 0.12f, 6, Vector3(-0.20f, 0.15f, 0), Color(0.50f, 0.60f, 0.56f), Vector3(0, 0, -0.9f));
-	add_toon_mesh(this, make_torus_mesh(0.05f, 0.062f, 14, 3), toon, Color(0.50f, 0.60f, 0.56f), Vector3(-0.38f, 0.15f, 0), Vector3(1.5707964f, 0, 0), Vector3(1, 1, 1), TOON_PIECE_RIM);
-	add_toon_sphere(this, toon, Vector3(-0.30f, 0.215f, 0), Color(0.62f, 0.70f, 0.66f), 0.03f);
-
-	for (int i = 0; i < 2; i++) {
-		const float x = 0.14f * static_cast<float>(i) - 0.08f;
-		add_cylinder(this, toon, 0.036f, 0.028f, 0.05f, 9, Vector3(x, 0.055f, 0.03f), Color(0.92f, 0.90f, 0.84f));
-		add_cylinder(this, toon, 0.052f, 0.045f, 0.01f, 10, Vector3(x, 0.025f, 0.03f), Color(0.94f, 0.92f, 0.86f));
-	}
-	Ref<StandardMaterial3D> glass;
-	glass.instantiate();
-	glass->set_albedo(Color(0.72f, 0.20f, 0.16f, 0.82f));
-	glass->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
-	glass->set_roughness(0.18f);
-	for (int i = 0; i < 2; i++) {
-		const float x = 0.22f + 0.1f * static_cast<float>(i);
-		add_material_mesh(this, make_cylinder_mesh(0.04f, 0.036f, 0.105f, 9, 1), glass, Vector3(x, 0.085f, -0.02f));
-		add_toon_box(this, toon, Vector3(0.078f, 0.02f, 0.078f), Vector3(x, 0.145f, -0.02f), Color(0.86f, 0.78f, 0.58f));
-	}
-	add_toon_box(this, toon, Vector3(0.18f, 0.055f, 0.12f), Vector3(0.33f, 0.06f, 0.14f), Color(0.66f, 0.48f, 0.26f));
-	MeshInstance3D *loaf = add_toon_sphere(this, toon, Vector3(0.33f, 0.11f, 0.14f), Color(0.80f, 0.58f, 0.30f), 0.065f);
-	loaf->set_scale(Vector3(1.15f, 0.65f, 0.8f));
-	add_cylinder(this, toon, 0.022f, 0.025f, 0.13f, 8, Vector3(0.06f, 0.085f, -0.06f), Color(0.94f, 0.90f, 0.78f));
-	add_cylinder(this, toon, 0.04f, 0.045f, 0.018f, 8, Vector3(0.06f, 0.017f, -0.06f), Color(0.62f, 0.52f, 0.28f));
-
-	flame = add_candle_flame(this, 0.014f, 0.045f, Vector3(0.06f, 0.172f, -0.06f));
-
-	dried_herbs = memnew(Node3D);
-	dried_herbs->set_name("DriedHerbs");
-	dried_herbs->set_position(Vector3(-0.44f, -0.02f, 0.06f));
-	add_child(dried_herbs);
-	for (int j = -1; j <= 1; j++) {
-		const float fj = static_cast<float>(j);
-		add_toon_box(dried_herbs, toon, Vector3(0.03f, 0.22f, 0.03f), Vector3(0.035f * fj, -0.11f, 0), Color(0.34f, 0.42f, 0.24f), Vector3(0, 0, 0.12f * fj));
-	}
-	add_toon_box(dried_herbs, toon, Vector3(0.12f, 0.015f, 0.015f), Vector3(), Color(0.60f, 0.50f, 0.32f));
-
+void KitchenShelf::add_tea_steam() {
 	Ref<StandardMaterial3D> vapour = make_fade_material(Color(0.94f, 0.95f, 0.93f, 0.2f));
 	const Ref<SphereMesh> puff = make_sphere_mesh(0.022f, 0.044f, 5, 3);
 	puff->set_material(vapour);
@@ -102,7 +93,6 @@ void KitchenShelf::_build() {
 void KitchenShelf::advance(float p_dt) {
 	anim_time += p_dt;
 	const SkyCycle *weather = keep_neighbour(sky, this, "SkyCycle", Lookup::FROM_ROOT);
-	flame_on = true;
 	if (flame) {
 		flame->set_scale(flame_scale(anim_time));
 	}
@@ -130,7 +120,8 @@ void KitchenShelf::_notification(int p_what) {
 			if (in_editor()) {
 				return;
 			}
-			_build();
+			build_turned_decor_set(this, kitchen_shelf_pieces(&flame, &dried_herbs), WALL_YAW);
+			add_tea_steam();
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {

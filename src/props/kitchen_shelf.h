@@ -1,10 +1,8 @@
 #pragma once
 
-#include "node_ref.h"
+#include "props/decor_set.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
-#include <godot_cpp/classes/mesh_instance3d.hpp>
-#include <godot_cpp/classes/node3d.hpp>
 
 namespace godot {
 
@@ -24,7 +22,6 @@ public:
 	CPUParticles3D *tea_steam = nullptr;
 	NodeRef<SkyCycle> sky;
 	float anim_time = 0.0f;
-	bool flame_on = true;
 	bool steam_on = false;
 	float herbs_sway = 0.0f;
 
@@ -34,15 +31,16 @@ public:
 	static bool steam_time(float p_time_of_day);
 
 private:
-	void _build();
+	void add_tea_steam();
 
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);
 
 public:
-	int get_item_types() const { return 5; }
-	bool get_flame_on() const { return flame_on; }
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
+	// The candle is never put out.
+	bool get_flame_on() const { return true; }
 	bool get_steam_on() const { return steam_on; }
 	float get_herbs_sway() const { return herbs_sway; }
 

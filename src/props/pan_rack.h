@@ -1,6 +1,6 @@
 #pragma once
 
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
@@ -9,18 +9,12 @@ namespace godot {
 class PanRack : public Node3D {
 	GDCLASS(PanRack, Node3D)
 
-public:
-	static constexpr int ITEM_TYPES = 5;
-
-private:
-	void _build();
-
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);
 
 public:
-	int get_item_types() const { return ITEM_TYPES; }
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 };
 
 } // namespace godot

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
@@ -10,21 +10,16 @@ class PathTrinkets : public Node3D {
 	GDCLASS(PathTrinkets, Node3D)
 
 public:
-	static constexpr int ITEM_TYPES = 5;
-
 	Node3D *bell = nullptr;
 	Node3D *feather = nullptr;
 	float time = 0.0f;
 	float sway = 0.0f;
 
-	int get_item_types() const { return ITEM_TYPES; }
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 	float get_sway() const { return sway; }
 
 	// One frame of the bell and the feather.
 	void advance(float p_delta);
-
-private:
-	void _build();
 
 protected:
 	static void _bind_methods();

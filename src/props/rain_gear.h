@@ -1,13 +1,10 @@
 #pragma once
 
-#include "node_ref.h"
-
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
 class CPUParticles3D;
-class MeshInstance3D;
 class SkyCycle;
 
 // Rain gear by a rain barrel: the barrel fills in rain and slowly empties in dry weather; heavier rain
@@ -16,8 +13,6 @@ class RainGear : public Node3D {
 	GDCLASS(RainGear, Node3D)
 
 public:
-	static constexpr int ITEM_TYPES = 5;
-
 	MeshInstance3D *water_surface = nullptr;
 	CPUParticles3D *splash = nullptr;
 	NodeRef<SkyCycle> sky;
@@ -25,7 +20,7 @@ public:
 	bool splashing = false;
 	float clock = 0.0f;
 
-	int get_item_types() const { return ITEM_TYPES; }
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 	float get_water_level() const { return barrel_level; }
 	bool get_splashing() const { return splashing; }
 
@@ -34,7 +29,7 @@ protected:
 	void _notification(int p_what);
 
 private:
-	void build_gear();
+	void add_splash();
 	void process_frame(float p_delta);
 };
 

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "node_ref.h"
-
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
 class CPUParticles3D;
-class MeshInstance3D;
 class SkyCycle;
 
 // A reading nook: armchair, side table with a cup of tea, and a floor lamp that follow the clock.
@@ -15,8 +12,6 @@ class ReadingCorner : public Node3D {
 	GDCLASS(ReadingCorner, Node3D)
 
 public:
-	static constexpr int ITEM_TYPES = 5;
-
 	MeshInstance3D *lamp_glow = nullptr;
 	CPUParticles3D *tea_steam = nullptr;
 	NodeRef<SkyCycle> sky;
@@ -24,7 +19,7 @@ public:
 	bool lamp_on = false;
 	bool steam_on = false;
 
-	int get_item_types() const { return ITEM_TYPES; }
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 	bool get_lamp_on() const { return lamp_on; }
 	bool get_steam_on() const { return steam_on; }
 
@@ -33,7 +28,6 @@ protected:
 	void _notification(int p_what);
 
 private:
-	void build_corner();
 	void process_frame(float p_delta);
 };
 

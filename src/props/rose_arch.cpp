@@ -3,7 +3,6 @@
 #include "kit/editor.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"
-#include "world/terrain_placement.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -11,6 +10,38 @@
 #include <cmath>
 
 namespace godot {
+
+namespace {
+
+std::vector<DecorPiece> rose_arch_pieces(Node3D **r_arch) {
+	std::vector<DecorPiece> pieces;
+	const int arch = decor_row(pieces, decor_pivot("Arch", Vector3()).kept_in(r_arch));
+	const Color wood(0.52f, 0.38f, 0.24f);
+	pieces.push_back(decor_box(Vector3(0.09f, 1.7f, 0.09f), wood, Vector3(-0.62f, 0.85f, 0)).on(arch));
+	pieces.push_back(decor_box(Vector3(0.09f, 1.7f, 0.09f), wood, Vector3(0.62f, 0.85f, 0)).on(arch));
+	for (int i = 0; i < 5; i++) {
+		const float a = 3.14159f - 0.7854f * static_cast<float>(i);
+		pieces.push_back(decor_box(Vector3(0.3f, 0.07f, 0.09f), wood, Vector3(0.58f * std::cos(a), 1.7f + 0.3f * std::sin(a), 0), Vector3(0, 0, a - 1.5708f)).on(arch));
+	}
+	// The climbing leaves and roses grow on the posts but do not lean with the frame.
+	for (int j = 0; j < 14; j++) {
+		const float wobble = 0.03f * std::sin(0.45f * static_cast<float>(j));
+		const float x = (j <= 6 ? -0.62f : 0.62f) + wobble;
+		const float y = 0.15f + 0.11f * static_cast<float>(j % 7);
+		pieces.push_back(decor_ball(0.045f, Color(0.30f, 0.50f, 0.24f), Vector3(x, y, 0.05f)));
+		if (j % 3 == 0) {
+			const Color rose = j % 6 == 0 ? Color(0.84f, 0.30f, 0.34f) : Color(0.90f, 0.56f, 0.62f);
+			pieces.push_back(decor_ball(0.05f, rose, Vector3(x + 0.03f, y + 0.04f, 0.07f)));
+		}
+	}
+	for (int k = 0; k < 3; k++) {
+		const float b = 3.14159f - static_cast<float>(k);
+		pieces.push_back(decor_ball(0.05f, Color(0.86f, 0.32f, 0.36f), Vector3(0.55f * std::cos(b), 1.78f + 0.25f * std::sin(b), 0.05f)));
+	}
+	return pieces;
+}
+
+} // namespace
 
 void RoseArch::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_item_types"), &RoseArch::get_item_types);
@@ -23,7 +54,8 @@ void RoseArch::_notification(int p_what) {
 			if (in_editor()) {
 				return;
 			}
-			build();
+			build_decor_set(this, rose_arch_pieces(&arch), DecorStand::ON_GROUND);
+			add_petals();
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {
@@ -38,35 +70,7 @@ void RoseArch::_notification(int p_what) {
 	}
 }
 
-void RoseArch::build() {
-	const Ref<Shader> shader = load_toon_shader();
-	snap_to_ground(this, Lookup::FROM_ROOT);
-
-	arch = add_pivot(this, "Arch", Vector3());
-	const Color wood(0.52f, 0.38f, 0.24f);
-	add_toon_box(arch, shader, Vector3(0.09f, 1.7f, 0.09f), Vector3(-0.62f, 0.85f, 0), wood);
-	add_toon_box(arch, shader, Vector3(0.09f, 1.7f, 0.09f), Vector3(0.62f, 0.85f, 0), wood);
-	for (int i = 0; i < 5; i++) {
-		const float a = 3.14159f - 0.7854f * static_cast<float>(i);
-		add_toon_box(arch, shader, Vector3(0.3f, 0.07f, 0.09f), Vector3(0.58f * std::cos(a), 1.7f + 0.3f * std::sin(a), 0), wood, Vector3(0, 0, a - 1.5708f));
-	}
-
-	// The climbing leaves and roses grow on the posts but do not lean with the frame.
-	for (int j = 0; j < 14; j++) {
-		const float wobble = 0.03f * std::sin(0.45f * static_cast<float>(j));
-		const float x = (j <= 6 ? -0.62f : 0.62f) + wobble;
-		const float y = 0.15f + 0.11f * static_cast<float>(j % 7);
-		add_toon_sphere(this, shader, Vector3(x, y, 0.05f), Color(0.30f, 0.50f, 0.24f), 0.045f);
-		if (j % 3 == 0) {
-			const Color rose = j % 6 == 0 ? Color(0.84f, 0.30f, 0.34f) : Color(0.90f, 0.56f, 0.62f);
-			add_toon_sphere(this, shader, Vector3(x + 0.03f, y + 0.04f, 0.07f), rose, 0.05f);
-		}
-	}
-	for (int k = 0; k < 3; k++) {
-		const float b = 3.14159f - static_cast<float>(k);
-		add_toon_sphere(this, shader, Vector3(0.55f * std::cos(b), 1.78f + 0.25f * std::sin(b), 0.05f), Color(0.86f, 0.32f, 0.36f), 0.05f);
-	}
-
+void RoseArch::add_petals() {
 	Ref<StandardMaterial3D> petal_material;
 	petal_material.instantiate();
 	petal_material->set_shading_mode(BaseMaterial3D::SHADING_MODE_UNSHADED);

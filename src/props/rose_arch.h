@@ -1,6 +1,6 @@
 #pragma once
 
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
@@ -11,18 +11,16 @@ class RoseArch : public Node3D {
 	GDCLASS(RoseArch, Node3D)
 
 public:
-	static constexpr int ITEM_TYPES = 5;
-
 	Node3D *arch = nullptr;
 	CPUParticles3D *petals = nullptr;
 	float sway_time = 0.0f;
 	float sway = 0.0f;
 
-	int get_item_types() const { return ITEM_TYPES; }
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 	float get_sway() const { return sway; }
 
 private:
-	void build();
+	void add_petals();
 
 protected:
 	static void _bind_methods();

@@ -5,7 +5,6 @@
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "world/sky_cycle.h"
-#include "world/terrain_placement.h"
 
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -13,6 +12,53 @@
 #include <cmath>
 
 namespace godot {
+
+namespace {
+
+// The pieces that move with the weather, kept as they are built.
+struct StationParts {
+	Node3D **anemometer;
+	Node3D **vane;
+	Node3D **windsock;
+	MeshInstance3D **rain_water;
+	MeshInstance3D **thermo_column;
+};
+
+std::vector<DecorPiece> weather_station_pieces(const StationParts &p_parts) {
+	const Vector3 straight;
+	const Vector3 unit(1, 1, 1);
+	const Color painted(0.92f, 0.9f, 0.84f);
+	std::vector<DecorPiece> pieces = {
+		decor_box(Vector3(0.09f, 1.8f, 0.09f), Color(0.52f, 0.38f, 0.24f), Vector3(0, 0.9f, 0)),
+		decor_box(Vector3(0.5f, 0.03f, 0.3f), painted, Vector3(0.3f, 1.05f, 0)),
+	};
+	const int anemometer = decor_row(pieces, decor_pivot("Anemometer", Vector3(0, 1.92f, 0)).kept_in(p_parts.anemometer));
+	for (int i = 0; i < 3; i++) {
+		// Steps of 2.094 rad, a hair short of a third of a turn.
+		const float a = 2.094f * static_cast<float>(i);
+		pieces.push_back(decor_box(Vector3(0.16f, 0.015f, 0.015f), Color(0.6f, 0.62f, 0.64f), Vector3(0.08f * std::cos(a), 0, 0.08f * std::sin(a)), Vector3(0, -a, 0)).on(anemometer));
+		pieces.push_back(decor_ball(0.035f, Color(0.7f, 0.72f, 0.74f), Vector3(0.18f * std::cos(a), 0, 0.18f * std::sin(a))).on(anemometer));
+	}
+	const int vane = decor_row(pieces, decor_pivot("Vane", Vector3(0, 1.72f, 0)).kept_in(p_parts.vane));
+	const Color iron(0.4f, 0.38f, 0.36f);
+	pieces.push_back(decor_box(Vector3(0.3f, 0.02f, 0.02f), iron, Vector3()).on(vane));
+	pieces.push_back(decor_box(Vector3(0.08f, 0.1f, 0.01f), iron, Vector3(-0.14f, 0.04f, 0), Vector3(0, 0, 0.6f)).on(vane));
+	pieces.push_back(decor_cylinder(0.1f, 0.09f, 0.34f, 9, Color(0.72f, 0.78f, 0.8f, 0.9f), 0.2f, Vector3(0.55f, 0.17f, 0), straight, unit));
+	pieces.push_back(decor_cylinder(0.085f, 0.085f, 0.01f, 9, Color(0.3f, 0.5f, 0.6f), 0.1f, Vector3(0.55f, 0.16f, 0), straight, unit).kept_in(p_parts.rain_water));
+	pieces.push_back(decor_box(Vector3(0.1f, 0.5f, 0.03f), Color(0.94f, 0.92f, 0.86f), Vector3(0.3f, 1.3f, 0.1f)));
+	pieces.push_back(decor_cylinder(0.012f, 0.012f, 0.4f, 6, Color(0.82f, 0.22f, 0.18f), 0.2f, Vector3(0.3f, 1.18f, 0.12f), straight, Vector3(1, 0.7f, 1)).kept_in(p_parts.thermo_column));
+	pieces.push_back(decor_box(Vector3(0.05f, 0.05f, 0.05f), Color(0.44f, 0.32f, 0.2f), Vector3(-0.55f, 1.7f, 0)));
+	const int windsock = decor_row(pieces, decor_pivot("Windsock", Vector3(-0.55f, 1.7f, 0), Vector3(0, 0.4f, -0.4f)).kept_in(p_parts.windsock));
+	const Color stripe(0.86f, 0.46f, 0.22f);
+	for (int k = 0; k < 3; k++) {
+		const float fk = static_cast<float>(k);
+		// Laid along the pivot's +z, narrowing toward the tail.
+		pieces.push_back(decor_cylinder(0.055f - 0.012f * fk, 0.045f - 0.012f * fk, 0.14f, 8, k == 1 ? painted : stripe, 0.2f, Vector3(0, 0, 0.2f + 0.13f * fk), Vector3(static_cast<float>(Math_PI) / 2.0f, 0, 0), unit).on(windsock));
+	}
+	return pieces;
+}
+
+} // namespace
 
 void WeatherStation::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_item_types"), &WeatherStation::get_item_types);
@@ -27,7 +73,7 @@ void WeatherStation::_notification(int p_what) {
 			if (in_editor()) {
 				return;
 			}
-			build();
+			build_decor_set(this, weather_station_pieces({ &anemometer, &vane, &windsock, &rain_water, &thermo_column }), DecorStand::ON_GROUND);
 			set_process(true);
 		} break;
 		case NOTIFICATION_PROCESS: {
@@ -35,45 +81,6 @@ void WeatherStation::_notification(int p_what) {
 		} break;
 		default:
 			break;
-	}
-}
-
-void WeatherStation::build() {
-	const Ref<Shader> shader = load_toon_shader();
-	snap_to_ground(this, Lookup::FROM_ROOT);
-	const Vector3 straight;
-	const Vector3 unit(1, 1, 1);
-	const Color painted(0.92f, 0.9f, 0.84f);
-
-	add_toon_box(this, shader, Vector3(0.09f, 1.8f, 0.09f), Vector3(0, 0.9f, 0), Color(0.52f, 0.38f, 0.24f));
-	add_toon_box(this, shader, Vector3(0.5f, 0.03f, 0.3f), Vector3(0.3f, 1.05f, 0), painted);
-
-	anemometer = add_pivot(this, "Anemometer", Vector3(0, 1.92f, 0));
-	for (int i = 0; i < 3; i++) {
-		// Steps of 2.094 rad, a hair short of a third of a turn.
-		const float a = 2.094f * static_cast<float>(i);
-		add_toon_box(anemometer, shader, Vector3(0.16f, 0.015f, 0.015f), Vector3(0.08f * std::cos(a), 0, 0.08f * std::sin(a)), Color(0.6f, 0.62f, 0.64f), Vector3(0, -a, 0));
-		add_toon_sphere(anemometer, shader, Vector3(0.18f * std::cos(a), 0, 0.18f * std::sin(a)), Color(0.7f, 0.72f, 0.74f), 0.035f);
-	}
-
-	vane = add_pivot(this, "Vane", Vector3(0, 1.72f, 0));
-	const Color iron(0.4f, 0.38f, 0.36f);
-	add_toon_box(vane, shader, Vector3(0.3f, 0.02f, 0.02f), Vector3(), iron);
-	add_toon_box(vane, shader, Vector3(0.08f, 0.1f, 0.01f), Vector3(-0.14f, 0.04f, 0), iron, Vector3(0, 0, 0.6f));
-
-	add_toon_mesh(this, make_cylinder_mesh(0.1f, 0.09f, 0.34f, 9, 1), shader, Color(0.72f, 0.78f, 0.8f, 0.9f), Vector3(0.55f, 0.17f, 0), straight, unit, 0.2f);
-	rain_water = add_toon_mesh(this, make_cylinder_mesh(0.085f, 0.085f, 0.01f, 9, 1), shader, Color(0.3f, 0.5f, 0.6f), Vector3(0.55f, 0.16f, 0), straight, unit, 0.1f);
-	add_toon_box(this, shader, Vector3(0.1f, 0.5f, 0.03f), Vector3(0.3f, 1.3f, 0.1f), Color(0.94f, 0.92f, 0.86f));
-	thermo_column = add_toon_mesh(this, make_cylinder_mesh(0.012f, 0.012f, 0.4f, 6, 1), shader, Color(0.82f, 0.22f, 0.18f), Vector3(0.3f, 1.18f, 0.12f), straight, Vector3(1, 0.7f, 1), 0.2f);
-	add_toon_box(this, shader, Vector3(0.05f, 0.05f, 0.05f), Vector3(-0.55f, 1.7f, 0), Color(0.44f, 0.32f, 0.2f));
-
-	windsock = add_pivot(this, "Windsock", Vector3(-0.55f, 1.7f, 0));
-	windsock->set_rotation(Vector3(0, 0.4f, -0.4f));
-	const Color stripe(0.86f, 0.46f, 0.22f);
-	for (int k = 0; k < 3; k++) {
-		const float fk = static_cast<float>(k);
-		// Laid along the pivot's +z, narrowing toward the tail.
-		add_toon_mesh(windsock, make_cylinder_mesh(0.055f - 0.012f * fk, 0.045f - 0.012f * fk, 0.14f, 8, 1), shader, k == 1 ? painted : stripe, Vector3(0, 0, 0.2f + 0.13f * fk), Vector3(static_cast<float>(Math_PI) / 2.0f, 0, 0), unit, 0.2f);
 	}
 }
 

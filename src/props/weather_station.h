@@ -1,12 +1,9 @@
 #pragma once
 
-#include "node_ref.h"
-
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
-class MeshInstance3D;
 class SkyCycle;
 
 // A garden weather station on a post: the anemometer spins and the windsock rises with the rain, the
@@ -15,8 +12,6 @@ class WeatherStation : public Node3D {
 	GDCLASS(WeatherStation, Node3D)
 
 public:
-	static constexpr int ITEM_TYPES = 5;
-
 	Node3D *anemometer = nullptr;
 	Node3D *windsock = nullptr;
 	Node3D *vane = nullptr;
@@ -29,7 +24,7 @@ public:
 	float rain_level = 0.0f;
 	float temp_level = 0.7f;
 
-	int get_item_types() const { return ITEM_TYPES; }
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 	float get_wind() const { return wind; }
 	float get_rain_level() const { return rain_level; }
 	float get_temp_level() const { return temp_level; }
@@ -39,7 +34,6 @@ protected:
 	void _notification(int p_what);
 
 private:
-	void build();
 	void process_frame(float p_delta);
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <godot_cpp/classes/node3d.hpp>
+#include "props/decor_set.h"
 
 namespace godot {
 
@@ -8,18 +8,12 @@ namespace godot {
 class WoodenToys : public Node3D {
 	GDCLASS(WoodenToys, Node3D)
 
-public:
-	static constexpr int ITEM_TYPES = 5;
-
-	int get_item_types() const { return ITEM_TYPES; }
-
-private:
-	// Built once at READY; the set never processes.
-	void build();
-
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);
+
+public:
+	int get_item_types() const { return DECOR_ITEM_TYPES; }
 };
 
 } // namespace godot
