@@ -4,7 +4,6 @@
 #include "kit/editor.h"
 #include "kit/mesh.h"
 
-#include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
@@ -34,11 +33,7 @@ void CabinDoor::_notification(int p_what) {
 			build();
 			// The save system may have restored the door before it was built.
 			pose_pivot();
-			open_sound = load_open_creak("door_open_creak.wav");
-			close_sound = load_close_creak();
-			door_audio = add_sfx_player(this, "DoorAudio", 6.0f, 25.0f);
-			add_to_group("interactables");
-			set_process(true);
+			hinge.start(this, "door_open_creak.wav", "DoorAudio", 6.0f, 25.0f);
 		} break;
 		default:
 			break;
@@ -52,21 +47,8 @@ void CabinDoor::build() {
 	add_toon_box(this, toon, Vector3(0.14f, 2.0f, 0.16f), Vector3(0.61f, 1.0f, 0.0f), frame);
 	add_toon_box(this, toon, Vector3(1.36f, 0.16f, 0.16f), Vector3(0.0f, 1.97f, 0.0f), frame);
 
-	pivot = memnew(Node3D);
-	pivot->set_name("Pivot");
-	pivot->set_position(Vector3(-0.54f, 0.0f, 0.0f));
-	add_child(pivot);
-	StaticBody3D *panel = add_static_body(pivot, "Panel", Vector3(0.54f, 0.0f, 0.0f));
-
-	Ref<BoxMesh> leaf_mesh;
-	leaf_mesh.instantiate();
-	leaf_mesh->set_size(Vector3(1.04f, 1.9f, 0.09f));
-	leaf_mesh->set_material(make_toon_material(toon, Color(0.55f, 0.36f, 0.2f, 1.0f), TOON_MESH_RIM));
-	MeshInstance3D *leaf = memnew(MeshInstance3D);
-	leaf->set_name("Leaf");
-	leaf->set_mesh(leaf_mesh);
-	leaf->set_position(Vector3(0.0f, 0.95f, 0.0f));
-	panel->add_child(leaf);
+	StaticBody3D *panel = add_static_body(hinge.add_pivot(this, Vector3(-0.54f, 0.0f, 0.0f)), "Panel", Vector3(0.54f, 0.0f, 0.0f));
+	add_hinged_panel(panel, "Leaf", toon, Vector3(1.04f, 1.9f, 0.09f), Vector3(0.0f, 0.95f, 0.0f), Color(0.55f, 0.36f, 0.2f, 1.0f));
 	add_toon_box(panel, toon, Vector3(0.72f, 0.62f, 0.02f), Vector3(0.0f, 1.32f, 0.0f), frame);
 	add_toon_box(panel, toon, Vector3(0.72f, 0.62f, 0.02f), Vector3(0.0f, 0.52f, 0.0f), frame);
 
@@ -103,13 +85,13 @@ void CabinDoor::build() {
 }
 
 void CabinDoor::pose_pivot() {
-	if (pivot) {
-		pivot->set_rotation(Vector3(0.0f, OPEN_ANGLE * swing_sign * smoothstep_unit(open_progress), 0.0f));
+	if (hinge.pivot) {
+		hinge.pivot->set_rotation(Vector3(0.0f, OPEN_ANGLE * swing_sign * hinge.eased_progress(), 0.0f));
 	}
 }
 
 String CabinDoor::get_prompt() const {
-	return String::utf8(open_amount > 0.5f ? "按 E 关门" : "按 E 开门");
+	return String::utf8(hinge.is_open() ? "按 E 关门" : "按 E 开门");
 }
 
 Vector3 CabinDoor::get_interact_pos() const {
@@ -121,46 +103,29 @@ float CabinDoor::get_interact_distance() const {
 }
 
 void CabinDoor::interact(const Vector3 &p_player_pos) {
-	if (open_amount > 0.5f) {
-		open_amount = 0.0f;
-	} else {
-		const Vector3 local = to_local(p_player_pos);
-		swing_sign = local.z > 0.0f ? 1.0f : -1.0f;
-		open_amount = 1.0f;
+	// The door swings away from the player.
+	if (!hinge.is_open()) {
+		swing_sign = to_local(p_player_pos).z > 0.0f ? 1.0f : -1.0f;
 	}
-	if (door_audio) {
-		const Ref<AudioStream> creak = open_sound.is_valid() ? open_sound : close_sound;
-		if (creak.is_valid()) {
-			door_audio->set_stream(creak);
-			door_audio->play();
-		}
-	}
+	hinge.toggle();
 }
 
 bool CabinDoor::is_open() const {
-	return open_amount > 0.5f;
+	return hinge.is_open();
 }
 
 void CabinDoor::set_open_state(bool p_open, int32_t p_sign) {
-	if (p_open) {
-		open_progress = 1.0f;
-		open_amount = 1.0f;
-		if (p_sign != 0) {
-			swing_sign = p_sign > 0 ? 1.0f : -1.0f;
-		}
-	} else {
-		open_progress = 0.0f;
-		open_amount = 0.0f;
+	hinge.set_open(p_open);
+	if (p_open && p_sign != 0) {
+		swing_sign = p_sign > 0 ? 1.0f : -1.0f;
 	}
 	pose_pivot();
 }
 
 void CabinDoor::_process(double p_delta) {
-	if (open_progress == open_amount || !pivot) {
-		return;
+	if (hinge.swing(static_cast<float>(p_delta), SWING_RATE)) {
+		pose_pivot();
 	}
-	open_progress = hinge_step(open_progress, open_amount, static_cast<float>(p_delta) * SWING_RATE);
-	pose_pivot();
 }
 
 } // namespace godot

@@ -1,10 +1,7 @@
 #pragma once
 
+#include "interactables/hinged_part.h"
 #include "interactables/interactable.h"
-
-#include <godot_cpp/classes/audio_stream.hpp>
-#include <godot_cpp/classes/audio_stream_player3d.hpp>
-#include <godot_cpp/classes/ref.hpp>
 
 namespace godot {
 
@@ -18,14 +15,9 @@ public:
 	static constexpr float OPEN_ANGLE = 1.92f;
 	static constexpr float SWING_RATE = 3.0f;
 
-	Node3D *pivot = nullptr;
-	float open_progress = 0.0f;
-	// Both read by the save system.
-	float open_amount = 0.0f;
+	HingedPart hinge;
+	// The side the leaf swings to; the save system reads it with the hinge's open_amount.
 	float swing_sign = 1.0f;
-	AudioStreamPlayer3D *door_audio = nullptr;
-	Ref<AudioStream> open_sound;
-	Ref<AudioStream> close_sound;
 
 private:
 	void build();

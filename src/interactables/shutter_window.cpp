@@ -1,13 +1,9 @@
 #include "interactables/shutter_window.h"
 
-#include "interactables/homestead_helpers.h"
 #include "kit/editor.h"
 #include "kit/mesh.h"
 
-#include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/core/memory.hpp>
 
 namespace godot {
 
@@ -26,11 +22,7 @@ void ShutterWindow::_notification(int p_what) {
 			build();
 			// The save system may have restored the shutter before it was built.
 			pose_pivot();
-			open_sound = load_open_creak("window_open_creak.wav");
-			close_sound = load_close_creak();
-			window_audio = add_sfx_player(this, "WindowAudio", 5.0f, 20.0f);
-			add_to_group("interactables");
-			set_process(true);
+			hinge.start(this, "window_open_creak.wav", "WindowAudio", 5.0f, 20.0f);
 		} break;
 		default:
 			break;
@@ -48,31 +40,20 @@ void ShutterWindow::build() {
 	add_toon_box(this, toon, Vector3(0.09f, h + 0.18f, 0.08f), Vector3(0.5f * w + 0.06f, 0.0f, 0.02f), frame);
 	add_toon_box(this, toon, Vector3(w + 0.26f, 0.07f, 0.18f), Vector3(0.0f, -(0.5f * h + 0.06f) - 0.07f, 0.05f), frame);
 
-	pivot = memnew(Node3D);
-	pivot->set_name("Pivot");
-	pivot->set_position(Vector3(0.0f, 0.5f * h + 0.03f, 0.08f));
-	add_child(pivot);
-	Ref<BoxMesh> board_mesh;
-	board_mesh.instantiate();
-	board_mesh->set_size(Vector3(w + 0.06f, h + 0.06f, 0.05f));
-	board_mesh->set_material(make_toon_material(toon, Color(0.48f, 0.32f, 0.18f, 1.0f), TOON_MESH_RIM));
-	MeshInstance3D *board = memnew(MeshInstance3D);
-	board->set_name("Board");
-	board->set_mesh(board_mesh);
-	board->set_position(Vector3(0.0f, -0.5f * h - 0.03f, 0.0f));
-	pivot->add_child(board);
+	Node3D *pivot = hinge.add_pivot(this, Vector3(0.0f, 0.5f * h + 0.03f, 0.08f));
+	add_hinged_panel(pivot, "Board", toon, Vector3(w + 0.06f, h + 0.06f, 0.05f), Vector3(0.0f, -0.5f * h - 0.03f, 0.0f), Color(0.48f, 0.32f, 0.18f, 1.0f));
 	add_toon_box(pivot, toon, Vector3(w + 0.06f, 0.08f, 0.02f), Vector3(0.0f, -0.22f * h, 0.035f), frame);
 	add_toon_box(pivot, toon, Vector3(w + 0.06f, 0.08f, 0.02f), Vector3(0.0f, -0.78f * h, 0.035f), frame);
 }
 
 void ShutterWindow::pose_pivot() {
-	if (pivot) {
-		pivot->set_rotation(Vector3(-OPEN_ANGLE * smoothstep_unit(open_progress), 0.0f, 0.0f));
+	if (hinge.pivot) {
+		hinge.pivot->set_rotation(Vector3(-OPEN_ANGLE * hinge.eased_progress(), 0.0f, 0.0f));
 	}
 }
 
 String ShutterWindow::get_prompt() const {
-	return String::utf8(open_amount > 0.5f ? "按 E 关窗" : "按 E 开窗");
+	return String::utf8(hinge.is_open() ? "按 E 关窗" : "按 E 开窗");
 }
 
 Vector3 ShutterWindow::get_interact_pos() const {
@@ -88,32 +69,22 @@ bool ShutterWindow::requires_line_of_sight() const {
 }
 
 void ShutterWindow::interact(const Vector3 &) {
-	open_amount = open_amount > 0.5f ? 0.0f : 1.0f;
-	if (window_audio) {
-		const Ref<AudioStream> creak = open_sound.is_valid() ? open_sound : close_sound;
-		if (creak.is_valid()) {
-			window_audio->set_stream(creak);
-			window_audio->play();
-		}
-	}
+	hinge.toggle();
 }
 
 bool ShutterWindow::is_open() const {
-	return open_amount > 0.5f;
+	return hinge.is_open();
 }
 
 void ShutterWindow::set_open_state(bool p_open) {
-	open_progress = p_open ? 1.0f : 0.0f;
-	open_amount = open_progress;
+	hinge.set_open(p_open);
 	pose_pivot();
 }
 
 void ShutterWindow::_process(double p_delta) {
-	if (open_progress == open_amount || !pivot) {
-		return;
+	if (hinge.swing(static_cast<float>(p_delta), SWING_RATE)) {
+		pose_pivot();
 	}
-	open_progress = hinge_step(open_progress, open_amount, static_cast<float>(p_delta) * SWING_RATE);
-	pose_pivot();
 }
 
 } // namespace godot

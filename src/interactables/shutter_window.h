@@ -1,10 +1,7 @@
 #pragma once
 
+#include "interactables/hinged_part.h"
 #include "interactables/interactable.h"
-
-#include <godot_cpp/classes/audio_stream.hpp>
-#include <godot_cpp/classes/audio_stream_player3d.hpp>
-#include <godot_cpp/classes/ref.hpp>
 
 namespace godot {
 
@@ -17,16 +14,11 @@ public:
 	static constexpr float OPEN_ANGLE = 1.45f;
 	static constexpr float SWING_RATE = 2.6f;
 
-	Node3D *pivot = nullptr;
-	float open_progress = 0.0f;
-	// Read by the save system.
-	float open_amount = 0.0f;
+	// The save system reads the hinge's open_amount.
+	HingedPart hinge;
 	// Every shutter has the same opening.
 	float width = 1.14f;
 	float height = 0.94f;
-	AudioStreamPlayer3D *window_audio = nullptr;
-	Ref<AudioStream> open_sound;
-	Ref<AudioStream> close_sound;
 
 private:
 	void build();

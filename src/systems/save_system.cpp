@@ -241,7 +241,7 @@ bool restore_chest(const SaveSystem &, Chest &p_chest, const bool &p_looted) {
 
 // "0" closed, "1" or "-1" open to that side.
 bool door_text(const SaveSystem &, const CabinDoor &p_door, String &r_state) {
-	r_state = p_door.open_amount <= 0.5f ? "0" : (p_door.swing_sign > 0.0f ? "1" : "-1");
+	r_state = p_door.hinge.open_amount <= 0.5f ? "0" : (p_door.swing_sign > 0.0f ? "1" : "-1");
 	return true;
 }
 
@@ -271,7 +271,7 @@ bool windows_text(const SaveSystem &, const Node &p_homestead, String &r_open) {
 		if (!window) {
 			return false;
 		}
-		open.push_back(window->open_amount > 0.5f ? "1" : "0");
+		open.push_back(window->hinge.open_amount > 0.5f ? "1" : "0");
 	}
 	r_open = String(",").join(open);
 	return true;

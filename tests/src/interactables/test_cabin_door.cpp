@@ -15,11 +15,11 @@ protected:
 
 	// Frames of 1/60 s until the leaf rests.
 	void settle() {
-		for (int i = 0; i < 40 && door->open_progress != door->open_amount; i++) {
+		for (int i = 0; i < 40 && door->hinge.open_progress != door->hinge.open_amount; i++) {
 			step();
 		}
 	}
-	float leaf_angle() const { return door->pivot->get_rotation().y; }
+	float leaf_angle() const { return door->hinge.pivot->get_rotation().y; }
 	bool ray_blocked(const Vector3 &p_from, const Vector3 &p_to) {
 		Ref<World3D> world = door->get_world_3d();
 		return !world->get_direct_space_state()->intersect_ray(PhysicsRayQueryParameters3D::create(p_from, p_to)).is_empty();
@@ -45,7 +45,7 @@ TEST_F(CabinDoorTest, SwingsAwayFromThePlayerAtThreePerSecond) {
 		EXPECT_EQ(door->swing_sign, c.sign) << c.player.x;
 		EXPECT_EQ(door->get_prompt(), String::utf8("按 E 关门"));
 		step(10);
-		EXPECT_NEAR(door->open_progress, 0.5f, 1e-5f);
+		EXPECT_NEAR(door->hinge.open_progress, 0.5f, 1e-5f);
 		EXPECT_NEAR(leaf_angle(), 0.96f * c.sign, 1e-5f);
 		settle();
 		EXPECT_NEAR(leaf_angle(), 1.92f * c.sign, 1e-5f);
@@ -67,19 +67,19 @@ TEST_F(CabinDoorTest, ClosingRetracesTheArcAndPressesReverseMidSwing) {
 	EXPECT_EQ(door->get_prompt(), String::utf8("按 E 开门"));
 	step(5);
 	EXPECT_GT(leaf_angle(), 0.0f);
-	const float closing_progress = door->open_progress;
+	const float closing_progress = door->hinge.open_progress;
 	// Reopened from the same side mid-swing: it turns back from where it is.
 	door->interact(Vector3(0, 1, 2));
 	step(1);
-	EXPECT_NEAR(door->open_progress, closing_progress + 0.05f, 1e-5f);
+	EXPECT_NEAR(door->hinge.open_progress, closing_progress + 0.05f, 1e-5f);
 	door->interact(Vector3(0, 1, 2));
 	step(3);
 	// Reopened from the other side: the mirrored angle at once, then open from there.
-	const float progress = door->open_progress;
+	const float progress = door->hinge.open_progress;
 	door->interact(Vector3(0, 1, -2));
 	EXPECT_EQ(door->swing_sign, -1.0f);
 	step(1);
-	EXPECT_NEAR(door->open_progress, progress + 0.05f, 1e-5f);
+	EXPECT_NEAR(door->hinge.open_progress, progress + 0.05f, 1e-5f);
 	EXPECT_LT(leaf_angle(), 0.0f);
 }
 
@@ -103,7 +103,7 @@ TEST_F(CabinDoorTest, RestoresPoseTheLeafWithoutASwing) {
 		door->set_open_state(c.open, c.sign);
 		EXPECT_EQ(door->is_open(), c.open);
 		EXPECT_EQ(door->swing_sign, c.swing_sign);
-		EXPECT_FLOAT_EQ(door->open_progress, c.open ? 1.0f : 0.0f);
+		EXPECT_FLOAT_EQ(door->hinge.open_progress, c.open ? 1.0f : 0.0f);
 		EXPECT_NEAR(leaf_angle(), c.angle, 1e-5f);
 		step(1);
 		EXPECT_NEAR(leaf_angle(), c.angle, 1e-5f);
@@ -112,7 +112,7 @@ TEST_F(CabinDoorTest, RestoresPoseTheLeafWithoutASwing) {
 	CabinDoor *early = memnew(CabinDoor);
 	early->set_open_state(true, -1);
 	scene_root()->add_child(early);
-	EXPECT_NEAR(early->pivot->get_rotation().y, -1.92f, 1e-5f);
+	EXPECT_NEAR(early->hinge.pivot->get_rotation().y, -1.92f, 1e-5f);
 	EXPECT_EQ(early->get_prompt(), String::utf8("按 E 关门"));
 }
 

@@ -75,7 +75,7 @@ protected:
 	std::string shown_windows() const {
 		std::string text;
 		for (ShutterWindow *s : shutters) {
-			text += s->pivot->get_rotation().x < -1.0f ? "1" : "0";
+			text += s->hinge.pivot->get_rotation().x < -1.0f ? "1" : "0";
 		}
 		return text;
 	}
@@ -100,7 +100,7 @@ TEST_F(SaveSystemHomesteadTest, SavedLeavesStartOpenWithTheirPrompts) {
 		end_run();
 		write_save(std::string("[game]\n\n") + c.save);
 		start_run();
-		EXPECT_NEAR(door->pivot->get_rotation().y, c.door_angle, 1e-5f) << c.save;
+		EXPECT_NEAR(door->hinge.pivot->get_rotation().y, c.door_angle, 1e-5f) << c.save;
 		EXPECT_EQ(door->get_prompt(), String::utf8(c.door_prompt)) << c.save;
 		EXPECT_EQ(shown_windows(), c.windows) << c.save;
 		for (int i = 0; i < 4; i++) {
@@ -109,7 +109,7 @@ TEST_F(SaveSystemHomesteadTest, SavedLeavesStartOpenWithTheirPrompts) {
 		EXPECT_EQ(has_blanket(), c.blanket) << c.save;
 		// Restored states hold still: no swing on the frames that follow.
 		tree_->step(3);
-		EXPECT_NEAR(door->pivot->get_rotation().y, c.door_angle, 1e-5f) << c.save;
+		EXPECT_NEAR(door->hinge.pivot->get_rotation().y, c.door_angle, 1e-5f) << c.save;
 		EXPECT_EQ(shown_windows(), c.windows) << c.save;
 	}
 }
@@ -135,7 +135,7 @@ TEST_F(SaveSystemHomesteadTest, PlayedStatesComeBackNextRun) {
 	EXPECT_TRUE(chest->is_looted());
 	EXPECT_TRUE(has_blanket());
 	EXPECT_FALSE(chest->is_open());
-	EXPECT_NEAR(door->pivot->get_rotation().y, -1.92f, 1e-5f);
+	EXPECT_NEAR(door->hinge.pivot->get_rotation().y, -1.92f, 1e-5f);
 	EXPECT_EQ(shown_windows(), "0010");
 
 	// Closed again and saved: the closed states are written too.
