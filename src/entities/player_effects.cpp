@@ -1,6 +1,7 @@
 #include "entities/player.h"
 
 #include "kit/lookup.h"
+#include "world/mushroom_glow.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"
@@ -213,24 +214,12 @@ void Player::build_glow_trail() {
 void Player::update_glow_trail(float p_delta) {
 	TerrainBuilder *ground = keep_terrain(terrain, this, Lookup::SIBLING, true);
 	const bool near = ground && ground->is_near_mushroom(get_global_position(), 1.6f);
-	if (near) {
-		glow_trail_time = 5.0f - p_delta;
-	} else if (glow_trail_time > 0.0f) {
-		glow_trail_time -= p_delta;
-	} else {
-		if (glow_trail && glow_trail->is_emitting()) {
-			glow_trail->set_emitting(false);
+	CPUParticles3D *trail = mushroom_glow_frame(glow_trail, glow_trail_time, near, 5.0f, p_delta, [this]() { build_glow_trail(); });
+	if (trail && !trail->is_emitting()) {
+		if (trail->get_amount() != 4) {
+			trail->set_amount(4);
 		}
-		return;
-	}
-	if (!glow_trail) {
-		build_glow_trail();
-	}
-	if (glow_trail && !glow_trail->is_emitting()) {
-		if (glow_trail->get_amount() != 4) {
-			glow_trail->set_amount(4);
-		}
-		glow_trail->set_emitting(true);
+		trail->set_emitting(true);
 	}
 }
 

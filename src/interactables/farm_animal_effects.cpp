@@ -3,6 +3,7 @@
 #include "kit/clips.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"
+#include "world/mushroom_glow.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"
 
@@ -198,27 +199,15 @@ void FarmAnimal::_update_weather_effects(float p_delta, float p_night) {
 void FarmAnimal::update_glow_trail(float p_delta) {
 	const TerrainBuilder *terrain = find_terrain(this, Lookup::SIBLING, true);
 	const bool near = terrain && terrain->is_near_mushroom(get_global_position(), 1.35f);
-	if (near) {
-		glow_timer = 4.0f - p_delta;
-	} else if (glow_timer > 0.0f) {
-		glow_timer -= p_delta;
-	} else {
-		if (glow_trail && glow_trail->is_emitting()) {
-			glow_trail->set_emitting(false);
-		}
+	CPUParticles3D *trail = mushroom_glow_frame(glow_trail, glow_timer, near, 4.0f, p_delta, [this]() { build_glow_trail(); });
+	if (!trail) {
 		return;
 	}
-	if (!glow_trail) {
-		build_glow_trail();
-		if (!glow_trail) {
-			return;
-		}
-	}
-	glow_trail->set_emitting(true);
+	trail->set_emitting(true);
 	const int amount = std::max(2, static_cast<int>(12.0f * std::min(0.25f * glow_timer, 1.0f)));
 	// A new amount restarts the emitter and drops its live particles.
-	if (glow_trail->get_amount() != amount) {
-		glow_trail->set_amount(amount);
+	if (trail->get_amount() != amount) {
+		trail->set_amount(amount);
 	}
 }
 
