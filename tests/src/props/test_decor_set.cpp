@@ -1,5 +1,6 @@
 #include "props/camp_gear.h"
 #include "props/crate_stack.h"
+#include "props/decor_pattern_fixture.h"
 #include "props/dock_trinkets.h"
 #include "props/doorstep_box.h"
 #include "props/entryway_shelf.h"
@@ -8,9 +9,6 @@
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
-#include <godot_cpp/classes/multi_mesh.hpp>
-#include <godot_cpp/classes/multi_mesh_instance3d.hpp>
-#include <godot_cpp/classes/primitive_mesh.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -20,10 +18,6 @@
 using namespace godot;
 
 namespace {
-
-MeshInstance3D *piece(Node *p_set, int p_index) {
-	return Object::cast_to<MeshInstance3D>(p_set->get_child(p_index));
-}
 
 Ref<StandardMaterial3D> standard_of(Node *p_set, int p_index) {
 	return piece(p_set, p_index)->get_mesh()->surface_get_material(0);
@@ -35,17 +29,6 @@ Color toon_albedo(Node *p_set, int p_index) {
 }
 
 } // namespace
-
-class DecorPatternTest : public WildlifeTest {
-protected:
-	Node3D *add_set(const char *p_class, const Vector3 &p_position) {
-		Node3D *set = Object::cast_to<Node3D>(ClassDB::instantiate(p_class));
-		set->set_name(p_class);
-		set->set_position(p_position);
-		scene_root()->add_child(set);
-		return set;
-	}
-};
 
 TEST_F(DecorPatternTest, EachSetBuildsItsTableOnceAndOnlyTheLampSetsProcess) {
 	TerrainBuilder *terrain = add_idle<TerrainBuilder>("Terrain");
@@ -88,83 +71,6 @@ TEST_F(DecorPatternTest, InTheEditorNoSetBuildsOrProcesses) {
 		EXPECT_EQ(int(set->call("get_item_types")), 5) << cls;
 	}
 	standin::set_editor_hint(false);
-}
-
-// The two lamp sets share the rule: on strictly before 0.26 and after 0.74 of the day.
-TEST_F(DecorPatternTest, LampsBurnStrictlyOutsideTheDayWindow) {
-	add_sky();
-	CampGear *gear = Object::cast_to<CampGear>(add_set("CampGear", Vector3()));
-	DockTrinkets *dock = Object::cast_to<DockTrinkets>(add_set("DockTrinkets", Vector3()));
-	EXPECT_FALSE(gear->get_lamp_on());
-	const struct {
-		float time_of_day;
-		bool on;
-	} table[] = { { 0.2599f, true }, { 0.26f, false }, { 0.5f, false }, { 0.74f, false }, { 0.7401f, true }, { 0.0f, true } };
-	for (const auto &row : table) {
-		SCOPED_TRACE(row.time_of_day);
-		sky->time_of_day = row.time_of_day;
-		step();
-		for (Node3D *set : { static_cast<Node3D *>(gear), static_cast<Node3D *>(dock) }) {
-			EXPECT_EQ(bool(set->call("get_lamp_on")), row.on);
-			MeshInstance3D *flame = set == gear ? gear->lamp_flame : dock->lamp_flame;
-			ASSERT_NE(flame, nullptr);
-			EXPECT_EQ(flame->is_visible(), row.on);
-			EXPECT_EQ(flame->get_cast_shadows_setting(), GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);
-		}
-	}
-}
-
-TEST_F(DecorPatternTest, WithoutASkyTheFlameStaysDarkButFlickersAndASkyLaterLightsIt) {
-	DockTrinkets *dock = Object::cast_to<DockTrinkets>(add_set("DockTrinkets", Vector3()));
-	ASSERT_NE(dock->lamp_flame, nullptr);
-	EXPECT_FALSE(dock->lamp_flame->is_visible());
-	step();
-	const Vector3 first = dock->lamp_flame->get_scale();
-	step(7);
-	EXPECT_FALSE(dock->lamp_flame->is_visible());
-	EXPECT_FALSE(dock->get_lamp_on());
-	EXPECT_NE(dock->lamp_flame->get_scale(), first);
-	add_sky()->time_of_day = 0.9f;
-	step();
-	EXPECT_TRUE(dock->get_lamp_on());
-	EXPECT_TRUE(dock->lamp_flame->is_visible());
-
-	// The dock's flicker at π/2 s: b = 0.85 + 0.15·sin 3π + 0.07·sin 5.5π = 0.78.
-	dock->time = static_cast<float>(Math_PI / 2) - 1.0f / 64.0f;
-	step(1, 1.0 / 64.0);
-	EXPECT_TRUE(dock->lamp_flame->get_scale().is_equal_approx(Vector3(0.624f, 0.78f, 0.624f)));
-}
-
-TEST_F(DecorPatternTest, TheCrateStackDrawsItsRepeatedPiecesAsFourSizedMultiMeshes) {
-	CrateStack *stack = Object::cast_to<CrateStack>(add_set("CrateStack", Vector3()));
-	ASSERT_EQ(stack->get_child_count(), 6);
-	const struct {
-		const char *name;
-		int count;
-	} kinds[] = { { "Crates", 3 }, { "Slats", 3 }, { "Barrels", 2 }, { "Hoops", 4 } };
-	for (int i = 0; i < 4; i++) {
-		MultiMeshInstance3D *node = Object::cast_to<MultiMeshInstance3D>(stack->get_child(i));
-		ASSERT_NE(node, nullptr) << i;
-		EXPECT_EQ(String(node->get_name()), String(kinds[i].name));
-		Ref<MultiMesh> multi = node->get_multimesh();
-		ASSERT_TRUE(multi.is_valid());
-		EXPECT_EQ(multi->get_transform_format(), MultiMesh::TRANSFORM_3D);
-		EXPECT_EQ(multi->get_instance_count(), kinds[i].count);
-	}
-	EXPECT_NE(piece(stack, 4), nullptr);
-	EXPECT_NE(piece(stack, 5), nullptr);
-
-	// The upper crate is scaled in its own axes, then turned: its x axis keeps the crate's width.
-	Ref<MultiMesh> crates = Object::cast_to<MultiMeshInstance3D>(stack->get_child(0))->get_multimesh();
-	const Transform3D upper = crates->get_instance_transform(1);
-	EXPECT_NEAR(upper.basis.get_column(0).length(), 0.46f, 1e-5f);
-	EXPECT_NEAR(upper.basis.get_column(0).y, 0.0f, 1e-6f);
-	EXPECT_TRUE(upper.origin.is_equal_approx(Vector3(-0.1f, 0.63f, 0.02f)));
-	// Barrel 1's hoops are instances 2 and 3, at 0.1 and 0.34 m.
-	Ref<MultiMesh> hoops = Object::cast_to<MultiMeshInstance3D>(stack->get_child(3))->get_multimesh();
-	EXPECT_TRUE(hoops->get_instance_transform(2).origin.is_equal_approx(Vector3(0.85f, 0.1f, 0.15f)));
-	EXPECT_TRUE(hoops->get_instance_transform(3).origin.is_equal_approx(Vector3(0.85f, 0.34f, 0.15f)));
-	EXPECT_TRUE(hoops->get_instance_transform(0).basis.get_scale().is_equal_approx(Vector3(0.205f, 0.02f, 0.205f)));
 }
 
 // A few pieces of each table where a loop or a special material could go wrong.

@@ -1,0 +1,45 @@
+#pragma once
+
+// The camp yard's props (the dog, the oven, the washing line, the coop, the fairy ring, the guitar and the
+// bookshelf), each run frame by frame at a fixed 1/60 s beside a sky the test sets, a player and a
+// director that records every hint.
+
+#include "props/prop_fixture.h"
+#include "props/scene_reach.h"
+
+#include <godot_cpp/variant/utility_functions.hpp>
+
+#include <cmath>
+
+inline int peak_of(const godot::Ref<godot::AudioStreamWAV> &p_clip) {
+	int peak = 0;
+	for (int64_t i = 0; i < clip_length(p_clip); i++) {
+		peak = std::max(peak, std::abs(static_cast<int>(clip_sample_at(p_clip, i))));
+	}
+	return peak;
+}
+
+// A prop named after its class under p_parent.
+template <class T>
+T *spawn_prop(godot::Node *p_parent, const godot::Vector3 &p_position, const godot::Vector3 &p_rotation = godot::Vector3()) {
+	T *prop = memnew(T);
+	prop->set_name(T::get_class_static());
+	prop->set_position(p_position);
+	prop->set_rotation(p_rotation);
+	p_parent->add_child(prop);
+	return prop;
+}
+
+class CampYardPropTest : public PropTest {
+protected:
+	// A real player that stays where the test puts it.
+	godot::Player *add_still_player(const godot::Vector3 &p_feet) {
+		godot::Player *body = add_player(p_feet);
+		hold_still(body);
+		return body;
+	}
+	template <class T>
+	T *add_prop(const godot::Vector3 &p_position, const godot::Vector3 &p_rotation = godot::Vector3()) {
+		return spawn_prop<T>(scene_root(), p_position, p_rotation);
+	}
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// The still props (the willow, the rose arch, the window sill, the writing desk and the still sets of toys,
+// games and winter things): one row per prop of what it does, and a prop added by class name.
+
+#include "props/scene_reach.h"
+#include "wildlife_test_support.h"
+
+#include <vector>
+
+struct StillRow {
+	const char *cls;
+	// Stands itself on the terrain found from the root.
+	bool snaps;
+	bool processes;
+	// Its own turn after READY, replacing the scene's; a negative value keeps the scene's.
+	float yaw;
+	// What it answers before READY, in the editor and alone in the tree alike.
+	std::vector<std::pair<const char *, godot::Variant>> answers;
+};
+
+class StillPropTest : public WildlifeTest {
+protected:
+	godot::Node3D *add_prop(const char *p_cls, const godot::Vector3 &p_position, godot::Node *p_parent = nullptr) {
+		godot::Node3D *prop = godot::Object::cast_to<godot::Node3D>(godot::ClassDB::instantiate(p_cls));
+		prop->set_name(p_cls);
+		prop->set_position(p_position);
+		prop->set_rotation(godot::Vector3(0, 0.25f, 0));
+		(p_parent ? p_parent : scene_root())->add_child(prop);
+		return prop;
+	}
+	void expect_answers(godot::Node3D *p_prop, const StillRow &p_row) {
+		for (const auto &answer : p_row.answers) {
+			EXPECT_EQ(p_prop->call(answer.first), answer.second) << p_row.cls << " " << answer.first;
+		}
+	}
+};

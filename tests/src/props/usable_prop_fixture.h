@@ -1,0 +1,36 @@
+#pragma once
+
+// The usable props' tests: the prop fixture, a plain node standing in for the player, and a prop added by
+// name at a place and a turn.
+
+#include "entities/player_fixture.h"
+#include "props/prop_fixture.h"
+#include "props/scene_reach.h"
+#include "wildlife_test_support.h"
+
+#include <godot_cpp/classes/global_constants.hpp>
+
+inline float yaw_of(const godot::Node3D *p_node) {
+	return p_node->get_rotation().y;
+}
+
+class UsablePropTest : public PropTest {
+protected:
+	// A plain node named "Player" standing in for the player.
+	godot::Node3D *add_stand_in(const godot::Vector3 &p_position) {
+		godot::Node3D *stand_in = memnew(godot::Node3D);
+		stand_in->set_name("Player");
+		stand_in->set_position(p_position);
+		scene_root()->add_child(stand_in);
+		return stand_in;
+	}
+	template <class T>
+	T *add_prop(const char *p_name, const godot::Vector3 &p_position, const godot::Vector3 &p_rotation = godot::Vector3()) {
+		T *prop = memnew(T);
+		prop->set_name(p_name);
+		prop->set_position(p_position);
+		prop->set_rotation(p_rotation);
+		scene_root()->add_child(prop);
+		return prop;
+	}
+};
