@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/check_format.sh
 scripts/check_sealed.sh
+scripts/check_test_names.sh
 
 jobs=$(nproc)
 
