@@ -45,6 +45,16 @@ private:
 	Node3D *_listen_parent = nullptr;
 	int32_t _listeners = 0;
 	bool _listening = false;
+	// The global transform as last worked out (the parent's global times the local, as the engine
+	// composes it), kept until this node or a 3D ancestor moves or the node leaves the tree. A node
+	// outside the tree always waits, and so do the 3D descendants of a waiting node, so a move marks
+	// its subtree only down to the nodes that already wait.
+	mutable Transform3D _global;
+	mutable bool _global_dirty = true;
+	// The 3D children inside the tree, in no set order, which a move marks without asking the node for
+	// each child; _parent_3d holds this node in its list while it is inside the tree.
+	std::vector<Node3D *> _children_3d;
+	Node3D *_parent_3d = nullptr;
 
 	void _compose_basis() const;
 	void _update_basis() const {
@@ -56,6 +66,7 @@ private:
 	void _update_scale() const;
 	void _basis_replaced();
 	void _transform_changed();
+	void _invalidate_global();
 	void _propagate_transform_changed();
 	void _propagate_visibility_changed();
 	void _add_listeners(int32_t p_count);

@@ -3,6 +3,8 @@
 #include <godot_cpp/classes/world3d.hpp>
 #include <godot_cpp/core/math.hpp>
 
+#include <algorithm>
+
 namespace godot {
 
 // Every change of the angles, scale or order either brings the basis up to date first or replaces
@@ -42,6 +44,8 @@ void Node3D::_basis_replaced() {
 }
 
 void Node3D::_transform_changed() {
+	// Marked first, so that every listener reads the new global transforms.
+	_invalidate_global();
 	if (_notify_local_transform) {
 		notification(NOTIFICATION_LOCAL_TRANSFORM_CHANGED);
 	}
@@ -95,6 +99,18 @@ void Node3D::set_notify_transform(bool p_enabled) {
 	}
 }
 
+void Node3D::_invalidate_global() {
+	if (_global_dirty) {
+		return;
+	}
+	_global_dirty = true;
+	for (Node3D *child : _children_3d) {
+		if (!child->_top_level) {
+			child->_invalidate_global();
+		}
+	}
+}
+
 void Node3D::_propagate_transform_changed() {
 	// A subtree without a listener has nothing to hear, so it is not walked.
 	if (_listeners == 0 || !is_inside_tree()) {
@@ -126,6 +142,10 @@ void Node3D::_propagate_visibility_changed() {
 void Node3D::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_ENTER_TREE: {
+			_parent_3d = as_node3d(get_parent());
+			if (_parent_3d) {
+				_parent_3d->_children_3d.push_back(this);
+			}
 			_listening = true;
 			if (_notify_transform) {
 				_listeners++;
@@ -140,6 +160,18 @@ void Node3D::_notification(int p_what) {
 				_listeners--;
 			}
 			_listening = false;
+			// Its 3D children have left already, each marking itself.
+			_global_dirty = true;
+			if (_parent_3d) {
+				// Children leave last first, so this is usually the list's last entry.
+				std::vector<Node3D *> &siblings = _parent_3d->_children_3d;
+				auto it = std::find(siblings.rbegin(), siblings.rend(), this);
+				if (it != siblings.rend()) {
+					*it = siblings.back();
+					siblings.pop_back();
+				}
+				_parent_3d = nullptr;
+			}
 		} break;
 		default:
 			break;
@@ -229,11 +261,12 @@ Node3D *Node3D::get_parent_node_3d() const {
 
 Transform3D Node3D::get_global_transform() const {
 	ERR_FAIL_COND_V(!is_inside_tree(), Transform3D());
-	Transform3D global = get_transform();
-	for (const Node3D *p = get_parent_node_3d(); p; p = p->get_parent_node_3d()) {
-		global = p->get_transform() * global;
+	if (_global_dirty) {
+		const Node3D *parent = get_parent_node_3d();
+		_global = parent ? parent->get_global_transform() * get_transform() : get_transform();
+		_global_dirty = false;
 	}
-	return global;
+	return _global;
 }
 
 void Node3D::set_global_transform(const Transform3D &p_transform) {

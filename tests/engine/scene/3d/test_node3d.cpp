@@ -163,7 +163,7 @@ TEST_F(Node3DTest, CachedAnglesScaleAndBasisAreBitForBitTheEagerOnes) {
 		Node3D *child = spatial(Vector3(0, 1, 0), n);
 		c.apply(n);
 		// The child's global transform first, so that it is the first read of the node's basis.
-		const Transform3D expected_child = parent->get_transform() * (Transform3D(c.basis, Vector3(1, 2, 3)) * child->get_transform());
+		const Transform3D expected_child = (parent->get_transform() * Transform3D(c.basis, Vector3(1, 2, 3))) * child->get_transform();
 		EXPECT_TRUE(same_bits(child->get_global_transform(), expected_child)) << c.how;
 		EXPECT_TRUE(same_bits(n->get_basis(), c.basis)) << c.how;
 		EXPECT_TRUE(same_bits(n->get_rotation(), c.angles)) << c.how;

@@ -1,5 +1,7 @@
 // TRANSFORM_CHANGED reaches every listening Node3D below a moved node, through 3D children that are
-// not top level, in pre-order, once per move, however the tree changed before.
+// not top level, in pre-order, once per move, however the tree changed before. A Node3D keeps its
+// global transform until it or a 3D ancestor moves, leaves the tree or changes its top level; the kept
+// value is always the one worked out afresh (the parent's global times the local), bit for bit.
 
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/node3d.hpp>
@@ -8,6 +10,7 @@
 #include "test_util.h"
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +81,25 @@ void all_nodes(Node *p_node, std::vector<Node3D *> &r_nodes) {
 	for (int32_t i = 0; i < p_node->get_child_count(true); i++) {
 		all_nodes(p_node->get_child(i, true), r_nodes);
 	}
+}
+
+Transform3D fresh_global(const Node3D *p_node) {
+	const Node3D *parent = p_node->get_parent_node_3d();
+	return parent ? fresh_global(parent) * p_node->get_transform() : p_node->get_transform();
+}
+
+// The first node of the tree whose kept global transform differs from a fresh one, or "".
+std::string first_stale(Node *p_root) {
+	std::vector<Node3D *> nodes;
+	all_nodes(p_root, nodes);
+	for (const Node3D *node : nodes) {
+		const Transform3D kept = node->get_global_transform();
+		const Transform3D fresh = fresh_global(node);
+		if (std::memcmp(&kept, &fresh, sizeof(kept)) != 0) {
+			return name_of(node);
+		}
+	}
+	return "";
 }
 
 class Node3DTransformNotificationTest : public testing::Test {
@@ -277,6 +299,133 @@ TEST_F(Node3DTransformNotificationTest, ListenersFreedOrAddedInsideAMoveAreHeard
 	tree->step(1);
 	EXPECT_EQ(heard_after_moving(s.a), std::vector<std::string>({ "A" }));
 	expect_every_move_heard_as_walked("after the queued free");
+}
+
+class Node3DGlobalTransformTest : public Node3DTransformNotificationTest {
+protected:
+	// R turned and moved, A turned and scaled under it, B under A over the listener C; a plain Node P
+	// under A over D, a top-level T under A, and E under R. No product of these is exact in floats.
+	struct Chain {
+		TransformProbe *r, *a, *b, *c, *d, *t, *e;
+		Node *p;
+	};
+	TransformProbe *place(const char *p_name, Node *p_parent, const Vector3 &p_position, const Vector3 &p_rotation, const Vector3 &p_scale = Vector3(1, 1, 1)) {
+		TransformProbe *node = make(p_name, p_parent, false);
+		node->set_position(p_position);
+		node->set_rotation(p_rotation);
+		node->set_scale(p_scale);
+		return node;
+	}
+	Chain build_chain() {
+		Chain s;
+		s.r = place("R", nullptr, Vector3(3.1f, -0.7f, 12.3f), Vector3(0.1f, 0.7f, -0.2f));
+		s.a = place("A", s.r, Vector3(-1.3f, 2.2f, 0.4f), Vector3(-0.4f, 1.9f, 0.3f), Vector3(1.3f, 0.7f, 1.1f));
+		s.b = place("B", s.a, Vector3(0.6f, 0.1f, -2.9f), Vector3(0.9f, -0.3f, 0.05f));
+		s.c = place("C", s.b, Vector3(0.2f, 1.7f, 0.3f), Vector3(0.3f, 0.2f, 0.1f), Vector3(0.5f, 0.5f, 0.5f));
+		s.c->set_notify_transform(true);
+		s.p = make<Node>("P", s.a);
+		s.d = place("D", s.p, Vector3(5.5f, 0.3f, -1.1f), Vector3(0.0f, 2.6f, 0.0f));
+		s.t = place("T", s.a, Vector3(0.7f, 0.7f, 0.7f), Vector3(1.2f, 0.0f, 0.4f));
+		s.t->set_as_top_level(true);
+		s.e = place("E", s.r, Vector3(-4.0f, 0.9f, 2.3f), Vector3(0.2f, -1.4f, 0.6f));
+		return s;
+	}
+};
+
+TEST_F(Node3DGlobalTransformTest, KeptGlobalTransformsMatchFreshOnesAfterEveryChange) {
+	using Step = std::function<void(Chain &)>;
+	const Vector3 turn(0.31f, -1.7f, 0.9f);
+	struct Case {
+		const char *what;
+		std::vector<Step> steps;
+	};
+	const Case cases[] = {
+		{ "local changes at every depth",
+				{ [](Chain &s) { s.r->set_position(Vector3(0.3f, 0.1f, -7.7f)); },
+						[&](Chain &s) { s.b->set_rotation(turn); },
+						[](Chain &s) { s.a->set_scale(Vector3(0.9f, 1.6f, 0.8f)); },
+						[](Chain &s) { s.c->set_basis(Basis::from_euler(Vector3(1.1f, 0.2f, -0.6f)).scaled_local(Vector3(2, 1, 3))); },
+						[](Chain &s) { s.r->set_transform(Transform3D(Basis::from_euler(Vector3(0.4f, 0.4f, 0.4f)), Vector3(1, 2, 3))); },
+						[](Chain &s) { s.a->set_quaternion(Quaternion(Vector3(0, 0, 1), 0.77f)); },
+						[](Chain &s) { s.b->set_rotation_order(EULER_ORDER_ZXY); },
+						[&](Chain &s) { s.b->set_rotation(turn); } } },
+		{ "a parent and its child both moved before anyone reads",
+				{ [](Chain &s) {
+					s.a->rotate_y(0.4f);
+					s.c->translate(Vector3(0.1f, 0.2f, 0.3f));
+					s.r->scale_object_local(Vector3(1.1f, 1.0f, 0.9f));
+				} } },
+		{ "a child read, then its grandparent moved",
+				{ [](Chain &s) {
+					s.c->get_global_transform();
+					s.a->rotate_object_local(Vector3(0, 1, 0), 0.25f);
+				} } },
+		{ "global setters",
+				{ [](Chain &s) { s.c->set_global_position(Vector3(9.1f, -2.2f, 0.4f)); },
+						[](Chain &s) { s.b->set_global_rotation(Vector3(0.2f, 2.2f, -0.1f)); },
+						[](Chain &s) { s.d->set_global_basis(Basis::from_euler(Vector3(0.5f, 0.0f, 0.25f))); },
+						[](Chain &s) { s.b->look_at(Vector3(20.0f, 3.0f, -8.0f)); },
+						[](Chain &s) { s.a->global_translate(Vector3(0.5f, -0.25f, 2.0f)); } } },
+		{ "reparenting",
+				{ [](Chain &s) { s.b->reparent(s.e); },
+						[](Chain &s) { s.e->set_rotation(Vector3(0.6f, 0.6f, 0.6f)); },
+						[](Chain &s) { s.b->reparent(s.d, false); },
+						[](Chain &s) { s.d->set_position(Vector3(-3.0f, 0.5f, 0.5f)); } } },
+		{ "removed, moved outside the tree and added again",
+				{ [](Chain &s) {
+					 s.a->remove_child(s.b);
+					 s.b->set_position(Vector3(1.5f, 1.5f, -1.5f));
+					 s.a->set_rotation(Vector3(0.3f, 0.3f, 0.3f));
+				 },
+						[](Chain &s) { s.a->add_child(s.b); },
+						[](Chain &s) {
+							s.r->remove_child(s.a);
+							s.r->rotate_x(0.5f);
+							s.e->add_child(s.a);
+						} } },
+		{ "top level turned on and off",
+				{ [](Chain &s) { s.b->set_as_top_level(true); },
+						[](Chain &s) { s.a->set_position(Vector3(2.0f, 2.0f, 2.0f)); },
+						[](Chain &s) { s.t->set_as_top_level(false); },
+						[](Chain &s) { s.r->rotate_z(-0.3f); },
+						[](Chain &s) { s.b->set_as_top_level(false); },
+						[](Chain &s) { s.a->rotate_y(1.0f); } } },
+		{ "moves made while a listener hears another move",
+				{ [](Chain &s) {
+					s.c->on_transform = [&s](TransformProbe *) {
+						s.c->on_transform = nullptr;
+						s.e->set_position(Vector3(0.25f, 8.0f, -3.0f));
+						s.d->rotate_y(0.6f);
+						s.a->set_scale(Vector3(1.2f, 1.2f, 0.6f));
+					};
+					s.r->rotate_y(0.2f);
+				} } },
+		{ "a listener reading globals below and beside it while it hears",
+				{ [](Chain &s) {
+					s.b->set_notify_transform(true);
+					s.b->on_transform = [&s](TransformProbe *) {
+						s.b->on_transform = nullptr;
+						// C is heard after B: it must not hand out its old value here.
+						const Transform3D kept = s.c->get_global_transform();
+						const Transform3D fresh = fresh_global(s.c);
+						EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof(kept)), 0);
+						s.t->get_global_transform();
+					};
+					s.a->set_position(Vector3(-2.0f, 0.0f, 1.0f));
+				} } },
+	};
+	for (const Case &c : cases) {
+		Chain s = build_chain();
+		// Every node is read first, so each kept value is one that must be dropped.
+		ASSERT_EQ(first_stale(tree->root()), "") << c.what << ", as built";
+		int step = 0;
+		for (const Step &apply : c.steps) {
+			apply(s);
+			step++;
+			EXPECT_EQ(first_stale(tree->root()), "") << c.what << ", step " << step;
+		}
+		memdelete(s.r);
+	}
 }
 
 } // namespace
