@@ -10,6 +10,7 @@
 #include "servers/physics/bullet_convert.hpp"
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
@@ -170,6 +171,87 @@ bool sees(const PhysicsBodyData *p_self, const PhysicsBodyData *p_other) {
 	return p_other != p_self && (p_self->node->get_collision_mask() & p_other->node->get_collision_layer()) != 0;
 }
 
+// The objects that can move, in the order the world holds them; its swaps on removal reorder them.
+std::vector<btCollisionObject *> &in_world_order(std::vector<btCollisionObject *> &r_objects) {
+	auto earlier = [](const btCollisionObject *p_a, const btCollisionObject *p_b) { return p_a->getWorldArrayIndex() < p_b->getWorldArrayIndex(); };
+	if (!std::is_sorted(r_objects.begin(), r_objects.end(), earlier)) {
+		std::sort(r_objects.begin(), r_objects.end(), earlier);
+	}
+	return r_objects;
+}
+
+// A static body's objects sleep for good: nothing wakes a static object. Bullet's islands still visit
+// every object of the world at each step, only to mark the static ones out of all islands, which they
+// already are; these walk the objects that can move alone, in the world's order, and so number and
+// join the islands exactly as Bullet does.
+class MovableIslands : public btSimulationIslandManager {
+	std::vector<btCollisionObject *> &_movable;
+
+public:
+	explicit MovableIslands(std::vector<btCollisionObject *> &r_movable)
+			: _movable(r_movable) {}
+
+	void updateActivationState(btCollisionWorld *p_world, btDispatcher *p_dispatcher) override {
+		int index = 0;
+		for (btCollisionObject *object : in_world_order(_movable)) {
+			if (!object->isStaticOrKinematicObject()) {
+				object->setIslandTag(index++);
+			}
+			object->setCompanionId(-1);
+			object->setHitFraction(1);
+		}
+		initUnionFind(index);
+		findUnions(p_dispatcher, p_world);
+	}
+
+	void storeIslandActivationState(btCollisionWorld *) override {
+		int index = 0;
+		for (btCollisionObject *object : in_world_order(_movable)) {
+			if (!object->isStaticOrKinematicObject()) {
+				object->setIslandTag(getUnionFind().find(index));
+				getUnionFind().getElement(index).m_sz = object->getWorldArrayIndex();
+				object->setCompanionId(-1);
+				index++;
+			} else {
+				object->setIslandTag(-1);
+				object->setCompanionId(-2);
+			}
+		}
+	}
+};
+
+// The same for the step's other walks over every object: the bounds of the awake ones and the
+// kinematic state of the kinematic rigid bodies. The scenery's thousand bodies cost nothing per step.
+class MovableWorld : public btDiscreteDynamicsWorld {
+	std::vector<btCollisionObject *> &_movable;
+
+public:
+	MovableWorld(btDispatcher *p_dispatcher, btBroadphaseInterface *p_broadphase, btConstraintSolver *p_solver, btCollisionConfiguration *p_configuration, std::vector<btCollisionObject *> &r_movable)
+			: btDiscreteDynamicsWorld(p_dispatcher, p_broadphase, p_solver, p_configuration), _movable(r_movable) {
+		m_islandManager->~btSimulationIslandManager();
+		btAlignedFree(m_islandManager);
+		m_islandManager = new (btAlignedAlloc(sizeof(MovableIslands), 16)) MovableIslands(r_movable);
+	}
+
+	void updateAabbs() override {
+		for (btCollisionObject *object : in_world_order(_movable)) {
+			if (m_forceUpdateAllAabbs || object->isActive()) {
+				updateSingleAabb(object);
+			}
+		}
+	}
+
+protected:
+	void saveKinematicState(btScalar p_step) override {
+		for (btCollisionObject *object : in_world_order(_movable)) {
+			btRigidBody *body = btRigidBody::upcast(object);
+			if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) {
+				body->saveKinematicState(p_step);
+			}
+		}
+	}
+};
+
 } // namespace
 
 bool PhysicsSpace::objects_interact(const PhysicsBodyData *p_a, const PhysicsBodyData *p_b) {
@@ -187,12 +269,12 @@ PhysicsSpace::PhysicsSpace() {
 	_dispatcher->setNearCallback(near_callback);
 	_broadphase = std::make_unique<btDbvtBroadphase>();
 	_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-	_world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _configuration.get());
+	_world = std::make_unique<MovableWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _configuration.get(), _movable);
 	_filter = std::make_unique<OverlapFilter>();
 	_world->getPairCache()->setOverlapFilterCallback(_filter.get());
 	_world->setGravity(btVector3(0, 0, 0));
 	// A step refreshes the bounds of the active objects only: static bodies sleep (below) and are
-	// refreshed where they are moved, so the thousand bodies of the scenery cost nothing per step.
+	// refreshed where they are moved.
 	_world->setForceUpdateAllAabbs(false);
 	gContactAddedCallback = contact_added;
 	// The engine puts a body to sleep after half a second of rest.
@@ -235,17 +317,25 @@ void PhysicsSpace::_clear_shapes(PhysicsBodyData *p_body) {
 	if (p_body->rigid) {
 		if (p_body->in_world) {
 			_world->removeRigidBody(p_body->rigid.get());
+			_forget_movable(p_body->rigid.get());
 		}
 	}
 	for (std::unique_ptr<ShapeRef> &s : p_body->shapes) {
 		if (s->object) {
 			_world->removeCollisionObject(s->object.get());
+			if (p_body->kind != BODY_STATIC) {
+				_forget_movable(s->object.get());
+			}
 		}
 	}
 	p_body->in_world = false;
 	p_body->shapes.clear();
 	p_body->rigid.reset();
 	p_body->compound.reset();
+}
+
+void PhysicsSpace::_forget_movable(btCollisionObject *p_object) {
+	_movable.erase(std::remove(_movable.begin(), _movable.end(), p_object), _movable.end());
 }
 
 void PhysicsSpace::rebuild_shapes(PhysicsBodyData *p_body) {
@@ -296,6 +386,9 @@ void PhysicsSpace::rebuild_shapes(PhysicsBodyData *p_body) {
 				ref->object->setActivationState(DISABLE_DEACTIVATION);
 			}
 			_world->addCollisionObject(ref->object.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+			if (p_body->kind != BODY_STATIC) {
+				_movable.push_back(ref->object.get());
+			}
 		}
 		p_body->shapes.push_back(std::move(ref));
 	}
@@ -335,6 +428,7 @@ void PhysicsSpace::update_rigid_params(PhysicsBodyData *p_body) {
 	RigidBody3D *node = static_cast<RigidBody3D *>(p_body->node);
 	if (p_body->in_world) {
 		_world->removeRigidBody(rb);
+		_forget_movable(rb);
 	}
 	const bool frozen = node->is_freeze_enabled();
 	const btScalar mass = frozen ? 0 : btScalar(std::max(node->get_mass(), real_t(0.001)));
@@ -379,6 +473,7 @@ void PhysicsSpace::update_rigid_params(PhysicsBodyData *p_body) {
 		rb->forceActivationState(ACTIVE_TAG);
 	}
 	_world->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+	_movable.push_back(rb);
 	const double gravity = double(ProjectSettings::get_singleton()->get_setting("physics/3d/default_gravity", 9.8));
 	const Variant dir_v = ProjectSettings::get_singleton()->get_setting("physics/3d/default_gravity_vector", Vector3(0, -1, 0));
 	const Vector3 dir = dir_v.get_type() == Variant::VECTOR3 ? Vector3(dir_v) : Vector3(0, -1, 0);

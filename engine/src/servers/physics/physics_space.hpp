@@ -106,8 +106,11 @@ private:
 	std::unique_ptr<btDiscreteDynamicsWorld> _world;
 	std::vector<PhysicsBodyData *> _bodies;
 	std::vector<PhysicsBodyData *> _rigid_bodies;
+	// The world's objects but the static bodies', which the step walks instead of all of them.
+	std::vector<btCollisionObject *> _movable;
 
 	void _clear_shapes(PhysicsBodyData *p_body);
+	void _forget_movable(btCollisionObject *p_object);
 };
 
 // The space of the tree's world, or null.

@@ -80,8 +80,9 @@ protected:
 	}
 	void TearDown() override { tree.reset(); }
 
-	StaticBody3D *static_body(const Ref<Shape3D> &p_shape, const Vector3 &p_position, Node *p_parent = nullptr) {
-		StaticBody3D *body = memnew(StaticBody3D);
+	template <class T = StaticBody3D>
+	T *static_body(const Ref<Shape3D> &p_shape, const Vector3 &p_position, Node *p_parent = nullptr) {
+		T *body = memnew(T);
 		body->set_position(p_position);
 		CollisionShape3D *cs = memnew(CollisionShape3D);
 		cs->set_shape(p_shape);
@@ -636,6 +637,72 @@ TEST_F(RigidTest, BallBouncesWithItsMaterialAndComesToRest) {
 	tree->step(600);
 	EXPECT_NEAR(b->get_global_position().y, 0.24f, 0.02f);
 	EXPECT_LT(b->get_linear_velocity().length(), 0.05f);
+}
+
+// A ball that comes to rest falls asleep after half a second, and a moving body that touches it wakes it,
+// however the scenery came and went around it while it fell: bodies added before and after it and freed
+// from the middle of the world's list, a shape switched off and on again.
+TEST_F(RigidTest, ABallAtRestSleepsAndAMoverWakesItWhateverSceneryCameAndWent) {
+	struct Case {
+		const char *what;
+		std::function<void(std::vector<StaticBody3D *> &)> while_falling;
+	};
+	// A row of twelve boxes well away from the ball.
+	auto rocks = [this](std::vector<StaticBody3D *> &r_rocks, float p_z) {
+		for (int i = 0; i < 12; i++) {
+			r_rocks.push_back(box(Vector3(0.5f, 0.5f, 0.5f), Vector3(float(i) - 6.0f, 0.25f, p_z)));
+		}
+	};
+	const Case cases[] = {
+		{ "no scenery", nullptr },
+		{ "scenery added after the ball", [&](std::vector<StaticBody3D *> &r_rocks) { rocks(r_rocks, -6.0f); } },
+		{ "scenery freed from the front and the middle",
+				[](std::vector<StaticBody3D *> &r_rocks) {
+					for (size_t i = 0; i < r_rocks.size(); i += 2) {
+						memdelete(r_rocks[i]);
+						r_rocks.erase(r_rocks.begin() + long(i));
+					}
+				} },
+		{ "a rock's shape switched off and on",
+				[](std::vector<StaticBody3D *> &r_rocks) {
+					CollisionShape3D *shape = Object::cast_to<CollisionShape3D>(r_rocks[4]->get_child(0));
+					shape->set_disabled(true);
+					shape->set_disabled(false);
+				} },
+	};
+	for (const Case &c : cases) {
+		StaticBody3D *floor = box(Vector3(20, 1, 20), Vector3(0, -0.5f, 0));
+		std::vector<StaticBody3D *> scenery;
+		rocks(scenery, 6.0f);
+		Ref<BoxShape3D> plate;
+		plate.instantiate();
+		plate->set_size(Vector3(0.4f, 0.6f, 1.0f));
+		AnimatableBody3D *mover = static_body<AnimatableBody3D>(plate, Vector3(-2.0f, 0.3f, 0.0f));
+		RigidBody3D *b = ball(Vector3(0, 1.0f, 0), 0.0f);
+		b->set_can_sleep(true);
+		tree->step(6);
+		if (c.while_falling) {
+			c.while_falling(scenery);
+		}
+		tree->step(6);
+		EXPECT_FALSE(b->is_sleeping()) << c.what << ": still falling";
+		tree->step(240);
+		EXPECT_TRUE(b->is_sleeping()) << c.what;
+		EXPECT_NEAR(b->get_global_position().y, 0.24f, 0.02f) << c.what;
+		// The mover slides in from the side at 1.2 m/s until it has pushed the ball on.
+		for (int i = 0; i < 120; i++) {
+			mover->set_position(mover->get_position() + Vector3(0.02f, 0, 0));
+			tree->step(1);
+		}
+		EXPECT_FALSE(b->is_sleeping()) << c.what << ": after the push";
+		EXPECT_GT(b->get_global_position().x, 0.3f) << c.what;
+		memdelete(b);
+		memdelete(mover);
+		memdelete(floor);
+		for (StaticBody3D *rock : scenery) {
+			memdelete(rock);
+		}
+	}
 }
 
 TEST_F(RigidTest, ImpulseGivesMomentumAndDampingAddsTheDefault) {
