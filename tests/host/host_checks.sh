@@ -213,7 +213,9 @@ import os, socket, sys
 server = socket.socket()
 server.bind(("127.0.0.1", 0))
 server.listen(1)
-server.settimeout(60)
+# The run that connects may be slow to start (the sanitizers, a busy machine): the script ends this
+# listener once the run is over.
+server.settimeout(900)
 with open(sys.argv[1] + ".tmp", "w") as f:
     f.write(str(server.getsockname()[1]))
 os.rename(sys.argv[1] + ".tmp", sys.argv[1])
@@ -223,21 +225,28 @@ with open(sys.argv[2], "wb") as f:
     f.write(connection.recv(3))
 PY
 		listener=$!
-		for _ in $(seq 100); do [ -f "$user_dir/port" ] && break; sleep 0.1; done
-		[ -f "$user_dir/port" ] || fail "the listener for the update check did not start"
+		for _ in $(seq 300); do [ -f "$user_dir/port" ] && break; sleep 0.1; done
+		[ -f "$user_dir/port" ] || {
+			kill "$listener" 2>/dev/null
+			fail "the listener for the update check did not start"
+		}
 		flag=""
 		[ "$build" = release ] && flag=--release
-		out=$("$host" --user-dir "$user_dir/update_$build" $flag --frames 60 --call-at 0 UpdateManager set_update_base_url "\"https://127.0.0.1:$(cat "$user_dir/port")\"" 2>"$user_dir/update.err") ||
-			fail "the $build run with an update address exited with $?: $(cat "$user_dir/update.err")"
+		out=$("$host" --user-dir "$user_dir/update_$build" $flag --frames 60 --call-at 0 UpdateManager set_update_base_url "\"https://127.0.0.1:$(cat "$user_dir/port")\"" 2>"$user_dir/update.err")
+		code=$?
+		# A handshake comes during the run, so by its end the listener has it or is about to.
 		if [ "$build" = release ]; then
-			wait "$listener"
+			for _ in $(seq 100); do kill -0 "$listener" 2>/dev/null || break; sleep 0.1; done
+		fi
+		kill "$listener" 2>/dev/null
+		wait "$listener" 2>/dev/null
+		[ "$code" -eq 0 ] || fail "the $build run with an update address exited with $code: $(cat "$user_dir/update.err")"
+		if [ "$build" = release ]; then
 			# A TLS handshake record: type 22, version 3.x.
 			[ "$(od -An -tx1 -N2 "$user_dir/greeting" 2>/dev/null | tr -d ' ')" = 1603 ] ||
 				fail "the release run did not open a TLS connection to the update address: $out"
 			grep -q '跳过启动自动下载更新' <<<"$out" && fail "the release run says it skips the update check: $out"
 		else
-			kill "$listener" 2>/dev/null
-			wait "$listener" 2>/dev/null
 			[ -f "$user_dir/greeting" ] && fail "the debug run asked the update address"
 			grep -q '跳过启动自动下载更新' <<<"$out" || fail "the debug run does not say it skips the update check: $out"
 		fi
