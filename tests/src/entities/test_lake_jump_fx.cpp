@@ -1,7 +1,6 @@
 #include "entities/lake_jump_fx.h"
 #include "entities/lake_life_fixture.h"
 #include "kit/random.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/os.hpp>
 

@@ -1,6 +1,5 @@
 #include "entities/living_plants_fixture.h"
 #include "entities/morning_glory.h"
-#include "wildlife_test_support.h"
 
 using namespace godot;
 

@@ -1,6 +1,5 @@
 #include "entities/lake_life_fixture.h"
 #include "entities/otter.h"
-#include "wildlife_test_support.h"
 
 #include <cmath>
 

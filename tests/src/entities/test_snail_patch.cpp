@@ -1,6 +1,5 @@
 #include "entities/lake_life_fixture.h"
 #include "entities/snail_patch.h"
-#include "wildlife_test_support.h"
 
 using namespace godot;
 

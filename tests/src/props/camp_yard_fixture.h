@@ -5,7 +5,6 @@
 // director that records every hint.
 
 #include "props/prop_fixture.h"
-#include "props/scene_reach.h"
 
 #include <godot_cpp/variant/utility_functions.hpp>
 

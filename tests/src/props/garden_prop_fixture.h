@@ -1,6 +1,5 @@
 #pragma once
 
-#include "props/scene_reach.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 

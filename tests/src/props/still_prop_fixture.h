@@ -3,7 +3,6 @@
 // The still props (the willow, the rose arch, the window sill, the writing desk and the still sets of toys,
 // games and winter things): one row per prop of what it does, and a prop added by class name.
 
-#include "props/scene_reach.h"
 #include "wildlife_test_support.h"
 
 #include <vector>

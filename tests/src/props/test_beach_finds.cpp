@@ -1,6 +1,5 @@
 #include "props/beach_finds.h"
 #include "props/decor_set_fixture.h"
-#include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>

@@ -1,6 +1,5 @@
 #include "props/bookshelf.h"
 #include "props/camp_yard_fixture.h"
-#include "props/prop_fixture.h"
 #include "props/scene_reach.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>

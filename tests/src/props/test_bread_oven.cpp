@@ -1,6 +1,5 @@
 #include "props/bread_oven.h"
 #include "props/camp_yard_fixture.h"
-#include "props/prop_fixture.h"
 #include "props/scene_reach.h"
 
 #include <godot_cpp/classes/omni_light3d.hpp>

@@ -1,6 +1,5 @@
 #include "props/butterfly_garden.h"
 #include "props/meadow_life_fixture.h"
-#include "wildlife_test_support.h"
 
 using namespace godot;
 

@@ -1,6 +1,5 @@
 #include "props/camp_guitar.h"
 #include "props/camp_yard_fixture.h"
-#include "props/prop_fixture.h"
 #include "props/scene_reach.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>

@@ -8,7 +8,6 @@
 #include "props/clothesline.h"
 #include "props/dog_fetch.h"
 #include "props/fairy_ring.h"
-#include "props/prop_fixture.h"
 #include "props/scene_reach.h"
 
 #include <godot_cpp/variant/utility_functions.hpp>

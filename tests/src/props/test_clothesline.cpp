@@ -1,6 +1,5 @@
 #include "props/camp_yard_fixture.h"
 #include "props/clothesline.h"
-#include "props/prop_fixture.h"
 #include "props/scene_reach.h"
 
 #include <godot_cpp/variant/utility_functions.hpp>

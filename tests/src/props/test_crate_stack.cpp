@@ -1,6 +1,5 @@
 #include "props/crate_stack.h"
 #include "props/decor_pattern_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>

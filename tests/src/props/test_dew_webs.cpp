@@ -1,6 +1,5 @@
 #include "props/dew_webs.h"
 #include "props/meadow_life_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>

@@ -1,7 +1,6 @@
 #include "props/camp_gear.h"
 #include "props/decor_pattern_fixture.h"
 #include "props/dock_trinkets.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/math.hpp>

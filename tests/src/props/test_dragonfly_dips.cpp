@@ -1,6 +1,5 @@
 #include "props/dragonfly_dips.h"
 #include "props/meadow_life_fixture.h"
-#include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
 #include <cmath>

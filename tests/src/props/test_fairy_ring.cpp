@@ -1,6 +1,5 @@
 #include "props/camp_yard_fixture.h"
 #include "props/fairy_ring.h"
-#include "props/prop_fixture.h"
 #include "props/scene_reach.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>

@@ -1,6 +1,5 @@
 #include "props/firewood_stack.h"
 #include "props/meadow_life_fixture.h"
-#include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/multi_mesh.hpp>

@@ -2,7 +2,6 @@
 #include "props/hanging_baskets.h"
 #include "props/plant_stand.h"
 #include "props/quiet_decor_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>

@@ -2,7 +2,6 @@
 #include "props/path_trinkets.h"
 #include "props/plant_stand.h"
 #include "props/quiet_decor_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/core/class_db.hpp>
 

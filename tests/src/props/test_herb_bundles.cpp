@@ -1,6 +1,5 @@
 #include "props/herb_bundles.h"
 #include "props/quiet_decor_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/core/class_db.hpp>
 

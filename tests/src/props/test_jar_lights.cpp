@@ -1,6 +1,5 @@
 #include "props/jar_lights.h"
 #include "props/quiet_decor_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/omni_light3d.hpp>
 #include <godot_cpp/core/class_db.hpp>

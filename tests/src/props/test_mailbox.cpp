@@ -1,4 +1,3 @@
-#include "entities/player_fixture.h"
 #include "props/hammock.h"
 #include "props/mailbox.h"
 #include "props/music_box.h"

@@ -1,9 +1,5 @@
-#include "entities/player_fixture.h"
 #include "props/menu_board.h"
-#include "props/prop_fixture.h"
-#include "props/scene_reach.h"
 #include "props/usable_prop_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/global_constants.hpp>
 

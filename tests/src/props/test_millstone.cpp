@@ -1,4 +1,3 @@
-#include "entities/player_fixture.h"
 #include "props/millstone.h"
 #include "props/workshop_prop_fixture.h"
 #include "wildlife_test_support.h"

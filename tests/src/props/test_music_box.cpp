@@ -1,4 +1,3 @@
-#include "entities/player_fixture.h"
 #include "props/music_box.h"
 #include "props/todo_prop_fixture.h"
 #include "wildlife_test_support.h"

@@ -1,6 +1,5 @@
 #include "props/pan_rack.h"
 #include "props/quiet_decor_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>

@@ -1,7 +1,5 @@
-#include "entities/player_fixture.h"
 #include "props/photo_frame.h"
 #include "props/workshop_prop_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/image.hpp>
 

@@ -9,7 +9,6 @@
 #include "props/picnic_food.h"
 #include "props/plant_stand.h"
 #include "props/quiet_decor_fixture.h"
-#include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>

@@ -1,6 +1,5 @@
 #include "props/homestead_scenery_fixture.h"
 #include "props/rain_gear.h"
-#include "wildlife_test_support.h"
 
 using namespace godot;
 

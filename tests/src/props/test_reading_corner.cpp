@@ -1,6 +1,5 @@
 #include "props/homestead_scenery_fixture.h"
 #include "props/reading_corner.h"
-#include "wildlife_test_support.h"
 
 #include <cmath>
 

@@ -2,7 +2,6 @@
 #include "props/rose_arch.h"
 #include "props/scene_reach.h"
 #include "props/still_prop_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 

@@ -1,4 +1,3 @@
-#include "entities/player_fixture.h"
 #include "props/stew_and_lantern_fixture.h"
 #include "props/stew_bowl.h"
 #include "props/stew_pot.h"

@@ -1,7 +1,6 @@
 #include "props/garden_prop_fixture.h"
 #include "props/scene_reach.h"
 #include "props/stone_cairn.h"
-#include "wildlife_test_support.h"
 
 #include <cmath>
 

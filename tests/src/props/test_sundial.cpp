@@ -1,7 +1,6 @@
 #include "props/garden_prop_fixture.h"
 #include "props/scene_reach.h"
 #include "props/sundial.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 

@@ -1,6 +1,5 @@
 #include "props/sunflowers.h"
 #include "props/weather_scenery_fixture.h"
-#include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 
 #include <godot_cpp/classes/array_mesh.hpp>

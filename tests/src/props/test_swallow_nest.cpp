@@ -1,6 +1,5 @@
 #include "props/swallow_nest.h"
 #include "props/weather_scenery_fixture.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 

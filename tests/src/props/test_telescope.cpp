@@ -1,7 +1,6 @@
 #include "props/garden_prop_fixture.h"
 #include "props/scene_reach.h"
 #include "props/telescope.h"
-#include "wildlife_test_support.h"
 
 using namespace godot;
 

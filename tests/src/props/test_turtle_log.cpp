@@ -1,6 +1,5 @@
 #include "props/turtle_log.h"
 #include "props/weather_scenery_fixture.h"
-#include "wildlife_test_support.h"
 
 using namespace godot;
 

@@ -1,6 +1,5 @@
 #include "props/homestead_scenery_fixture.h"
 #include "props/umbrella_stand.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 

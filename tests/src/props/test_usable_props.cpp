@@ -1,4 +1,3 @@
-#include "entities/player_fixture.h"
 #include "props/birdhouse.h"
 #include "props/bookshelf.h"
 #include "props/bread_oven.h"
@@ -30,7 +29,6 @@
 #include "props/paper_boat.h"
 #include "props/paper_plane.h"
 #include "props/porch_lights.h"
-#include "props/prop_fixture.h"
 #include "props/scarecrow.h"
 #include "props/scene_reach.h"
 #include "props/signpost.h"

@@ -3,7 +3,6 @@
 #include "props/wall_clock.h"
 #include "props/weather_scenery_fixture.h"
 #include "props/wind_charms.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 

@@ -3,7 +3,6 @@
 #include "props/scene_reach.h"
 #include "props/still_prop_fixture.h"
 #include "props/willow_tree.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>

@@ -2,7 +2,6 @@
 #include "props/still_prop_fixture.h"
 #include "props/window_sill.h"
 #include "props/writing_desk.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 

@@ -1,4 +1,3 @@
-#include "entities/player_fixture.h"
 #include "props/stew_and_lantern_fixture.h"
 #include "props/wish_lantern_dock.h"
 #include "wildlife_test_support.h"

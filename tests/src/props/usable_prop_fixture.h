@@ -3,10 +3,7 @@
 // The usable props' tests: the prop fixture, a plain node standing in for the player, and a prop added by
 // name at a place and a turn.
 
-#include "entities/player_fixture.h"
 #include "props/prop_fixture.h"
-#include "props/scene_reach.h"
-#include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/global_constants.hpp>
 
