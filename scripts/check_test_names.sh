@@ -19,7 +19,7 @@ families=(
 	'DockMoths@@entities/test_insects.cpp'
 	'DragonflySwarm@@entities/test_insects.cpp'
 	'BeachShell@@props/test_shell_field.cpp'
-	'ShipPart@@props/test_ship_quest_ship.cpp'
+	'ShipPart@@props/test_ship_quest.cpp'
 	'SoccerBall@@props/test_soccer.cpp'
 	'SoccerField@@props/test_soccer.cpp'
 	'CampGear@@props/test_decor_set.cpp'
