@@ -25,32 +25,22 @@ void CabinDoor::_bind_methods() {
 }
 
 void CabinDoor::_notification(int p_what) {
-	switch (p_what) {
-		case NOTIFICATION_READY: {
-			if (in_editor()) {
-				return;
-			}
-			build();
-			// The save system may have restored the door before it was built.
-			pose_pivot();
-			hinge.start(this, "door_open_creak.wav", "DoorAudio", 6.0f, 25.0f);
-		} break;
-		default:
-			break;
+	if (p_what == NOTIFICATION_READY && !in_editor()) {
+		build();
+		hinge.start(this, "door_open_creak.wav", "DoorAudio", 6.0f, 25.0f);
 	}
 }
 
 void CabinDoor::build() {
 	const Ref<Shader> toon = load_toon_shader();
-	const Color frame(0.38f, 0.25f, 0.14f, 1.0f);
-	add_toon_box(this, toon, Vector3(0.14f, 2.0f, 0.16f), Vector3(-0.61f, 1.0f, 0.0f), frame);
-	add_toon_box(this, toon, Vector3(0.14f, 2.0f, 0.16f), Vector3(0.61f, 1.0f, 0.0f), frame);
-	add_toon_box(this, toon, Vector3(1.36f, 0.16f, 0.16f), Vector3(0.0f, 1.97f, 0.0f), frame);
+	add_toon_box(this, toon, Vector3(0.14f, 2.0f, 0.16f), Vector3(-0.61f, 1.0f, 0.0f), CABIN_FRAME_WOOD);
+	add_toon_box(this, toon, Vector3(0.14f, 2.0f, 0.16f), Vector3(0.61f, 1.0f, 0.0f), CABIN_FRAME_WOOD);
+	add_toon_box(this, toon, Vector3(1.36f, 0.16f, 0.16f), Vector3(0.0f, 1.97f, 0.0f), CABIN_FRAME_WOOD);
 
 	StaticBody3D *panel = add_static_body(hinge.add_pivot(this, Vector3(-0.54f, 0.0f, 0.0f)), "Panel", Vector3(0.54f, 0.0f, 0.0f));
 	add_hinged_panel(panel, "Leaf", toon, Vector3(1.04f, 1.9f, 0.09f), Vector3(0.0f, 0.95f, 0.0f), Color(0.55f, 0.36f, 0.2f, 1.0f));
-	add_toon_box(panel, toon, Vector3(0.72f, 0.62f, 0.02f), Vector3(0.0f, 1.32f, 0.0f), frame);
-	add_toon_box(panel, toon, Vector3(0.72f, 0.62f, 0.02f), Vector3(0.0f, 0.52f, 0.0f), frame);
+	add_toon_box(panel, toon, Vector3(0.72f, 0.62f, 0.02f), Vector3(0.0f, 1.32f, 0.0f), CABIN_FRAME_WOOD);
+	add_toon_box(panel, toon, Vector3(0.72f, 0.62f, 0.02f), Vector3(0.0f, 0.52f, 0.0f), CABIN_FRAME_WOOD);
 
 	const Color brass(0.85f, 0.7f, 0.35f, 1.0f);
 	Ref<CylinderMesh> bar_mesh;
@@ -82,6 +72,8 @@ void CabinDoor::build() {
 	}
 
 	add_box_collision(panel, Vector3(1.04f, 1.9f, 0.09f), Vector3(0.0f, 0.95f, 0.0f));
+	// The save system may have restored the door before it was built.
+	pose_pivot();
 }
 
 void CabinDoor::pose_pivot() {

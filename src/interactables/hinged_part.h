@@ -11,6 +11,9 @@
 
 namespace godot {
 
+// The dark wood of the cabin's door and window frames.
+const Color CABIN_FRAME_WOOD(0.38f, 0.25f, 0.14f, 1.0f);
+
 // What the cabin's door and shutters share: a pivot "Pivot" that the owner turns by the eased progress
 // of a swing between shut (0) and open (1), the swing running toward its target at the owner's rate,
 // and a creak each time the part is worked. The owner builds the part under the pivot.
@@ -24,8 +27,8 @@ struct HingedPart {
 	Ref<AudioStream> open_sound;
 	Ref<AudioStream> close_sound;
 
-	// Built once at READY, in this order: the pivot under p_owner at p_position, the part under it (the
-	// owner's), then the owner's first pose and start.
+	// Built once at READY, in this order: the pivot under p_owner at p_position, the part under it and the
+	// owner's first pose (both the owner's), then start.
 	Node3D *add_pivot(Node3D *p_owner, const Vector3 &p_position);
 	// The creaks (p_open_clip is the part's own opening creak) and their player p_audio_name under
 	// p_owner; the owner then joins the interactables and processes.

@@ -14,36 +14,28 @@ void ShutterWindow::_bind_methods() {
 }
 
 void ShutterWindow::_notification(int p_what) {
-	switch (p_what) {
-		case NOTIFICATION_READY: {
-			if (in_editor()) {
-				return;
-			}
-			build();
-			// The save system may have restored the shutter before it was built.
-			pose_pivot();
-			hinge.start(this, "window_open_creak.wav", "WindowAudio", 5.0f, 20.0f);
-		} break;
-		default:
-			break;
+	if (p_what == NOTIFICATION_READY && !in_editor()) {
+		build();
+		hinge.start(this, "window_open_creak.wav", "WindowAudio", 5.0f, 20.0f);
 	}
 }
 
 void ShutterWindow::build() {
 	const Ref<Shader> toon = load_toon_shader();
-	const Color frame(0.38f, 0.25f, 0.14f, 1.0f);
 	const float w = width;
 	const float h = height;
-	add_toon_box(this, toon, Vector3(w + 0.18f, 0.09f, 0.08f), Vector3(0.0f, 0.5f * h + 0.06f, 0.02f), frame);
-	add_toon_box(this, toon, Vector3(w + 0.18f, 0.09f, 0.08f), Vector3(0.0f, -(0.5f * h + 0.06f), 0.02f), frame);
-	add_toon_box(this, toon, Vector3(0.09f, h + 0.18f, 0.08f), Vector3(-(0.5f * w + 0.06f), 0.0f, 0.02f), frame);
-	add_toon_box(this, toon, Vector3(0.09f, h + 0.18f, 0.08f), Vector3(0.5f * w + 0.06f, 0.0f, 0.02f), frame);
-	add_toon_box(this, toon, Vector3(w + 0.26f, 0.07f, 0.18f), Vector3(0.0f, -(0.5f * h + 0.06f) - 0.07f, 0.05f), frame);
+	add_toon_box(this, toon, Vector3(w + 0.18f, 0.09f, 0.08f), Vector3(0.0f, 0.5f * h + 0.06f, 0.02f), CABIN_FRAME_WOOD);
+	add_toon_box(this, toon, Vector3(w + 0.18f, 0.09f, 0.08f), Vector3(0.0f, -(0.5f * h + 0.06f), 0.02f), CABIN_FRAME_WOOD);
+	add_toon_box(this, toon, Vector3(0.09f, h + 0.18f, 0.08f), Vector3(-(0.5f * w + 0.06f), 0.0f, 0.02f), CABIN_FRAME_WOOD);
+	add_toon_box(this, toon, Vector3(0.09f, h + 0.18f, 0.08f), Vector3(0.5f * w + 0.06f, 0.0f, 0.02f), CABIN_FRAME_WOOD);
+	add_toon_box(this, toon, Vector3(w + 0.26f, 0.07f, 0.18f), Vector3(0.0f, -(0.5f * h + 0.06f) - 0.07f, 0.05f), CABIN_FRAME_WOOD);
 
 	Node3D *pivot = hinge.add_pivot(this, Vector3(0.0f, 0.5f * h + 0.03f, 0.08f));
 	add_hinged_panel(pivot, "Board", toon, Vector3(w + 0.06f, h + 0.06f, 0.05f), Vector3(0.0f, -0.5f * h - 0.03f, 0.0f), Color(0.48f, 0.32f, 0.18f, 1.0f));
-	add_toon_box(pivot, toon, Vector3(w + 0.06f, 0.08f, 0.02f), Vector3(0.0f, -0.22f * h, 0.035f), frame);
-	add_toon_box(pivot, toon, Vector3(w + 0.06f, 0.08f, 0.02f), Vector3(0.0f, -0.78f * h, 0.035f), frame);
+	add_toon_box(pivot, toon, Vector3(w + 0.06f, 0.08f, 0.02f), Vector3(0.0f, -0.22f * h, 0.035f), CABIN_FRAME_WOOD);
+	add_toon_box(pivot, toon, Vector3(w + 0.06f, 0.08f, 0.02f), Vector3(0.0f, -0.78f * h, 0.035f), CABIN_FRAME_WOOD);
+	// The save system may have restored the shutter before it was built.
+	pose_pivot();
 }
 
 void ShutterWindow::pose_pivot() {
