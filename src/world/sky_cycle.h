@@ -176,6 +176,21 @@ private:
 	void _update_shooting_star(float p_dt);
 	void _update_underwater(float p_dt);
 
+	// The frame update's steps, in the order update_sky runs them; each skips what its scene lacks.
+	struct SkyFrame;
+	void _update_sky_colours(SkyFrame &r_frame);
+	void _update_sun(const SkyFrame &p_frame);
+	void _update_environment(const SkyFrame &p_frame);
+	void _update_precipitation();
+	void _update_night_sky(const SkyFrame &p_frame);
+	void _update_moon_path(const SkyFrame &p_frame);
+	void _update_snow_glints(const SkyFrame &p_frame);
+	void _update_moon(const SkyFrame &p_frame);
+	void _update_lake(const SkyFrame &p_frame);
+	void _update_shore_spray();
+	void _update_bridge_lamp(const SkyFrame &p_frame);
+	void _update_fireflies(const SkyFrame &p_frame);
+
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);

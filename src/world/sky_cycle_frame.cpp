@@ -122,151 +122,200 @@ void SkyCycle::_process_frame(float p_dt) {
 	}
 }
 
+// What the steps of one frame update share: the light shorthands, the frame time, and the horizon colour
+// that the sky colours make and the fog takes.
+struct SkyCycle::SkyFrame {
+	SkyLight light;
+	float dt = 0.0f;
+	Color horizon;
+};
+
 void SkyCycle::update_sky() {
-	// Made once: the moon and the lake take these every frame.
+	SkyFrame frame;
+	frame.dt = float(get_process_delta_time());
+	frame.light = sky_light(*this);
+
+	_update_sky_colours(frame);
+	_update_sun(frame);
+	_update_environment(frame);
+	_update_precipitation();
+	_update_night_sky(frame);
+	_update_moon_path(frame);
+	_update_snow_glints(frame);
+	_update_moon(frame);
+	_update_lake(frame);
+	_update_shore_spray();
+	_update_bridge_lamp(frame);
+	_update_fireflies(frame);
+}
+
+void SkyCycle::_update_sky_colours(SkyFrame &r_frame) {
+	if (sky_material.is_null()) {
+		return;
+	}
+	const float day = r_frame.light.day;
+	const float overcast = r_frame.light.overcast;
+	const float g = 0.8f * day + 0.2f;
+	const Color top = Color(0.02f, 0.045f, 0.11f, 1).lerp(Color(0.32f, 0.54f, 0.88f, 1), day).lerp(Color(0.4f * g, 0.43f * g, 0.47f * g, g), overcast);
+	const float glow = std::max(0.0f, 1.0f - 5.0f * std::fabs(r_frame.light.s)) * 0.75f * (1.0f - overcast);
+	r_frame.horizon = Color(0.06f, 0.08f, 0.15f, 1).lerp(Color(0.66f, 0.76f, 0.90f, 1), day).lerp(Color(0.98f, 0.55f, 0.30f, 1), glow).lerp(Color(0.55f, 0.57f, 0.60f, 1), overcast);
+	const Color ground = Color(0.02f, 0.03f, 0.06f, 1).lerp(Color(0.36f, 0.48f, 0.38f, 1), day).lerp(Color(0.30f, 0.31f, 0.33f, 1), overcast);
+	sky_material->set_sky_top_color(top);
+	sky_material->set_sky_horizon_color(r_frame.horizon);
+	sky_material->set_ground_bottom_color(ground);
+	sky_material->set_ground_horizon_color(r_frame.horizon);
+	sky_material->set_sky_curve(0.15f);
+}
+
+void SkyCycle::_update_sun(const SkyFrame &p_frame) {
+	if (!sun) {
+		return;
+	}
+	const float s = p_frame.light.s;
+	sun->set_sky_mode(s < 0.0f ? DirectionalLight3D::SKY_MODE_LIGHT_ONLY : DirectionalLight3D::SKY_MODE_LIGHT_AND_SKY);
+	if (s >= 0.0f) {
+		const float day = p_frame.light.day;
+		sun->set_rotation(Vector3(-1.15f * s, 0.35f, 0.0f));
+		sun->set_color(Color(1, 0.62f, 0.35f, 1).lerp(Color(1, 0.96f, 0.87f, 1), day));
+		sun->set_param(Light3D::PARAM_ENERGY, (1.0f - 0.6f * p_frame.light.overcast) * day * 1.08f);
+	} else {
+		// By night the sun becomes moonlight.
+		sun->set_rotation(Vector3(1.15f * s, 2.2f, 0.0f));
+		sun->set_color(Color(0.55f, 0.65f, 0.95f, 1));
+		sun->set_param(Light3D::PARAM_ENERGY, (1.0f - 0.8f * cloud) * 0.15f);
+	}
+}
+
+void SkyCycle::_update_environment(const SkyFrame &p_frame) {
+	if (environment.is_null()) {
+		return;
+	}
+	const float day = p_frame.light.day;
+	environment->set_ambient_light_energy((0.78f * day + 0.22f) * 0.42f * (1.0f - 0.3f * p_frame.light.overcast));
+	// Morning haze: rises after dawn and is gone in full daylight.
+	float haze = 0.0f;
+	float a = (day - 0.02f) / 0.16f;
+	if (a >= 0.0f) {
+		a = std::min(a, 1.0f);
+		const float h = a * a * (3.0f - 2.0f * a);
+		float b = 4.0f * (day - 0.3f);
+		if (b < 0.0f) {
+			haze = h;
+		} else {
+			b = std::min(b, 1.0f);
+			haze = h * (1.0f - b * b * (3.0f - 2.0f * b));
+		}
+	}
+	environment->set_fog_density(0.0032f + 0.014f * rain_amount + 0.012f * snow_amount + 0.005f * (1.0f - day) + 0.01f * haze);
+	if (sky_material.is_valid()) {
+		environment->set_fog_light_color(p_frame.horizon.lerp(Color(0.82f, 0.84f, 0.86f, 1), 0.45f * haze));
+	}
+}
+
+void SkyCycle::_update_precipitation() {
+	set_emitting_if(drizzle, rain_amount > 0.12f);
+	set_emitting_if(downpour, rain_amount > 0.7f);
+	set_emitting_if(snowflakes, snow_amount > 0.08f);
+}
+
+void SkyCycle::_update_night_sky(const SkyFrame &p_frame) {
+	if (star_material.is_null()) {
+		return;
+	}
+	const float night = p_frame.light.night;
+	const float flash = meteor_flash * night;
+	const float a = Math::clamp((1.0f - 0.92f * cloud) * night + 0.15f * flash, 0.0f, 1.0f);
+	star_material->set_albedo(Color(1, 1, 1, a));
+	const float k = Math::clamp(1.15f * a + 0.25f * flash, 0.0f, 1.0f);
+	if (constellation_star_material.is_valid()) {
+		constellation_star_material->set_albedo(Color(1, 1, 1, 0.92f * k));
+	}
+	if (constellation_line_material.is_valid()) {
+		constellation_line_material->set_albedo(Color(0.62f, 0.76f, 1, 0.5f * k));
+	}
+	if (galaxy_material.is_valid()) {
+		galaxy_material->set_albedo(Color(1, 1, 1, 0.55f * k));
+	}
+	if (stars) {
+		stars->set_visible(a > 0.004f);
+	}
+}
+
+void SkyCycle::_update_moon_path(const SkyFrame &p_frame) {
+	if (!moon_path || moon_path_material.is_null()) {
+		return;
+	}
+	const float p = Math::clamp(1.0f - 1.1f * cloud, 0.0f, 1.0f) * p_frame.light.night;
+	moon_path_material->set_albedo(Color(1, 1, 1, 0.7f * p));
+	moon_path->set_visible(p > 0.02f);
+	if (moon) {
+		// The streak lies on a circle of 9 m about the lake point (-6, 26), on the moon's side.
+		const Vector3 m = moon->get_position();
+		const float ax = m.x + 6.0f;
+		const float az = m.z - 26.0f;
+		if (ax * ax + az * az > 0.01f) {
+			const float angle = std::atan2(ax, az);
+			moon_path->set_position(Vector3(9.0f * std::sin(angle) - 6.0f, -0.52f, 9.0f * std::cos(angle) + 26.0f));
+			moon_path->set_rotation(Vector3(0, angle, 0));
+		}
+	}
+	moon_path_scroll += p_frame.dt;
+	moon_path_material->set_uv1_offset(Vector3(0, -0.06f * moon_path_scroll, 0));
+}
+
+void SkyCycle::_update_snow_glints(const SkyFrame &p_frame) {
+	if (!snow_glints || snow_glint_material.is_null()) {
+		return;
+	}
+	const float light = std::max(0.0f, 1.1f * p_frame.light.night - 0.25f);
+	const float cover = Math::clamp(1.6f * (snow_amount - 0.15f), 0.0f, 1.0f);
+	const float g = cover * light;
+	Time *time = Time::get_singleton();
+	const float ms = time ? float(time->get_ticks_msec()) : 0.0f;
+	const float sparkle = std::sin(0.0031f * ms);
+	snow_glint_material->set_albedo(Color(0.88f, 0.94f, 1, 0.34f * g * (0.75f + 0.25f * sparkle)));
+	snow_glints->set_visible(g > 0.02f);
+	if (g > 0.02f) {
+		if (Node3D *body = _find_player(player, player_ref)) {
+			snow_glints->set_global_position(body->get_global_position() + Vector3(0, 0.1f, 0));
+		}
+	}
+}
+
+// By day the moon keeps its last place.
+void SkyCycle::_update_moon(const SkyFrame &p_frame) {
 	static const StringName alpha("alpha");
+	if (!moon) {
+		return;
+	}
+	const float s = p_frame.light.s;
+	if (s <= 0.0f && -1.2f * s > 0.01f) {
+		const float A = -1.2f * s;
+		moon->set_position(240.0f * Vector3(-0.5885012f * std::cos(A), std::sin(A), 0.8084964f * std::cos(A)));
+		moon->look_at(Vector3(0, 0, 0), Vector3(0, 1, 0));
+		moon->rotate_object_local(Vector3(0, 1, 0), float(Math_PI));
+	}
+	const float moon_alpha = (1.0f - 0.92f * cloud) * p_frame.light.night;
+	if (moon_material.is_valid()) {
+		if (day_count != moon_phase_day) {
+			moon_phase_day = day_count;
+			moon_material->set_shader_parameter("phase", get_moon_phase());
+		}
+		moon_material->set_shader_parameter(alpha, moon_alpha);
+	} else if (moon_fallback_material.is_valid()) {
+		moon_fallback_material->set_albedo(Color(0.93f, 0.94f, 1, moon_alpha));
+	}
+	moon->set_visible(moon_alpha > 0.004f);
+}
+
+// The water shader's uniforms; at night its glint follows the moon as the camera sees it.
+void SkyCycle::_update_lake(const SkyFrame &p_frame) {
 	static const StringName rain_amount_param("rain_amount");
 	static const StringName freeze_amount("freeze_amount");
 	static const StringName sun_dir_param("sun_dir");
 	static const StringName sun_glint("sun_glint");
 	static const StringName glint_color("glint_color");
 	static const StringName night_glint("night_glint");
-
-	const float dt = float(get_process_delta_time());
-	const SkyLight l = sky_light(*this);
-	const float s = l.s;
-	const float day = l.day;
-	const float night = l.night;
-	const float overcast = l.overcast;
-
-	Color horizon;
-	if (sky_material.is_valid()) {
-		const float g = 0.8f * day + 0.2f;
-		const Color top = Color(0.02f, 0.045f, 0.11f, 1).lerp(Color(0.32f, 0.54f, 0.88f, 1), day).lerp(Color(0.4f * g, 0.43f * g, 0.47f * g, g), overcast);
-		const float glow = std::max(0.0f, 1.0f - 5.0f * std::fabs(s)) * 0.75f * (1.0f - overcast);
-		horizon = Color(0.06f, 0.08f, 0.15f, 1).lerp(Color(0.66f, 0.76f, 0.90f, 1), day).lerp(Color(0.98f, 0.55f, 0.30f, 1), glow).lerp(Color(0.55f, 0.57f, 0.60f, 1), overcast);
-		const Color ground = Color(0.02f, 0.03f, 0.06f, 1).lerp(Color(0.36f, 0.48f, 0.38f, 1), day).lerp(Color(0.30f, 0.31f, 0.33f, 1), overcast);
-		sky_material->set_sky_top_color(top);
-		sky_material->set_sky_horizon_color(horizon);
-		sky_material->set_ground_bottom_color(ground);
-		sky_material->set_ground_horizon_color(horizon);
-		sky_material->set_sky_curve(0.15f);
-	}
-
-	if (sun) {
-		sun->set_sky_mode(s < 0.0f ? DirectionalLight3D::SKY_MODE_LIGHT_ONLY : DirectionalLight3D::SKY_MODE_LIGHT_AND_SKY);
-		if (s >= 0.0f) {
-			sun->set_rotation(Vector3(-1.15f * s, 0.35f, 0.0f));
-			sun->set_color(Color(1, 0.62f, 0.35f, 1).lerp(Color(1, 0.96f, 0.87f, 1), day));
-			sun->set_param(Light3D::PARAM_ENERGY, (1.0f - 0.6f * overcast) * day * 1.08f);
-		} else {
-			// By night the sun becomes moonlight.
-			sun->set_rotation(Vector3(1.15f * s, 2.2f, 0.0f));
-			sun->set_color(Color(0.55f, 0.65f, 0.95f, 1));
-			sun->set_param(Light3D::PARAM_ENERGY, (1.0f - 0.8f * cloud) * 0.15f);
-		}
-	}
-
-	if (environment.is_valid()) {
-		environment->set_ambient_light_energy((0.78f * day + 0.22f) * 0.42f * (1.0f - 0.3f * overcast));
-		// Morning haze: rises after dawn and is gone in full daylight.
-		float haze = 0.0f;
-		float a = (day - 0.02f) / 0.16f;
-		if (a >= 0.0f) {
-			a = std::min(a, 1.0f);
-			const float h = a * a * (3.0f - 2.0f * a);
-			float b = 4.0f * (day - 0.3f);
-			if (b < 0.0f) {
-				haze = h;
-			} else {
-				b = std::min(b, 1.0f);
-				haze = h * (1.0f - b * b * (3.0f - 2.0f * b));
-			}
-		}
-		environment->set_fog_density(0.0032f + 0.014f * rain_amount + 0.012f * snow_amount + 0.005f * (1.0f - day) + 0.01f * haze);
-		if (sky_material.is_valid()) {
-			environment->set_fog_light_color(horizon.lerp(Color(0.82f, 0.84f, 0.86f, 1), 0.45f * haze));
-		}
-	}
-
-	set_emitting_if(drizzle, rain_amount > 0.12f);
-	set_emitting_if(downpour, rain_amount > 0.7f);
-	set_emitting_if(snowflakes, snow_amount > 0.08f);
-
-	if (star_material.is_valid()) {
-		const float flash = meteor_flash * night;
-		const float a = Math::clamp((1.0f - 0.92f * cloud) * night + 0.15f * flash, 0.0f, 1.0f);
-		star_material->set_albedo(Color(1, 1, 1, a));
-		const float k = Math::clamp(1.15f * a + 0.25f * flash, 0.0f, 1.0f);
-		if (constellation_star_material.is_valid()) {
-			constellation_star_material->set_albedo(Color(1, 1, 1, 0.92f * k));
-		}
-		if (constellation_line_material.is_valid()) {
-			constellation_line_material->set_albedo(Color(0.62f, 0.76f, 1, 0.5f * k));
-		}
-		if (galaxy_material.is_valid()) {
-			galaxy_material->set_albedo(Color(1, 1, 1, 0.55f * k));
-		}
-		if (stars) {
-			stars->set_visible(a > 0.004f);
-		}
-	}
-
-	if (moon_path && moon_path_material.is_valid()) {
-		const float p = Math::clamp(1.0f - 1.1f * cloud, 0.0f, 1.0f) * night;
-		moon_path_material->set_albedo(Color(1, 1, 1, 0.7f * p));
-		moon_path->set_visible(p > 0.02f);
-		if (moon) {
-			// The streak lies on a circle of 9 m about the lake point (-6, 26), on the moon's side.
-			const Vector3 m = moon->get_position();
-			const float ax = m.x + 6.0f;
-			const float az = m.z - 26.0f;
-			if (ax * ax + az * az > 0.01f) {
-				const float angle = std::atan2(ax, az);
-				moon_path->set_position(Vector3(9.0f * std::sin(angle) - 6.0f, -0.52f, 9.0f * std::cos(angle) + 26.0f));
-				moon_path->set_rotation(Vector3(0, angle, 0));
-			}
-		}
-		moon_path_scroll += dt;
-		moon_path_material->set_uv1_offset(Vector3(0, -0.06f * moon_path_scroll, 0));
-	}
-
-	if (snow_glints && snow_glint_material.is_valid()) {
-		const float light = std::max(0.0f, 1.1f * night - 0.25f);
-		const float cover = Math::clamp(1.6f * (snow_amount - 0.15f), 0.0f, 1.0f);
-		const float g = cover * light;
-		Time *time = Time::get_singleton();
-		const float ms = time ? float(time->get_ticks_msec()) : 0.0f;
-		const float sparkle = std::sin(0.0031f * ms);
-		snow_glint_material->set_albedo(Color(0.88f, 0.94f, 1, 0.34f * g * (0.75f + 0.25f * sparkle)));
-		snow_glints->set_visible(g > 0.02f);
-		if (g > 0.02f) {
-			if (Node3D *body = _find_player(player, player_ref)) {
-				snow_glints->set_global_position(body->get_global_position() + Vector3(0, 0.1f, 0));
-			}
-		}
-	}
-
-	if (moon) {
-		if (s <= 0.0f && -1.2f * s > 0.01f) {
-			const float A = -1.2f * s;
-			moon->set_position(240.0f * Vector3(-0.5885012f * std::cos(A), std::sin(A), 0.8084964f * std::cos(A)));
-			moon->look_at(Vector3(0, 0, 0), Vector3(0, 1, 0));
-			moon->rotate_object_local(Vector3(0, 1, 0), float(Math_PI));
-		}
-		const float moon_alpha = (1.0f - 0.92f * cloud) * night;
-		if (moon_material.is_valid()) {
-			if (day_count != moon_phase_day) {
-				moon_phase_day = day_count;
-				moon_material->set_shader_parameter("phase", get_moon_phase());
-			}
-			moon_material->set_shader_parameter(alpha, moon_alpha);
-		} else if (moon_fallback_material.is_valid()) {
-			moon_fallback_material->set_albedo(Color(0.93f, 0.94f, 1, moon_alpha));
-		}
-		moon->set_visible(moon_alpha > 0.004f);
-	}
-
 	if (lake_material.is_null()) {
 		Node *parent = get_parent();
 		MeshInstance3D *lake = parent ? Object::cast_to<MeshInstance3D>(parent->get_node_or_null(NodePath("Terrain/Lake"))) : nullptr;
@@ -275,63 +324,73 @@ void SkyCycle::update_sky() {
 			lake_material = mesh->get_material();
 		}
 	}
-	if (lake_material.is_valid()) {
-		lake_material->set_shader_parameter(rain_amount_param, rain_amount);
-		lake_material->set_shader_parameter(freeze_amount, snow_amount);
-		if (sun) {
-			Vector3 dir = sun->get_global_transform().basis.xform(Vector3(0, 0, 1));
-			const float len = dir.length();
-			dir = std::isfinite(len) && len > 0.0f ? dir / len : Vector3();
-			if (s < 0.0f && moon) {
-				Camera3D *camera = _current_camera();
-				const Vector3 c = camera ? camera->get_global_position() : Vector3();
-				const Vector3 to_moon = moon->get_global_position() - c;
-				if (to_moon.length_squared() > 0.001f) {
-					dir = to_moon.normalized();
-				}
-			}
-			sun_dir = dir;
-			lake_material->set_shader_parameter(sun_dir_param, dir);
-			if (s >= 0.0f) {
-				lake_material->set_shader_parameter(sun_glint, (1.0f - 0.6f * overcast) * day);
-				lake_material->set_shader_parameter(glint_color, Color(1, 0.96f, 0.86f, 1));
-				lake_material->set_shader_parameter(night_glint, 0.0f);
-			} else {
-				lake_material->set_shader_parameter(sun_glint, (1.0f - 0.8f * cloud) * 0.15f);
-				lake_material->set_shader_parameter(glint_color, Color(0.72f, 0.82f, 1, 1));
-				lake_material->set_shader_parameter(night_glint, (1.0f - 0.92f * cloud) * night);
-			}
+	if (lake_material.is_null()) {
+		return;
+	}
+	lake_material->set_shader_parameter(rain_amount_param, rain_amount);
+	lake_material->set_shader_parameter(freeze_amount, snow_amount);
+	if (!sun) {
+		return;
+	}
+	const float s = p_frame.light.s;
+	Vector3 dir = sun->get_global_transform().basis.xform(Vector3(0, 0, 1));
+	const float len = dir.length();
+	dir = std::isfinite(len) && len > 0.0f ? dir / len : Vector3();
+	if (s < 0.0f && moon) {
+		Camera3D *camera = _current_camera();
+		const Vector3 c = camera ? camera->get_global_position() : Vector3();
+		const Vector3 to_moon = moon->get_global_position() - c;
+		if (to_moon.length_squared() > 0.001f) {
+			dir = to_moon.normalized();
 		}
 	}
+	sun_dir = dir;
+	lake_material->set_shader_parameter(sun_dir_param, dir);
+	if (s >= 0.0f) {
+		lake_material->set_shader_parameter(sun_glint, (1.0f - 0.6f * p_frame.light.overcast) * p_frame.light.day);
+		lake_material->set_shader_parameter(glint_color, Color(1, 0.96f, 0.86f, 1));
+		lake_material->set_shader_parameter(night_glint, 0.0f);
+	} else {
+		lake_material->set_shader_parameter(sun_glint, (1.0f - 0.8f * cloud) * 0.15f);
+		lake_material->set_shader_parameter(glint_color, Color(0.72f, 0.82f, 1, 1));
+		lake_material->set_shader_parameter(night_glint, (1.0f - 0.92f * cloud) * p_frame.light.night);
+	}
+}
 
+// Spray dies away as the lake freezes.
+void SkyCycle::_update_shore_spray() {
 	if (!shore_spray) {
 		Node *parent = get_parent();
 		shore_spray = parent ? Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Terrain/ShoreSpray"))) : nullptr;
 	}
-	if (shore_spray) {
-		// Spray dies away as the lake freezes.
-		const float r = Math::clamp(1.0f - 1.6f * snow_amount, 0.0f, 1.0f);
-		if (std::fabs(r - shore_spray_ratio) > 0.01f) {
-			shore_spray_ratio = r;
-			for (int i = 0; i < shore_spray->get_child_count(); i++) {
-				if (GPUParticles3D *spray = Object::cast_to<GPUParticles3D>(shore_spray->get_child(i))) {
-					spray->set_amount_ratio(r);
-				}
+	if (!shore_spray) {
+		return;
+	}
+	const float r = Math::clamp(1.0f - 1.6f * snow_amount, 0.0f, 1.0f);
+	if (std::fabs(r - shore_spray_ratio) > 0.01f) {
+		shore_spray_ratio = r;
+		for (int i = 0; i < shore_spray->get_child_count(); i++) {
+			if (GPUParticles3D *spray = Object::cast_to<GPUParticles3D>(shore_spray->get_child(i))) {
+				spray->set_amount_ratio(r);
 			}
 		}
 	}
+}
 
+void SkyCycle::_update_bridge_lamp(const SkyFrame &p_frame) {
 	if (bridge_lamp_material.is_null()) {
 		if (CSGBox3D *glow = Object::cast_to<CSGBox3D>(get_node_or_null(NodePath("../StoneBridge/LampW_Glow")))) {
 			bridge_lamp_material = glow->get_material();
 		}
 	}
 	if (bridge_lamp_material.is_valid()) {
-		bridge_lamp_energy = Math::move_toward(bridge_lamp_energy, 1.6f * (1.0f - day), 2.0f * dt);
+		bridge_lamp_energy = Math::move_toward(bridge_lamp_energy, 1.6f * (1.0f - p_frame.light.day), 2.0f * p_frame.dt);
 		bridge_lamp_material->set_emission_energy_multiplier(bridge_lamp_energy);
 	}
+}
 
-	const bool fireflies_on = (1.0f - day) > 0.6f && rain_amount < 0.25f && snow_amount < 0.25f;
+void SkyCycle::_update_fireflies(const SkyFrame &p_frame) {
+	const bool fireflies_on = (1.0f - p_frame.light.day) > 0.6f && rain_amount < 0.25f && snow_amount < 0.25f;
 	set_emitting_if(fireflies, fireflies_on);
 	set_emitting_if(fireflies_b, fireflies_on);
 	set_emitting_if(fireflies_c, fireflies_on);
