@@ -513,10 +513,15 @@ void VegetationScatter::place_water_plants_and_flowers() {
 }
 
 void VegetationScatter::place_forest_floor() {
+	place_fallen_leaves();
+	place_fallen_logs();
+	place_mushroom_clusters();
+	place_dandelions();
+}
+
+void VegetationScatter::place_fallen_leaves() {
 	TerrainBuilder &t = *terrain;
 	const float water = t.water_level;
-	const float bound = scatter_bound(t.terrain_size);
-
 	InstanceBatch &leaves = layer("FallenLeaves").batch;
 	for (const Vector2 &tree : tree_positions) {
 		if (leaves.size() >= 2100) {
@@ -551,7 +556,12 @@ void VegetationScatter::place_forest_floor() {
 			add_instance(leaves, Vector3(x, h + 0.02f, z), color, yaw, s);
 		}
 	}
+}
 
+void VegetationScatter::place_fallen_logs() {
+	TerrainBuilder &t = *terrain;
+	const float water = t.water_level;
+	const float bound = scatter_bound(t.terrain_size);
 	InstanceBatch &logs = layer("FallenLogs").batch;
 	cover.log_centres.clear();
 	for (int attempt = 0; attempt < 2400 && logs.size() < 34; attempt++) {
@@ -602,90 +612,107 @@ void VegetationScatter::place_forest_floor() {
 
 		add_static_body(terrain, Transform3D(Basis::from_euler(Vector3(lay, a, lay)), origin), cylinder_shape(0.2f * s, 2.9f * s));
 	}
+}
 
+// Clusters stand near trees, so without trees there are none.
+void VegetationScatter::place_mushroom_clusters() {
+	TerrainBuilder &t = *terrain;
+	const float water = t.water_level;
+	if (tree_positions.empty()) {
+		return;
+	}
+	const float tree_count = static_cast<float>(tree_positions.size());
+	int clusters = 0;
+	for (int attempt = 0; attempt < 1600 && clusters < 45; attempt++) {
+		const float pick = (tree_count - 0.001f) * rand_unit(main_rng);
+		const size_t index = std::min(static_cast<size_t>(pick), tree_positions.size() - 1);
+		const Vector2 &tree = tree_positions[index];
+		const float angle = 6.2831f * rand_unit(main_rng);
+		const float reach = 0.9f + 1.3f * rand_unit(main_rng);
+		const float cx = tree.x + reach * std::cos(angle);
+		const float cz = tree.y + reach * std::sin(angle);
+		if (distance(cx, cz, t.disc_pad_center) < 9.0f || distance(cx, cz, t.spawn_pad_center) < 3.0f) {
+			continue;
+		}
+		if (t.distance_to_path(cx, cz) < 1.2f || t.is_near_bridge(cx, cz)) {
+			continue;
+		}
+		const float hc = t.height_at(cx, cz);
+		if (hc < water + 0.25f || t.slope_at(cx, cz) > 0.6f) {
+			continue;
+		}
+		clusters++;
+		place_mushroom_cluster(cx, cz, hc);
+	}
+}
+
+void VegetationScatter::place_mushroom_cluster(float p_cx, float p_cz, float p_ground) {
+	TerrainBuilder &t = *terrain;
+	const float water = t.water_level;
 	InstanceBatch &stems = layer("MushroomStems").batch;
 	InstanceBatch &caps = layer("MushroomCaps").batch;
 	InstanceBatch &spots = layer("MushroomSpots").batch;
 	InstanceBatch &snow = layer("ShroomSnow").batch;
-	if (!tree_positions.empty()) {
-		const float tree_count = static_cast<float>(tree_positions.size());
-		int clusters = 0;
-		for (int attempt = 0; attempt < 1600 && clusters < 45; attempt++) {
-			const float pick = (tree_count - 0.001f) * rand_unit(main_rng);
-			const size_t index = std::min(static_cast<size_t>(pick), tree_positions.size() - 1);
-			const Vector2 &tree = tree_positions[index];
-			const float angle = 6.2831f * rand_unit(main_rng);
-			const float reach = 0.9f + 1.3f * rand_unit(main_rng);
-			const float cx = tree.x + reach * std::cos(angle);
-			const float cz = tree.y + reach * std::sin(angle);
-			if (distance(cx, cz, t.disc_pad_center) < 9.0f || distance(cx, cz, t.spawn_pad_center) < 3.0f) {
-				continue;
-			}
-			if (t.distance_to_path(cx, cz) < 1.2f || t.is_near_bridge(cx, cz)) {
-				continue;
-			}
-			const float hc = t.height_at(cx, cz);
-			if (hc < water + 0.25f || t.slope_at(cx, cz) > 0.6f) {
-				continue;
-			}
-			clusters++;
+	const int mushrooms = 3 + static_cast<int>(std::floor(4.9f * rand_unit(main_rng)));
+	for (int i = 0; i < mushrooms; i++) {
+		const float rho = 0.9f * rand_unit(main_rng);
+		const float z = p_cz + (2.0f * rand_unit(main_rng) - 1.0f) * rho;
+		const float x = p_cx + (2.0f * rand_unit(main_rng) - 1.0f) * rho;
+		const float h = t.height_at(x, z);
+		if (h < water + 0.25f || t.slope_at(x, z) > 0.7f || t.distance_to_path(x, z) < 0.9f) {
+			continue;
+		}
+		const float s = 0.7f + 0.65f * rand_unit(main_rng);
+		const float yaw = 6.2831f * rand_unit(main_rng);
 
-			const int mushrooms = 3 + static_cast<int>(std::floor(4.9f * rand_unit(main_rng)));
-			for (int i = 0; i < mushrooms; i++) {
-				const float rho = 0.9f * rand_unit(main_rng);
-				const float z = cz + (2.0f * rand_unit(main_rng) - 1.0f) * rho;
-				const float x = cx + (2.0f * rand_unit(main_rng) - 1.0f) * rho;
-				const float h = t.height_at(x, z);
-				if (h < water + 0.25f || t.slope_at(x, z) > 0.7f || t.distance_to_path(x, z) < 0.9f) {
-					continue;
-				}
-				const float s = 0.7f + 0.65f * rand_unit(main_rng);
-				const float yaw = 6.2831f * rand_unit(main_rng);
+		Color stem;
+		stem.b = 0.69f + 0.03f * rand_unit(main_rng);
+		stem.g = 0.81f + 0.03f * rand_unit(main_rng);
+		stem.r = 0.84f + 0.08f * rand_unit(main_rng);
+		stem.a = 1.0f;
+		const float tilt = 0.2f * rand_unit(main_rng) - 0.1f;
+		add_instance_tilted(stems, Vector3(x, h + 0.07f * s, z), stem, yaw, tilt, s);
 
-				Color stem;
-				stem.b = 0.69f + 0.03f * rand_unit(main_rng);
-				stem.g = 0.81f + 0.03f * rand_unit(main_rng);
-				stem.r = 0.84f + 0.08f * rand_unit(main_rng);
-				stem.a = 1.0f;
-				const float tilt = 0.2f * rand_unit(main_rng) - 0.1f;
-				add_instance_tilted(stems, Vector3(x, h + 0.07f * s, z), stem, yaw, tilt, s);
-
-				Color cap;
-				cap.a = 1.0f;
-				if (rand_unit(main_rng) < 0.6f) {
-					cap.b = 0.12f + 0.03f * rand_unit(main_rng);
-					cap.g = 0.16f + 0.05f * rand_unit(main_rng);
-					cap.r = 0.72f + 0.06f * rand_unit(main_rng);
-					add_instance(caps, Vector3(x, h + 0.15f * s, z), cap, yaw, s);
-					const int spot_count = 3 + static_cast<int>(std::floor(2.9f * rand_unit(main_rng)));
-					for (int j = 0; j < spot_count; j++) {
-						const float spot_angle = 6.2831f * rand_unit(main_rng);
-						const float q = 0.075f * rand_unit(main_rng);
-						// Spots sit on the dome of the cap: lower towards its rim.
-						const float qr = q / 0.1f;
-						const float w = std::max(0.0f, 1.0f - qr * qr);
-						const Vector3 spot_origin(x + std::cos(spot_angle) * q * s, h + (0.045f * std::sqrt(w) + 0.14f) * s, z + std::sin(spot_angle) * q * s);
-						const float spot_scale = (0.8f + 0.4f * rand_unit(main_rng)) * s;
-						add_instance(spots, spot_origin, Color(0.94f, 0.93f, 0.90f, 1.0f), 0.0f, spot_scale);
-					}
-				} else {
-					cap.b = 0.30f + 0.05f * rand_unit(main_rng);
-					cap.g = 0.44f + 0.07f * rand_unit(main_rng);
-					cap.r = 0.57f + 0.09f * rand_unit(main_rng);
-					add_instance(caps, Vector3(x, h + 0.15f * s, z), cap, yaw, s);
-				}
-				add_instance(snow, Vector3(x, h + 0.17f * s, z), Color(0.95f, 0.96f, 1.0f, 1.0f), yaw, s);
-				t.mushroom_spots.push_back(Vector3(x, h + 0.15f * s, z));
+		Color cap;
+		cap.a = 1.0f;
+		if (rand_unit(main_rng) < 0.6f) {
+			cap.b = 0.12f + 0.03f * rand_unit(main_rng);
+			cap.g = 0.16f + 0.05f * rand_unit(main_rng);
+			cap.r = 0.72f + 0.06f * rand_unit(main_rng);
+			add_instance(caps, Vector3(x, h + 0.15f * s, z), cap, yaw, s);
+			const int spot_count = 3 + static_cast<int>(std::floor(2.9f * rand_unit(main_rng)));
+			for (int j = 0; j < spot_count; j++) {
+				const float spot_angle = 6.2831f * rand_unit(main_rng);
+				const float q = 0.075f * rand_unit(main_rng);
+				// Spots sit on the dome of the cap: lower towards its rim.
+				const float qr = q / 0.1f;
+				const float w = std::max(0.0f, 1.0f - qr * qr);
+				const Vector3 spot_origin(x + std::cos(spot_angle) * q * s, h + (0.045f * std::sqrt(w) + 0.14f) * s, z + std::sin(spot_angle) * q * s);
+				const float spot_scale = (0.8f + 0.4f * rand_unit(main_rng)) * s;
+				add_instance(spots, spot_origin, Color(0.94f, 0.93f, 0.90f, 1.0f), 0.0f, spot_scale);
 			}
+		} else {
+			cap.b = 0.30f + 0.05f * rand_unit(main_rng);
+			cap.g = 0.44f + 0.07f * rand_unit(main_rng);
+			cap.r = 0.57f + 0.09f * rand_unit(main_rng);
+			add_instance(caps, Vector3(x, h + 0.15f * s, z), cap, yaw, s);
+		}
+		add_instance(snow, Vector3(x, h + 0.17f * s, z), Color(0.95f, 0.96f, 1.0f, 1.0f), yaw, s);
+		t.mushroom_spots.push_back(Vector3(x, h + 0.15f * s, z));
+	}
 
-			if (rand_unit(main_rng) < 0.4f) {
-				CPUParticles3D *motes = make_glow_motes(Vector3(cx, hc + 0.3f, cz));
-				if (motes != nullptr) {
-					t.mushroom_motes.push_back(motes);
-				}
-			}
+	if (rand_unit(main_rng) < 0.4f) {
+		CPUParticles3D *motes = make_glow_motes(Vector3(p_cx, p_ground + 0.3f, p_cz));
+		if (motes != nullptr) {
+			t.mushroom_motes.push_back(motes);
 		}
 	}
+}
+
+void VegetationScatter::place_dandelions() {
+	TerrainBuilder &t = *terrain;
+	const float water = t.water_level;
+	const float bound = scatter_bound(t.terrain_size);
 
 	Ref<CylinderMesh> dandelion_stems;
 	dandelion_stems.instantiate();

@@ -64,7 +64,14 @@ public:
 	void make_cover_resources();
 	void place_grass();
 	void place_water_plants_and_flowers();
+	// The forest floor, layer by layer: fallen leaves, fallen logs, mushroom clusters, dandelions.
 	void place_forest_floor();
+	void place_fallen_leaves();
+	void place_fallen_logs();
+	void place_mushroom_clusters();
+	// One cluster's mushrooms about its centre, then perhaps its glow motes.
+	void place_mushroom_cluster(float p_cx, float p_cz, float p_ground);
+	void place_dandelions();
 
 	// Rocks, boulders and reefs (vegetation_stones.cpp). Boulders and reefs make their own layers.
 	void make_stone_resources();
