@@ -173,6 +173,11 @@ PanelContainer *letter_button(const String &p_text, const ButtonLook &p_look, co
 	return wrapper;
 }
 
+// The ink of the letter's writing, at p_alpha.
+Color ink(float p_alpha) {
+	return Color(0.3f, 0.23f, 0.16f, p_alpha);
+}
+
 } // namespace
 
 Ref<FontVariation> UpdateManager::make_font_variation(int p_weight, float p_embolden) {
@@ -287,21 +292,43 @@ Ref<ImageTexture> UpdateManager::make_seal_texture() {
 	});
 }
 
+// The fonts of the letter, made once for the build; the controls keep their own references.
+struct UpdateManager::DialogFonts {
+	Ref<Font> text;
+	Ref<FontVariation> title;
+	Ref<FontVariation> button;
+	Ref<SystemFont> hand;
+};
+
 void UpdateManager::build_dialog() {
-	const Ref<Font> text_font = load_game_font();
-	const Ref<FontVariation> title_font = make_font_variation(700, 0.12f);
-	const Ref<FontVariation> button_font = make_font_variation(900, 0.28f);
-	Ref<SystemFont> hand_font;
-	hand_font.instantiate();
+	DialogFonts fonts;
+	fonts.text = load_game_font();
+	fonts.title = make_font_variation(700, 0.12f);
+	fonts.button = make_font_variation(900, 0.28f);
+	fonts.hand.instantiate();
 	PackedStringArray hand_names;
 	for (const char *name : { "Chalkboard SE", "Marker Felt", "Comic Sans MS", "Segoe Print" }) {
 		hand_names.push_back(name);
 	}
-	hand_font->set_font_names(hand_names);
-	hand_font->set_allow_system_fallback(true);
-	const Color ink(0.3f, 0.23f, 0.16f, 1.0f);
-	auto ink_alpha = [&](float p_alpha) { return Color(ink.r, ink.g, ink.b, p_alpha); };
+	fonts.hand->set_font_names(hand_names);
+	fonts.hand->set_allow_system_fallback(true);
 
+	Control *letter = _build_card();
+	_build_letter_sheets(letter);
+	_build_letter_marks(letter, fonts);
+	_add_heading_rows(fonts);
+	_add_meta_row(fonts);
+	_add_changes_rows(fonts);
+	_add_progress_row(fonts);
+	_add_button_row(fonts);
+	_build_toast(fonts);
+
+	toast_panel->hide();
+	dialog_root->hide();
+}
+
+// The dimmed screen and the wooden card with its shadow and bevel; returns the letter layer on the card.
+Control *UpdateManager::_build_card() {
 	dialog_root = memnew(Control);
 	dialog_root->set_name("UpdateDialogRoot");
 	dialog_root->set_anchors_preset(Control::PRESET_FULL_RECT);
@@ -350,7 +377,11 @@ void UpdateManager::build_dialog() {
 	letter->set_anchors_preset(Control::PRESET_FULL_RECT);
 	letter->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
 	card_panel->add_child(letter);
+	return letter;
+}
 
+// The sheets under the letter, the pressed leaf, and the letter itself holding the rows' box.
+void UpdateManager::_build_letter_sheets(Control *p_letter) {
 	Ref<StyleBoxFlat> under_box = flat_box(Color(0.1f, 0.07f, 0.04f, 0.3f), 4);
 	under_box->set_border_color(Color(0.03f, 0.03f, 0.02f, 0.45f));
 	under_box->set_border_width_all(1);
@@ -359,7 +390,7 @@ void UpdateManager::build_dialog() {
 	under_sheet->set_position(Vector2(4, 4));
 	under_sheet->set_size(Vector2(480, 360));
 	under_sheet->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-	letter->add_child(under_sheet);
+	p_letter->add_child(under_sheet);
 
 	Ref<StyleBoxTexture> paper_box;
 	paper_box.instantiate();
@@ -373,7 +404,7 @@ void UpdateManager::build_dialog() {
 	paper_sheet->set_modulate(Color(0.86f, 0.82f, 0.74f, 0.95f));
 	paper_sheet->set_pivot_offset(Vector2(236, 178));
 	paper_sheet->set_rotation(0.0209440f);
-	letter->add_child(paper_sheet);
+	p_letter->add_child(paper_sheet);
 
 	TextureRect *pressed_leaf = memnew(TextureRect);
 	pressed_leaf->set_texture(make_leaf_texture(false));
@@ -383,7 +414,7 @@ void UpdateManager::build_dialog() {
 	pressed_leaf->set_rotation(0.4886922f);
 	pressed_leaf->set_modulate(Color(1, 1, 1, 0.95f));
 	pressed_leaf->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-	letter->add_child(pressed_leaf);
+	p_letter->add_child(pressed_leaf);
 
 	Ref<StyleBoxFlat> frame_box = flat_box(Color(0, 0, 0, 0), 3);
 	frame_box->set_border_color(Color(0.34f, 0.26f, 0.18f, 0.55f));
@@ -392,7 +423,7 @@ void UpdateManager::build_dialog() {
 	PanelContainer *letter_frame = panel(frame_box);
 	letter_frame->set_position(Vector2(8, 8));
 	letter_frame->set_size(Vector2(472, 356));
-	letter->add_child(letter_frame);
+	p_letter->add_child(letter_frame);
 
 	Ref<StyleBoxFlat> letter_paper_box = flat_box(Color(0.94f, 0.9f, 0.81f, 1), 2);
 	letter_paper_box->set_content_margin(SIDE_LEFT, 26);
@@ -404,28 +435,33 @@ void UpdateManager::build_dialog() {
 
 	content_box = vbox(9);
 	letter_paper->add_child(content_box);
+}
 
+// What lies on the letter: the seal, the signature, the pin and the corner tacks.
+void UpdateManager::_build_letter_marks(Control *p_letter, const DialogFonts &p_fonts) {
 	TextureRect *seal = picture(make_seal_texture(), true, Vector2(56, 56), Vector2(-4, 314), Color(1, 1, 1, 0.92f));
 	seal->set_pivot_offset(Vector2(28, 28));
 	seal->set_rotation(-0.1570796f);
-	letter->add_child(seal);
+	p_letter->add_child(seal);
 
-	Label *signature = label("Tovry", 12, ink_alpha(0.55f), text_font);
+	Label *signature = label("Tovry", 12, ink(0.55f), p_fonts.text);
 	signature->set_position(Vector2(58, 336));
-	letter->add_child(signature);
+	p_letter->add_child(signature);
 
-	letter->add_child(picture(make_tack_texture(), true, Vector2(24, 14), Vector2(232, 12), Color(0, 0, 0, 0.35f)));
-	letter->add_child(picture(make_tack_texture(), false, Vector2(20, 20), Vector2(234, -2), Color(1, 1, 1, 1)));
+	p_letter->add_child(picture(make_tack_texture(), true, Vector2(24, 14), Vector2(232, 12), Color(0, 0, 0, 0.35f)));
+	p_letter->add_child(picture(make_tack_texture(), false, Vector2(20, 20), Vector2(234, -2), Color(1, 1, 1, 1)));
 	for (const Vector2 &at : { Vector2(-11, -11), Vector2(484, -11), Vector2(-11, 376), Vector2(484, 376) }) {
-		letter->add_child(picture(make_tack_texture(), true, Vector2(13, 13), at, Color(0.95f, 0.88f, 0.76f, 0.85f)));
+		p_letter->add_child(picture(make_tack_texture(), true, Vector2(13, 13), at, Color(0.95f, 0.88f, 0.76f, 0.85f)));
 	}
+}
 
-	// The rows of the letter, top to bottom.
+// The header rule and line, the title and its brush stroke.
+void UpdateManager::_add_heading_rows(const DialogFonts &p_fonts) {
 	content_box->add_child(rule(Vector2(0, 3), Color(0.16f, 0.31f, 0.21f, 0.9f)));
-	content_box->add_child(label(String::utf8("T O V R Y    ·    U P D A T E    N O T E"), 11, ink_alpha(0.55f), text_font));
+	content_box->add_child(label(String::utf8("T O V R Y    ·    U P D A T E    N O T E"), 11, ink(0.55f), p_fonts.text));
 	title_label = label(String::utf8("新版本来信"), 31, Color(0.246f, 0.1886f, 0.1312f, 1), Ref<Font>());
-	if (title_font.is_valid()) {
-		title_label->add_theme_font_override("font", title_font);
+	if (p_fonts.title.is_valid()) {
+		title_label->add_theme_font_override("font", p_fonts.title);
 	}
 	content_box->add_child(title_label);
 	TextureRect *brush = memnew(TextureRect);
@@ -435,32 +471,38 @@ void UpdateManager::build_dialog() {
 	brush->set_h_size_flags(Control::SIZE_SHRINK_BEGIN);
 	brush->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
 	content_box->add_child(brush);
+}
 
+// The version and size line beside the web-page button.
+void UpdateManager::_add_meta_row(const DialogFonts &p_fonts) {
 	HBoxContainer *meta_row = hbox(8);
-	meta_label = label(String::utf8("v0.1.2  ·  无缝热加载无需重装"), 12, ink_alpha(0.68f), text_font);
+	meta_label = label(String::utf8("v0.1.2  ·  无缝热加载无需重装"), 12, ink(0.68f), p_fonts.text);
 	meta_label->set_h_size_flags(Control::SIZE_EXPAND_FILL);
 	meta_row->add_child(meta_label);
 	website_button = memnew(Button);
 	website_button->set_text(String::utf8("官网 ↗"));
 	website_button->set_flat(true);
 	website_button->add_theme_font_size_override("font_size", 11);
-	website_button->add_theme_color_override("font_color", ink_alpha(0.5f));
+	website_button->add_theme_color_override("font_color", ink(0.5f));
 	website_button->add_theme_color_override("font_hover_color", Color(0.16f, 0.31f, 0.21f, 1));
-	if (text_font.is_valid()) {
-		website_button->add_theme_font_override("font", text_font);
+	if (p_fonts.text.is_valid()) {
+		website_button->add_theme_font_override("font", p_fonts.text);
 	}
 	website_button->connect("pressed", Callable(this, "open_website"));
 	meta_row->add_child(website_button);
 	content_box->add_child(meta_row);
+}
 
-	content_box->add_child(rule(Vector2(0, 1), ink_alpha(0.18f)));
+// The rule, the section heading, the changelog's rows and the note under them.
+void UpdateManager::_add_changes_rows(const DialogFonts &p_fonts) {
+	content_box->add_child(rule(Vector2(0, 1), ink(0.18f)));
 	HBoxContainer *section = hbox(10);
 	for (int side = 0; side < 2; side++) {
-		ColorRect *line = rule(Vector2(0, 1), ink_alpha(0.16f));
+		ColorRect *line = rule(Vector2(0, 1), ink(0.16f));
 		line->set_h_size_flags(Control::SIZE_EXPAND_FILL);
 		section->add_child(line);
 		if (side == 0) {
-			section->add_child(label(String::utf8("本 次 更 新"), 10, ink_alpha(0.52f), text_font));
+			section->add_child(label(String::utf8("本 次 更 新"), 10, ink(0.52f), p_fonts.text));
 		}
 	}
 	content_box->add_child(section);
@@ -468,20 +510,26 @@ void UpdateManager::build_dialog() {
 	changelog_box = vbox(7);
 	changelog_box->set_v_size_flags(Control::SIZE_EXPAND_FILL);
 	content_box->add_child(changelog_box);
-	content_box->add_child(label(String::utf8("小更新，不影响你的存档与进度。"), 11, ink_alpha(0.45f), text_font));
+	content_box->add_child(label(String::utf8("小更新，不影响你的存档与进度。"), 11, ink(0.45f), p_fonts.text));
+}
 
+// The download's bar and line, hidden until a download starts.
+void UpdateManager::_add_progress_row(const DialogFonts &p_fonts) {
 	progress_box = vbox(5);
 	progress_box->hide();
 	progress_bar = memnew(ProgressBar);
 	progress_bar->set_custom_minimum_size(Vector2(0, 6));
 	progress_bar->set_show_percentage(false);
-	progress_bar->add_theme_stylebox_override("background", flat_box(ink_alpha(0.12f), 3));
+	progress_bar->add_theme_stylebox_override("background", flat_box(ink(0.12f), 3));
 	progress_bar->add_theme_stylebox_override("fill", flat_box(Color(0.16f, 0.31f, 0.21f, 1), 3));
 	progress_box->add_child(progress_bar);
-	progress_label = label(String::utf8("准备下载..."), 11, ink_alpha(0.62f), text_font);
+	progress_label = label(String::utf8("准备下载..."), 11, ink(0.62f), p_fonts.text);
 	progress_box->add_child(progress_label);
 	content_box->add_child(progress_box);
+}
 
+// The later and update buttons, right-aligned in their shadow wrappers.
+void UpdateManager::_add_button_row(const DialogFonts &p_fonts) {
 	HBoxContainer *buttons = hbox(8);
 	Control *spacer = memnew(Control);
 	spacer->set_h_size_flags(Control::SIZE_EXPAND_FILL);
@@ -489,12 +537,15 @@ void UpdateManager::build_dialog() {
 	buttons->add_child(spacer);
 	const ButtonLook later_look = { false, Vector2(112, 46), 16, Color(0.97f, 0.93f, 0.84f, 1), Color(1, 0.97f, 0.89f, 1), Color(0.9f, 0.86f, 0.77f, 1), false, Color(), Color(0.1f, 0.06f, 0.03f, 0.9f), 2, Color(0.02f, 0.015f, 0.01f, 0.45f), 6, Vector2(0, 3) };
 	const ButtonLook update_look = { true, Vector2(146, 46), 17, Color(0.98f, 0.96f, 0.89f, 1), Color(1, 0.99f, 0.93f, 1), Color(0.92f, 0.91f, 0.84f, 1), true, Color(0.82f, 0.82f, 0.76f, 0.7f), Color(0.04f, 0.1f, 0.06f, 0.9f), 3, Color(0.01f, 0.03f, 0.015f, 0.55f), 10, Vector2(0, 4) };
-	buttons->add_child(letter_button(String::utf8("暂不更新"), later_look, button_font, later_button));
-	buttons->add_child(letter_button(String::utf8("立即更新"), update_look, button_font, update_button));
+	buttons->add_child(letter_button(String::utf8("暂不更新"), later_look, p_fonts.button, later_button));
+	buttons->add_child(letter_button(String::utf8("立即更新"), update_look, p_fonts.button, update_button));
 	later_button->connect("pressed", Callable(this, "dismiss_dialog"));
 	update_button->connect("pressed", Callable(this, "start_download"));
 	content_box->add_child(buttons);
+}
 
+// The toast sits on the manager itself, outside the dialog, so it shows while the dialog is hidden.
+void UpdateManager::_build_toast(const DialogFonts &p_fonts) {
 	Ref<StyleBoxTexture> toast_box;
 	toast_box.instantiate();
 	toast_box->set_texture(make_panel_texture());
@@ -507,12 +558,9 @@ void UpdateManager::build_dialog() {
 	toast_panel->set_offset(SIDE_RIGHT, -20);
 	toast_panel->set_offset(SIDE_TOP, 16);
 	toast_panel->set_offset(SIDE_BOTTOM, 52);
-	toast_label = label(String(), 13, Color(0.93f, 0.96f, 0.91f, 1), hand_font);
+	toast_label = label(String(), 13, Color(0.93f, 0.96f, 0.91f, 1), p_fonts.hand);
 	toast_panel->add_child(toast_label);
 	add_child(toast_panel);
-
-	toast_panel->hide();
-	dialog_root->hide();
 }
 
 void UpdateManager::show_update_dialog() {

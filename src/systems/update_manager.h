@@ -107,6 +107,19 @@ private:
 	// Opens p_url in the browser when it is an https:// address.
 	void _open_https(const String &p_url);
 
+	// The dialog's build, in the order its nodes are made: the card, the letter's sheets and what lies on
+	// it, the rows of the letter from the top, the toast.
+	struct DialogFonts;
+	Control *_build_card();
+	void _build_letter_sheets(Control *p_letter);
+	void _build_letter_marks(Control *p_letter, const DialogFonts &p_fonts);
+	void _add_heading_rows(const DialogFonts &p_fonts);
+	void _add_meta_row(const DialogFonts &p_fonts);
+	void _add_changes_rows(const DialogFonts &p_fonts);
+	void _add_progress_row(const DialogFonts &p_fonts);
+	void _add_button_row(const DialogFonts &p_fonts);
+	void _build_toast(const DialogFonts &p_fonts);
+
 protected:
 	static void _bind_methods();
 	void _notification(int p_what);
