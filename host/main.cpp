@@ -2,13 +2,14 @@
 // main scene and steps it at 60 frames per second.
 
 #include "abi_check.hpp"
-#include "host_json.hpp"
 #include "input_script.hpp"
 #include "numbers.hpp"
+#include "query_values.hpp"
 #include "screenshot.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/control.hpp>
+#include <godot_cpp/classes/json.hpp>
 #include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/node.hpp>
@@ -384,13 +385,14 @@ bool run_query(Node *p_scene, const Query &p_query) {
 
 	std::vector<Variant> arguments;
 	MethodBind *bind = ClassDB::get_method(node->get_class(), name);
+	Ref<JSON> json;
+	json.instantiate();
 	for (size_t i = 0; i < p_query.arguments.size(); i++) {
-		Variant value;
-		std::string error;
-		if (!host::parse_json(p_query.arguments[i], value, error)) {
-			fputs(query_line(p_query, "null", "argument " + std::to_string(i + 1) + " is not a JSON value: " + error).c_str(), stdout);
+		if (json->parse(String::utf8(p_query.arguments[i].c_str())) != OK) {
+			fputs(query_line(p_query, "null", "argument " + std::to_string(i + 1) + " is not a JSON value: " + to_utf8(json->get_error_message())).c_str(), stdout);
 			return false;
 		}
+		Variant value = json->get_data();
 		if (bind && i < bind->argument_types.size()) {
 			value = host::adapt_argument(value, bind->argument_types[i]);
 		}

@@ -364,7 +364,8 @@ section_terrain_queries() {
 section_bad_queries() {
 	out=$("$host" --user-dir "$user_dir" --frames 1 --get SkyCycle time_of_day --get Terrain no_such_property \
 		--call Terrain no_such_method --call Terrain get_terrain_height 1 --call Terrain get_terrain_height 1 2 3 \
-		--call Terrain get_terrain_height '"east"' 2 --call Terrain get_water_level 2>"$user_dir/queries.err")
+		--call Terrain get_terrain_height '"east"' 2 --call Terrain get_terrain_height '[1,' 2 --call Terrain get_terrain_height 0x10 2 \
+		--call Terrain get_water_level 2>"$user_dir/queries.err")
 	code=$?
 	[ "$code" -ne 0 ] || fail "bad queries exited with 0: $out"
 	grep -qE '"name": "time_of_day", "result": 0\.[0-9]+}' <<<"$out" || fail "--get SkyCycle time_of_day did not answer: $out"
@@ -374,6 +375,9 @@ section_bad_queries() {
 	expect_line '"name": "get_terrain_height", "result": null, "error": "get_terrain_height takes 2 arguments, got 3"}'
 	expect_line '"name": "get_terrain_height", "result": null, "error": "argument 1 of get_terrain_height is String, expected float"}'
 	expect_line '"name": "get_water_level", "result": -0.55'
+	# An argument is one whole JSON value: neither a cut-off array nor a number with text after it is called.
+	[ "$(grep -cE '"name": "get_terrain_height", "result": null, "error": "argument 1 is not a JSON value: [^"]+"}' <<<"$out")" -eq 2 ] ||
+		fail "malformed JSON arguments were not both refused with the parser's reason: $out"
 }
 
 # Noon and midnight from the player's camera, each restored from a save with a clear sky and a clock

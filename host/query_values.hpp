@@ -1,6 +1,7 @@
 #pragma once
 
-// JSON for the host's command line: query arguments in, query results out.
+// A query's values: its arguments, read by the engine's JSON, fitted to the parameters they are for;
+// its result written as one line of JSON.
 
 #include <godot_cpp/variant/variant.hpp>
 
@@ -8,10 +9,6 @@
 #include <string>
 
 namespace host {
-
-// Parses one JSON value. Numbers become FLOAT, objects Dictionaries, arrays Arrays. False with r_error
-// set on malformed text or trailing characters.
-bool parse_json(const std::string &p_text, godot::Variant &r_value, std::string &r_error);
 
 // Converts an argument to the type a bound parameter takes where JSON has no form of its own: an array
 // of numbers becomes a vector, colour or quaternion of that length. Anything else is returned unchanged.
