@@ -7,6 +7,7 @@
 #include "kit/random.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_depth.h"
 
 #include <godot_cpp/classes/capsule_mesh.hpp>
 
@@ -207,8 +208,7 @@ void FishSchool::steer(Fish &r_fish, Node3D *p_node, const std::vector<int> &p_n
 	float pull = 0.0f;
 	if (p_ground) {
 		const Vector2 ahead = r_fish.position + 0.6f * r_fish.velocity;
-		const float depth = p_ground->water_level - p_ground->height_at(ahead.x, ahead.y);
-		if (depth < SHALLOW_DEPTH) {
+		if (!terrain_is_deeper_than(*p_ground, ahead.x, ahead.y, SHALLOW_DEPTH)) {
 			pull = 7.0f;
 		} else if (off.length() > LEASH) {
 			pull = 3.0f;

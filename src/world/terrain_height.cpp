@@ -3,6 +3,7 @@
 // temporaries are kept exactly in the order written here.
 
 #include "world/terrain_builder.h"
+#include "world/terrain_depth.h"
 
 #include "parallel_for.h"
 #include "world/terrain_blend.h"
@@ -272,6 +273,59 @@ public:
 	}
 };
 
+// The home lake's mask: four discs and an ellipse on a warped position, each whole inside half its size.
+float home_lake(float p_x, float p_z) {
+	float px = p_x + 6.5f * TerrainBuilder::fbm3(0.055f * p_x + 17.3f, 0.055f * p_z - 29.1f);
+	float pz = p_z + 6.5f * TerrainBuilder::fbm3(0.055f * p_x - 43.7f, 0.055f * p_z + 11.5f);
+	float l1 = fade(0.5f * 44.0f, 1.02f * 44.0f, length2d(px + 14.0f, pz - 66.0f));
+	float l2 = fade(0.5f * 32.0f, 1.02f * 32.0f, length2d(px - 16.0f, pz - 56.0f));
+	float ex = (px + 6.0f) / 13.0f;
+	float ez = (pz - 26.0f) / 18.0f;
+	float l3 = fade(0.5f, 1.02f, std::sqrt(ex * ex + ez * ez));
+	float l4 = fade(0.5f * 22.0f, 1.02f * 22.0f, length2d(px + 15.0f, pz - 8.0f));
+	return std::max(std::max(l1, l2), std::max(l3, l4));
+}
+
+// Where the stream runs above the lake's surface, its banks hold the lake back.
+float held_back_by_stream(float p_lake, const TerrainBuilder::StreamSample &p_stream) {
+	if (p_stream.surface > -0.5f) {
+		return std::max(0.0f, p_lake * (1.0f - smoothstep(-0.55f, 0.2f, p_stream.surface) * fade(2.4f, 7.5f, p_stream.distance)));
+	}
+	return p_lake;
+}
+
+// The last steps of the height field, from the ground with the home lake's bed in it: the flat pads, the
+// big lake and the river. Each step moves the ground towards a height of its own, so a higher ground in
+// gives a higher ground out.
+float pads_and_river(const TerrainBuilder &p_t, float p_h, float p_lake, float p_x, float p_z, float p_stream_distance, const TerrainBuilder::RiverSample &p_river) {
+	float abutment = std::min(hypot2d(p_x - 51.24f, p_z - 66.56f), hypot2d(p_x - 48.76f, p_z - 72.24f));
+	p_h = lerpf(p_h, 0.95f, fade(0.6f, 3.8f, abutment) * smoothstep(1.0f, 2.0f, p_stream_distance) * 0.92f);
+	float landing = std::min(length2d(p_x - p_t.bridge_east_x, p_z - p_t.lake_center.y), length2d(p_x - p_t.bridge_west_x, p_z - p_t.lake_center.y));
+	p_h = lerpf(p_h, p_t.bridge_landing_height, fade(5.0f, 13.0f, landing));
+	p_h = lerpf(p_h, 0.06f, fade(6.0f, 12.0f, length2d(p_x - p_t.spawn_pad_center.x, p_z - p_t.spawn_pad_center.y)));
+	p_h = p_h + std::max(1.0f - 3.5f * p_lake, 0.0f) * fade(11.0f, 16.0f, length2d(p_x - p_t.disc_pad_center.x, p_z - p_t.disc_pad_center.y)) * (p_t.disc_pad_height - p_h);
+	float q = std::max(std::fabs(p_x - p_t.flat_rect_center.x) / (8.0f + p_t.flat_rect_half.x), std::fabs(p_z - p_t.flat_rect_center.y) / (8.0f + p_t.flat_rect_half.y));
+	p_h = lerpf(p_h, p_t.flat_rect_height, fade(0.72f, 1.0f, q));
+
+	// Big lake and river.
+	float river_width = 19.0f * p_river.along + 9.0f;
+	float big_lake_bed = fade(62.0f, 86.0f, hypot2d(p_x + 235.0f, p_z + 20.0f));
+	if (big_lake_bed > 0.001f) {
+		p_h = lerpf(p_h, -5.8f, big_lake_bed);
+	}
+	float river_weight = std::max(1.0f - 0.95f * big_lake_bed, 0.0f) * fade(0.65f * river_width, 1.15f * river_width, p_river.distance);
+	if (river_weight <= 0.001f) {
+		return p_h;
+	}
+	float channel = 11.0f * p_river.along + 4.0f;
+	float bank = p_t.water_level + 0.32f;
+	float river_target = bank;
+	if (p_river.distance < channel + 1.5f) {
+		river_target = lerpf(bank, p_t.water_level - 1.55f, fade(0.55f * channel, channel + 1.5f, p_river.distance));
+	}
+	return lerpf(p_h, river_target, river_weight);
+}
+
 } // namespace
 
 namespace terrain_noise {
@@ -373,15 +427,7 @@ float TerrainBuilder::height_at(float p_x, float p_z) const {
 	h = h + (5.5f * value_noise(0.028f * x, 0.028f * z) + 16.5f) * (edge * edge) * (1.0f - 0.98f * open_water);
 
 	// Home lake mask, on a warped position.
-	float px = x + 6.5f * fbm3(0.055f * x + 17.3f, 0.055f * z - 29.1f);
-	float pz = z + 6.5f * fbm3(0.055f * x - 43.7f, 0.055f * z + 11.5f);
-	float l1 = fade(0.5f * 44.0f, 1.02f * 44.0f, length2d(px + 14.0f, pz - 66.0f));
-	float l2 = fade(0.5f * 32.0f, 1.02f * 32.0f, length2d(px - 16.0f, pz - 56.0f));
-	float ex = (px + 6.0f) / 13.0f;
-	float ez = (pz - 26.0f) / 18.0f;
-	float l3 = fade(0.5f, 1.02f, std::sqrt(ex * ex + ez * ez));
-	float l4 = fade(0.5f * 22.0f, 1.02f * 22.0f, length2d(px + 15.0f, pz - 8.0f));
-	float lake = std::max(std::max(l1, l2), std::max(l3, l4));
+	float lake = home_lake(x, z);
 
 	// Mountain stream: a narrower upper course, a bed below the water and banks above it.
 	float s = 0.55f + 0.45f * smoothstep(0.1f, 0.32f, stream.along);
@@ -395,37 +441,30 @@ float TerrainBuilder::height_at(float p_x, float p_z) const {
 	if (dp < 7.5f) {
 		h = std::min(h, lerpf(h, 1.8f, 0.95f * fade(2.0f, 7.5f, dp)));
 	}
-	if (stream.surface > -0.5f) {
-		lake = std::max(0.0f, lake * (1.0f - smoothstep(-0.55f, 0.2f, stream.surface) * fade(2.4f, 7.5f, sd)));
-	}
+	lake = held_back_by_stream(lake, stream);
 
-	// Lake bed and flat pads.
+	// Lake bed, then the pads, the big lake and the river.
 	h = lerpf(h, -5.2f, lake);
-	float abutment = std::min(hypot2d(x - 51.24f, z - 66.56f), hypot2d(x - 48.76f, z - 72.24f));
-	h = lerpf(h, 0.95f, fade(0.6f, 3.8f, abutment) * smoothstep(1.0f, 2.0f, sd) * 0.92f);
-	float landing = std::min(length2d(x - bridge_east_x, z - lake_center.y), length2d(x - bridge_west_x, z - lake_center.y));
-	h = lerpf(h, bridge_landing_height, fade(5.0f, 13.0f, landing));
-	h = lerpf(h, 0.06f, fade(6.0f, 12.0f, length2d(x - spawn_pad_center.x, z - spawn_pad_center.y)));
-	h = h + std::max(1.0f - 3.5f * lake, 0.0f) * fade(11.0f, 16.0f, length2d(x - disc_pad_center.x, z - disc_pad_center.y)) * (disc_pad_height - h);
-	float q = std::max(std::fabs(x - flat_rect_center.x) / (8.0f + flat_rect_half.x), std::fabs(z - flat_rect_center.y) / (8.0f + flat_rect_half.y));
-	h = lerpf(h, flat_rect_height, fade(0.72f, 1.0f, q));
+	return pads_and_river(*this, h, lake, x, z, sd, river);
+}
 
-	// Big lake and river.
-	float big_lake_bed = fade(62.0f, 86.0f, hypot2d(x + 235.0f, z + 20.0f));
-	if (big_lake_bed > 0.001f) {
-		h = lerpf(h, -5.8f, big_lake_bed);
+// Over the middle of the home lake the mask is whole, so the bed's lerp leaves -5.2 to within rounding of
+// whatever ground came before it (never more than tens of metres away), and only the cheap last steps
+// can move it: run from a bed a little higher, they give a ground at least as high as the true one.
+bool terrain_is_deeper_than(const TerrainBuilder &p_terrain, float p_x, float p_z, float p_depth) {
+	constexpr float SLACK = 0.001f;
+	const float water = p_terrain.water_level;
+	if (std::isfinite(p_x) && std::isfinite(p_z)) {
+		const TerrainBuilder::StreamSample stream = TerrainBuilder::stream_distance(p_x, p_z);
+		const float lake = held_back_by_stream(home_lake(p_x, p_z), stream);
+		if (lake == 1.0f) {
+			const float highest = pads_and_river(p_terrain, -5.2f + SLACK, lake, p_x, p_z, stream.distance, TerrainBuilder::river_distance(p_x, p_z));
+			if (water - (highest + SLACK) >= p_depth) {
+				return true;
+			}
+		}
 	}
-	float river_weight = std::max(1.0f - 0.95f * big_lake_bed, 0.0f) * fade(0.65f * river_width, 1.15f * river_width, rd);
-	if (river_weight <= 0.001f) {
-		return h;
-	}
-	float channel = 11.0f * rt + 4.0f;
-	float bank = water_level + 0.32f;
-	float river_target = bank;
-	if (rd < channel + 1.5f) {
-		river_target = lerpf(bank, water_level - 1.55f, fade(0.55f * channel, channel + 1.5f, rd));
-	}
-	return lerpf(h, river_target, river_weight);
+	return !(water - p_terrain.height_at(p_x, p_z) < p_depth);
 }
 
 } // namespace godot

@@ -2,6 +2,7 @@
 #include "world/ice_surface.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
+#include "world/terrain_depth.h"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -58,6 +59,37 @@ TEST_F(TerrainQueriesTest, HeightsAreBitStableAndTheBoundQueryAgrees) {
 		EXPECT_EQ(terrain->water_depth_at(p[0], p[1]), terrain->get_water_level() - a);
 	}
 	EXPECT_FLOAT_EQ(terrain->get_water_level(), -0.55f);
+}
+
+// The depth test skips most of the height field over the home lake's flat bed; everywhere, for the fish's
+// depth and for depths at the edge of what the bed gives, it must answer as the full height does.
+TEST_F(TerrainQueriesTest, DepthTestAnswersAsTheHeightFieldDoes) {
+	struct Case {
+		float water_level;
+		float depth;
+	};
+	// The fish's shallow limit, none, just inside and just past the bed's own depth, and a lower lake.
+	const Case cases[] = { { -0.55f, 0.9f }, { -0.55f, 0.0f }, { -0.55f, 4.64f }, { -0.55f, 4.66f }, { -3.0f, 0.9f } };
+	struct Area {
+		float x0, z0, x1, z1, step;
+	};
+	// The whole map coarsely, then the home lake and its shores finely.
+	const Area areas[] = { { -224.0f, -224.0f, 224.0f, 224.0f, 1.73f }, { -62.0f, -18.0f, 36.0f, 112.0f, 0.37f } };
+	for (const Case &c : cases) {
+		terrain->water_level = c.water_level;
+		int wrong = 0;
+		for (const Area &a : areas) {
+			for (float x = a.x0; x <= a.x1; x += a.step) {
+				for (float z = a.z0; z <= a.z1; z += a.step) {
+					const bool expected = !(terrain->water_level - terrain->height_at(x, z) < c.depth);
+					if (terrain_is_deeper_than(*terrain, x, z, c.depth) != expected && wrong++ < 5) {
+						ADD_FAILURE() << "(" << x << ", " << z << ") water " << c.water_level << " depth " << c.depth;
+					}
+				}
+			}
+		}
+		EXPECT_EQ(wrong, 0) << "water " << c.water_level << " depth " << c.depth;
+	}
 }
 
 TEST_F(TerrainQueriesTest, StreamAlongRunsFromSourceToMouth) {
