@@ -101,7 +101,8 @@ struct DecorBuild {
 Ref<Mesh> piece_mesh(const DecorPiece &p_piece, DecorBuild &r_build) {
 	if (p_piece.mesh_of >= 0) {
 		r_build.materials.back() = r_build.materials[p_piece.mesh_of];
-		return r_build.meshes.back() = r_build.meshes[p_piece.mesh_of];
+		r_build.meshes.back() = r_build.meshes[p_piece.mesh_of];
+		return r_build.meshes.back();
 	}
 	Ref<PrimitiveMesh> mesh = make_piece_mesh(p_piece);
 	const Ref<Material> material = p_piece.material_of >= 0 ? r_build.materials[p_piece.material_of] : make_piece_material(p_piece, r_build.shader);
@@ -109,7 +110,8 @@ Ref<Mesh> piece_mesh(const DecorPiece &p_piece, DecorBuild &r_build) {
 		mesh->set_material(material);
 	}
 	r_build.materials.back() = material;
-	return r_build.meshes.back() = mesh;
+	r_build.meshes.back() = mesh;
+	return r_build.meshes.back();
 }
 
 Node3D *build_piece(Node3D *p_parent, const DecorPiece &p_piece, DecorBuild &r_build) {
