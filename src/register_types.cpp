@@ -23,7 +23,7 @@
 #include "entities/morning_glory.h"
 #include "entities/otter.h"
 #include "entities/owl_perch.h"
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "entities/rabbit.h"
 #include "entities/snail_patch.h"
 #include "entities/squirrel_field.h"

@@ -1,6 +1,6 @@
 #include "interactables/wardrobe.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "interactables/homestead_helpers.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"

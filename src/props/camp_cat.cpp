@@ -1,6 +1,6 @@
 #include "props/camp_cat.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "kit/clips.h"
 #include "kit/easing.h"
 #include "kit/editor.h"

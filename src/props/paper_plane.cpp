@@ -1,6 +1,6 @@
 #include "props/paper_plane.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"

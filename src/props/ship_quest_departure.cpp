@@ -1,6 +1,6 @@
 #include "props/ship_quest.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "kit/clips.h"
 #include "kit/lookup.h"
 #include "world/terrain_builder.h"

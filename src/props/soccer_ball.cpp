@@ -1,6 +1,6 @@
 #include "props/soccer_ball.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"

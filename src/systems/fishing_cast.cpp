@@ -2,7 +2,7 @@
 
 #include "systems/fishing_system.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "kit/lookup.h"
 #include "kit/random.h"
 #include "props/ice_hole.h"

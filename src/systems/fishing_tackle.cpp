@@ -4,7 +4,7 @@
 
 #include "systems/fishing_system.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "kit/lookup.h"
 #include "world/sky_cycle.h"
 #include "world/sky_cycle_parts.h"

@@ -1,6 +1,6 @@
 #include "systems/pause_menu.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "game_font.h"
 #include "kit/clips.h"
 #include "kit/editor.h"

@@ -1,6 +1,6 @@
 #include "systems/save_system.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "interactables/cabin_door.h"
 #include "interactables/chest.h"
 #include "interactables/shutter_window.h"

@@ -1,6 +1,6 @@
 #include "world/stone_path.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "kit/clips.h"
 #include "kit/lookup.h"
 #include "kit/random.h"

@@ -3,7 +3,7 @@
 
 #include "world/terrain_builder.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "kit/lookup.h"
 #include "world/sky_cycle.h"
 

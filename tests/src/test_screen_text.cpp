@@ -1,4 +1,4 @@
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "systems/fishing_system.h"
 #include "systems/pause_menu.h"
 #include "world/sky_cycle.h"

@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "systems/fishing_system.h"
 #include "systems/pause_menu.h"
 #include "systems/save_system.h"

@@ -3,7 +3,7 @@
 // The dandelions', the falling leaves' and the morning glory's tests: a wildlife tree that adds a plant by
 // name, and a body that runs through it at a set speed.
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "wildlife_test_support.h"
 
 #include <godot_cpp/classes/character_body3d.hpp>

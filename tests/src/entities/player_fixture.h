@@ -3,7 +3,7 @@
 // A player on a flat floor, with the helpers its tests share: a fresh tree per test, the spawn pad of the
 // real terrain's height field beside it (as an idle node), and keys pressed through the engine's input.
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "test_support.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"

@@ -1,6 +1,6 @@
 #include "entities/dandelion_field.h"
 #include "entities/living_plants_fixture.h"
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "wildlife_test_support.h"
 #include "world/terrain_builder.h"
 

@@ -1,4 +1,4 @@
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "props/birdhouse.h"
 #include "props/bookshelf.h"
 #include "props/bread_oven.h"

@@ -5,7 +5,7 @@
 
 #include "test_support.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "systems/fishing_system.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"

@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "props/mailbox.h"
 #include "props/shell_field.h"
 #include "props/ship_quest.h"

@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "interactables/chest.h"
 #include "interactables/farm_plot.h"
 #include "systems/game_director.h"

@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "world/sky_cycle.h"
 #include "world/stone_path.h"
 #include "world/terrain_builder.h"

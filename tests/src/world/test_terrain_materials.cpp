@@ -1,4 +1,4 @@
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "test_support.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"

@@ -2,7 +2,7 @@
 // HUD shows on arriving: the cabin door from the lakeside path and from either side of the porch, the
 // campfire from all round.
 
-#include "entities/player.h"
+#include "entities/player/player.h"
 #include "main_scene_fixture.h"
 
 #include <godot_cpp/classes/global_constants.hpp>

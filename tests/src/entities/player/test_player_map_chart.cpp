@@ -1,4 +1,4 @@
-#include "entities/player.h"
+#include "entities/player/player.h"
 
 #include <godot_cpp/classes/image.hpp>
 #include <gtest/gtest.h>

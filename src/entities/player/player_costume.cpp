@@ -1,4 +1,4 @@
-#include "entities/player.h"
+#include "entities/player/player.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/capsule_mesh.hpp>

@@ -1,4 +1,4 @@
-#include "entities/player.h"
+#include "entities/player/player.h"
 
 #include "game_font.h"
 #include "photo_files.h"

@@ -1,4 +1,4 @@
-#include "entities/player.h"
+#include "entities/player/player.h"
 
 #include "user_files.h"
 
