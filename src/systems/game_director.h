@@ -5,6 +5,7 @@
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/audio_stream_player.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
+#include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/node_path.hpp>
@@ -74,6 +75,10 @@ public:
 	Label *done_label = nullptr;
 	// Lives in the 3D scene beside the director, so it is held by reference.
 	NodeRef<Label3D> goal_marker;
+	// The marker's font, asked for once: without it there is no marker, and a missing file is not looked
+	// for again every frame.
+	Ref<Font> marker_font;
+	bool marker_font_asked = false;
 	NodePath marker_target_path;
 	// Looked for in the current scene until found, then held while it lives; read by const lookups, hence
 	// mutable.

@@ -298,7 +298,11 @@ void GameDirector::ensure_goal_marker() {
 	if (goal_marker.get() || !parent) {
 		return;
 	}
-	const Ref<Font> font = load_game_font();
+	if (!marker_font_asked) {
+		marker_font_asked = true;
+		marker_font = load_game_font();
+	}
+	const Ref<Font> &font = marker_font;
 	if (font.is_null()) {
 		return;
 	}

@@ -453,6 +453,15 @@ TEST_F(DirectorScreenTest, GoalMarkerFloatsOverTheNextTask) {
 	EXPECT_TRUE(marker->is_visible());
 	EXPECT_EQ(u8(marker->get_text()), "▼ 听一首八音盒");
 	EXPECT_NEAR(marker->get_global_position().y, 1.5f, 0.15f + 1e-5f);
+	// A marker freed with the scene around it is made again, with the font asked for the first time.
+	const uint64_t freed_id = marker->get_instance_id();
+	marker->queue_free();
+	tree_->step(2);
+	marker = d->goal_marker.get();
+	ASSERT_NE(marker, nullptr);
+	EXPECT_NE(marker->get_instance_id(), freed_id);
+	EXPECT_TRUE(marker->get_font().is_valid());
+	EXPECT_EQ(marker->get_parent(), scene_root());
 	// Everything done: no marker.
 	d->on_music_box_played();
 	tree_->step(1);
