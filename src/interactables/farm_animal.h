@@ -23,6 +23,7 @@ namespace godot {
 
 class PhysicsDirectSpaceState3D;
 class SkyCycle;
+class TerrainBuilder;
 
 // A kitten, puppy, cow or sheep that lives around its home point and can be fed with one key. One class
 // serves the four kinds; READY builds the kind's model, voice and effects, and every frame the animal
@@ -108,6 +109,8 @@ public:
 	float ground_reference = -1e9f;
 	CPUParticles3D *glow_trail = nullptr;
 	float glow_timer = 0.0f;
+	// The terrain whose mushroom spots light the trail, held while it lives.
+	NodeRef<TerrainBuilder> terrain;
 	float eat_timer = 0.0f;
 	float hop_timer = 0.0f;
 	AudioStreamPlayer3D *voice_player = nullptr;

@@ -197,8 +197,8 @@ void FarmAnimal::_update_weather_effects(float p_delta, float p_night) {
 }
 
 void FarmAnimal::update_glow_trail(float p_delta) {
-	const TerrainBuilder *terrain = find_terrain(this, Lookup::SIBLING, true);
-	const bool near = terrain && terrain->is_near_mushroom(get_global_position(), 1.35f);
+	const TerrainBuilder *ground = keep_terrain(terrain, this, Lookup::SIBLING, true);
+	const bool near = ground && ground->is_near_mushroom(get_global_position(), 1.35f);
 	CPUParticles3D *trail = mushroom_glow_frame(glow_trail, glow_timer, near, 4.0f, p_delta, [this]() { build_glow_trail(); });
 	if (!trail) {
 		return;

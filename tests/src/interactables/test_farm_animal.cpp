@@ -703,6 +703,16 @@ TEST_F(FarmAnimalTest, GlowTrailAfterAMushroomSpot) {
 	EXPECT_NEAR(amounts.size() * 0.1f, 4.0f, 0.15f);
 	EXPECT_TRUE(std::is_sorted(amounts.rbegin(), amounts.rend()));
 	EXPECT_EQ(amounts[amounts.size() - 2], 2);
+
+	// A freed terrain is let go, and the one that takes its name lights the trail again.
+	terrain->get_parent()->remove_child(terrain);
+	memdelete(terrain);
+	puppy->update_behaviour(0.1f, 0.0f, 0.0f);
+	EXPECT_FALSE(puppy->glow_trail->is_emitting());
+	TerrainBuilder *replacement = add_idle<TerrainBuilder>("Terrain");
+	replacement->mushroom_spots.push_back(puppy->get_global_position());
+	puppy->update_behaviour(0.1f, 0.0f, 0.0f);
+	EXPECT_TRUE(puppy->glow_trail->is_emitting());
 }
 
 TEST_F(FarmAnimalTest, BuildsNothingInTheEditor) {
