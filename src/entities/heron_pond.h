@@ -1,6 +1,6 @@
 #pragma once
 
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <godot_cpp/classes/animatable_body3d.hpp>
 #include <godot_cpp/classes/audio_stream.hpp>

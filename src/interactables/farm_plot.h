@@ -2,7 +2,7 @@
 
 #include "interactables/interactable.h"
 
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/ref.hpp>

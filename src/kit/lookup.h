@@ -4,7 +4,7 @@
 // looked up by name in one of the scopes below and cast to its class; a missing neighbour, or one of
 // another class under that name, is a normal state: every lookup gives null for it.
 
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>

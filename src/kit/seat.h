@@ -6,7 +6,7 @@
 // player's class, which each seat includes.
 
 #include "kit/lookup.h"
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/variant/vector3.hpp>

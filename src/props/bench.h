@@ -1,8 +1,8 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/node_ref.h"
 #include "kit/seat.h"
-#include "node_ref.h"
 
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/shader.hpp>

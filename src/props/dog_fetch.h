@@ -1,7 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/ref.hpp>

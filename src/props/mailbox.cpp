@@ -1,9 +1,9 @@
 #include "props/mailbox.h"
 
-#include "game_font.h"
 #include "kit/clips.h"
 #include "kit/easing.h"
 #include "kit/editor.h"
+#include "kit/font.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "kit/random.h"

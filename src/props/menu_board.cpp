@@ -1,7 +1,7 @@
 #include "props/menu_board.h"
 
-#include "game_font.h"
 #include "kit/editor.h"
+#include "kit/font.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "world/sky_cycle.h"

@@ -1,7 +1,7 @@
 #include "props/parkour_poles.h"
 
-#include "game_font.h"
 #include "kit/editor.h"
+#include "kit/font.h"
 #include "kit/mesh.h"
 
 #include <godot_cpp/classes/collision_shape3d.hpp>

@@ -1,7 +1,7 @@
 #include "props/rowboat.h"
 
-#include "game_font.h"
 #include "kit/clips.h"
+#include "kit/font.h"
 #include "kit/mesh.h"
 #include "world/sky_cycle_parts.h"
 

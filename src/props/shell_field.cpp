@@ -1,8 +1,8 @@
 #include "props/shell_field.h"
 
-#include "game_font.h"
 #include "kit/clips.h"
 #include "kit/editor.h"
+#include "kit/font.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "kit/random.h"

@@ -1,6 +1,6 @@
 #include "props/ship_quest.h"
 
-#include "game_font.h"
+#include "kit/font.h"
 #include "ui_styles.h"
 
 #include <godot_cpp/classes/center_container.hpp>

@@ -1,6 +1,6 @@
 #include "props/ship_quest.h"
 
-#include "game_font.h"
+#include "kit/font.h"
 #include "kit/mesh.h"
 
 #include <godot_cpp/classes/color_rect.hpp>

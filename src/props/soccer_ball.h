@@ -6,7 +6,7 @@
 #include <godot_cpp/classes/rigid_body3d.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 namespace godot {
 

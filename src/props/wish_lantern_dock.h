@@ -1,7 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/omni_light3d.hpp>

@@ -2,8 +2,8 @@
 
 #include "systems/fishing_system.h"
 
-#include "game_font.h"
 #include "kit/clips.h"
+#include "kit/font.h"
 #include "ui_styles.h"
 
 #include <godot_cpp/classes/audio_stream_player.hpp>

@@ -1,10 +1,10 @@
 #include "systems/game_director.h"
 
-#include "game_font.h"
 #include "interactables/berry_bush.h"
 #include "interactables/chest.h"
 #include "interactables/well.h"
 #include "kit/clips.h"
+#include "kit/font.h"
 #include "kit/lookup.h"
 #include "ui_styles.h"
 #include "world/sky_cycle.h"

@@ -1,10 +1,10 @@
 #include "systems/game_director.h"
 
-#include "game_font.h"
 #include "interactables/chest.h"
 #include "interactables/farm_plot.h"
 #include "interactables/well.h"
 #include "kit/editor.h"
+#include "kit/font.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 

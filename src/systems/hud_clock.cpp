@@ -1,7 +1,7 @@
 #include "systems/hud_clock.h"
 
-#include "game_font.h"
 #include "kit/editor.h"
+#include "kit/font.h"
 #include "ui_styles.h"
 #include "world/sky_cycle.h"
 

@@ -1,9 +1,9 @@
 #include "systems/pause_menu.h"
 
 #include "entities/player/player.h"
-#include "game_font.h"
 #include "kit/clips.h"
 #include "kit/editor.h"
+#include "kit/font.h"
 #include "kit/lookup.h"
 #include "systems/save_system.h"
 #include "ui_styles.h"

@@ -3,7 +3,7 @@
 
 #include "systems/update_manager.h"
 
-#include "game_font.h"
+#include "kit/font.h"
 #include "ui_styles.h"
 #include "ui_textures.h"
 

@@ -7,7 +7,7 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/node_path.hpp>
 
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <cstdint>
 #include <random>

@@ -4,7 +4,7 @@
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
 
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <cstdint>
 #include <random>

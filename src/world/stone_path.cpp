@@ -1,7 +1,7 @@
 #include "world/stone_path.h"
 
-#include "game_font.h"
 #include "kit/editor.h"
+#include "kit/font.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "kit/random.h"

@@ -1,11 +1,11 @@
 #include "world/stone_path.h"
 
-#include "entities/player/player.h"
 #include "kit/clips.h"
 #include "kit/lookup.h"
 #include "kit/random.h"
 #include "world/terrain_builder.h"
 
+#include <godot_cpp/classes/character_body3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/torus_mesh.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -204,7 +204,8 @@ void StonePath::update_splashes(float p_delta, float p_level) {
 	if (!(p_level > 0.3f) || step_splash_cooldown > 0.0f || parent == nullptr) {
 		return;
 	}
-	Player *player = find_sibling<Player>(this, "Player");
+	// The player, seen as the character body it walks with.
+	const CharacterBody3D *player = find_sibling<CharacterBody3D>(this, "Player");
 	if (player == nullptr) {
 		return;
 	}

@@ -7,7 +7,7 @@
 #include <godot_cpp/variant/vector2.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
-#include "node_ref.h"
+#include "kit/node_ref.h"
 #include "world/terrain_noise.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "world/terrain_builder.h"
 #include "world/terrain_depth.h"
 
-#include "parallel_for.h"
+#include "kit/parallel_for.h"
 #include "world/terrain_blend.h"
 
 #include <algorithm>

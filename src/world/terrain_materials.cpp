@@ -3,8 +3,8 @@
 
 #include "world/terrain_builder.h"
 
-#include "entities/player/player.h"
 #include "kit/lookup.h"
+#include "world/landing_press.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/character_body3d.hpp>
@@ -100,7 +100,7 @@ void TerrainBuilder::update_materials() {
 			const float weight = known ? found->second.weight : 1.0f;
 			const CharacterBody3D *body = Object::cast_to<CharacterBody3D>(source.node);
 			const bool on_floor = body ? body->is_on_floor() : true;
-			const Player *player = Object::cast_to<Player>(source.node);
+			const LandingPress *landing = find_landing_press(source.node);
 			Vector3 point = source.position;
 			float new_energy;
 			float new_weight;
@@ -114,11 +114,11 @@ void TerrainBuilder::update_materials() {
 			} else if (on_floor) {
 				new_weight = weight + (1.0f - weight) * std::clamp(20.0f * dt, 0.0f, 1.0f);
 				new_energy = energy * (1.0f - std::clamp(10.0f * dt, 0.0f, 1.0f));
-			} else if (player && player->landing_trample_time > 0.0) {
+			} else if (landing && *landing->time_left > 0.0) {
 				// A jump soon after a landing leaves the fading press where the feet came down.
-				new_weight = std::min(1.0f, float(player->landing_trample_time / 0.4));
+				new_weight = std::min(1.0f, float(*landing->time_left / 0.4));
 				new_energy = 0.5f * new_weight;
-				point = player->landing_position;
+				point = *landing->position;
 			} else {
 				// In the air the grass springs back.
 				new_weight = weight * (1.0f - std::clamp(14.0f * dt, 0.0f, 1.0f));

@@ -19,7 +19,7 @@
 #include <godot_cpp/variant/plane.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 
-#include "parallel_for.h"
+#include "kit/parallel_for.h"
 
 #include <algorithm>
 #include <cmath>

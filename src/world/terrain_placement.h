@@ -3,7 +3,7 @@
 // How the game's nodes find the terrain and stand on it.
 
 #include "kit/lookup.h"
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/node3d.hpp>

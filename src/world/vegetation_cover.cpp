@@ -1,8 +1,8 @@
 #include "world/vegetation_scatter.h"
 
 #include "kit/mesh.h"
+#include "kit/parallel_for.h"
 #include "kit/random.h"
-#include "parallel_for.h"
 #include "world/grass_meshes.h"
 #include "world/scatter_materials.h"
 #include "world/scatter_picks.h"

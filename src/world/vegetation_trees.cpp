@@ -1,6 +1,5 @@
 #include "world/vegetation_trees.h"
 
-#include "interactables/berry_bush.h"
 #include "kit/random.h"
 #include "world/noise_meshes.h"
 #include "world/scatter_materials.h"
@@ -8,11 +7,14 @@
 #include "world/terrain_builder.h"
 #include "world/vegetation_scatter.h"
 
+#include <godot_cpp/classes/class_db_singleton.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
+#include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
 #include <godot_cpp/core/math.hpp>
+#include <godot_cpp/variant/string_name.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -658,8 +660,14 @@ void VegetationScatter::place_bushes_and_berries() {
 		}
 	}
 
+	// The bushes are interactables, a layer above the world: they are made by their registered class name.
+	static const StringName berry_bush_class("BerryBush");
 	for (const Vector3 &spot : st.berry_bush_spots) {
-		BerryBush *bush = memnew(BerryBush);
+		Object *made = ClassDBSingleton::get_singleton()->instantiate(berry_bush_class);
+		Node3D *bush = Object::cast_to<Node3D>(made);
+		if (!bush) {
+			continue;
+		}
 		bush->set_position(spot);
 		terrain->add_child(bush);
 	}

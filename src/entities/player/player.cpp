@@ -1,10 +1,11 @@
 #include "entities/player/player.h"
 
-#include "game_font.h"
 #include "interactables/interactable.h"
 #include "kit/editor.h"
+#include "kit/font.h"
 #include "kit/lookup.h"
 #include "world/footprint_manager.h"
+#include "world/landing_press.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 
@@ -22,6 +23,14 @@
 #include <cmath>
 
 namespace godot {
+
+Player::Player() {
+	lend_landing_press(this, { &landing_trample_time, &landing_position });
+}
+
+Player::~Player() {
+	take_back_landing_press(this);
+}
 
 void Player::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_move_speed", "speed"), &Player::set_move_speed);

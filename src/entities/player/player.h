@@ -1,6 +1,6 @@
 #pragma once
 
-#include "node_ref.h"
+#include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/camera_attributes_practical.hpp>
@@ -262,7 +262,7 @@ public:
 	double bob_phase = 0.0;
 	bool was_on_floor = true;
 	// Set to 0.4 s at each landing and counted down by the physics step; the terrain's grass trampling
-	// keeps a fading press at the landing point while it runs.
+	// keeps a fading press at the landing point while it runs (lent to it as the player's LandingPress).
 	double landing_trample_time = 0.0;
 	Vector3 landing_position;
 
@@ -333,6 +333,10 @@ protected:
 	void _notification(int p_what);
 
 public:
+	// The player lends the terrain its landing press for its whole life.
+	Player();
+	~Player();
+
 	void set_move_speed(double p_speed);
 	double get_move_speed() const { return move_speed; }
 	void set_jump_velocity(double p_velocity);
@@ -425,7 +429,9 @@ public:
 	// True when the file was written whole.
 	bool save_settings();
 
-	// Screens, sleep, body and costumes, fireworks and wishes (player_screens.cpp).
+	// Screens, sleep, body and costumes, fireworks and wishes (player_photo.cpp, player_album.cpp,
+	// player_help.cpp, player_map.cpp, player_sleep.cpp, player_costume.cpp, player_wishes.cpp,
+	// player_fireworks.cpp).
 	void build_photo_overlays();
 	void build_photo_camera_attributes();
 	void build_album();

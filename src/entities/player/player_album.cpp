@@ -1,6 +1,6 @@
 #include "entities/player/player.h"
 
-#include "game_font.h"
+#include "kit/font.h"
 #include "photo_files.h"
 
 #include <godot_cpp/classes/box_container.hpp>

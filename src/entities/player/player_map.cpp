@@ -1,6 +1,6 @@
 #include "entities/player/player.h"
 
-#include "game_font.h"
+#include "kit/font.h"
 #include "kit/lookup.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"

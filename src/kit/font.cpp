@@ -1,4 +1,4 @@
-#include "game_font.h"
+#include "kit/font.h"
 
 #include <godot_cpp/classes/resource_loader.hpp>
 

@@ -1,4 +1,4 @@
-#include "node_ref.h"
+#include "kit/node_ref.h"
 #include "test_support.h"
 
 #include <godot_cpp/classes/node3d.hpp>
