@@ -1,7 +1,6 @@
 #include "interactables/bed.h"
 
 #include "entities/player/player.h"
-#include "interactables/homestead_helpers.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
 

@@ -1,7 +1,7 @@
 #include "interactables/berry_bush.h"
 
-#include "interactables/homestead_helpers.h"
 #include "kit/clips.h"
+#include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"

@@ -1,6 +1,6 @@
 #include "interactables/cabin_door.h"
 
-#include "interactables/homestead_helpers.h"
+#include "kit/collision.h"
 #include "kit/editor.h"
 #include "kit/mesh.h"
 

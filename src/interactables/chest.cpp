@@ -1,7 +1,8 @@
 #include "interactables/chest.h"
 
-#include "interactables/homestead_helpers.h"
 #include "kit/clips.h"
+#include "kit/collision.h"
+#include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/mesh.h"
 

@@ -1,6 +1,5 @@
 #include "interactables/farm_plot.h"
 
-#include "interactables/homestead_helpers.h"
 #include "interactables/well.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"

@@ -1,6 +1,7 @@
 #include "interactables/hinged_part.h"
 
-#include "interactables/homestead_helpers.h"
+#include "kit/clips.h"
+#include "kit/easing.h"
 #include "kit/mesh.h"
 
 #include <godot_cpp/core/memory.hpp>

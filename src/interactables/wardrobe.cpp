@@ -1,7 +1,7 @@
 #include "interactables/wardrobe.h"
 
 #include "entities/player/player.h"
-#include "interactables/homestead_helpers.h"
+#include "kit/collision.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"

@@ -1,13 +1,13 @@
 #include "interactables/well.h"
 
-#include "interactables/homestead_helpers.h"
 #include "kit/clips.h"
+#include "kit/collision.h"
+#include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/mesh.h"
 
 #include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/cylinder_shape3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 #include <godot_cpp/core/memory.hpp>
@@ -122,11 +122,7 @@ void Well::build() {
 		add_toon_box(ring, toon, Vector3(0.52f, 0.55f, 0.3f), Vector3(0.78f * std::cos(a), 0.275f, 0.78f * std::sin(a)), stone, Vector3(0.0f, -a, 0.0f));
 	}
 	add_toon_cylinder(ring, Color(0.16f, 0.34f, 0.46f, 1.0f), toon, Vector3(0.0f, 0.32f, 0.0f), Vector3(), 0.62f, 0.02f);
-	Ref<CylinderShape3D> ring_shape;
-	ring_shape.instantiate();
-	ring_shape->set_radius(0.88f);
-	ring_shape->set_height(0.6f);
-	add_collision_shape(ring, "Collision", ring_shape, Vector3(0.0f, 0.3f, 0.0f));
+	add_collision_shape(ring, "Collision", cylinder_shape(0.88f, 0.6f), Vector3(0.0f, 0.3f, 0.0f));
 
 	StaticBody3D *frame = add_static_body(this, "Frame");
 	add_toon_box(frame, toon, Vector3(0.14f, 1.9f, 0.14f), Vector3(-0.95f, 0.95f, 0.0f), WELL_WOOD);

@@ -139,4 +139,28 @@ AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<Aud
 	return voice;
 }
 
+AudioStreamPlayer3D *add_sfx_player(Node *p_parent, const char *p_name, float p_unit_size, float p_max_distance) {
+	AudioStreamPlayer3D *player = memnew(AudioStreamPlayer3D);
+	player->set_name(p_name);
+	player->set_unit_size(p_unit_size);
+	player->set_max_distance(p_max_distance);
+	player->set_bus("SFX");
+	p_parent->add_child(player);
+	return player;
+}
+
+Ref<AudioStream> load_open_creak(const char *p_own_file) {
+	if (!ResourceLoader::get_singleton()) {
+		return Ref<AudioStream>();
+	}
+	return load_first_optional_sound({ audio_asset_path(p_own_file), audio_asset_path("wood_creak_open.wav") });
+}
+
+Ref<AudioStream> load_close_creak() {
+	if (!ResourceLoader::get_singleton()) {
+		return Ref<AudioStream>();
+	}
+	return load_optional_sound(audio_asset_path("wood_creak_close.wav"));
+}
+
 } // namespace godot

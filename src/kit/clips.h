@@ -70,6 +70,13 @@ Ref<AudioStreamWAV> make_synth_clip(int64_t p_frames, F p_sample) {
 // A new positional player p_name under p_parent with p_stream, p_volume_db and p_max_distance; every
 // other setting keeps the engine's default.
 AudioStreamPlayer3D *add_voice(Node *p_parent, const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db, float p_max_distance);
+// A 3D player on the bus "SFX", added under p_parent.
+AudioStreamPlayer3D *add_sfx_player(Node *p_parent, const char *p_name, float p_unit_size, float p_max_distance);
+
+// The opening creak of a hinged part: p_own_file, else the shared wood creak; null when neither exists.
+Ref<AudioStream> load_open_creak(const char *p_own_file);
+// The shared closing creak; null when it does not exist.
+Ref<AudioStream> load_close_creak();
 
 // Sample i's time in seconds at the clip rate, in single precision.
 inline float clip_time(int64_t p_index) {

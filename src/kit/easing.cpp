@@ -3,6 +3,7 @@
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace godot {
@@ -18,6 +19,15 @@ float ease_toward(float p_value, float p_target, float p_rate, float p_dt) {
 
 float ease_exp(float p_value, float p_target, float p_k, float p_dt) {
 	return p_value + (p_target - p_value) * (1.0f - std::exp(-p_k * p_dt));
+}
+
+float smoothstep_unit(float p_progress) {
+	return p_progress * p_progress * (3.0f - 2.0f * p_progress);
+}
+
+float hinge_step(float p_progress, float p_target, float p_step) {
+	const float moved = p_target > p_progress ? p_progress + p_step : p_progress - p_step;
+	return std::clamp(moved, 0.0f, 1.0f);
 }
 
 float morning_dew_bell(float p_time_of_day) {

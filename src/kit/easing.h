@@ -1,6 +1,7 @@
 #pragma once
 
-// How a value follows its target from frame to frame, and the dew's rise and fall over the morning.
+// How a value follows its target from frame to frame, how a hinged part eases through its swing, and the
+// dew's rise and fall over the morning.
 
 namespace godot {
 
@@ -11,6 +12,11 @@ float ease_toward(float p_value, float p_target, float p_rate, float p_dt);
 
 // value + (target − value)·(1 − e^(−k·dt)).
 float ease_exp(float p_value, float p_target, float p_k, float p_dt);
+
+// The smoothstep p²·(3 − 2p) of p in 0 … 1: the eased pose of a hinged part, the swell of a berry.
+float smoothstep_unit(float p_progress);
+// p_progress moved toward p_target by p_step and kept within 0 … 1.
+float hinge_step(float p_progress, float p_target, float p_step);
 
 // The early-morning dew bell: 0 up to time of day 0.23, rising to 1 at 0.30 and back to 0 at 0.37
 // (both ends excluded); 0 at every other time.

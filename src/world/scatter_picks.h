@@ -4,13 +4,6 @@
 
 #include "kit/random.h"
 
-#include <godot_cpp/classes/collision_shape3d.hpp>
-#include <godot_cpp/classes/cylinder_shape3d.hpp>
-#include <godot_cpp/classes/node.hpp>
-#include <godot_cpp/classes/shape3d.hpp>
-#include <godot_cpp/classes/static_body3d.hpp>
-#include <godot_cpp/core/memory.hpp>
-#include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <cmath>
@@ -76,26 +69,6 @@ inline float distance(float p_x, float p_z, const Vector2 &p_to) {
 	const float dx = p_x - p_to.x;
 	const float dz = p_z - p_to.y;
 	return std::sqrt(dx * dx + dz * dz);
-}
-
-// An upright collision cylinder.
-inline Ref<CylinderShape3D> cylinder_shape(float p_radius, float p_height) {
-	Ref<CylinderShape3D> shape;
-	shape.instantiate();
-	shape->set_radius(p_radius);
-	shape->set_height(p_height);
-	return shape;
-}
-
-// A static body with one shape, added to p_parent at once.
-inline StaticBody3D *add_static_body(Node *p_parent, const Transform3D &p_transform, const Ref<Shape3D> &p_shape) {
-	StaticBody3D *body = memnew(StaticBody3D);
-	body->set_transform(p_transform);
-	CollisionShape3D *shape_node = memnew(CollisionShape3D);
-	shape_node->set_shape(p_shape);
-	body->add_child(shape_node);
-	p_parent->add_child(body);
-	return body;
 }
 
 } // namespace scatter_picks

@@ -1,5 +1,6 @@
 #include "world/vegetation_scatter.h"
 
+#include "kit/collision.h"
 #include "kit/mesh.h"
 #include "kit/parallel_for.h"
 #include "kit/random.h"

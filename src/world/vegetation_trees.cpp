@@ -1,5 +1,6 @@
 #include "world/vegetation_trees.h"
 
+#include "kit/collision.h"
 #include "kit/random.h"
 #include "world/noise_meshes.h"
 #include "world/scatter_materials.h"

@@ -5,6 +5,7 @@
 
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/audio_stream_mp3.hpp>
+#include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/string.hpp>
@@ -294,6 +295,36 @@ TEST_F(SoundClipsTest, FirstOptionalFileThatGivesASound) {
 	EXPECT_TRUE(load_first_optional_sound({ missing, broken }).is_null());
 	EXPECT_TRUE(load_first_optional_sound({}).is_null());
 	standin::end_capture();
+}
+
+TEST_F(SoundClipsTest, AHingedPartOpensWithItsOwnCreakElseTheSharedOne) {
+	add_sound_file("chest_open.wav", wav_file_bytes(short_clip()));
+	add_sound_file("wood_creak_open.wav", wav_file_bytes({ 1, 2, 3, 4 }));
+	use_sound_folder();
+	const Ref<AudioStream> own = load_optional_sound(audio_asset_path("chest_open.wav"));
+	const Ref<AudioStream> shared = load_optional_sound(audio_asset_path("wood_creak_open.wav"));
+	ASSERT_TRUE(own.is_valid());
+	ASSERT_TRUE(shared.is_valid());
+
+	EXPECT_EQ(load_open_creak("chest_open.wav").ptr(), own.ptr());
+	EXPECT_EQ(load_open_creak("shutter_open.wav").ptr(), shared.ptr()) << "a part without a creak of its own";
+	EXPECT_TRUE(load_close_creak().is_null()) << "no closing creak in the folder";
+}
+
+TEST_F(SoundClipsTest, WithoutTheSharedOpeningCreakAPartOpensSilently) {
+	add_sound_file("wood_creak_close.wav", wav_file_bytes(short_clip()));
+	use_sound_folder();
+	EXPECT_TRUE(load_open_creak("chest_open.wav").is_null());
+	EXPECT_TRUE(load_close_creak().is_valid());
+}
+
+TEST_F(SoundClipsTest, AnEffectsPlayerIsNamedUnderItsParentOnTheEffectsBus) {
+	AudioStreamPlayer3D *player = add_sfx_player(scene_root(), "LidAudio", 3.0f, 18.0f);
+	EXPECT_EQ(player->get_parent(), scene_root());
+	EXPECT_EQ(String(player->get_name()), String("LidAudio"));
+	EXPECT_EQ(String(player->get_bus()), String("SFX"));
+	EXPECT_FLOAT_EQ(player->get_unit_size(), 3.0f);
+	EXPECT_FLOAT_EQ(player->get_max_distance(), 18.0f);
 }
 
 TEST_F(SoundClipsTest, TurningLoopingOnForLoadedFiles) {

@@ -34,6 +34,29 @@ TEST(WildlifeKit, EasingFormsStepAndLand) {
 	EXPECT_NEAR(ease_exp(0.2f, 0.45f, 1000.0f, 1.0f), 0.45f, 1e-6f);
 }
 
+TEST(WildlifeKit, AHingeStepsTowardItsTargetAndStopsAtItsEnds) {
+	const struct {
+		float progress, target, step, expected;
+	} steps[] = {
+		{ 0.0f, 1.0f, 0.25f, 0.25f },
+		{ 1.0f, 0.0f, 0.25f, 0.75f },
+		{ 0.9f, 1.0f, 0.25f, 1.0f },
+		{ 0.1f, 0.0f, 0.25f, 0.0f },
+		{ 0.4f, 1.0f, 0.0f, 0.4f },
+		{ 0.2f, 0.6f, 5.0f, 1.0f },
+	};
+	for (const auto &row : steps) {
+		EXPECT_FLOAT_EQ(hinge_step(row.progress, row.target, row.step), row.expected) << row.progress << " -> " << row.target;
+	}
+
+	const struct {
+		float progress, eased;
+	} poses[] = { { 0.0f, 0.0f }, { 0.25f, 0.15625f }, { 0.5f, 0.5f }, { 0.75f, 0.84375f }, { 1.0f, 1.0f } };
+	for (const auto &row : poses) {
+		EXPECT_FLOAT_EQ(smoothstep_unit(row.progress), row.eased) << row.progress;
+	}
+}
+
 TEST(WildlifeKit, TheMorningDewBellRisesAndFallsBetweenItsOpenEnds) {
 	const struct {
 		float time, expected;
