@@ -317,8 +317,8 @@ private:
 
 	// Sounds (player_sounds.cpp).
 	Ref<AudioStream> _load_sound(const String &p_file) const;
-	// The next of up to four variant slots in turn, counting only the loaded ones; null when none is.
-	Ref<AudioStream> _next_variant(Ref<AudioStream> *p_slots, int &r_index) const;
+	// The next of up to four variant slots in turn, counting only the loaded ones; p_single when none is.
+	Ref<AudioStream> _next_variant(Ref<AudioStream> *p_slots, int &r_index, const Ref<AudioStream> &p_single) const;
 
 	// HUD (player_hud.cpp).
 	Label *_make_label(const Ref<Font> &p_font, int p_size, const Color &p_color, const Color &p_outline, int p_outline_size);

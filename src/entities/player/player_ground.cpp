@@ -71,13 +71,13 @@ int Player::surface_kind() {
 	return SURFACE_GRASS;
 }
 
-Ref<AudioStream> Player::_next_variant(Ref<AudioStream> *p_slots, int &r_index) const {
+Ref<AudioStream> Player::_next_variant(Ref<AudioStream> *p_slots, int &r_index, const Ref<AudioStream> &p_single) const {
 	int loaded = 0;
 	for (int i = 0; i < STEP_VARIANTS; i++) {
 		loaded += p_slots[i].is_valid() ? 1 : 0;
 	}
 	if (loaded == 0) {
-		return Ref<AudioStream>();
+		return p_single;
 	}
 	const int i = ((r_index % loaded) + loaded) % loaded;
 	r_index = (i + 1) % loaded;
@@ -88,7 +88,7 @@ Ref<AudioStream> Player::_next_variant(Ref<AudioStream> *p_slots, int &r_index) 
 			return p_slots[slot];
 		}
 	}
-	return Ref<AudioStream>();
+	return p_single;
 }
 
 void Player::play_step_sound(int p_kind, float p_pitch) {
@@ -104,10 +104,7 @@ void Player::play_step_sound(int p_kind, float p_pitch) {
 				stream = snow_step_variants[1];
 				volume_db = -10.5f;
 			} else {
-				stream = _next_variant(snow_step_variants, snow_variant_index);
-				if (stream.is_null()) {
-					stream = snow_step_sound;
-				}
+				stream = _next_variant(snow_step_variants, snow_variant_index, snow_step_sound);
 				volume_db = -12.5f;
 			}
 		} break;
@@ -115,17 +112,11 @@ void Player::play_step_sound(int p_kind, float p_pitch) {
 			stream = puddle_step_sound;
 		} break;
 		case SURFACE_STONE: {
-			stream = _next_variant(stone_step_variants, stone_variant_index);
-			if (stream.is_null()) {
-				stream = stone_step_sound;
-			}
+			stream = _next_variant(stone_step_variants, stone_variant_index, stone_step_sound);
 			volume_db = -11.0f;
 		} break;
 		case SURFACE_WOOD: {
-			stream = _next_variant(wood_step_variants, wood_variant_index);
-			if (stream.is_null()) {
-				stream = wood_step_sound;
-			}
+			stream = _next_variant(wood_step_variants, wood_variant_index, wood_step_sound);
 			volume_db = -10.0f;
 		} break;
 		case SURFACE_FIELD: {

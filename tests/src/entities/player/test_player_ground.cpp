@@ -220,3 +220,29 @@ TEST_F(PlayerGroundTest, VariantsPlayInTurnSkippingEmptySlots) {
 		EXPECT_FLOAT_EQ(player->steps_player->get_volume_db(), -10.0f);
 	}
 }
+
+TEST_F(PlayerGroundTest, WithoutVariantsEachSurfaceStepsWithItsSingleSound) {
+	add_player(Vector3(0, 0, 0));
+	for (Ref<AudioStream> *slots : { player->snow_step_variants, player->stone_step_variants, player->wood_step_variants }) {
+		for (int i = 0; i < Player::STEP_VARIANTS; i++) {
+			slots[i].unref();
+		}
+	}
+	const struct {
+		int surface;
+		Ref<AudioStream> single;
+		float volume_db;
+	} cases[] = {
+		{ Player::SURFACE_SNOW, player->snow_step_sound, -12.5f },
+		{ Player::SURFACE_STONE, player->stone_step_sound, -11.0f },
+		{ Player::SURFACE_WOOD, player->wood_step_sound, -10.0f },
+	};
+	for (const auto &c : cases) {
+		ASSERT_TRUE(c.single.is_valid()) << c.surface;
+		for (int turn = 0; turn < 2; turn++) {
+			player->play_step_sound(c.surface, 1.0f);
+			EXPECT_EQ(player->steps_player->get_stream(), c.single) << c.surface << " turn " << turn;
+			EXPECT_FLOAT_EQ(player->steps_player->get_volume_db(), c.volume_db) << c.surface;
+		}
+	}
+}
