@@ -5,6 +5,7 @@
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
+#include <godot_cpp/core/class_db.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +95,15 @@ godot::Node *GameTest::add_main_scene() {
 	tree_->tree()->set_current_scene(main);
 	tree_->add(main);
 	return main;
+}
+
+godot::Node3D *GameTest::add_prop(const char *p_class, const godot::Vector3 &p_position, const godot::Vector3 &p_rotation, godot::Node *p_parent) {
+	godot::Node3D *prop = godot::Object::cast_to<godot::Node3D>(godot::ClassDB::instantiate(p_class));
+	prop->set_name(p_class);
+	prop->set_position(p_position);
+	prop->set_rotation(p_rotation);
+	(p_parent ? p_parent : scene_root())->add_child(prop);
+	return prop;
 }
 
 godot::CharacterBody3D *GameTest::add_walker(const godot::Vector3 &p_feet) {

@@ -4,6 +4,9 @@
 // loads it, and a fresh scene tree per test.
 
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/core/memory.hpp>
+#include <godot_cpp/variant/string.hpp>
+#include <godot_cpp/variant/vector3.hpp>
 #include <gtest/gtest.h>
 #include <standin/harness.hpp>
 
@@ -26,6 +29,18 @@ void write_file(const std::filesystem::path &p_path, const std::string &p_bytes)
 
 // The 0.35 × 1.8 m capsule of a person, standing on p_body's origin.
 godot::CollisionShape3D *add_person_capsule(godot::Node *p_body);
+
+// A fresh T named p_name under p_parent at p_position, turned by the Euler angles p_rotation; its READY
+// runs as it enters.
+template <class T>
+T *spawn_prop(godot::Node *p_parent, const godot::String &p_name, const godot::Vector3 &p_position, const godot::Vector3 &p_rotation = godot::Vector3()) {
+	T *prop = memnew(T);
+	prop->set_name(p_name);
+	prop->set_position(p_position);
+	prop->set_rotation(p_rotation);
+	p_parent->add_child(prop);
+	return prop;
+}
 
 class GameTest : public ::testing::Test {
 protected:
@@ -55,6 +70,18 @@ protected:
 		standin::set_editor_hint(false);
 		return node;
 	}
+
+	// A fresh T named p_name under p_parent, else the scene root, placed and turned as spawn_prop places it.
+	template <class T>
+	T *add_prop(const char *p_name, const godot::Vector3 &p_position = godot::Vector3(), godot::Node *p_parent = nullptr) {
+		return add_prop<T>(p_name, p_position, godot::Vector3(), p_parent);
+	}
+	template <class T>
+	T *add_prop(const char *p_name, const godot::Vector3 &p_position, const godot::Vector3 &p_rotation, godot::Node *p_parent = nullptr) {
+		return spawn_prop<T>(p_parent ? p_parent : scene_root(), p_name, p_position, p_rotation);
+	}
+	// The same for a class made by its registered name and named after it.
+	godot::Node3D *add_prop(const char *p_class, const godot::Vector3 &p_position, const godot::Vector3 &p_rotation = godot::Vector3(), godot::Node *p_parent = nullptr);
 
 	// Stops p_node's frame and physics processing, so a node that would move itself (the player) stays
 	// where the test puts it and serves as plain data.

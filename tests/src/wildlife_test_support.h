@@ -151,11 +151,7 @@ protected:
 	// A fresh T named p_name under the scene root at p_position; its READY runs as it enters.
 	template <class T>
 	T *add_named(const char *p_name, const godot::Vector3 &p_position = godot::Vector3()) {
-		T *node = memnew(T);
-		node->set_name(p_name);
-		node->set_position(p_position);
-		scene_root()->add_child(node);
-		return node;
+		return add_prop<T>(p_name, p_position);
 	}
 	// A plain Node3D named p_name under p_parent.
 	godot::Node3D *add_node3d(const char *p_name, godot::Node *p_parent) {

@@ -18,17 +18,6 @@ inline int peak_of(const godot::Ref<godot::AudioStreamWAV> &p_clip) {
 	return peak;
 }
 
-// A prop named after its class under p_parent.
-template <class T>
-T *spawn_prop(godot::Node *p_parent, const godot::Vector3 &p_position, const godot::Vector3 &p_rotation = godot::Vector3()) {
-	T *prop = memnew(T);
-	prop->set_name(T::get_class_static());
-	prop->set_position(p_position);
-	prop->set_rotation(p_rotation);
-	p_parent->add_child(prop);
-	return prop;
-}
-
 class CampYardPropTest : public PropTest {
 protected:
 	// A real player that stays where the test puts it.
@@ -36,9 +25,5 @@ protected:
 		godot::Player *body = add_player(p_feet);
 		hold_still(body);
 		return body;
-	}
-	template <class T>
-	T *add_prop(const godot::Vector3 &p_position, const godot::Vector3 &p_rotation = godot::Vector3()) {
-		return spawn_prop<T>(scene_root(), p_position, p_rotation);
 	}
 };

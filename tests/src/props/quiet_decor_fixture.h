@@ -18,14 +18,6 @@ inline bool near(const godot::Vector3 &p_a, const godot::Vector3 &p_b, float p_e
 
 class QuietDecorTest : public WildlifeTest {
 protected:
-	godot::Node3D *add_prop(const char *p_class, const godot::Vector3 &p_position, float p_yaw = 0.0f) {
-		godot::Node3D *prop = godot::Object::cast_to<godot::Node3D>(godot::ClassDB::instantiate(p_class));
-		prop->set_name(p_class);
-		prop->set_position(p_position);
-		prop->set_rotation(godot::Vector3(0, p_yaw, 0));
-		scene_root()->add_child(prop);
-		return prop;
-	}
 	template <class T>
 	T *add_typed(const char *p_class, const godot::Vector3 &p_position = godot::Vector3()) {
 		return godot::Object::cast_to<T>(add_prop(p_class, p_position));

@@ -18,16 +18,11 @@ struct StillRow {
 	std::vector<std::pair<const char *, godot::Variant>> answers;
 };
 
+// The turn a scene gives every still prop before its READY.
+inline const godot::Vector3 STILL_SCENE_TURN(0.0f, 0.25f, 0.0f);
+
 class StillPropTest : public WildlifeTest {
 protected:
-	godot::Node3D *add_prop(const char *p_cls, const godot::Vector3 &p_position, godot::Node *p_parent = nullptr) {
-		godot::Node3D *prop = godot::Object::cast_to<godot::Node3D>(godot::ClassDB::instantiate(p_cls));
-		prop->set_name(p_cls);
-		prop->set_position(p_position);
-		prop->set_rotation(godot::Vector3(0, 0.25f, 0));
-		(p_parent ? p_parent : scene_root())->add_child(prop);
-		return prop;
-	}
 	void expect_answers(godot::Node3D *p_prop, const StillRow &p_row) {
 		for (const auto &answer : p_row.answers) {
 			EXPECT_EQ(p_prop->call(answer.first), answer.second) << p_row.cls << " " << answer.first;

@@ -43,7 +43,7 @@ std::vector<Piece> box_pieces(Node *p_node) {
 
 TEST_F(CampYardPropTest, TheBookshelfCyclesItsSixQuotesWithAStepOfPitchPerRead) {
 	add_director();
-	Bookshelf *shelf = add_prop<Bookshelf>(Vector3(1, 0.37f, 2), Vector3(0, 1.5708f, 0));
+	Bookshelf *shelf = add_prop<Bookshelf>("Bookshelf", Vector3(1, 0.37f, 2), Vector3(0, 1.5708f, 0));
 	EXPECT_EQ(shelf->get_last_index(), -1);
 	EXPECT_EQ(shelf->get_read_count(), 0);
 	EXPECT_EQ(int(shelf->call("get_book_count")), 27);
@@ -70,9 +70,9 @@ TEST_F(CampYardPropTest, TheBookshelfCyclesItsSixQuotesWithAStepOfPitchPerRead) 
 }
 
 TEST_F(CampYardPropTest, TheBookshelfLaysOutTheSameTwentySevenBooksOnEveryRun) {
-	Bookshelf *first = add_prop<Bookshelf>(Vector3());
+	Bookshelf *first = add_prop<Bookshelf>("Bookshelf", Vector3());
 	UtilityFunctions::randomize();
-	Bookshelf *second = add_prop<Bookshelf>(Vector3(4, 0, 0));
+	Bookshelf *second = add_prop<Bookshelf>("Bookshelf", Vector3(4, 0, 0));
 	const std::vector<Piece> pieces = box_pieces(first);
 	EXPECT_EQ(pieces, box_pieces(second));
 

@@ -14,7 +14,7 @@ using namespace godot;
 TEST_F(CampYardPropTest, TheOvenBakesForSixSecondsAndTheLoafStays) {
 	add_director();
 	add_terrain();
-	BreadOven *oven = add_prop<BreadOven>(Vector3(30, 5, -3), Vector3(0, 0.7f, 0));
+	BreadOven *oven = add_prop<BreadOven>("BreadOven", Vector3(30, 5, -3), Vector3(0, 0.7f, 0));
 	EXPECT_FLOAT_EQ(oven->get_rotation().y, 2.2f);
 	EXPECT_FLOAT_EQ(oven->get_global_position().y, terrain->height_at(30, -3));
 	EXPECT_EQ(oven->get_interact_pos(), oven->get_global_position() + Vector3(0, 0.75f, 0));
@@ -51,7 +51,7 @@ TEST_F(CampYardPropTest, TheOvenBakesForSixSecondsAndTheLoafStays) {
 
 TEST_F(CampYardPropTest, APressDuringTheBakeLeavesItsTimer) {
 	add_director();
-	BreadOven *oven = add_prop<BreadOven>(Vector3());
+	BreadOven *oven = add_prop<BreadOven>("BreadOven", Vector3());
 	oven->interact(Vector3());
 	frames(200);
 	const float left = oven->bake_timer;
@@ -65,7 +65,7 @@ TEST_F(CampYardPropTest, APressDuringTheBakeLeavesItsTimer) {
 }
 
 TEST_F(CampYardPropTest, TheOvensSnowCapShowsOnlyAboveThreeFive) {
-	BreadOven *oven = add_prop<BreadOven>(Vector3());
+	BreadOven *oven = add_prop<BreadOven>("BreadOven", Vector3());
 	frames(1);
 	EXPECT_FALSE(oven->snow_cap->is_visible());
 	add_sky();

@@ -39,7 +39,7 @@ TEST_F(CampYardPropTest, TheGuitarTuneIsASixteenSecondLoopPeakingAtSevenTenthsOf
 
 TEST_F(CampYardPropTest, TheGuitarPlaysUntilTheNextPressAndCountsOnlyStarts) {
 	add_director();
-	CampGuitar *guitar = add_prop<CampGuitar>(Vector3(2, 0, 1));
+	CampGuitar *guitar = add_prop<CampGuitar>("CampGuitar", Vector3(2, 0, 1));
 	EXPECT_TRUE(bool(guitar->call("get_tune_ready")));
 	EXPECT_FALSE(bool(guitar->call("get_playing")));
 	EXPECT_FALSE(guitar->note_motes->is_emitting());

@@ -14,7 +14,7 @@ using namespace godot;
 TEST_F(CampYardPropTest, ATakenEggIsBackInTheFirstFrameAfterEighteenSeconds) {
 	add_director();
 	add_terrain();
-	ChickenCoop *coop = add_prop<ChickenCoop>(Vector3(30, 3, 4.5f));
+	ChickenCoop *coop = add_prop<ChickenCoop>("ChickenCoop", Vector3(30, 3, 4.5f));
 	EXPECT_FLOAT_EQ(coop->get_global_position().y, terrain->height_at(30, 4.5f));
 	EXPECT_EQ(coop->get_interact_pos(), coop->get_global_position() + Vector3(0.6f, 0.6f, 0.8f));
 	EXPECT_EQ(int(coop->call("get_chicken_count")), 3);
@@ -36,7 +36,7 @@ TEST_F(CampYardPropTest, ATakenEggIsBackInTheFirstFrameAfterEighteenSeconds) {
 }
 
 TEST_F(CampYardPropTest, TheAmbientCluckComesEverySixSecondsAndChangesWithEachEgg) {
-	ChickenCoop *coop = add_prop<ChickenCoop>(Vector3());
+	ChickenCoop *coop = add_prop<ChickenCoop>("ChickenCoop", Vector3());
 	frames(359);
 	EXPECT_FALSE(coop->cluck_voice->is_playing());
 	frames(1);
@@ -64,7 +64,7 @@ TEST_F(CampYardPropTest, TheAmbientCluckComesEverySixSecondsAndChangesWithEachEg
 }
 
 TEST_F(CampYardPropTest, AHenFleesFromAPlayerWithinReachForTwoSecondsAndThenWanders) {
-	ChickenCoop *coop = add_prop<ChickenCoop>(Vector3(5, 0, 5));
+	ChickenCoop *coop = add_prop<ChickenCoop>("ChickenCoop", Vector3(5, 0, 5));
 	frames(1);
 	Node3D *walker = memnew(Node3D);
 	walker->set_name("Player");
@@ -99,7 +99,7 @@ TEST_F(CampYardPropTest, AHenFleesFromAPlayerWithinReachForTwoSecondsAndThenWand
 }
 
 TEST_F(CampYardPropTest, AHenFarFromHomeTurnsBackAtTwoRadiansASecond) {
-	ChickenCoop *coop = add_prop<ChickenCoop>(Vector3());
+	ChickenCoop *coop = add_prop<ChickenCoop>("ChickenCoop", Vector3());
 	frames(1);
 	ChickenState &hen = coop->chickens[1];
 	hen.position = ChickenCoop::home_of(1) + Vector3(0, 0, 6);

@@ -12,7 +12,7 @@ using namespace godot;
 
 TEST_F(CampYardPropTest, TheWashingLineSoaksInRainDripsAndDriesAgain) {
 	add_sky();
-	Clothesline *line = add_prop<Clothesline>(Vector3(2, 0, 1));
+	Clothesline *line = add_prop<Clothesline>("Clothesline", Vector3(2, 0, 1));
 	EXPECT_LT((line->garments[0]->get_position() - Vector3(-0.95f, 1.3982f, 0)).length(), 1e-4f);
 	EXPECT_EQ(line->garments[0]->get_name(), StringName("Garment0"));
 	EXPECT_NEAR(Clothesline::rope_height(0), 1.34f, 1e-6f);
@@ -68,7 +68,7 @@ TEST_F(CampYardPropTest, TheWashingLineSoaksInRainDripsAndDriesAgain) {
 
 TEST_F(CampYardPropTest, SnowLaysElevenClumpsOnTheRopeAndHalvesTheSway) {
 	add_sky();
-	Clothesline *line = add_prop<Clothesline>(Vector3());
+	Clothesline *line = add_prop<Clothesline>("Clothesline", Vector3());
 	EXPECT_FLOAT_EQ(Clothesline::sway_amplitude(0.0f), 0.085f);
 	EXPECT_FLOAT_EQ(Clothesline::sway_amplitude(1.0f), 0.0425f);
 	struct Case {

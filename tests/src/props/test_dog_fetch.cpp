@@ -30,7 +30,7 @@ TEST_F(CampYardPropTest, AThrownBallLandsAheadAndTheDogBringsItBackToThePlayer) 
 		const Vector3 feet(c.node.x, height(c.node.x, c.node.z), c.node.z + 1.0f);
 		Player *thrower = add_still_player(feet);
 		thrower->facing = Vector3(0, 0, -1);
-		DogFetch *dog = spawn_prop<DogFetch>(holder, c.node);
+		DogFetch *dog = spawn_prop<DogFetch>(holder, "DogFetch", c.node);
 		frames(1);
 		EXPECT_EQ(dog->get_wag(), 1.5f);
 		EXPECT_FLOAT_EQ(dog->bark_player->get_pitch_scale(), 1.0f);
@@ -112,7 +112,7 @@ TEST_F(CampYardPropTest, AThrownBallLandsAheadAndTheDogBringsItBackToThePlayer) 
 
 TEST_F(CampYardPropTest, AThrowFollowsTheFacingUnlessItIsTooShort) {
 	Player *thrower = add_still_player(Vector3(0, 0, 5));
-	DogFetch *dog = add_prop<DogFetch>(Vector3());
+	DogFetch *dog = add_prop<DogFetch>("DogFetch", Vector3());
 	frames(1);
 	struct Case {
 		Vector3 facing;
@@ -138,7 +138,7 @@ TEST_F(CampYardPropTest, AThrowFollowsTheFacingUnlessItIsTooShort) {
 TEST_F(CampYardPropTest, TheDogStandsOnTheGroundUnderItsLogicWhereverTheNodeIs) {
 	add_terrain();
 	// Raised 2 m and turned: the dog still stands on the terrain, facing its own heading.
-	DogFetch *dog = add_prop<DogFetch>(Vector3(3, 2, -4), Vector3(0, 1.2f, 0));
+	DogFetch *dog = add_prop<DogFetch>("DogFetch", Vector3(3, 2, -4), Vector3(0, 1.2f, 0));
 	add_still_player(Vector3(3, terrain->height_at(3, -1), -1))->facing = Vector3(0, 0, 1);
 	frames(1);
 	EXPECT_NEAR(dog->dog_node->get_global_position().y, terrain->height_at(3, -4), 1e-5f);
@@ -160,7 +160,7 @@ TEST_F(CampYardPropTest, TheDogStandsOnTheGroundUnderItsLogicWhereverTheNodeIs) 
 }
 
 TEST_F(CampYardPropTest, WithoutAPlayerTheBallGoesAlongZAndIsDroppedWhereTheDogPicksItUp) {
-	DogFetch *dog = add_prop<DogFetch>(Vector3(1, 0, 1));
+	DogFetch *dog = add_prop<DogFetch>("DogFetch", Vector3(1, 0, 1));
 	frames(1);
 	dog->interact(Vector3(1, 0, 1));
 	EXPECT_TRUE(dog->ball_vel.is_equal_approx(Vector3(0, 3.2f, 5.5f)));
@@ -175,7 +175,7 @@ TEST_F(CampYardPropTest, WithoutAPlayerTheBallGoesAlongZAndIsDroppedWhereTheDogP
 }
 
 TEST_F(CampYardPropTest, ABallCaughtHighIsFetchedFromBelowAfterThreeSeconds) {
-	DogFetch *dog = add_prop<DogFetch>(Vector3());
+	DogFetch *dog = add_prop<DogFetch>("DogFetch", Vector3());
 	frames(1);
 	dog->interact(Vector3(0, 0, 0));
 	// Hold the ball up in the air by hand, as if it had caught on a branch.

@@ -39,7 +39,7 @@ int frames_to_exceed(float p_seconds) {
 
 TEST_F(CampYardPropTest, TheRingLaysEightMushroomsOnTheGroundThroughFourMultimeshes) {
 	add_terrain();
-	FairyRing *ring = add_prop<FairyRing>(Vector3(3, 2, -2));
+	FairyRing *ring = add_prop<FairyRing>("FairyRing", Vector3(3, 2, -2));
 	EXPECT_FLOAT_EQ(ring->get_global_position().y, terrain->height_at(3, -2));
 	EXPECT_TRUE(ring->is_in_group("interactables"));
 	EXPECT_EQ(ring->get_interact_pos(), ring->get_global_position() + Vector3(0, 0.25f, 0));
@@ -78,7 +78,7 @@ TEST_F(CampYardPropTest, TheRingLaysEightMushroomsOnTheGroundThroughFourMultimes
 
 TEST_F(CampYardPropTest, PicksTakeTheLowestMushroomAndEachTwentyFiveSecondTickRestoresOne) {
 	add_director();
-	FairyRing *ring = add_prop<FairyRing>(Vector3());
+	FairyRing *ring = add_prop<FairyRing>("FairyRing", Vector3());
 	for (int k = 0; k < 3; k++) {
 		ring->interact(Vector3());
 	}
@@ -102,7 +102,7 @@ TEST_F(CampYardPropTest, PicksTakeTheLowestMushroomAndEachTwentyFiveSecondTickRe
 
 TEST_F(CampYardPropTest, WithAllEightPickedAPressChangesNothingButStillShowsTheHint) {
 	add_director();
-	FairyRing *ring = add_prop<FairyRing>(Vector3());
+	FairyRing *ring = add_prop<FairyRing>("FairyRing", Vector3());
 	for (int k = 0; k < FairyRing::MUSHROOM_COUNT; k++) {
 		ring->interact(Vector3());
 	}
@@ -120,7 +120,7 @@ TEST_F(CampYardPropTest, WithAllEightPickedAPressChangesNothingButStillShowsTheH
 
 TEST_F(CampYardPropTest, StandingMushroomsGlowOnlyAtNightAndSporesRiseJustAfterDawn) {
 	add_sky();
-	FairyRing *ring = add_prop<FairyRing>(Vector3());
+	FairyRing *ring = add_prop<FairyRing>("FairyRing", Vector3());
 	ring->interact(Vector3());
 	ring->interact(Vector3());
 	const struct {
@@ -163,7 +163,7 @@ TEST_F(CampYardPropTest, StandingMushroomsGlowOnlyAtNightAndSporesRiseJustAfterD
 }
 
 TEST_F(CampYardPropTest, WithoutASkyTheRingNeverGlowsButPicksAndRegrows) {
-	FairyRing *ring = add_prop<FairyRing>(Vector3());
+	FairyRing *ring = add_prop<FairyRing>("FairyRing", Vector3());
 	ring->interact(Vector3());
 	const int tick = frames_to_exceed(FairyRing::REGROW_SECONDS);
 	frames(tick - 1);

@@ -10,7 +10,7 @@
 using namespace godot;
 
 TEST_F(QuietDecorTest, PanRackPotsGrowLeftToRightAndHangBelowTheRail) {
-	Node3D *rack = add_prop("PanRack", Vector3(1, 1, 1), 2.0f);
+	Node3D *rack = add_prop("PanRack", Vector3(1, 1, 1), Vector3(0, 2.0f, 0));
 	std::vector<float> top_radii;
 	for (int i = 0; i < rack->get_child_count(); i++) {
 		MeshInstance3D *piece = Object::cast_to<MeshInstance3D>(rack->get_child(i));

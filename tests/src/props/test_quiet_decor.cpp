@@ -44,7 +44,7 @@ TEST_F(QuietDecorTest, EachSetBuildsItsPiecesOnceWhereItBelongs) {
 	for (const auto &row : table) {
 		SCOPED_TRACE(row.cls);
 		x += 1.5f;
-		Node3D *prop = add_prop(row.cls, Vector3(x, 4.0f, -9.0f), scene_yaw);
+		Node3D *prop = add_prop(row.cls, Vector3(x, 4.0f, -9.0f), Vector3(0, scene_yaw, 0));
 		EXPECT_EQ(prop->get_child_count(), row.children);
 		EXPECT_FLOAT_EQ(prop->get_global_position().y, row.snaps ? terrain->height_at(x, -9.0f) : 4.0f);
 		if (row.forced_yaw) {

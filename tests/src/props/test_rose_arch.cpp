@@ -8,7 +8,7 @@
 using namespace godot;
 
 TEST_F(StillPropTest, TheArchFrameFollowsItsArcAndThePetalsFallThroughIt) {
-	RoseArch *arch = Object::cast_to<RoseArch>(add_prop("RoseArch", Vector3()));
+	RoseArch *arch = Object::cast_to<RoseArch>(add_prop("RoseArch", Vector3(), STILL_SCENE_TURN));
 	ASSERT_EQ(arch->arch->get_child_count(), 7);
 	struct Case {
 		float x, y, roll;

@@ -68,7 +68,7 @@ TEST_F(StillPropTest, InsideTheEditorNothingIsBuiltMovedOrProcessed) {
 	add_idle<TerrainBuilder>("Terrain");
 	for (const StillRow &row : still_rows()) {
 		standin::set_editor_hint(true);
-		Node3D *prop = add_prop(row.cls, Vector3(18, 4, 21));
+		Node3D *prop = add_prop(row.cls, Vector3(18, 4, 21), STILL_SCENE_TURN);
 		standin::set_editor_hint(false);
 		step(3);
 		EXPECT_EQ(prop->get_child_count(), 0) << row.cls;
@@ -92,7 +92,7 @@ TEST_F(StillPropTest, EachStandsOnTheTerrainFoundFromTheRootAndTakesItsOwnTurn) 
 	scene_root()->add_child(yard);
 	for (const StillRow &row : still_rows()) {
 		SCOPED_TRACE(row.cls);
-		Node3D *prop = add_prop(row.cls, Vector3(-18.5f, 4, 20.5f), yard);
+		Node3D *prop = add_prop(row.cls, Vector3(-18.5f, 4, 20.5f), STILL_SCENE_TURN, yard);
 		const Vector3 at = prop->get_global_position();
 		EXPECT_FLOAT_EQ(at.x, -18.5f);
 		EXPECT_FLOAT_EQ(at.z, 20.5f);
@@ -109,7 +109,7 @@ TEST_F(StillPropTest, EachStandsOnTheTerrainFoundFromTheRootAndTakesItsOwnTurn) 
 TEST_F(StillPropTest, AloneEachBuildsKeepsItsPlaceAndTheStillSetsNeverMove) {
 	for (const StillRow &row : still_rows()) {
 		SCOPED_TRACE(row.cls);
-		Node3D *prop = add_prop(row.cls, Vector3(3, 1.5f, -2));
+		Node3D *prop = add_prop(row.cls, Vector3(3, 1.5f, -2), STILL_SCENE_TURN);
 		std::vector<Transform3D> built;
 		collect_transforms(prop, built);
 		step(90);
@@ -131,7 +131,7 @@ TEST_F(StillPropTest, WithoutTheToonShaderThePiecesKeepMaterialsWithoutAShader) 
 			use_res_dir(temp_dir());
 		}
 		for (const StillRow &row : still_rows()) {
-			Node3D *prop = add_prop(row.cls, Vector3());
+			Node3D *prop = add_prop(row.cls, Vector3(), STILL_SCENE_TURN);
 			int with = 0;
 			int without = 0;
 			count_toon_materials(prop, with, without);

@@ -13,7 +13,7 @@
 using namespace godot;
 
 TEST_F(StillPropTest, TheWillowHangsItsStrandsByTheirFormulas) {
-	WillowTree *willow = Object::cast_to<WillowTree>(add_prop("WillowTree", Vector3(-18, 0, 20)));
+	WillowTree *willow = Object::cast_to<WillowTree>(add_prop("WillowTree", Vector3(-18, 0, 20), STILL_SCENE_TURN));
 	ASSERT_NE(willow->crown, nullptr);
 	MultiMeshInstance3D *strands = Object::cast_to<MultiMeshInstance3D>(willow->crown->get_node_or_null(NodePath("Strands")));
 	MultiMeshInstance3D *leaves = Object::cast_to<MultiMeshInstance3D>(willow->crown->get_node_or_null(NodePath("Leaves")));
@@ -65,7 +65,7 @@ TEST_F(StillPropTest, TheWillowHangsItsStrandsByTheirFormulas) {
 	EXPECT_TRUE(leaf.is_equal_approx(Basis(Vector3(0, 1, 0), 1.7f * theta).scaled(Vector3(1.0f, 0.45f, 0.8f))));
 
 	// Two willows anywhere have the same crown.
-	WillowTree *other = Object::cast_to<WillowTree>(add_prop("WillowTree", Vector3(40, 2, -7)));
+	WillowTree *other = Object::cast_to<WillowTree>(add_prop("WillowTree", Vector3(40, 2, -7), STILL_SCENE_TURN));
 	const Ref<MultiMesh> again = Object::cast_to<MultiMeshInstance3D>(other->crown->get_node_or_null(NodePath("Leaves")))->get_multimesh();
 	for (int i = 0; i < 132; i++) {
 		EXPECT_EQ(again->get_instance_transform(i), clusters->get_instance_transform(i)) << i;
@@ -73,8 +73,8 @@ TEST_F(StillPropTest, TheWillowHangsItsStrandsByTheirFormulas) {
 }
 
 TEST_F(StillPropTest, OnlyTheWillowsCrownSwaysAndTheArchsFrame) {
-	WillowTree *willow = Object::cast_to<WillowTree>(add_prop("WillowTree", Vector3()));
-	RoseArch *arch = Object::cast_to<RoseArch>(add_prop("RoseArch", Vector3(4, 0, 0)));
+	WillowTree *willow = Object::cast_to<WillowTree>(add_prop("WillowTree", Vector3(), STILL_SCENE_TURN));
+	RoseArch *arch = Object::cast_to<RoseArch>(add_prop("RoseArch", Vector3(4, 0, 0), STILL_SCENE_TURN));
 	EXPECT_EQ(willow->crown->get_rotation(), Vector3());
 	std::vector<Transform3D> willow_still;
 	std::vector<Transform3D> arch_still;

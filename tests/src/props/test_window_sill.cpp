@@ -19,7 +19,7 @@ TEST_F(StillPropTest, TheCandlesFlickerWithinTheirRangeAtTheirOwnPace) {
 	const Case cases[] = { { "WindowSill", 6.7f, 12.3f }, { "WritingDesk", 6.3f, 11.7f } };
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.cls);
-		Node3D *prop = add_prop(c.cls, Vector3());
+		Node3D *prop = add_prop(c.cls, Vector3(), STILL_SCENE_TURN);
 		MeshInstance3D *flame = c.cls == std::string("WindowSill") ? Object::cast_to<WindowSill>(prop)->flame : Object::cast_to<WritingDesk>(prop)->flame;
 		ASSERT_NE(flame, nullptr);
 		EXPECT_EQ(flame->get_cast_shadows_setting(), GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);

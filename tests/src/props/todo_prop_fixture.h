@@ -20,14 +20,6 @@ protected:
 		sky->snow_amount = 0.0f;
 		return sky;
 	}
-	template <class T>
-	T *add_prop(const char *p_name, const godot::Vector3 &p_position, godot::Node *p_parent = nullptr) {
-		T *prop = memnew(T);
-		prop->set_name(p_name);
-		prop->set_position(p_position);
-		(p_parent ? p_parent : scene_root())->add_child(prop);
-		return prop;
-	}
 	godot::Node3D *add_homestead() {
 		godot::Node3D *homestead = memnew(godot::Node3D);
 		homestead->set_name("Homestead");

@@ -21,13 +21,4 @@ protected:
 		scene_root()->add_child(stand_in);
 		return stand_in;
 	}
-	template <class T>
-	T *add_prop(const char *p_name, const godot::Vector3 &p_position, const godot::Vector3 &p_rotation = godot::Vector3()) {
-		T *prop = memnew(T);
-		prop->set_name(p_name);
-		prop->set_position(p_position);
-		prop->set_rotation(p_rotation);
-		scene_root()->add_child(prop);
-		return prop;
-	}
 };

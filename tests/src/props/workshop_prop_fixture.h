@@ -12,14 +12,6 @@ class WorkshopPropTest : public PlayerTest {
 protected:
 	godot::WildlifeDirectorProbe *director = nullptr;
 
-	template <class T>
-	T *add_prop(const char *p_name, const godot::Vector3 &p_position, godot::Node *p_parent = nullptr) {
-		T *prop = memnew(T);
-		prop->set_name(p_name);
-		prop->set_position(p_position);
-		(p_parent ? p_parent : scene_root())->add_child(prop);
-		return prop;
-	}
 	int clip_peak(const godot::Ref<godot::AudioStreamWAV> &p_clip) {
 		int peak = 0;
 		for (int64_t i = 0; i < clip_length(p_clip); i++) {
