@@ -2,14 +2,23 @@
 
 // Small helpers the engine tests share.
 
+#include <godot_cpp/classes/mesh.hpp>
+#include <godot_cpp/core/object.hpp>
+#include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
+#include <godot_cpp/variant/packed_vector3_array.hpp>
 #include <godot_cpp/variant/string.hpp>
+#include <godot_cpp/variant/variant.hpp>
 #include <standin/harness.hpp>
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace test_util {
 
@@ -38,11 +47,51 @@ inline godot::PackedByteArray bytes_of(const std::string &p_text) {
 	return out;
 }
 
-// The engine started, and its process-wide state reset after each test.
+// A property read by name at its default, then set to a new value by name and read back.
+struct PropertyCase {
+	const char *name;
+	godot::Variant initial;
+	godot::Variant changed;
+};
+
+inline void expect_properties(godot::Object *p_object, const std::vector<PropertyCase> &p_cases) {
+	for (const PropertyCase &c : p_cases) {
+		EXPECT_TRUE(p_object->get(c.name) == c.initial) << c.name << " starts at " << u8(p_object->get(c.name).stringify());
+		p_object->set(c.name, c.changed);
+		EXPECT_TRUE(p_object->get(c.name) == c.changed) << c.name << " reads back " << u8(p_object->get(c.name).stringify());
+	}
+}
+
+// The arrays of a mesh's first surface that the mesh tests look into.
+struct MeshArrays {
+	godot::PackedVector3Array vertices;
+	godot::PackedVector3Array normals;
+	godot::PackedFloat32Array tangents;
+	godot::PackedVector2Array uvs;
+	godot::PackedInt32Array indices;
+};
+
+inline MeshArrays arrays_of(const godot::Mesh &p_mesh) {
+	const godot::Array arrays = p_mesh.surface_get_arrays(0);
+	MeshArrays result;
+	if (arrays.size() != godot::Mesh::ARRAY_MAX) {
+		ADD_FAILURE() << "surface arrays have " << arrays.size() << " entries";
+		return result;
+	}
+	result.vertices = arrays[godot::Mesh::ARRAY_VERTEX];
+	result.normals = arrays[godot::Mesh::ARRAY_NORMAL];
+	result.tangents = arrays[godot::Mesh::ARRAY_TANGENT];
+	result.uvs = arrays[godot::Mesh::ARRAY_TEX_UV];
+	result.indices = arrays[godot::Mesh::ARRAY_INDEX];
+	return result;
+}
+
+// The engine started with its process-wide state fresh, and reset again after each test.
 class EngineTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		standin::initialize_engine();
+		standin::reset_process_state();
 	}
 	void TearDown() override {
 		standin::reset_process_state();

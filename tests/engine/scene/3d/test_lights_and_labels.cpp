@@ -29,29 +29,9 @@ using namespace test_util;
 
 namespace {
 
-struct PropertyCase {
-	const char *name;
-	Variant initial;
-	Variant changed;
-};
-
-void expect_properties(Object *p_object, const std::vector<PropertyCase> &p_cases) {
-	for (const PropertyCase &c : p_cases) {
-		EXPECT_TRUE(p_object->get(c.name) == c.initial) << c.name << " starts at " << u8(p_object->get(c.name).stringify());
-		p_object->set(c.name, c.changed);
-		EXPECT_TRUE(p_object->get(c.name) == c.changed) << c.name << " reads back " << u8(p_object->get(c.name).stringify());
-	}
-}
-
 } // namespace
 
-class LightsAndLabelsTest : public ::testing::Test {
-protected:
-	void SetUp() override {
-		standin::initialize_engine();
-		standin::reset_process_state();
-	}
-};
+using LightsAndLabelsTest = EngineTest;
 
 TEST_F(LightsAndLabelsTest, OmniLightRangeAndAttenuationAreLightParameters) {
 	OmniLight3D *light = memnew(OmniLight3D);

@@ -38,21 +38,6 @@ public:
 	void on_finished() { finished++; }
 };
 
-struct PropertyCase {
-	const char *name;
-	Variant initial;
-	Variant changed;
-};
-
-// Defaults read by property name, then a new value set by name and read back.
-void expect_properties(Object *p_object, const std::vector<PropertyCase> &p_cases) {
-	for (const PropertyCase &c : p_cases) {
-		EXPECT_TRUE(p_object->get(c.name) == c.initial) << c.name << " starts at " << u8(p_object->get(c.name).stringify());
-		p_object->set(c.name, c.changed);
-		EXPECT_TRUE(p_object->get(c.name) == c.changed) << c.name << " reads back " << u8(p_object->get(c.name).stringify());
-	}
-}
-
 struct ConstantCase {
 	const char *class_name;
 	const char *name;
@@ -72,25 +57,25 @@ constexpr double FRAME = 0.125;
 
 } // namespace
 
-class ParticlesTest : public ::testing::Test {
+class ParticlesTest : public EngineTest {
 protected:
 	std::unique_ptr<standin::TestTree> tree;
 	ParticlesFinishCounter *counter = nullptr;
 
 	void SetUp() override {
+		EngineTest::SetUp();
 		static bool registered = false;
 		if (!registered) {
 			registered = true;
-			standin::initialize_engine();
 			ClassDB::register_class<ParticlesFinishCounter>();
 		}
-		standin::reset_process_state();
 		tree = std::make_unique<standin::TestTree>();
 		counter = memnew(ParticlesFinishCounter);
 	}
 	void TearDown() override {
 		tree.reset();
 		memdelete(counter);
+		EngineTest::TearDown();
 	}
 
 	CPUParticles3D *make_cpu(double p_lifetime = 1.0) {

@@ -29,34 +29,11 @@ using namespace test_util;
 
 namespace {
 
-struct Arrays {
-	PackedVector3Array vertices;
-	PackedVector3Array normals;
-	PackedFloat32Array tangents;
-	PackedVector2Array uvs;
-	PackedInt32Array indices;
-};
-
-Arrays arrays_of(const Mesh &p_mesh) {
-	const Array arrays = p_mesh.surface_get_arrays(0);
-	Arrays result;
-	if (arrays.size() != Mesh::ARRAY_MAX) {
-		ADD_FAILURE() << "surface arrays have " << arrays.size() << " entries";
-		return result;
-	}
-	result.vertices = arrays[Mesh::ARRAY_VERTEX];
-	result.normals = arrays[Mesh::ARRAY_NORMAL];
-	result.tangents = arrays[Mesh::ARRAY_TANGENT];
-	result.uvs = arrays[Mesh::ARRAY_TEX_UV];
-	result.indices = arrays[Mesh::ARRAY_INDEX];
-	return result;
-}
-
 // The engine's front faces are clockwise seen from the front, so a triangle's visible side is
 // (a - c) x (a - b). Every non-degenerate triangle must show that side where its vertex normals point;
 // with p_outward also away from the origin (for shapes that are convex about it). Returns the number of
 // degenerate triangles.
-int check_facing(const Arrays &p_arrays, const std::string &p_what, bool p_outward) {
+int check_facing(const MeshArrays &p_arrays, const std::string &p_what, bool p_outward) {
 	int degenerate = 0;
 	EXPECT_EQ(p_arrays.indices.size() % 3, 0) << p_what;
 	for (int64_t t = 0; t + 2 < p_arrays.indices.size(); t += 3) {
@@ -87,7 +64,7 @@ int check_facing(const Arrays &p_arrays, const std::string &p_what, bool p_outwa
 	return degenerate;
 }
 
-void expect_consistent_lengths(const Arrays &p_arrays, const std::string &p_what) {
+void expect_consistent_lengths(const MeshArrays &p_arrays, const std::string &p_what) {
 	EXPECT_EQ(p_arrays.normals.size(), p_arrays.vertices.size()) << p_what;
 	EXPECT_EQ(p_arrays.uvs.size(), p_arrays.vertices.size()) << p_what;
 	EXPECT_EQ(p_arrays.tangents.size(), 4 * p_arrays.vertices.size()) << p_what;
@@ -100,30 +77,9 @@ float radial(const Vector3 &p_v) {
 	return std::sqrt(p_v.x * p_v.x + p_v.z * p_v.z);
 }
 
-// Defaults read by property name, then a new value set by name and read back through both routes.
-struct PropertyCase {
-	const char *name;
-	Variant initial;
-	Variant changed;
-};
-
-void expect_properties(Object *p_object, const std::vector<PropertyCase> &p_cases) {
-	for (const PropertyCase &c : p_cases) {
-		EXPECT_TRUE(p_object->get(c.name) == c.initial) << c.name << " starts at " << u8(p_object->get(c.name).stringify());
-		p_object->set(c.name, c.changed);
-		EXPECT_TRUE(p_object->get(c.name) == c.changed) << c.name << " reads back " << u8(p_object->get(c.name).stringify());
-	}
-}
-
 } // namespace
 
-class PrimitiveMeshTest : public ::testing::Test {
-protected:
-	void SetUp() override {
-		standin::initialize_engine();
-		standin::reset_process_state();
-	}
-};
+using PrimitiveMeshTest = EngineTest;
 
 TEST_F(PrimitiveMeshTest, CylinderPropertiesByName) {
 	Ref<CylinderMesh> cylinder;
@@ -179,7 +135,7 @@ TEST_F(PrimitiveMeshTest, CylinderSideLoopsAndCaps) {
 		cylinder->set_cap_top(c.cap_top);
 		cylinder->set_cap_bottom(c.cap_bottom);
 
-		const Arrays a = arrays_of(*cylinder);
+		const MeshArrays a = arrays_of(*cylinder);
 		const int loop = c.segments + 1;
 		const int side_vertices = (c.rings + 2) * loop;
 		ASSERT_EQ(a.vertices.size(), side_vertices + c.caps_built * (loop + 1)) << c.what;
@@ -238,7 +194,7 @@ TEST_F(PrimitiveMeshTest, CylinderSideNormalsFollowTheSlope) {
 	cone->set_height(2.0f);
 	cone->set_radial_segments(8);
 	cone->set_rings(1);
-	const Arrays a = arrays_of(*cone);
+	const MeshArrays a = arrays_of(*cone);
 	const float expected_y = 0.5f / std::sqrt(1.25f);
 	for (int i = 0; i < 3 * 9; i++) {
 		EXPECT_NEAR(a.normals[i].y, expected_y, 1e-6f) << "side vertex " << i;
@@ -294,7 +250,7 @@ TEST_F(PrimitiveMeshTest, TorusSpansItsRadii) {
 		torus->set_outer_radius(c.outer);
 		torus->set_rings(c.rings);
 		torus->set_ring_segments(c.segments);
-		const Arrays a = arrays_of(*torus);
+		const MeshArrays a = arrays_of(*torus);
 		ASSERT_EQ(a.vertices.size(), (c.rings + 1) * (c.segments + 1)) << c.what;
 		ASSERT_EQ(a.indices.size(), 6 * c.rings * c.segments) << c.what;
 		expect_consistent_lengths(a, c.what);
@@ -356,7 +312,7 @@ TEST_F(PrimitiveMeshTest, SphereHonoursItsParameters) {
 		sphere->set("is_hemisphere", c.hemisphere);
 		EXPECT_EQ(sphere->get_radius(), c.radius) << c.what;
 		EXPECT_EQ(sphere->get_rings(), c.rings) << c.what;
-		const Arrays a = arrays_of(*sphere);
+		const MeshArrays a = arrays_of(*sphere);
 		ASSERT_EQ(a.vertices.size(), (c.rings + 2) * (c.segments + 1)) << c.what;
 		ASSERT_EQ(a.indices.size(), 6 * c.segments * (c.rings + 1)) << c.what;
 		expect_consistent_lengths(a, c.what);
@@ -516,7 +472,7 @@ TEST_F(PrimitiveMeshTest, CapsuleIsACylinderWithRoundEnds) {
 		EXPECT_EQ(capsule->get_height(), c.height) << c.what;
 		const float radius = std::min(c.radius, 0.5f * c.height);
 		EXPECT_EQ(capsule->get_radius(), radius) << c.what;
-		const Arrays a = arrays_of(*capsule);
+		const MeshArrays a = arrays_of(*capsule);
 		expect_consistent_lengths(a, c.what);
 		const float half_straight = c.height * 0.5f - radius;
 		// The poles' triangles, and a straight part of no length.

@@ -21,6 +21,7 @@
 #include <godot_cpp/variant/packed_vector3_array.hpp>
 #include <standin/harness.hpp>
 
+#include "test_util.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -34,35 +35,14 @@
 #include <vector>
 
 using namespace godot;
+using test_util::arrays_of;
+using test_util::MeshArrays;
 
 namespace {
 
 // The engine's front faces are clockwise: this is the normal a triangle shows to the viewer.
 Vector3 face_normal(const Vector3 &p_a, const Vector3 &p_b, const Vector3 &p_c) {
 	return (p_a - p_c).cross(p_a - p_b).normalized();
-}
-
-struct MeshArrays {
-	PackedVector3Array vertices;
-	PackedVector3Array normals;
-	PackedFloat32Array tangents;
-	PackedVector2Array uvs;
-	PackedInt32Array indices;
-};
-
-MeshArrays arrays_of(const Mesh &p_mesh) {
-	const Array arrays = p_mesh.surface_get_arrays(0);
-	MeshArrays result;
-	if (arrays.size() != Mesh::ARRAY_MAX) {
-		ADD_FAILURE() << "surface arrays have " << arrays.size() << " entries";
-		return result;
-	}
-	result.vertices = arrays[Mesh::ARRAY_VERTEX];
-	result.normals = arrays[Mesh::ARRAY_NORMAL];
-	result.tangents = arrays[Mesh::ARRAY_TANGENT];
-	result.uvs = arrays[Mesh::ARRAY_TEX_UV];
-	result.indices = arrays[Mesh::ARRAY_INDEX];
-	return result;
 }
 
 // Every non-degenerate triangle must face away from the shape's centre (the origin, for convex shapes
