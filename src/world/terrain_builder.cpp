@@ -126,14 +126,7 @@ float TerrainBuilder::distance_to_path(float p_x, float p_z) const {
 }
 
 bool TerrainBuilder::is_near_mushroom(const Vector3 &p_position, float p_radius) const {
-	for (const Vector3 &spot : mushroom_spots) {
-		float dx = p_position.x - spot.x;
-		float dz = p_position.z - spot.z;
-		if (std::fabs(p_position.y - spot.y) < 1.6f && dx * dx + dz * dz < p_radius * p_radius) {
-			return true;
-		}
-	}
-	return false;
+	return mushroom_spots.any_near(p_position, p_radius);
 }
 
 float TerrainBuilder::slope_at(float p_x, float p_z) const {

@@ -8,6 +8,7 @@
 #include <godot_cpp/variant/vector3.hpp>
 
 #include "kit/node_ref.h"
+#include "world/mushroom_spots.h"
 #include "world/terrain_noise.h"
 
 #include <array>
@@ -95,7 +96,7 @@ public:
 	// Keyed by the walker's instance id, so a freed node's address reused by another never inherits it.
 	std::map<uint64_t, TrampleState> trample_states;
 	std::vector<BushVolume> bush_volumes;
-	std::vector<Vector3> mushroom_spots;
+	MushroomSpots mushroom_spots;
 
 protected:
 	static void _bind_methods();
