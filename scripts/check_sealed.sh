@@ -12,6 +12,7 @@ fi
 # One rule a line: a pattern (extended regex), @@, and what it names.
 rules=(
 	'\b_standin_[A-Za-z0-9_]*@@a stand-in member or helper'
+	'\b_Standin[A-Za-z0-9_]*@@a stand-in type'
 	'\bcall_with\b@@a stand-in call (use call or callv)'
 	'\bstandin(_detail)?::@@the stand-in namespace'
 	'\bSTANDIN_[A-Z_]+@@a stand-in macro'

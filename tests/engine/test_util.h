@@ -71,8 +71,8 @@ struct MeshArrays {
 	godot::PackedInt32Array indices;
 };
 
-inline MeshArrays arrays_of(const godot::Mesh &p_mesh) {
-	const godot::Array arrays = p_mesh.surface_get_arrays(0);
+inline MeshArrays arrays_of(const godot::Ref<godot::Mesh> &p_mesh) {
+	const godot::Array arrays = p_mesh->surface_get_arrays(0);
 	MeshArrays result;
 	if (arrays.size() != godot::Mesh::ARRAY_MAX) {
 		ADD_FAILURE() << "surface arrays have " << arrays.size() << " entries";

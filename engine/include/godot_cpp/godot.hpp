@@ -20,17 +20,18 @@ public:
 		GDExtensionInterfaceGetProcAddress _get_proc_address;
 		GDExtensionClassLibraryPtr _library;
 		GDExtensionInitialization *_initialization;
-		Callback _initializer = nullptr;
-		Callback _terminator = nullptr;
-		ModuleInitializationLevel _minimum_level = MODULE_INITIALIZATION_LEVEL_CORE;
+		// Set through const members, as the binding layer declares them.
+		mutable Callback _initializer = nullptr;
+		mutable Callback _terminator = nullptr;
+		mutable ModuleInitializationLevel _minimum_level = MODULE_INITIALIZATION_LEVEL_CORE;
 
 	public:
 		InitObject(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization)
 				: _get_proc_address(p_get_proc_address), _library(p_library), _initialization(r_initialization) {}
 
-		void register_initializer(Callback p_init) { _initializer = p_init; }
-		void register_terminator(Callback p_terminate) { _terminator = p_terminate; }
-		void set_minimum_library_initialization_level(ModuleInitializationLevel p_level) { _minimum_level = p_level; }
+		void register_initializer(Callback p_init) const { _initializer = p_init; }
+		void register_terminator(Callback p_terminate) const { _terminator = p_terminate; }
+		void set_minimum_library_initialization_level(ModuleInitializationLevel p_level) const { _minimum_level = p_level; }
 		GDExtensionBool init() const;
 	};
 };

@@ -190,7 +190,7 @@ bool Object::is_class(const String &p_class) const {
 	return false;
 }
 
-String Object::to_string() const {
+String Object::to_string() {
 	return String("<") + get_class() + String("#") + itos(int64_t(_instance_id)) + String(">");
 }
 

@@ -91,28 +91,41 @@ static std::string _compose(const char *p_error, const std::string &p_message) {
 	return p_message;
 }
 
-void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, bool p_is_warning) {
+// Headless, there is no editor to notify, and a fatal index error is reported like any other.
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, bool, bool p_is_warning) {
 	standin::report(p_error ? p_error : "", p_function, p_file, p_line, p_is_warning);
 }
 
-void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error, bool p_is_warning) {
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error, bool, bool p_is_warning) {
 	standin::report(p_error.utf8().get_data(), p_function, p_file, p_line, p_is_warning);
 }
 
-void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_is_warning) {
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool, bool p_is_warning) {
 	standin::report(_compose(p_error, p_message ? p_message : ""), p_function, p_file, p_line, p_is_warning);
 }
 
-void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const String &p_message, bool p_is_warning) {
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error, const char *p_message, bool, bool p_is_warning) {
+	standin::report(_compose(p_error.utf8().get_data(), p_message ? p_message : ""), p_function, p_file, p_line, p_is_warning);
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const String &p_message, bool, bool p_is_warning) {
 	standin::report(_compose(p_error, p_message.utf8().get_data()), p_function, p_file, p_line, p_is_warning);
 }
 
-void _err_print_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message) {
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error, const String &p_message, bool, bool p_is_warning) {
+	standin::report(_compose(p_error.utf8().get_data(), p_message.utf8().get_data()), p_function, p_file, p_line, p_is_warning);
+}
+
+void _err_print_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message, bool, bool) {
 	std::string text = std::string("Index ") + p_index_str + " = " + std::to_string(p_index) + " is out of bounds (" + p_size_str + " = " + std::to_string(p_size) + ").";
 	if (p_message && *p_message) {
 		text += std::string(" ") + p_message;
 	}
 	standin::report(text, p_function, p_file, p_line, false);
+}
+
+void _err_print_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const String &p_message, bool p_editor_notify, bool p_fatal) {
+	_err_print_index_error(p_function, p_file, p_line, p_index, p_size, p_index_str, p_size_str, p_message.utf8().get_data(), p_editor_notify, p_fatal);
 }
 
 } // namespace godot

@@ -53,7 +53,6 @@ public:
 	// in range); a refused surface leaves the mesh as it was. Blend shapes and LODs are not kept.
 	void add_surface_from_arrays(PrimitiveType p_primitive, const Array &p_arrays, const TypedArray<Array> &p_blend_shapes = TypedArray<Array>(), const Dictionary &p_lods = Dictionary(), uint64_t p_flags = 0);
 	void clear_surfaces();
-	void surface_remove(int32_t p_surf_idx);
 	int32_t surface_get_array_len(int32_t p_surf_idx) const;
 	int32_t surface_get_array_index_len(int32_t p_surf_idx) const;
 	uint64_t surface_get_format(int32_t p_surf_idx) const;
@@ -62,6 +61,9 @@ public:
 	BlendShapeMode get_blend_shape_mode() const { return _blend_shape_mode; }
 	void set_custom_aabb(const AABB &p_aabb) { _custom_aabb = p_aabb; }
 	AABB get_custom_aabb() const { return _custom_aabb; }
+
+	STANDIN_INTERNAL()
+	void surface_remove(int32_t p_surf_idx);
 };
 
 } // namespace godot

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <godot_cpp/classes/audio_effect.hpp>
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -10,6 +9,8 @@
 #include <vector>
 
 namespace godot {
+
+class AudioEffect;
 
 // The mixer's buses as data: nothing is mixed, so volumes, mute flags and effect chains are what there is
 // to observe.

@@ -6,7 +6,7 @@
 namespace godot {
 
 // Playback state shared by the 2D-less and the positional players: a clock, no mixing.
-struct AudioPlaybackClock {
+struct _StandinPlaybackClock {
 	bool playing = false;
 	bool stream_paused = false;
 	bool paused_by_tree = false;
@@ -31,7 +31,7 @@ private:
 	StringName _bus = StringName("Master");
 	int32_t _max_polyphony = 1;
 	MixTarget _mix_target = MIX_TARGET_STEREO;
-	AudioPlaybackClock _clock;
+	_StandinPlaybackClock _clock;
 
 protected:
 	static void _bind_methods();
@@ -59,6 +59,8 @@ public:
 	void stop();
 	bool is_playing() const { return _clock.playing; }
 	float get_playback_position();
+
+	STANDIN_INTERNAL()
 	void set_playing(bool p_enable);
 };
 

@@ -39,7 +39,7 @@ private:
 	float _attenuation_filter_cutoff_hz = 5000.0f;
 	float _attenuation_filter_db = -24.0f;
 	DopplerTracking _doppler_tracking = DOPPLER_TRACKING_DISABLED;
-	AudioPlaybackClock _clock;
+	_StandinPlaybackClock _clock;
 
 protected:
 	static void _bind_methods();
@@ -85,6 +85,8 @@ public:
 	void stop();
 	bool is_playing() const { return _clock.playing; }
 	float get_playback_position();
+
+	STANDIN_INTERNAL()
 	void set_playing(bool p_enable);
 };
 

@@ -26,12 +26,16 @@ protected:
 	Vector2 _standin_minimum_size() const override;
 
 public:
-	explicit BoxContainer(bool p_vertical = false);
+	BoxContainer()
+			: BoxContainer(false) {}
 	Control *add_spacer(bool p_begin);
 	void set_alignment(AlignmentMode p_alignment);
 	AlignmentMode get_alignment() const { return _alignment; }
 	void set_vertical(bool p_vertical);
 	bool is_vertical() const { return _vertical; }
+
+	STANDIN_INTERNAL()
+	explicit BoxContainer(bool p_vertical);
 };
 
 } // namespace godot

@@ -29,7 +29,6 @@ protected:
 
 public:
 	Button();
-	explicit Button(const String &p_text);
 
 	void set_text(const String &p_text);
 	String get_text() const { return _text; }
@@ -53,6 +52,9 @@ public:
 	TextServer::AutowrapMode get_autowrap_mode() const { return _autowrap_mode; }
 	void set_language(const String &p_language);
 	String get_language() const { return _language; }
+
+	STANDIN_INTERNAL()
+	explicit Button(const String &p_text);
 };
 
 } // namespace godot

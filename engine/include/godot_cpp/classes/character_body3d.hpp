@@ -18,6 +18,7 @@ public:
 		PLATFORM_ON_LEAVE_DO_NOTHING,
 	};
 
+	STANDIN_INTERNAL()
 	// One contact of a move; normals point away from the other object.
 	struct Collision {
 		Vector3 position;
@@ -85,7 +86,7 @@ public:
 	void set_floor_max_angle(real_t p_radians) { _floor_max_angle = p_radians; }
 	real_t get_floor_max_angle() const { return _floor_max_angle; }
 	void set_floor_snap_length(real_t p_length);
-	real_t get_floor_snap_length() const { return _floor_snap_length; }
+	real_t get_floor_snap_length() { return _floor_snap_length; }
 	void set_wall_min_slide_angle(real_t p_radians) { _wall_min_slide_angle = p_radians; }
 	real_t get_wall_min_slide_angle() const { return _wall_min_slide_angle; }
 	void set_safe_margin(real_t p_margin) { _safe_margin = p_margin; }

@@ -3,7 +3,6 @@
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/global_constants.hpp>
-#include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/style_box.hpp>
 #include <godot_cpp/classes/texture2d.hpp>
@@ -17,6 +16,8 @@
 #include <map>
 
 namespace godot {
+
+class InputEvent;
 
 // The base of the user interface. Anchors and offsets place the control against its parent control (or the
 // viewport), containers lay out their children, and the viewport routes mouse and key events to the control
@@ -213,8 +214,6 @@ public:
 	Vector2 get_parent_area_size() const;
 	Rect2 get_rect() const { return Rect2(_pos_cache, _size_cache); }
 	Rect2 get_global_rect() const;
-	Rect2 get_screen_rect() const;
-	void set_rect(const Rect2 &p_rect);
 	Transform2D get_transform() const override;
 
 	void set_focus_mode(FocusMode p_mode);
@@ -243,7 +242,7 @@ public:
 	CursorShape get_default_cursor_shape() const { return _default_cursor_shape; }
 	CursorShape get_cursor_shape(const Vector2 &p_position = Vector2()) const;
 	void set_clip_contents(bool p_enable);
-	bool is_clipping_contents() const { return _clip_contents; }
+	bool is_clipping_contents() { return _clip_contents; }
 	void set_tooltip_text(const String &p_hint);
 	String get_tooltip_text() const { return _tooltip_text; }
 	void set_layout_direction(LayoutDirection p_direction);
@@ -302,6 +301,8 @@ public:
 	// The rectangle children anchor to: this control's own, at the origin.
 	Rect2 _standin_anchorable_rect() const { return Rect2(Vector2(), _size_cache); }
 	Rect2 _standin_parent_anchorable_rect() const;
+	Rect2 get_screen_rect() const;
+	void set_rect(const Rect2 &p_rect);
 };
 
 } // namespace godot

@@ -14,7 +14,7 @@ protected:
 
 public:
 	void set_flip_faces(bool p_flip_faces) { _flip_faces = p_flip_faces; }
-	bool get_flip_faces() const { return _flip_faces; }
+	bool get_flip_faces() { return _flip_faces; }
 };
 
 } // namespace godot

@@ -27,7 +27,7 @@ public:
 	uint64_t get_process_frames() const;
 	uint64_t get_physics_frames() const;
 	int32_t get_frames_drawn() { return int32_t(get_process_frames()); }
-	double get_time_scale() const { return _time_scale; }
+	double get_time_scale() { return _time_scale; }
 	void set_time_scale(double p_scale) { _time_scale = p_scale; }
 	double get_physics_interpolation_fraction() const { return 0.0; }
 	Dictionary get_version_info() const;

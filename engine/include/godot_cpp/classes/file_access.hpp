@@ -90,7 +90,7 @@ public:
 	String get_line() const;
 	String get_as_text(bool p_skip_cr = false) const;
 
-	bool is_big_endian();
+	bool is_big_endian() const;
 	void set_big_endian(bool p_big_endian);
 
 	void store_8(uint8_t p_value);

@@ -2,11 +2,24 @@
 
 // The engine's global enums for input: keys, modifiers, mouse buttons and joypad buttons and axes.
 
-#include <godot_cpp/core/math_defs.hpp>
-
 #include <cstdint>
 
 namespace godot {
+
+// Global enums of the engine that the math types take as arguments.
+enum EulerOrder {
+	EULER_ORDER_XYZ,
+	EULER_ORDER_XZY,
+	EULER_ORDER_YXZ,
+	EULER_ORDER_YZX,
+	EULER_ORDER_ZXY,
+	EULER_ORDER_ZYX,
+};
+
+enum ClockDirection {
+	CLOCKWISE,
+	COUNTERCLOCKWISE,
+};
 
 // Letters are their upper-case ASCII code; keys without a character are KEY_SPECIAL + n.
 enum Key {
@@ -316,7 +329,9 @@ enum Orientation {
 	HORIZONTAL = 0,
 };
 
-// A key with modifiers, as the engine combines them (KEY_A | KEY_MASK_CTRL).
+#ifdef STANDIN_ENGINE_SIDE
+// A key with modifiers, as the engine combines them (KEY_A | KEY_MASK_CTRL). The binding layer has no
+// such operators: there the combination is a plain integer.
 inline Key operator|(Key p_key, KeyModifierMask p_mask) {
 	return Key(int64_t(p_key) | int64_t(p_mask));
 }
@@ -329,5 +344,6 @@ inline Key operator&(Key p_key, KeyModifierMask p_mask) {
 inline KeyModifierMask operator|(KeyModifierMask p_a, KeyModifierMask p_b) {
 	return KeyModifierMask(int64_t(p_a) | int64_t(p_b));
 }
+#endif
 
 } // namespace godot

@@ -27,6 +27,7 @@ public:
 		GRADIENT_COLOR_SPACE_OKLAB = 2,
 	};
 
+	STANDIN_INTERNAL()
 	struct Point {
 		float offset = 0.0f;
 		Color color;
@@ -55,13 +56,13 @@ public:
 	// The last point stays: removing it is an error.
 	void remove_point(int32_t p_point);
 	void set_offset(int32_t p_point, float p_offset);
-	float get_offset(int32_t p_point) const;
+	float get_offset(int32_t p_point);
 	void set_color(int32_t p_point, const Color &p_color);
-	Color get_color(int32_t p_point) const;
+	Color get_color(int32_t p_point);
 	// Mirrors the offsets (offset becomes 1 - offset).
 	void reverse();
 	// The colour at p_offset, clamped to the first and last points' colours outside them.
-	Color sample(float p_offset) const;
+	Color sample(float p_offset);
 	int32_t get_point_count() const { return int32_t(_points.size()); }
 
 	// Both resize the point list to the array's length; new points are black at offset 0.
@@ -71,9 +72,9 @@ public:
 	PackedColorArray get_colors() const;
 
 	void set_interpolation_mode(InterpolationMode p_interp_mode);
-	InterpolationMode get_interpolation_mode() const { return _interpolation_mode; }
+	InterpolationMode get_interpolation_mode() { return _interpolation_mode; }
 	void set_interpolation_color_space(ColorSpace p_color_space);
-	ColorSpace get_interpolation_color_space() const { return _interpolation_color_space; }
+	ColorSpace get_interpolation_color_space() { return _interpolation_color_space; }
 };
 
 } // namespace godot

@@ -11,8 +11,7 @@ protected:
 	static void _bind_methods() {}
 
 public:
-	HBoxContainer()
-			: BoxContainer(false) {}
+	HBoxContainer();
 };
 
 } // namespace godot

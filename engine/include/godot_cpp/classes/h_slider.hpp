@@ -11,8 +11,7 @@ protected:
 	static void _bind_methods() {}
 
 public:
-	HSlider()
-			: Slider(HORIZONTAL) { set_v_size_flags(0); }
+	HSlider();
 };
 
 } // namespace godot

@@ -2,7 +2,6 @@
 
 #include <godot_cpp/classes/http_client.hpp>
 #include <godot_cpp/classes/node.hpp>
-#include <godot_cpp/classes/tls_options.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
 
@@ -13,6 +12,8 @@ class HttpTransfer;
 }
 
 namespace godot {
+
+class TLSOptions;
 
 // An HTTP or HTTPS request as a node. The transfer itself is libcurl's: polled in the node's internal
 // processing, or on a worker thread with use_threads. Either way "request_completed" is emitted on the

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <godot_cpp/classes/global_constants.hpp>
-#include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/type_info.hpp>
 #include <godot_cpp/variant/typed_array.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 namespace godot {
+
+class InputEvent;
 
 namespace standin_detail {
 struct InputAccess;
@@ -51,18 +53,18 @@ public:
 	float get_axis(const StringName &p_negative_action, const StringName &p_positive_action) const;
 	Vector2 get_vector(const StringName &p_negative_x, const StringName &p_positive_x, const StringName &p_negative_y, const StringName &p_positive_y, float p_deadzone = -1.0f) const;
 
-	bool is_joy_known(int32_t p_device) const;
+	bool is_joy_known(int32_t p_device);
 	float get_joy_axis(int32_t p_device, JoyAxis p_axis) const;
-	String get_joy_name(int32_t p_device) const;
+	String get_joy_name(int32_t p_device);
 	String get_joy_guid(int32_t p_device) const;
-	TypedArray<int> get_connected_joypads() const;
-	Vector2 get_joy_vibration_strength(int32_t p_device) const;
-	float get_joy_vibration_duration(int32_t p_device) const;
+	TypedArray<int> get_connected_joypads();
+	Vector2 get_joy_vibration_strength(int32_t p_device);
+	float get_joy_vibration_duration(int32_t p_device);
 	void start_joy_vibration(int32_t p_device, float p_weak_magnitude, float p_strong_magnitude, float p_duration = 0.0f);
 	void stop_joy_vibration(int32_t p_device);
 
-	Vector2 get_last_mouse_velocity() const;
-	Vector2 get_last_mouse_screen_velocity() const;
+	Vector2 get_last_mouse_velocity();
+	Vector2 get_last_mouse_screen_velocity();
 	BitField<MouseButtonMask> get_mouse_button_mask() const;
 	void set_mouse_mode(MouseMode p_mode);
 	MouseMode get_mouse_mode() const;
@@ -74,7 +76,7 @@ public:
 	void parse_input_event(const Ref<InputEvent> &p_event);
 	void flush_buffered_events();
 	void set_use_accumulated_input(bool p_enable);
-	bool is_using_accumulated_input() const;
+	bool is_using_accumulated_input();
 };
 
 } // namespace godot

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/typed_array.hpp>
 
 namespace godot {
+
+class InputEvent;
 
 // The actions and the events bound to each; loaded from the project's [input] section together with the
 // engine's own "ui_*" actions.

@@ -37,7 +37,6 @@ protected:
 
 public:
 	Label();
-	explicit Label(const String &p_text);
 
 	void set_text(const String &p_text);
 	String get_text() const { return _text; }
@@ -73,6 +72,7 @@ public:
 	STANDIN_INTERNAL()
 	// The lines the text is laid out in at the current width.
 	PackedStringArray _standin_lines() const;
+	explicit Label(const String &p_text);
 };
 
 } // namespace godot

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/typed_array.hpp>
@@ -9,6 +8,8 @@
 #include <vector>
 
 namespace godot {
+
+class InputEvent;
 
 class SceneTree;
 class Viewport;
@@ -183,9 +184,9 @@ public:
 	TypedArray<Node> find_children(const String &p_pattern, const String &p_type = "", bool p_recursive = true, bool p_owned = true) const;
 	Node *find_parent(const String &p_pattern) const;
 	NodePath get_path() const;
-	NodePath get_path_to(const Node *p_node, bool p_use_unique_path = false) const;
-	bool is_ancestor_of(const Node *p_node) const;
-	bool is_greater_than(const Node *p_node) const;
+	NodePath get_path_to(Node *p_node, bool p_use_unique_path = false) const;
+	bool is_ancestor_of(Node *p_node) const;
+	bool is_greater_than(Node *p_node) const;
 
 	void set_name(const String &p_name);
 	StringName get_name() const { return _name; }
@@ -237,7 +238,7 @@ public:
 	bool is_queued_for_deletion() const { return _queued_for_deletion; }
 	void print_tree_pretty();
 	Node *duplicate(int32_t p_flags = 15) const;
-	String to_string() const override;
+	String to_string() override;
 };
 
 } // namespace godot

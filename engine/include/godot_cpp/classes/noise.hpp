@@ -1,6 +1,5 @@
 #pragma once
 
-#include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/resource.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -9,6 +8,8 @@
 #include <godot_cpp/variant/vector3.hpp>
 
 namespace godot {
+
+class Image;
 
 // The base of the noise generators. The sampling methods are virtual in the stand-in so that a Ref<Noise>
 // reaches the generator behind it; the base itself returns 0 everywhere.

@@ -55,9 +55,7 @@ public:
 	typedef Object self_type;
 	static const StringName &get_class_static();
 	static const StringName &get_parent_class_static();
-	virtual const StringName &_get_class_namev() const { return get_class_static(); }
 	static void initialize_class();
-	static void _register_virtuals() {}
 
 protected:
 	static void _bind_methods();
@@ -78,7 +76,7 @@ public:
 	String get_class() const;
 	bool is_class(const String &p_class) const;
 	uint64_t get_instance_id() const { return _instance_id; }
-	virtual String to_string() const;
+	virtual String to_string();
 
 	void set(const StringName &p_property, const Variant &p_value);
 	Variant get(const StringName &p_property) const;
@@ -131,7 +129,6 @@ public:
 	void disconnect(const StringName &p_signal, const Callable &p_callable);
 	bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
 	TypedArray<Dictionary> get_signal_connection_list(const StringName &p_signal) const;
-	Error emit_signalv(const StringName &p_signal, const Variant **p_args, int p_argcount);
 	template <class... Args>
 	Error emit_signal(const StringName &p_signal, const Args &...p_args) {
 		Variant args[sizeof...(Args) + 1] = { Variant(p_args)..., Variant() };
@@ -167,6 +164,11 @@ public:
 			return dynamic_cast<const T *>(p_object);
 		}
 	}
+
+	STANDIN_INTERNAL()
+	Error emit_signalv(const StringName &p_signal, const Variant **p_args, int p_argcount);
+	virtual const StringName &_get_class_namev() const { return get_class_static(); }
+	static void _register_virtuals() {}
 };
 
 } // namespace godot

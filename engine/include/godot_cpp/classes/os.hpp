@@ -27,13 +27,15 @@ public:
 	PackedStringArray get_cmdline_user_args();
 	void delay_msec(int32_t p_msec) const;
 	void delay_usec(int32_t p_usec) const;
-	uint64_t get_ticks_msec() const;
-	uint64_t get_ticks_usec() const;
 	int32_t get_processor_count() const;
 	String get_locale() const { return "en_US"; }
 	String get_locale_language() const { return "en"; }
 	bool has_feature(const String &p_feature) const;
 	int32_t get_process_id() const;
+
+	STANDIN_INTERNAL()
+	uint64_t get_ticks_msec() const;
+	uint64_t get_ticks_usec() const;
 };
 
 } // namespace godot

@@ -34,6 +34,7 @@ public:
 	bool can_instantiate() const { return (bool)_instancer; }
 	Node *instantiate(GenEditState p_edit_state = GEN_EDIT_STATE_DISABLED) const;
 
+	STANDIN_INTERNAL()
 	// Engine-internal: what instantiate() runs; set by the scene loaders.
 	void _set_instancer(std::function<Node *()> p_instancer) { _instancer = std::move(p_instancer); }
 };

@@ -30,19 +30,15 @@ public:
 	Ref(const Variant &p_variant) { _ref(Object::cast_to<T>(p_variant.operator Object *())); }
 	~Ref() { unref(); }
 
-	Ref &operator=(const Ref &p_from) {
-		_ref(p_from._reference);
-		return *this;
-	}
+	void operator=(const Ref &p_from) { _ref(p_from._reference); }
 	template <class T_Other>
-	Ref &operator=(const Ref<T_Other> &p_from) {
+	void operator=(const Ref<T_Other> &p_from) {
 		_ref(Object::cast_to<T>(p_from.ptr()));
-		return *this;
 	}
 
 	T *ptr() const { return _reference; }
 	T *operator->() const { return _reference; }
-	T &operator*() const { return *_reference; }
+	T *operator*() const { return _reference; }
 	bool is_valid() const { return _reference != nullptr; }
 	bool is_null() const { return _reference == nullptr; }
 	bool operator==(const T *p_ptr) const { return _reference == p_ptr; }

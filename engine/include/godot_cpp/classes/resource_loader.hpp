@@ -2,7 +2,6 @@
 
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/classes/ref.hpp>
-#include <godot_cpp/classes/resource.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
@@ -11,6 +10,8 @@
 #include <map>
 
 namespace godot {
+
+class Resource;
 
 class ResourceLoader : public Object {
 	GDCLASS(ResourceLoader, Object)

@@ -2,7 +2,6 @@
 
 #include <godot_cpp/classes/main_loop.hpp>
 #include <godot_cpp/classes/ref.hpp>
-#include <godot_cpp/classes/scene_tree_timer.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/typed_array.hpp>
 
@@ -10,6 +9,8 @@
 #include <vector>
 
 namespace godot {
+
+class SceneTreeTimer;
 
 class Node;
 class Window;
@@ -91,8 +92,6 @@ public:
 	void set_pause(bool p_enable);
 	bool is_paused() const { return _paused; }
 	void quit(int32_t p_exit_code = 0);
-	bool is_quit_requested() const { return _quit_requested; }
-	int get_exit_code() const { return _exit_code; }
 	void set_auto_accept_quit(bool p_enabled) { _auto_accept_quit = p_enabled; }
 	Ref<SceneTreeTimer> create_timer(double p_time_sec, bool p_process_always = true, bool p_process_in_physics = false, bool p_ignore_time_scale = false);
 	void queue_delete(Object *p_object);
@@ -113,6 +112,8 @@ public:
 	void _standin_request_close();
 	// Takes every node out of the tree (reverse order) and frees them.
 	void _standin_finalize();
+	bool is_quit_requested() const { return _quit_requested; }
+	int get_exit_code() const { return _exit_code; }
 };
 
 } // namespace godot

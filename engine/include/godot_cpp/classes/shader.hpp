@@ -44,6 +44,8 @@ public:
 	void set_default_texture_parameter(const StringName &p_name, const Ref<Texture2D> &p_texture, int32_t p_index = 0);
 	Ref<Texture2D> get_default_texture_parameter(const StringName &p_name, int32_t p_index = 0) const;
 	Array get_shader_uniform_list(bool p_get_groups = false);
+
+	STANDIN_INTERNAL()
 	void inspect_native_shader_code();
 };
 

@@ -27,7 +27,8 @@ protected:
 	Vector2 _standin_minimum_size() const override;
 
 public:
-	explicit Slider(Orientation p_orientation = VERTICAL);
+	Slider()
+			: Slider(VERTICAL) {}
 	void set_ticks(int32_t p_count);
 	int32_t get_ticks() const { return _ticks; }
 	void set_ticks_on_borders(bool p_ticks_on_border);
@@ -39,6 +40,9 @@ public:
 
 	STANDIN_INTERNAL()
 	Orientation _standin_orientation() const { return _orientation; }
+
+	STANDIN_INTERNAL()
+	explicit Slider(Orientation p_orientation);
 };
 
 } // namespace godot

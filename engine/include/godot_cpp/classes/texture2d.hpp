@@ -1,12 +1,13 @@
 #pragma once
 
-#include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/texture.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 namespace godot {
+
+class Image;
 
 class Texture2D : public Texture {
 	GDCLASS(Texture2D, Texture)

@@ -11,8 +11,7 @@ protected:
 	static void _bind_methods() {}
 
 public:
-	VBoxContainer()
-			: BoxContainer(true) {}
+	VBoxContainer();
 };
 
 } // namespace godot

@@ -11,8 +11,7 @@ protected:
 	static void _bind_methods() {}
 
 public:
-	VSlider()
-			: Slider(VERTICAL) { set_h_size_flags(0); }
+	VSlider();
 };
 
 } // namespace godot

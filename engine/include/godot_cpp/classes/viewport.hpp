@@ -1,11 +1,12 @@
 #pragma once
 
-#include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/viewport_texture.hpp>
 #include <godot_cpp/variant/rect2.hpp>
 
 namespace godot {
+
+class InputEvent;
 
 class Camera3D;
 class Control;

@@ -1,26 +1,30 @@
 #pragma once
 
-#include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
 
 class CameraAttributes;
+class Environment;
 
 class WorldEnvironment : public Node {
 	GDCLASS(WorldEnvironment, Node)
 
 	Ref<Environment> _environment;
-	Ref<Resource> _camera_attributes;
+	Ref<CameraAttributes> _camera_attributes;
 
 protected:
 	static void _bind_methods();
 
 public:
-	void set_environment(const Ref<Environment> &p_environment) { _environment = p_environment; }
-	Ref<Environment> get_environment() const { return _environment; }
-	void set_camera_attributes(const Ref<Resource> &p_attributes) { _camera_attributes = p_attributes; }
-	Ref<Resource> get_camera_attributes() const { return _camera_attributes; }
+	WorldEnvironment();
+	~WorldEnvironment() override;
+	void set_environment(const Ref<Environment> &p_environment);
+	Ref<Environment> get_environment() const;
+	void set_camera_attributes(const Ref<CameraAttributes> &p_attributes);
+	Ref<CameraAttributes> get_camera_attributes() const;
 };
 
 } // namespace godot

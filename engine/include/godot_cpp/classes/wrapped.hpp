@@ -63,9 +63,6 @@ public:                                                                         
 	static const ::godot::StringName &get_parent_class_static() {                     \
 		return m_inherits::get_class_static();                                        \
 	}                                                                                 \
-	const ::godot::StringName &_get_class_namev() const override {                    \
-		return m_class::get_class_static();                                           \
-	}                                                                                 \
 	static void initialize_class() {                                                  \
 		static bool initialized = false;                                              \
 		if (initialized) {                                                            \
@@ -77,6 +74,10 @@ public:                                                                         
 			_bind_methods();                                                          \
 		}                                                                             \
 		initialized = true;                                                           \
+	}                                                                                 \
+	STANDIN_INTERNAL()                                                                \
+	const ::godot::StringName &_get_class_namev() const override {                    \
+		return m_class::get_class_static();                                           \
 	}                                                                                 \
 	static void _register_virtuals() {                                                \
 		::godot::_standin_register_virtuals<m_class, m_inherits>(get_class_static()); \

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/wrapped.hpp>
+#include <godot_cpp/core/_standin_string_name_hash.hpp>
 #include <godot_cpp/core/method_bind.hpp>
 #include <godot_cpp/core/object.hpp>
 #include <godot_cpp/core/property_info.hpp>
@@ -27,7 +28,7 @@ MethodDefinition D_METHOD(const StringName &p_name, const VarArgs &...p_args) {
 }
 
 class ClassDB {
-public:
+	STANDIN_INTERNAL()
 	enum APIType {
 		API_CORE,
 		API_EDITOR,

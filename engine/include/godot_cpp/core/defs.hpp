@@ -16,6 +16,11 @@
 
 #define FUNCTION_STR __FUNCTION__
 
+// Math structs are values: a result thrown away is a mistake, as the binding layer marks them.
+#ifndef _NO_DISCARD_
+#define _NO_DISCARD_ [[nodiscard]]
+#endif
+
 // Opens the part of a class that only the stand-in itself reaches (its engine, harness, host and tests,
 // built with STANDIN_ENGINE_SIDE): to the game these members are private, as if the binding layer had none.
 #ifdef STANDIN_ENGINE_SIDE
@@ -24,9 +29,9 @@
 #define STANDIN_INTERNAL() private:
 #endif
 
-namespace godot {
-
 typedef float real_t;
+
+namespace godot {
 
 enum Error {
 	OK,

@@ -1,14 +1,27 @@
 #pragma once
 
 #include <godot_cpp/core/defs.hpp>
-#include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/core/math_defs.hpp>
 
 #include <math.h>
 
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+
+#define CMP_EPSILON 0.00001
+#define CMP_EPSILON2 (CMP_EPSILON * CMP_EPSILON)
+
+// Unit-length checks (is_normalized) tolerate more rounding than CMP_EPSILON.
+#define UNIT_EPSILON 0.001
+
+#define Math_SQRT12 0.7071067811865475244008443621048490
+#define Math_SQRT2 1.4142135623730950488016887242
+#define Math_LN2 0.6931471805599453094172321215
+#define Math_TAU 6.2831853071795864769252867666
+#define Math_PI 3.1415926535897932384626433833
+#define Math_E 2.7182818284590452353602874714
+#define Math_INF INFINITY
+#define Math_NAN NAN
 
 namespace godot {
 namespace Math {
@@ -103,12 +116,6 @@ inline float log(float p_x) {
 inline double log(double p_x) {
 	return ::log(p_x);
 }
-inline float log2(float p_x) {
-	return ::log2f(p_x);
-}
-inline double log2(double p_x) {
-	return ::log2(p_x);
-}
 inline float floor(float p_x) {
 	return ::floorf(p_x);
 }
@@ -120,12 +127,6 @@ inline float ceil(float p_x) {
 }
 inline double ceil(double p_x) {
 	return ::ceil(p_x);
-}
-inline float trunc(float p_x) {
-	return ::truncf(p_x);
-}
-inline double trunc(double p_x) {
-	return ::trunc(p_x);
 }
 // Halves round away from zero: round(-2.5) is -3.
 inline float round(float p_x) {
@@ -167,35 +168,21 @@ inline float absf(float p_x) {
 inline double absd(double p_x) {
 	return ::fabs(p_x);
 }
-inline float abs(float p_x) {
-	return ::fabsf(p_x);
-}
-inline double abs(double p_x) {
-	return ::fabs(p_x);
-}
-inline int32_t abs(int32_t p_x) {
-	return p_x > 0 ? p_x : -p_x;
-}
-inline int64_t abs(int64_t p_x) {
-	return p_x > 0 ? p_x : -p_x;
+// Templates, as the binding layer declares them: the argument's own type, whatever it is.
+template <typename T>
+inline T abs(T p_x) {
+	return std::abs(p_x);
 }
 
 // Zero for zero, otherwise -1 or +1 (NaN counts as positive, as in the engine).
-inline float sign(float p_x) {
-	return p_x == 0.0f ? 0.0f : (p_x < 0.0f ? -1.0f : 1.0f);
-}
-inline double sign(double p_x) {
-	return p_x == 0.0 ? 0.0 : (p_x < 0.0 ? -1.0 : 1.0);
-}
-inline int32_t sign(int32_t p_x) {
-	return p_x == 0 ? 0 : (p_x < 0 ? -1 : 1);
-}
-inline int64_t sign(int64_t p_x) {
-	return p_x == 0 ? 0 : (p_x < 0 ? -1 : 1);
+template <typename T>
+inline T sign(T p_x) {
+	return p_x == T(0) ? T(0) : (p_x < T(0) ? T(-1) : T(1));
 }
 
-template <typename T, typename T2, typename T3>
-constexpr auto clamp(const T p_value, const T2 p_min, const T3 p_max) {
+// One type for all three, as the binding layer declares it: mixed arguments are the caller's to convert.
+template <typename T>
+constexpr T clamp(T p_value, T p_min, T p_max) {
 	return p_value < p_min ? p_min : (p_value > p_max ? p_max : p_value);
 }
 
@@ -233,35 +220,8 @@ inline double fposmodp(double p_x, double p_y) {
 	return value;
 }
 
-inline int64_t posmod(int64_t p_x, int64_t p_y) {
-	ERR_FAIL_COND_V_MSG(p_y == 0, 0, "Division by zero in posmod is undefined. Returning 0 as fallback.");
-	if (p_y == -1) {
-		return 0; // INT64_MIN % -1 would overflow.
-	}
-	int64_t value = p_x % p_y;
-	if ((value < 0 && p_y > 0) || (value > 0 && p_y < 0)) {
-		value += p_y;
-	}
-	return value;
-}
-inline int32_t posmod(int32_t p_x, int32_t p_y) {
-	ERR_FAIL_COND_V_MSG(p_y == 0, 0, "Division by zero in posmod is undefined. Returning 0 as fallback.");
-	if (p_y == -1) {
-		return 0;
-	}
-	int32_t value = p_x % p_y;
-	if ((value < 0 && p_y > 0) || (value > 0 && p_y < 0)) {
-		value += p_y;
-	}
-	return value;
-}
-// Mixed integer widths (int64_t with int, unsigned...) go through the 64-bit version instead of
-// being ambiguous between the two overloads above.
-template <typename T1, typename T2,
-		std::enable_if_t<std::is_integral_v<T1> && std::is_integral_v<T2> && !(std::is_same_v<T1, int32_t> && std::is_same_v<T2, int32_t>)&&!(std::is_same_v<T1, int64_t> && std::is_same_v<T2, int64_t>), int> = 0>
-inline int64_t posmod(T1 p_x, T2 p_y) {
-	return posmod((int64_t)p_x, (int64_t)p_y);
-}
+// Out of line: a zero divisor is an error the engine reports (and 0), not a crash.
+int64_t posmod(int64_t p_x, int64_t p_y);
 
 inline float deg_to_rad(float p_y) {
 	return p_y * (float)(Math_PI / 180.0);
@@ -445,43 +405,6 @@ inline float pingpong(float p_value, float p_length) {
 }
 inline double pingpong(double p_value, double p_length) {
 	return (p_length != 0.0) ? Math::abs(Math::fract((p_value - p_length) / (p_length * 2.0)) * p_length * 2.0 - p_length) : 0.0;
-}
-
-// Positive curve: ease-in above 1, ease-out below; negative: ease-in-out; zero: constant 0.
-inline double ease(double p_x, double p_c) {
-	if (p_x < 0.0) {
-		p_x = 0.0;
-	} else if (p_x > 1.0) {
-		p_x = 1.0;
-	}
-	if (p_c > 0.0) {
-		if (p_c < 1.0) {
-			return 1.0 - Math::pow(1.0 - p_x, 1.0 / p_c);
-		}
-		return Math::pow(p_x, p_c);
-	} else if (p_c < 0.0) {
-		if (p_x < 0.5) {
-			return Math::pow(p_x * 2.0, -p_c) * 0.5;
-		}
-		return (1.0 - Math::pow(1.0 - (p_x - 0.5) * 2.0, -p_c)) * 0.5 + 0.5;
-	}
-	return 0.0;
-}
-inline float ease(float p_x, float p_c) {
-	return (float)Math::ease((double)p_x, (double)p_c);
-}
-
-inline float linear_to_db(float p_linear) {
-	return Math::log(p_linear) * 8.6858896380650365530225783783321f;
-}
-inline double linear_to_db(double p_linear) {
-	return Math::log(p_linear) * 8.6858896380650365530225783783321;
-}
-inline float db_to_linear(float p_db) {
-	return Math::exp(p_db * 0.11512925464970228420089957273422f);
-}
-inline double db_to_linear(double p_db) {
-	return Math::exp(p_db * 0.11512925464970228420089957273422);
 }
 
 } // namespace Math

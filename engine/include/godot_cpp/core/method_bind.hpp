@@ -41,8 +41,23 @@ constexpr _StandinIntegerRange _standin_integer_range() {
 	}
 }
 
+template <class T, class M, class R, class... P>
+class _StandinMethodBindMember;
+template <class R, class... P>
+class _StandinMethodBindStatic;
+
+// What the binding layer keeps of a bound method is its own; the game only hands the bind to ClassDB.
 class MethodBind {
+	friend class ClassDB;
+	template <class T, class M, class R, class... P>
+	friend class _StandinMethodBindMember;
+	template <class R, class... P>
+	friend class _StandinMethodBindStatic;
+
 public:
+	virtual ~MethodBind() = default;
+
+	STANDIN_INTERNAL()
 	StringName name;
 	StringName instance_class;
 	std::vector<StringName> argument_names;
@@ -55,7 +70,6 @@ public:
 	bool is_static = false;
 	bool has_return = false;
 
-	virtual ~MethodBind() = default;
 	// Runs the method with exactly argument_count arguments (defaults already filled in).
 	virtual Variant invoke(Object *p_object, const Variant **p_args, bool &r_ok) const = 0;
 
@@ -66,7 +80,7 @@ public:
 };
 
 template <class T, class M, class R, class... P>
-class MethodBindMember : public MethodBind {
+class _StandinMethodBindMember : public MethodBind {
 	M _method;
 
 	template <size_t... Is>
@@ -80,7 +94,7 @@ class MethodBindMember : public MethodBind {
 	}
 
 public:
-	MethodBindMember(M p_method, bool p_const)
+	_StandinMethodBindMember(M p_method, bool p_const)
 			: _method(p_method) {
 		argument_count = int(sizeof...(P));
 		is_const = p_const;
@@ -104,7 +118,7 @@ public:
 };
 
 template <class R, class... P>
-class MethodBindStatic : public MethodBind {
+class _StandinMethodBindStatic : public MethodBind {
 	using Function = R (*)(P...);
 	Function _function;
 
@@ -119,7 +133,7 @@ class MethodBindStatic : public MethodBind {
 	}
 
 public:
-	explicit MethodBindStatic(R (*p_function)(P...))
+	explicit _StandinMethodBindStatic(R (*p_function)(P...))
 			: _function(p_function) {
 		argument_count = int(sizeof...(P));
 		is_static = true;
@@ -138,17 +152,17 @@ public:
 
 template <class T, class R, class... P>
 MethodBind *create_method_bind(R (T::*p_method)(P...)) {
-	return new MethodBindMember<T, R (T::*)(P...), R, P...>(p_method, false);
+	return new _StandinMethodBindMember<T, R (T::*)(P...), R, P...>(p_method, false);
 }
 
 template <class T, class R, class... P>
 MethodBind *create_method_bind(R (T::*p_method)(P...) const) {
-	return new MethodBindMember<T, R (T::*)(P...) const, R, P...>(p_method, true);
+	return new _StandinMethodBindMember<T, R (T::*)(P...) const, R, P...>(p_method, true);
 }
 
 template <class R, class... P>
 MethodBind *create_static_method_bind(R (*p_function)(P...)) {
-	return new MethodBindStatic<R, P...>(p_function);
+	return new _StandinMethodBindStatic<R, P...>(p_function);
 }
 
 } // namespace godot

@@ -12,17 +12,17 @@ class BitField {
 	int64_t _value = 0;
 
 public:
-	constexpr BitField() = default;
 	constexpr BitField(int64_t p_value)
 			: _value(p_value) {}
-	constexpr BitField(T p_value)
-			: _value(int64_t(p_value)) {}
 	constexpr void set_flag(T p_flag) { _value |= int64_t(p_flag); }
 	constexpr bool has_flag(T p_flag) const { return (_value & int64_t(p_flag)) != 0; }
-	constexpr bool is_empty() const { return _value == 0; }
 	constexpr void clear_flag(T p_flag) { _value &= ~int64_t(p_flag); }
-	constexpr void clear() { _value = 0; }
 	constexpr operator int64_t() const { return _value; }
+
+	STANDIN_INTERNAL()
+	constexpr BitField() = default;
+	constexpr bool is_empty() const { return _value == 0; }
+	constexpr void clear() { _value = 0; }
 };
 
 template <class T>

@@ -8,7 +8,7 @@ namespace godot {
 
 // Axis-aligned box from position to position + size; the size is expected to be non-negative
 // (abs() repairs one that is not).
-struct AABB {
+struct _NO_DISCARD_ AABB {
 	Vector3 position;
 	Vector3 size;
 

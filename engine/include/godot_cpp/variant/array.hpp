@@ -54,18 +54,17 @@ public:
 	Array slice(int64_t p_begin, int64_t p_end = 0x7FFFFFFF, int64_t p_step = 1, bool p_deep = false) const;
 	Variant max() const;
 	Variant min() const;
-	bool is_same_instance(const Array &p_other) const { return _p == p_other._p; }
 
 	Variant &operator[](int64_t p_index);
 	const Variant &operator[](int64_t p_index) const;
 	bool operator==(const Array &p_other) const;
 	bool operator!=(const Array &p_other) const { return !(*this == p_other); }
 
-	const Variant *begin() const;
-	const Variant *end() const;
-
 	STANDIN_INTERNAL()
 	void _standin_reserve(int64_t p_size);
+	bool is_same_instance(const Array &p_other) const { return _p == p_other._p; }
+	const Variant *begin() const;
+	const Variant *end() const;
 };
 
 } // namespace godot

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/core/math.hpp>
-#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/quaternion.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
@@ -9,7 +9,7 @@ namespace godot {
 
 // A 3x3 matrix stored as rows. The constructor taking three vectors and get_column/set_column
 // work on columns, which are the local axes: column 0 is where local +X points.
-struct Basis {
+struct _NO_DISCARD_ Basis {
 	Vector3 rows[3] = {
 		Vector3(1, 0, 0),
 		Vector3(0, 1, 0),
@@ -41,7 +41,6 @@ struct Basis {
 	void get_rotation_axis_angle(Vector3 &p_axis, real_t &p_angle) const;
 	void get_rotation_axis_angle_local(Vector3 &p_axis, real_t &p_angle) const;
 	Quaternion get_rotation_quaternion() const;
-	Vector3 get_rotation() const { return get_euler_normalized(); }
 
 	void rotate_to_align(Vector3 p_start_direction, Vector3 p_end_direction);
 
@@ -105,7 +104,6 @@ struct Basis {
 				p_matrix.tdotx(rows[1]), p_matrix.tdoty(rows[1]), p_matrix.tdotz(rows[1]),
 				p_matrix.tdotx(rows[2]), p_matrix.tdoty(rows[2]), p_matrix.tdotz(rows[2]));
 	}
-	Vector3 operator*(const Vector3 &p_vector) const { return xform(p_vector); }
 	void operator+=(const Basis &p_matrix) {
 		rows[0] += p_matrix.rows[0];
 		rows[1] += p_matrix.rows[1];
@@ -136,23 +134,10 @@ struct Basis {
 		ret *= p_val;
 		return ret;
 	}
-	void operator/=(real_t p_val) {
-		rows[0] /= p_val;
-		rows[1] /= p_val;
-		rows[2] /= p_val;
-	}
-	Basis operator/(real_t p_val) const {
-		Basis ret = *this;
-		ret /= p_val;
-		return ret;
-	}
 
 	bool is_orthogonal() const;
-	bool is_orthonormal() const;
-	bool is_conformal() const;
 	bool is_diagonal() const;
 	bool is_rotation() const;
-	bool is_symmetric() const;
 
 	Basis lerp(const Basis &p_to, real_t p_weight) const;
 	Basis slerp(const Basis &p_to, real_t p_weight) const;
@@ -205,7 +190,7 @@ struct Basis {
 	operator Quaternion() const { return get_quaternion(); }
 
 	// -Z toward the target (+Z with p_use_model_front), +Y as close to p_up as possible.
-	static Basis looking_at(const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false);
+	static Basis looking_at(const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0)) { return looking_at(p_target, p_up, false); }
 	static Basis from_scale(const Vector3 &p_scale) { return Basis(p_scale.x, 0, 0, 0, p_scale.y, 0, 0, 0, p_scale.z); }
 
 	Basis(const Quaternion &p_quaternion) { set_quaternion(p_quaternion); }
@@ -223,6 +208,25 @@ struct Basis {
 
 private:
 	void _set_diagonal(const Vector3 &p_diag);
+
+	STANDIN_INTERNAL()
+	// With p_use_model_front, +Z faces the target instead of -Z.
+	static Basis looking_at(const Vector3 &p_target, const Vector3 &p_up, bool p_use_model_front);
+	Vector3 get_rotation() const { return get_euler_normalized(); }
+	bool is_conformal() const;
+	bool is_orthonormal() const;
+	bool is_symmetric() const;
+	void operator/=(real_t p_val) {
+		rows[0] /= p_val;
+		rows[1] /= p_val;
+		rows[2] /= p_val;
+	}
+	Basis operator/(real_t p_val) const {
+		Basis ret = *this;
+		ret /= p_val;
+		return ret;
+	}
+	Vector3 operator*(const Vector3 &p_vector) const { return xform(p_vector); }
 };
 
 } // namespace godot

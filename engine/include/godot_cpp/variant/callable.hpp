@@ -13,23 +13,23 @@ class Object;
 class Array;
 
 // A custom call target (callable_mp and friends): the function receives the call's arguments.
-struct CallableCustom {
+struct _standin_CallableCustom {
 	uint64_t object_id = 0;
 	StringName name;
 	std::function<Variant(const Variant **, int, bool &)> function;
-	virtual ~CallableCustom() = default;
+	virtual ~_standin_CallableCustom() = default;
 };
 
 class Callable {
 	uint64_t _object_id = 0;
 	StringName _method;
 	std::shared_ptr<Array> _bound;
-	std::shared_ptr<CallableCustom> _custom;
+	std::shared_ptr<_standin_CallableCustom> _custom;
 
 public:
 	Callable() = default;
 	Callable(Object *p_object, const StringName &p_method);
-	explicit Callable(const std::shared_ptr<CallableCustom> &p_custom);
+	explicit Callable(const std::shared_ptr<_standin_CallableCustom> &p_custom);
 
 	bool is_null() const { return _object_id == 0 && !_custom; }
 	bool is_valid() const;
@@ -51,14 +51,16 @@ public:
 	Variant call(const Args &...p_args) const;
 	template <class... Args>
 	void call_deferred(const Args &...p_args) const;
-	void call_deferredv(const Array &p_arguments) const;
 	template <class... Args>
 	Callable bind(const Args &...p_args) const;
-	Callable bindv(const Array &p_arguments) const;
+	Callable bindv(const Array &p_arguments);
 	Callable unbind(int64_t p_argcount) const;
 
 	bool operator==(const Callable &p_other) const;
 	bool operator!=(const Callable &p_other) const { return !(*this == p_other); }
+
+	STANDIN_INTERNAL()
+	void call_deferredv(const Array &p_arguments) const;
 };
 
 } // namespace godot

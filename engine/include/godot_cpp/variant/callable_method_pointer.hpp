@@ -26,7 +26,7 @@ Variant invoke(F &&p_function, const Variant **p_args, std::index_sequence<Is...
 // dropped; too few make the call fail without running.
 template <class T, class R, class... P, class M>
 Callable make(const T *p_instance, M p_method) {
-	auto custom = std::make_shared<CallableCustom>();
+	auto custom = std::make_shared<_standin_CallableCustom>();
 	const uint64_t id = p_instance ? p_instance->get_instance_id() : 0;
 	custom->object_id = id;
 	custom->function = [id, p_method](const Variant **p_args, int p_argcount, bool &r_ok) -> Variant {
@@ -55,7 +55,7 @@ Callable callable_mp(const T *p_instance, R (T::*p_method)(P...) const) {
 
 template <class R, class... P>
 Callable callable_mp_static(R (*p_function)(P...)) {
-	auto custom = std::make_shared<CallableCustom>();
+	auto custom = std::make_shared<_standin_CallableCustom>();
 	custom->function = [p_function](const Variant **p_args, int p_argcount, bool &r_ok) -> Variant {
 		if (p_argcount < int(sizeof...(P))) {
 			r_ok = false;

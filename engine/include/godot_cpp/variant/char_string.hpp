@@ -116,6 +116,8 @@ public:
 		}
 		return std::make_unsigned_t<T>(*a) < std::make_unsigned_t<T>(*b);
 	}
+
+	STANDIN_INTERNAL()
 	bool operator==(const CharStringT &p_right) const { return _data == p_right._data; }
 	bool operator!=(const CharStringT &p_right) const { return _data != p_right._data; }
 };

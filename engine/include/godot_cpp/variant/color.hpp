@@ -4,7 +4,7 @@
 
 namespace godot {
 
-struct Color {
+struct _NO_DISCARD_ Color {
 	union {
 		struct {
 			float r;
@@ -80,9 +80,6 @@ struct Color {
 	static Color hex(uint32_t p_hex);
 	static Color hex64(uint64_t p_hex);
 	static Color from_hsv(float p_h, float p_s, float p_v, float p_alpha = 1.0f);
-	static Color from_rgba8(int64_t p_r8, int64_t p_g8, int64_t p_b8, int64_t p_a8 = 255) {
-		return Color(p_r8 / 255.0f, p_g8 / 255.0f, p_b8 / 255.0f, p_a8 / 255.0f);
-	}
 
 	int32_t get_r8() const { return _to_8bit(r); }
 	int32_t get_g8() const { return _to_8bit(g); }
@@ -143,6 +140,11 @@ private:
 	static int32_t _to_8bit(float p_channel) {
 		float v = Math::round(p_channel * 255.0f);
 		return v > 0.0f ? (v < 255.0f ? (int32_t)v : 255) : 0; // NaN gives 0.
+	}
+
+	STANDIN_INTERNAL()
+	static Color from_rgba8(int64_t p_r8, int64_t p_g8, int64_t p_b8, int64_t p_a8 = 255) {
+		return Color(p_r8 / 255.0f, p_g8 / 255.0f, p_b8 / 255.0f, p_a8 / 255.0f);
 	}
 };
 

@@ -33,7 +33,6 @@ public:
 	Array values() const;
 	void merge(const Dictionary &p_dictionary, bool p_overwrite = false);
 	Dictionary duplicate(bool p_deep = false) const;
-	bool is_same_instance(const Dictionary &p_other) const { return _p == p_other._p; }
 
 	Variant &operator[](const Variant &p_key);
 	const Variant &operator[](const Variant &p_key) const;
@@ -44,6 +43,7 @@ public:
 	void _standin_reserve(int64_t p_size);
 	// Adds a key the caller knows is not there yet, without looking for it.
 	void _standin_append_new(const Variant &p_key, const Variant &p_value);
+	bool is_same_instance(const Dictionary &p_other) const { return _p == p_other._p; }
 };
 
 } // namespace godot

@@ -68,7 +68,9 @@ public:
 
 } // namespace godot
 
+#ifdef STANDIN_ENGINE_SIDE
 template <>
 struct std::hash<godot::NodePath> {
 	size_t operator()(const godot::NodePath &p_path) const { return size_t(uint32_t(p_path.hash())); }
 };
+#endif

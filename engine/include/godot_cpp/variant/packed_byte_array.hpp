@@ -1,6 +1,6 @@
 #pragma once
 
-#include <godot_cpp/variant/packed_array_base.hpp>
+#include <godot_cpp/variant/_standin_packed_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace godot {
 
-class PackedByteArray : public PackedArrayBase<PackedByteArray, uint8_t, int64_t> {
+class PackedByteArray : public _standin_PackedArray<PackedByteArray, uint8_t, int64_t> {
 	// Multi-byte values are little-endian, whatever the host.
 	template <class T>
 	void _encode(int64_t p_offset, T p_value) {
@@ -42,7 +42,7 @@ class PackedByteArray : public PackedArrayBase<PackedByteArray, uint8_t, int64_t
 	}
 
 public:
-	using PackedArrayBase::PackedArrayBase;
+	using _standin_PackedArray::_standin_PackedArray;
 	PackedByteArray() = default;
 
 	// The bytes as Latin-1, up to the first zero byte.

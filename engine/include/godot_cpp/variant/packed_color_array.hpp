@@ -1,13 +1,13 @@
 #pragma once
 
+#include <godot_cpp/variant/_standin_packed_array.hpp>
 #include <godot_cpp/variant/color.hpp>
-#include <godot_cpp/variant/packed_array_base.hpp>
 
 namespace godot {
 
-class PackedColorArray : public PackedArrayBase<PackedColorArray, Color> {
+class PackedColorArray : public _standin_PackedArray<PackedColorArray, Color> {
 public:
-	using PackedArrayBase::PackedArrayBase;
+	using _standin_PackedArray::_standin_PackedArray;
 	PackedColorArray() = default;
 };
 

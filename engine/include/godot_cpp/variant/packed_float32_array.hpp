@@ -1,14 +1,14 @@
 #pragma once
 
-#include <godot_cpp/variant/packed_array_base.hpp>
+#include <godot_cpp/variant/_standin_packed_array.hpp>
 
 #include <cstdint>
 
 namespace godot {
 
-class PackedFloat32Array : public PackedArrayBase<PackedFloat32Array, float, double> {
+class PackedFloat32Array : public _standin_PackedArray<PackedFloat32Array, float, double> {
 public:
-	using PackedArrayBase::PackedArrayBase;
+	using _standin_PackedArray::_standin_PackedArray;
 	PackedFloat32Array() = default;
 };
 

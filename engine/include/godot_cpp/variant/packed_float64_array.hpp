@@ -1,14 +1,14 @@
 #pragma once
 
-#include <godot_cpp/variant/packed_array_base.hpp>
+#include <godot_cpp/variant/_standin_packed_array.hpp>
 
 #include <cstdint>
 
 namespace godot {
 
-class PackedFloat64Array : public PackedArrayBase<PackedFloat64Array, double, double> {
+class PackedFloat64Array : public _standin_PackedArray<PackedFloat64Array, double, double> {
 public:
-	using PackedArrayBase::PackedArrayBase;
+	using _standin_PackedArray::_standin_PackedArray;
 	PackedFloat64Array() = default;
 };
 

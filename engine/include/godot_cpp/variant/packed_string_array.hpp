@@ -1,15 +1,15 @@
 #pragma once
 
-#include <godot_cpp/variant/packed_array_base.hpp>
+#include <godot_cpp/variant/_standin_packed_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 
 #include <cstdint>
 
 namespace godot {
 
-class PackedStringArray : public PackedArrayBase<PackedStringArray, String, String> {
+class PackedStringArray : public _standin_PackedArray<PackedStringArray, String, String> {
 public:
-	using PackedArrayBase::PackedArrayBase;
+	using _standin_PackedArray::_standin_PackedArray;
 	PackedStringArray() = default;
 };
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <godot_cpp/variant/packed_array_base.hpp>
+#include <godot_cpp/variant/_standin_packed_array.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 namespace godot {
 
-class PackedVector2Array : public PackedArrayBase<PackedVector2Array, Vector2> {
+class PackedVector2Array : public _standin_PackedArray<PackedVector2Array, Vector2> {
 public:
-	using PackedArrayBase::PackedArrayBase;
+	using _standin_PackedArray::_standin_PackedArray;
 	PackedVector2Array() = default;
 };
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/core/math.hpp>
-#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 namespace godot {
 
 // The points p with normal·p = d; a point is "over" the plane when normal·p > d.
-struct Plane {
+struct _NO_DISCARD_ Plane {
 	Vector3 normal;
 	real_t d = 0;
 
@@ -29,7 +29,6 @@ struct Plane {
 		return p;
 	}
 
-	_FORCE_INLINE_ Vector3 get_center() const { return normal * d; }
 	Vector3 get_any_perpendicular_normal() const;
 
 	_FORCE_INLINE_ bool is_point_over(const Vector3 &p_point) const { return normal.dot(p_point) > d; }
@@ -75,6 +74,9 @@ struct Plane {
 		normal.normalize();
 		d = normal.dot(p_point1);
 	}
+
+	STANDIN_INTERNAL()
+	_FORCE_INLINE_ Vector3 get_center() const { return normal * d; }
 };
 
 } // namespace godot

@@ -11,7 +11,7 @@ namespace godot {
 
 // A 4x4 matrix stored as columns, in the OpenGL convention: the camera looks down -Z and clip
 // space z runs from -1 on the near plane to +1 on the far plane.
-struct Projection {
+struct _NO_DISCARD_ Projection {
 	enum Planes {
 		PLANE_NEAR,
 		PLANE_FAR,
@@ -115,9 +115,6 @@ struct Projection {
 	void flip_y() { columns[1] = -columns[1]; }
 	int get_pixels_per_meter(int p_for_pixel_width) const;
 
-	bool is_same(const Projection &p_cam) const {
-		return columns[0].is_equal_approx(p_cam.columns[0]) && columns[1].is_equal_approx(p_cam.columns[1]) && columns[2].is_equal_approx(p_cam.columns[2]) && columns[3].is_equal_approx(p_cam.columns[3]);
-	}
 	bool operator==(const Projection &p_cam) const {
 		return columns[0] == p_cam.columns[0] && columns[1] == p_cam.columns[1] && columns[2] == p_cam.columns[2] && columns[3] == p_cam.columns[3];
 	}
@@ -133,6 +130,11 @@ struct Projection {
 		columns[3] = p_w;
 	}
 	Projection(const Transform3D &p_transform);
+
+	STANDIN_INTERNAL()
+	bool is_same(const Projection &p_cam) const {
+		return columns[0].is_equal_approx(p_cam.columns[0]) && columns[1].is_equal_approx(p_cam.columns[1]) && columns[2].is_equal_approx(p_cam.columns[2]) && columns[3].is_equal_approx(p_cam.columns[3]);
+	}
 };
 
 } // namespace godot

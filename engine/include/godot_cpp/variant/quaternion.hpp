@@ -1,14 +1,13 @@
 #pragma once
 
 #include <godot_cpp/core/math.hpp>
-#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 namespace godot {
 
 // A Basis converts to a Quaternion through Basis::operator Quaternion and back through the
 // Basis(Quaternion) constructor.
-struct Quaternion {
+struct _NO_DISCARD_ Quaternion {
 	union {
 		struct {
 			real_t x;
@@ -38,9 +37,8 @@ struct Quaternion {
 	_FORCE_INLINE_ real_t dot(const Quaternion &p_q) const { return x * p_q.x + y * p_q.y + z * p_q.z + w * p_q.w; }
 	real_t angle_to(const Quaternion &p_to) const;
 
-	Vector3 get_euler(EulerOrder p_order = EULER_ORDER_YXZ) const;
-	// YXZ order, as Basis::from_euler.
-	static Quaternion from_euler(const Vector3 &p_euler);
+	// YXZ order, as Basis::get_euler.
+	Vector3 get_euler() const;
 
 	// Both must be normalised; otherwise an error and the identity.
 	Quaternion slerp(const Quaternion &p_to, real_t p_weight) const;
@@ -75,7 +73,6 @@ struct Quaternion {
 	// Rotates the vector; the quaternion must be normalised.
 	Vector3 xform(const Vector3 &p_v) const;
 	Vector3 xform_inv(const Vector3 &p_v) const { return inverse().xform(p_v); }
-	Vector3 operator*(const Vector3 &p_v) const { return xform(p_v); }
 
 	void operator+=(const Quaternion &p_q) {
 		x += p_q.x;
@@ -118,7 +115,18 @@ struct Quaternion {
 	// be zero. Nearly opposite directions give a half turn about some perpendicular axis.
 	Quaternion(const Vector3 &p_v0, const Vector3 &p_v1);
 	Quaternion(const Quaternion &) = default;
-	Quaternion &operator=(const Quaternion &) = default;
+	// As the binding layer declares it: an assignment is no value.
+	void operator=(const Quaternion &p_q) {
+		x = p_q.x;
+		y = p_q.y;
+		z = p_q.z;
+		w = p_q.w;
+	}
+
+	STANDIN_INTERNAL()
+	// YXZ order, as Basis::from_euler.
+	static Quaternion from_euler(const Vector3 &p_euler);
+	Vector3 operator*(const Vector3 &p_v) const { return xform(p_v); }
 };
 
 _FORCE_INLINE_ Quaternion operator*(real_t p_real, const Quaternion &p_quaternion) {

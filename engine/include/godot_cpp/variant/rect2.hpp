@@ -7,7 +7,7 @@ namespace godot {
 
 struct Rect2i;
 
-struct Rect2 {
+struct _NO_DISCARD_ Rect2 {
 	Vector2 position;
 	Vector2 size;
 

@@ -7,7 +7,7 @@ namespace godot {
 
 struct Rect2;
 
-struct Rect2i {
+struct _NO_DISCARD_ Rect2i {
 	Vector2i position;
 	Vector2i size;
 

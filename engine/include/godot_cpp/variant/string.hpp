@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace godot {
 
@@ -14,6 +15,7 @@ class StringName;
 class NodePath;
 class PackedByteArray;
 class PackedStringArray;
+class Variant;
 
 // Unicode text held as code points. A plain `const char *` is read as Latin-1, one byte per code point,
 // exactly as the binding layer does; UTF-8 goes through String::utf8.
@@ -61,7 +63,6 @@ public:
 	char32_t *ptrw() { return &_s[0]; }
 	const char32_t &operator[](int64_t p_index) const;
 	char32_t &operator[](int64_t p_index);
-	void set(int64_t p_index, char32_t p_char);
 
 	int64_t length() const { return int64_t(_s.size()); }
 	bool is_empty() const { return _s.empty(); }
@@ -72,29 +73,33 @@ public:
 	bool operator<=(const String &p_str) const { return _s <= p_str._s; }
 	bool operator>(const String &p_str) const { return _s > p_str._s; }
 	bool operator>=(const String &p_str) const { return _s >= p_str._s; }
+	bool operator==(const StringName &p_name) const;
+	bool operator!=(const StringName &p_name) const;
 	bool operator==(const char *p_str) const;
 	bool operator!=(const char *p_str) const { return !(*this == p_str); }
-	bool operator<(const char *p_str) const { return *this < String(p_str); }
 	bool operator==(const wchar_t *p_str) const { return *this == String(p_str); }
 	bool operator!=(const wchar_t *p_str) const { return !(*this == p_str); }
 	bool operator==(const char16_t *p_str) const { return *this == String(p_str); }
 	bool operator!=(const char16_t *p_str) const { return !(*this == p_str); }
 	bool operator==(const char32_t *p_str) const;
 	bool operator!=(const char32_t *p_str) const { return !(*this == p_str); }
-	bool operator<(const char32_t *p_str) const { return *this < String(p_str); }
 
 	String operator+(const String &p_str) const;
-	String operator+(const char *p_str) const;
-	String operator+(const wchar_t *p_str) const;
-	String operator+(const char16_t *p_str) const;
-	String operator+(const char32_t *p_str) const;
-	String operator+(char32_t p_char) const;
+	String operator+(const StringName &p_name) const;
+	// Non-const, as the binding layer declares them: there a const String plus a literal is ambiguous
+	// (String or StringName), so the game converts the literal itself.
+	String operator+(const char *p_str) { return std::as_const(*this) + p_str; }
+	String operator+(const wchar_t *p_str) { return std::as_const(*this) + p_str; }
+	String operator+(const char16_t *p_str) { return std::as_const(*this) + p_str; }
+	String operator+(const char32_t *p_str) { return std::as_const(*this) + p_str; }
+	String operator+(char32_t p_char) { return std::as_const(*this) + p_char; }
 	String &operator+=(const String &p_str);
 	String &operator+=(const char *p_str);
 	String &operator+=(const wchar_t *p_str);
-	String &operator+=(const char16_t *p_str);
 	String &operator+=(const char32_t *p_str);
 	String &operator+=(char32_t p_char);
+	// The engine's formatter: %d %i %x %X %o %c %s %f %e with flags, width and precision, %v for vectors, %%.
+	String operator%(const Variant &p_args) const;
 
 	// Comparison.
 	int64_t casecmp_to(const String &p_to) const;
@@ -128,7 +133,6 @@ public:
 	// Editing.
 	String replace(const String &p_what, const String &p_forwhat) const;
 	String replacen(const String &p_what, const String &p_forwhat) const;
-	String replace_first(const String &p_what, const String &p_forwhat) const;
 	String repeat(int64_t p_count) const;
 	String reverse() const;
 	String insert(int64_t p_position, const String &p_what) const;
@@ -159,8 +163,6 @@ public:
 	String c_escape() const;
 	String c_unescape() const;
 	String json_escape() const;
-	String quote(const String &p_quotechar = "\"") const;
-	String unquote() const;
 
 	// Numbers.
 	bool is_valid_int() const;
@@ -188,6 +190,20 @@ public:
 	PackedByteArray to_utf8_buffer() const;
 	PackedByteArray to_utf16_buffer() const;
 	PackedByteArray to_utf32_buffer() const;
+
+	STANDIN_INTERNAL()
+	void set(int64_t p_index, char32_t p_char);
+	String replace_first(const String &p_what, const String &p_forwhat) const;
+	String quote(const String &p_quotechar = "\"") const;
+	String unquote() const;
+	bool operator<(const char *p_str) const { return *this < String(p_str); }
+	bool operator<(const char32_t *p_str) const { return *this < String(p_str); }
+	String &operator+=(const char16_t *p_str);
+	String operator+(const char *p_str) const;
+	String operator+(const wchar_t *p_str) const;
+	String operator+(const char16_t *p_str) const;
+	String operator+(const char32_t *p_str) const;
+	String operator+(char32_t p_char) const;
 };
 
 String operator+(const char *p_chr, const String &p_str);
@@ -228,10 +244,12 @@ String rtoss(double p_val);
 
 } // namespace godot
 
+#ifdef STANDIN_ENGINE_SIDE
 template <>
 struct std::hash<godot::String> {
 	size_t operator()(const godot::String &p_str) const { return size_t(uint32_t(p_str.hash())); }
 };
+#endif
 
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>

@@ -7,7 +7,7 @@
 namespace godot {
 
 // columns[0] and columns[1] are the x and y axes, columns[2] the origin.
-struct Transform2D {
+struct _NO_DISCARD_ Transform2D {
 	Vector2 columns[3] = {
 		Vector2(1, 0),
 		Vector2(0, 1),
@@ -47,8 +47,6 @@ struct Transform2D {
 	void translate_local(real_t p_tx, real_t p_ty) { translate_local(Vector2(p_tx, p_ty)); }
 	void translate_local(const Vector2 &p_translation) { columns[2] += basis_xform(p_translation); }
 
-	real_t determinant() const { return columns[0].x * columns[1].y - columns[0].y * columns[1].x; }
-
 	// The y length is negated for a negative determinant.
 	Vector2 get_scale() const {
 		real_t det_sign = Math::sign(determinant());
@@ -83,7 +81,6 @@ struct Transform2D {
 
 	void orthonormalize();
 	Transform2D orthonormalized() const;
-	bool is_conformal() const;
 	bool is_equal_approx(const Transform2D &p_transform) const {
 		return columns[0].is_equal_approx(p_transform.columns[0]) && columns[1].is_equal_approx(p_transform.columns[1]) && columns[2].is_equal_approx(p_transform.columns[2]);
 	}
@@ -108,7 +105,6 @@ struct Transform2D {
 		t *= p_transform;
 		return t;
 	}
-	Vector2 operator*(const Vector2 &p_vector) const { return xform(p_vector); }
 	void operator*=(real_t p_val) {
 		columns[0] *= p_val;
 		columns[1] *= p_val;
@@ -117,16 +113,6 @@ struct Transform2D {
 	Transform2D operator*(real_t p_val) const {
 		Transform2D t = *this;
 		t *= p_val;
-		return t;
-	}
-	void operator/=(real_t p_val) {
-		columns[0] /= p_val;
-		columns[1] /= p_val;
-		columns[2] /= p_val;
-	}
-	Transform2D operator/(real_t p_val) const {
-		Transform2D t = *this;
-		t /= p_val;
 		return t;
 	}
 
@@ -155,6 +141,21 @@ struct Transform2D {
 	Transform2D(real_t p_rot, const Vector2 &p_pos);
 	Transform2D(real_t p_rot, const Vector2 &p_scale, real_t p_skew, const Vector2 &p_pos);
 	Transform2D() {}
+
+	STANDIN_INTERNAL()
+	real_t determinant() const { return columns[0].x * columns[1].y - columns[0].y * columns[1].x; }
+	bool is_conformal() const;
+	void operator/=(real_t p_val) {
+		columns[0] /= p_val;
+		columns[1] /= p_val;
+		columns[2] /= p_val;
+	}
+	Transform2D operator/(real_t p_val) const {
+		Transform2D t = *this;
+		t /= p_val;
+		return t;
+	}
+	Vector2 operator*(const Vector2 &p_vector) const { return xform(p_vector); }
 };
 
 } // namespace godot

@@ -9,7 +9,7 @@
 namespace godot {
 
 // xform(p) = basis·p + origin; a * b applies b first (parent * child gives the child's global).
-struct Transform3D {
+struct _NO_DISCARD_ Transform3D {
 	Basis basis;
 	Vector3 origin;
 
@@ -26,10 +26,6 @@ struct Transform3D {
 	Transform3D rotated_local(const Vector3 &p_axis, real_t p_angle) const;
 	void rotate(const Vector3 &p_axis, real_t p_angle) { *this = rotated(p_axis, p_angle); }
 	void rotate_basis(const Vector3 &p_axis, real_t p_angle) { basis.rotate(p_axis, p_angle); }
-
-	void set_look_at(const Vector3 &p_eye, const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false);
-	// Keeps the origin, drops scale; the target must differ from the origin.
-	Transform3D looking_at(const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false) const;
 
 	// Scales along the parent's axes, origin included.
 	void scale(const Vector3 &p_scale) {
@@ -83,7 +79,6 @@ struct Transform3D {
 		t *= p_transform;
 		return t;
 	}
-	Vector3 operator*(const Vector3 &p_vector) const { return xform(p_vector); }
 	void operator*=(real_t p_val) {
 		origin *= p_val;
 		basis *= p_val;
@@ -119,6 +114,16 @@ struct Transform3D {
 	Transform3D(real_t p_xx, real_t p_xy, real_t p_xz, real_t p_yx, real_t p_yy, real_t p_yz, real_t p_zx, real_t p_zy, real_t p_zz, real_t p_ox, real_t p_oy, real_t p_oz) {
 		set(p_xx, p_xy, p_xz, p_yx, p_yy, p_yz, p_zx, p_zy, p_zz, p_ox, p_oy, p_oz);
 	}
+
+	void set_look_at(const Vector3 &p_eye, const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0)) { set_look_at(p_eye, p_target, p_up, false); }
+	// Keeps the origin, drops scale; the target must differ from the origin.
+	Transform3D looking_at(const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0)) const { return looking_at(p_target, p_up, false); }
+
+	STANDIN_INTERNAL()
+	Vector3 operator*(const Vector3 &p_vector) const { return xform(p_vector); }
+	void set_look_at(const Vector3 &p_eye, const Vector3 &p_target, const Vector3 &p_up, bool p_use_model_front);
+	// With p_use_model_front, +Z faces the target instead of -Z.
+	Transform3D looking_at(const Vector3 &p_target, const Vector3 &p_up, bool p_use_model_front) const;
 };
 
 } // namespace godot

@@ -37,7 +37,6 @@ public:
 	template <class... Args>
 	static String str(const Variant &p_arg1, const Args &...p_args) { return _concat(p_arg1, p_args...); }
 
-	static bool is_instance_valid(const Variant &p_instance);
 	static bool is_instance_id_valid(int64_t p_id);
 	static Variant clamp(const Variant &p_value, const Variant &p_min, const Variant &p_max);
 	static double clampf(double p_value, double p_min, double p_max);
@@ -69,17 +68,20 @@ public:
 	static double sqrt(double p_x);
 	static double sin(double p_x);
 	static double cos(double p_x);
-	static double floor(double p_x);
-	static double ceil(double p_x);
-	static double round(double p_x);
+	static double floorf(double p_x);
+	static double ceilf(double p_x);
+	static double roundf(double p_x);
 	static double randf();
 	static int64_t randi();
 	static double randf_range(double p_from, double p_to);
 	static int64_t randi_range(int64_t p_from, int64_t p_to);
 	static void randomize();
 	static String type_string(int64_t p_type);
-	static int64_t typeof(const Variant &p_variant);
 	static Object *instance_from_id(int64_t p_id);
+
+	STANDIN_INTERNAL()
+	static bool is_instance_valid(const Variant &p_instance);
+	static int64_t typeof(const Variant &p_variant);
 };
 
 template <class... Args>

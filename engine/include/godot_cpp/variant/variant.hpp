@@ -89,6 +89,7 @@ public:
 		VARIANT_MAX
 	};
 
+	STANDIN_INTERNAL()
 	// An object reference that keeps RefCounted objects alive and notices freed ones.
 	struct ObjectData {
 		Object *object = nullptr;
@@ -147,10 +148,6 @@ public:
 	Variant(long p_v)
 			: _data(int64_t(p_v)) {}
 	Variant(unsigned long p_v)
-			: _data(int64_t(p_v)) {}
-	Variant(long long p_v)
-			: _data(int64_t(p_v)) {}
-	Variant(unsigned long long p_v)
 			: _data(int64_t(p_v)) {}
 	Variant(float p_v)
 			: _data(double(p_v)) {}
@@ -281,18 +278,23 @@ public:
 	String stringify() const;
 	uint32_t hash() const;
 	Variant duplicate(bool p_deep = false) const;
-	bool is_null() const { return get_type() == NIL; }
-	// The object id of an OBJECT variant, also after the object was freed.
-	uint64_t get_object_instance_id() const;
 
 	bool operator==(const Variant &p_other) const;
 	bool operator!=(const Variant &p_other) const { return !(*this == p_other); }
 	bool operator<(const Variant &p_other) const;
 
+	STANDIN_INTERNAL()
+	bool is_null() const { return get_type() == NIL; }
+	// The object id of an OBJECT variant, also after the object was freed.
+	uint64_t get_object_instance_id() const;
 	template <class T>
 	const T *_get_ptr() const { return std::get_if<T>(&_data); }
 	template <class T>
 	T *_get_ptr() { return std::get_if<T>(&_data); }
+	Variant(long long p_v)
+			: _data(int64_t(p_v)) {}
+	Variant(unsigned long long p_v)
+			: _data(int64_t(p_v)) {}
 };
 
 // Converts a call's Variant argument to a C++ parameter type, the way method binds and callable_mp need it.
@@ -384,9 +386,6 @@ struct GetTypeInfo<const T &> : GetTypeInfo<T> {};
 template <class T>
 struct GetTypeInfo<T &> : GetTypeInfo<T> {};
 
-// The engine's formatter: %d %i %x %X %o %c %s %f %e with flags, width and precision, %v for vectors, %%.
-String operator%(const String &p_format, const Variant &p_args);
-
 template <class... Args>
 String vformat(const String &p_text, const Args &...p_args) {
 	Array args;
@@ -419,7 +418,8 @@ void Callable::call_deferred(const Args &...p_args) const {
 
 template <class... Args>
 Callable Callable::bind(const Args &...p_args) const {
-	return bindv(Array::make(p_args...));
+	Callable c = *this;
+	return c.bindv(Array::make(p_args...));
 }
 
 } // namespace godot

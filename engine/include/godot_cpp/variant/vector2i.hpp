@@ -6,7 +6,7 @@ namespace godot {
 
 struct Vector2;
 
-struct Vector2i {
+struct _NO_DISCARD_ Vector2i {
 	static const int AXIS_COUNT = 2;
 
 	enum Axis {
@@ -67,10 +67,6 @@ struct Vector2i {
 		y -= p_v.y;
 	}
 	Vector2i operator*(const Vector2i &p_v) const { return Vector2i(x * p_v.x, y * p_v.y); }
-	void operator*=(const Vector2i &p_v) {
-		x *= p_v.x;
-		y *= p_v.y;
-	}
 	Vector2i operator*(int32_t p_s) const { return Vector2i(x * p_s, y * p_s); }
 	void operator*=(int32_t p_s) {
 		x *= p_s;
@@ -78,11 +74,9 @@ struct Vector2i {
 	}
 	// Integer division and remainder truncate toward zero; a zero divisor gives 0 instead of a crash.
 	Vector2i operator/(const Vector2i &p_v) const { return Vector2i(_div(x, p_v.x), _div(y, p_v.y)); }
-	void operator/=(const Vector2i &p_v) { *this = *this / p_v; }
 	Vector2i operator/(int32_t p_s) const { return Vector2i(_div(x, p_s), _div(y, p_s)); }
 	void operator/=(int32_t p_s) { *this = *this / p_s; }
 	Vector2i operator%(const Vector2i &p_v) const { return Vector2i(_mod(x, p_v.x), _mod(y, p_v.y)); }
-	void operator%=(const Vector2i &p_v) { *this = *this % p_v; }
 	Vector2i operator%(int32_t p_s) const { return Vector2i(_mod(x, p_s), _mod(y, p_s)); }
 	void operator%=(int32_t p_s) { *this = *this % p_s; }
 	Vector2i operator-() const { return Vector2i(-x, -y); }

@@ -7,7 +7,7 @@ namespace godot {
 struct Basis;
 struct Vector3i;
 
-struct Vector3 {
+struct _NO_DISCARD_ Vector3 {
 	static const int AXIS_COUNT = 3;
 
 	enum Axis {
@@ -106,8 +106,6 @@ struct Vector3 {
 		real_t len = vd.length();
 		return len <= p_delta || len < (real_t)CMP_EPSILON ? p_to : *this + vd / len * p_delta;
 	}
-
-	Vector3 get_any_perpendicular() const;
 
 	Vector3 cross(const Vector3 &p_with) const {
 		return Vector3((y * p_with.z) - (z * p_with.y), (z * p_with.x) - (x * p_with.z), (x * p_with.y) - (y * p_with.x));
@@ -238,6 +236,9 @@ struct Vector3 {
 		y = p_y;
 		z = p_z;
 	}
+
+	STANDIN_INTERNAL()
+	Vector3 get_any_perpendicular() const;
 };
 
 _FORCE_INLINE_ Vector3 operator*(float p_scalar, const Vector3 &p_vec) {

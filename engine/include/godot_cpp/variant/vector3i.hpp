@@ -6,7 +6,7 @@ namespace godot {
 
 struct Vector3;
 
-struct Vector3i {
+struct _NO_DISCARD_ Vector3i {
 	static const int AXIS_COUNT = 3;
 
 	enum Axis {

@@ -6,7 +6,7 @@ namespace godot {
 
 struct Vector4i;
 
-struct Vector4 {
+struct _NO_DISCARD_ Vector4 {
 	static const int AXIS_COUNT = 4;
 
 	enum Axis {
@@ -194,8 +194,6 @@ struct Vector4 {
 	bool operator<=(const Vector4 &p_v) const { return !(p_v < *this); }
 	bool operator>=(const Vector4 &p_v) const { return !(*this < p_v); }
 
-	operator Vector4i() const;
-
 	Vector4() {}
 	Vector4(real_t p_x, real_t p_y, real_t p_z, real_t p_w) {
 		x = p_x;
@@ -203,6 +201,9 @@ struct Vector4 {
 		z = p_z;
 		w = p_w;
 	}
+
+	STANDIN_INTERNAL()
+	operator Vector4i() const;
 };
 
 _FORCE_INLINE_ Vector4 operator*(float p_scalar, const Vector4 &p_vec) {

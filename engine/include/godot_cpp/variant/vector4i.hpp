@@ -6,7 +6,7 @@ namespace godot {
 
 struct Vector4;
 
-struct Vector4i {
+struct _NO_DISCARD_ Vector4i {
 	static const int AXIS_COUNT = 4;
 
 	enum Axis {

@@ -382,7 +382,7 @@ Vector2 Input::get_vector(const StringName &p_negative_x, const StringName &p_po
 	return v * (Math::inverse_lerp(p_deadzone, 1.0f, length) / length);
 }
 
-bool Input::is_joy_known(int32_t p_device) const {
+bool Input::is_joy_known(int32_t p_device) {
 	return data().joypads.count(p_device) > 0;
 }
 
@@ -395,7 +395,7 @@ float Input::get_joy_axis(int32_t p_device, JoyAxis p_axis) const {
 	return axis == it->second.axes.end() ? 0.0f : axis->second;
 }
 
-String Input::get_joy_name(int32_t p_device) const {
+String Input::get_joy_name(int32_t p_device) {
 	auto it = data().joypads.find(p_device);
 	return it == data().joypads.end() ? String() : it->second.name;
 }
@@ -405,7 +405,7 @@ String Input::get_joy_guid(int32_t p_device) const {
 	return it == data().joypads.end() ? String() : it->second.guid;
 }
 
-TypedArray<int> Input::get_connected_joypads() const {
+TypedArray<int> Input::get_connected_joypads() {
 	TypedArray<int> result;
 	for (const auto &pad : data().joypads) {
 		result.push_back(pad.first);
@@ -413,12 +413,12 @@ TypedArray<int> Input::get_connected_joypads() const {
 	return result;
 }
 
-Vector2 Input::get_joy_vibration_strength(int32_t p_device) const {
+Vector2 Input::get_joy_vibration_strength(int32_t p_device) {
 	auto it = data().vibrations.find(p_device);
 	return it == data().vibrations.end() ? Vector2() : Vector2(it->second.weak, it->second.strong);
 }
 
-float Input::get_joy_vibration_duration(int32_t p_device) const {
+float Input::get_joy_vibration_duration(int32_t p_device) {
 	auto it = data().vibrations.find(p_device);
 	return it == data().vibrations.end() ? 0.0f : it->second.duration;
 }
@@ -443,12 +443,12 @@ void Input::stop_joy_vibration(int32_t p_device) {
 }
 
 // Reading the velocity counts as a motion of zero, so it falls to zero once the mouse rests.
-Vector2 Input::get_last_mouse_velocity() const {
+Vector2 Input::get_last_mouse_velocity() {
 	data().velocity.update(Vector2(), data().time);
 	return data().velocity.velocity;
 }
 
-Vector2 Input::get_last_mouse_screen_velocity() const {
+Vector2 Input::get_last_mouse_screen_velocity() {
 	return get_last_mouse_velocity();
 }
 
@@ -509,7 +509,7 @@ void Input::set_use_accumulated_input(bool p_enable) {
 	data().accumulate = p_enable;
 }
 
-bool Input::is_using_accumulated_input() const {
+bool Input::is_using_accumulated_input() {
 	return data().accumulate;
 }
 

@@ -377,7 +377,7 @@ String FileAccess::get_as_text(bool p_skip_cr) const {
 	return String::utf8(bytes.data(), int64_t(bytes.size()));
 }
 
-bool FileAccess::is_big_endian() {
+bool FileAccess::is_big_endian() const {
 	return _big_endian;
 }
 

@@ -10,7 +10,7 @@ namespace godot {
 Callable::Callable(Object *p_object, const StringName &p_method)
 		: _object_id(p_object ? p_object->get_instance_id() : 0), _method(p_method) {}
 
-Callable::Callable(const std::shared_ptr<CallableCustom> &p_custom)
+Callable::Callable(const std::shared_ptr<_standin_CallableCustom> &p_custom)
 		: _custom(p_custom) {}
 
 Object *Callable::get_object() const {
@@ -85,7 +85,7 @@ void Callable::call_deferredv(const Array &p_arguments) const {
 	standin::MessageQueue::get().push(*this, p_arguments);
 }
 
-Callable Callable::bindv(const Array &p_arguments) const {
+Callable Callable::bindv(const Array &p_arguments) {
 	Callable c = *this;
 	Array all = _bound ? _bound->duplicate() : Array();
 	// Arguments bound later come before those bound earlier, as in the engine.

@@ -30,9 +30,9 @@ real_t Quaternion::angle_to(const Quaternion &p_to) const {
 	return Math::acos(Math::clamp(d * d * 2 - 1, -1.0f, 1.0f));
 }
 
-Vector3 Quaternion::get_euler(EulerOrder p_order) const {
+Vector3 Quaternion::get_euler() const {
 	ERR_FAIL_COND_V_MSG(!is_normalized(), Vector3(0, 0, 0), "The quaternion must be normalized.");
-	return Basis(*this).get_euler(p_order);
+	return Basis(*this).get_euler(EULER_ORDER_YXZ);
 }
 
 Quaternion Quaternion::from_euler(const Vector3 &p_euler) {

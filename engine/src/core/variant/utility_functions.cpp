@@ -220,15 +220,15 @@ double UtilityFunctions::cos(double p_x) {
 	return std::cos(p_x);
 }
 
-double UtilityFunctions::floor(double p_x) {
+double UtilityFunctions::floorf(double p_x) {
 	return std::floor(p_x);
 }
 
-double UtilityFunctions::ceil(double p_x) {
+double UtilityFunctions::ceilf(double p_x) {
 	return std::ceil(p_x);
 }
 
-double UtilityFunctions::round(double p_x) {
+double UtilityFunctions::roundf(double p_x) {
 	return std::round(p_x);
 }
 

@@ -632,14 +632,14 @@ bool Variant::operator<(const Variant &p_other) const {
 	}
 }
 
-String operator%(const String &p_format, const Variant &p_args) {
+String String::operator%(const Variant &p_args) const {
 	Array args;
 	if (p_args.get_type() == Variant::ARRAY) {
 		args = p_args;
 	} else {
 		args.push_back(p_args);
 	}
-	return _standin_vformat(p_format, args);
+	return _standin_vformat(*this, args);
 }
 
 } // namespace godot

@@ -20,7 +20,7 @@ bool stream_loops(const Ref<AudioStream> &p_stream) {
 }
 
 // Advances a player's clock by one frame; true when a one-shot stream just ended.
-bool advance_clock(AudioPlaybackClock &r_clock, const Ref<AudioStream> &p_stream, double p_delta, float p_pitch) {
+bool advance_clock(_StandinPlaybackClock &r_clock, const Ref<AudioStream> &p_stream, double p_delta, float p_pitch) {
 	if (!r_clock.playing || r_clock.stream_paused || p_stream.is_null()) {
 		return false;
 	}

@@ -2,8 +2,10 @@
 #include <godot_cpp/classes/center_container.hpp>
 #include <godot_cpp/classes/container.hpp>
 #include <godot_cpp/classes/grid_container.hpp>
+#include <godot_cpp/classes/h_box_container.hpp>
 #include <godot_cpp/classes/margin_container.hpp>
 #include <godot_cpp/classes/panel_container.hpp>
+#include <godot_cpp/classes/v_box_container.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 
@@ -134,6 +136,12 @@ void Container::_bind_methods() {
 }
 
 // --- BoxContainer
+
+HBoxContainer::HBoxContainer()
+		: BoxContainer(false) {}
+
+VBoxContainer::VBoxContainer()
+		: BoxContainer(true) {}
 
 BoxContainer::BoxContainer(bool p_vertical)
 		: _vertical(p_vertical) {}

@@ -174,6 +174,16 @@ void Range::_bind_methods() {
 
 // --- Slider
 
+HSlider::HSlider()
+		: Slider(HORIZONTAL) {
+	set_v_size_flags(0);
+}
+
+VSlider::VSlider()
+		: Slider(VERTICAL) {
+	set_h_size_flags(0);
+}
+
 Slider::Slider(Orientation p_orientation)
 		: _orientation(p_orientation) {
 	set_focus_mode(FOCUS_ALL);

@@ -1,5 +1,6 @@
 #include <godot_cpp/classes/http_request.hpp>
 #include <godot_cpp/classes/project_settings.hpp>
+#include <godot_cpp/classes/tls_options.hpp>
 
 #include "core/io/paths.hpp"
 #include "core/output.hpp"
@@ -188,7 +189,7 @@ void HTTPRequest::_finish_transfer() {
 
 void HTTPRequest::_queue_completion(int p_result, int p_response_code, const PackedStringArray &p_headers, const PackedByteArray &p_body) {
 	uint64_t serial = _serial;
-	auto custom = std::make_shared<CallableCustom>();
+	auto custom = std::make_shared<_standin_CallableCustom>();
 	custom->object_id = get_instance_id();
 	custom->name = "_request_done";
 	custom->function = [this, serial, p_result, p_response_code, p_headers, p_body](const Variant **, int, bool &r_ok) -> Variant {

@@ -611,7 +611,7 @@ NodePath Node::get_path() const {
 	return NodePath(String("/") + path);
 }
 
-NodePath Node::get_path_to(const Node *p_node, bool) const {
+NodePath Node::get_path_to(Node *p_node, bool) const {
 	ERR_FAIL_NULL_V(p_node, NodePath());
 	if (p_node == this) {
 		return NodePath(".");
@@ -640,7 +640,7 @@ NodePath Node::get_path_to(const Node *p_node, bool) const {
 	return NodePath(path);
 }
 
-bool Node::is_ancestor_of(const Node *p_node) const {
+bool Node::is_ancestor_of(Node *p_node) const {
 	ERR_FAIL_NULL_V(p_node, false);
 	for (const Node *p = p_node->_parent; p; p = p->_parent) {
 		if (p == this) {
@@ -652,7 +652,7 @@ bool Node::is_ancestor_of(const Node *p_node) const {
 
 // Tree order: an ancestor before its descendants, siblings by index. Nodes under different roots are
 // not ordered.
-bool Node::is_greater_than(const Node *p_node) const {
+bool Node::is_greater_than(Node *p_node) const {
 	ERR_FAIL_NULL_V(p_node, false);
 	auto path_from_root = [](const Node *p_from, const Node *&r_root) {
 		std::vector<int> path;
@@ -927,7 +927,7 @@ Node *Node::duplicate(int32_t) const {
 	return node;
 }
 
-String Node::to_string() const {
+String Node::to_string() {
 	if (_name == StringName()) {
 		return Object::to_string();
 	}

@@ -121,7 +121,7 @@ Theme *default_theme() {
 	static Ref<Theme> *theme = [] {
 		Ref<Theme> *made = new Ref<Theme>();
 		made->instantiate();
-		fill(**made);
+		fill(*made->ptr());
 		return made;
 	}();
 	return theme->ptr();

@@ -92,7 +92,7 @@ void Gradient::set_offset(int32_t p_point, float p_offset) {
 	_points_changed();
 }
 
-float Gradient::get_offset(int32_t p_point) const {
+float Gradient::get_offset(int32_t p_point) {
 	ERR_FAIL_INDEX_V(p_point, int32_t(_points.size()), 0.0f);
 	return _points[size_t(p_point)].offset;
 }
@@ -103,7 +103,7 @@ void Gradient::set_color(int32_t p_point, const Color &p_color) {
 	_points_changed();
 }
 
-Color Gradient::get_color(int32_t p_point) const {
+Color Gradient::get_color(int32_t p_point) {
 	ERR_FAIL_INDEX_V(p_point, int32_t(_points.size()), Color());
 	return _points[size_t(p_point)].color;
 }
@@ -115,7 +115,7 @@ void Gradient::reverse() {
 	_points_changed();
 }
 
-Color Gradient::sample(float p_offset) const {
+Color Gradient::sample(float p_offset) {
 	const size_t count = _sorted.size();
 	if (count == 0) {
 		return Color(0, 0, 0, 1);

@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/noise.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>

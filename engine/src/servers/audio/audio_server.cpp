@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/audio_effect.hpp>
 #include <godot_cpp/classes/audio_server.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 

@@ -62,7 +62,7 @@ struct RayHit {
 struct ContactPoint {
 	godot::Vector3 point_on_other;
 	godot::Vector3 normal; // from the other object towards the body
-	godot::real_t distance = 0.0; // negative when penetrating
+	real_t distance = 0.0; // negative when penetrating
 	PhysicsBodyData *other = nullptr;
 	int32_t shape = 0;
 };
@@ -85,9 +85,9 @@ public:
 	bool intersect_ray(const godot::Vector3 &p_from, const godot::Vector3 &p_to, uint32_t p_mask, const std::vector<uint64_t> &p_exclude, bool p_hit_from_inside, bool p_hit_back_faces, RayHit &r_hit);
 
 	// Contacts of the body's enabled shapes placed at p_transform with everything its mask sees, closer than p_margin.
-	void body_contacts(PhysicsBodyData *p_body, const godot::Transform3D &p_transform, godot::real_t p_margin, std::vector<ContactPoint> &r_contacts);
+	void body_contacts(PhysicsBodyData *p_body, const godot::Transform3D &p_transform, real_t p_margin, std::vector<ContactPoint> &r_contacts);
 	// Sweeps the body's convex shapes from p_transform along p_motion; the earliest hit.
-	bool body_sweep(PhysicsBodyData *p_body, const godot::Transform3D &p_transform, const godot::Vector3 &p_motion, godot::real_t &r_fraction, ContactPoint &r_hit);
+	bool body_sweep(PhysicsBodyData *p_body, const godot::Transform3D &p_transform, const godot::Vector3 &p_motion, real_t &r_fraction, ContactPoint &r_hit);
 
 	// Copies the last step's rigid body states into their nodes.
 	void sync_rigid_states();

@@ -203,9 +203,10 @@ TEST(MathFunctions, PosmodOfIntegers) {
 	for (const auto &c : cases) {
 		EXPECT_EQ(Math::posmod(c.x, c.y), c.expected) << c.x << " mod " << c.y;
 	}
-	static_assert(std::is_same_v<decltype(Math::posmod(-1, 3)), int32_t>);
+	// One 64-bit version, as the binding layer has: narrower and mixed widths widen to it.
+	static_assert(std::is_same_v<decltype(Math::posmod(-1, 3)), int64_t>);
 	EXPECT_EQ(Math::posmod(-13, 12), 11);
-	EXPECT_EQ(Math::posmod(int64_t(-13), 12), 11); // Mixed widths resolve to the 64-bit version.
+	EXPECT_EQ(Math::posmod(int64_t(-13), 12), 11);
 	EXPECT_EQ(Math::posmod(INT32_MIN, -1), 0);
 
 	int64_t result = -1;

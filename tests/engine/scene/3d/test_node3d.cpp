@@ -214,8 +214,8 @@ TEST_F(Node3DTest, OutsideTheTreeGlobalsFailWithIdentity) {
 		{ "get_global_transform", [&] { EXPECT_EQ(n->get_global_transform(), Transform3D()); } },
 		{ "get_global_position", [&] { EXPECT_EQ(n->get_global_position(), Vector3()); } },
 		{ "get_global_rotation", [&] { EXPECT_EQ(n->get_global_rotation(), Vector3()); } },
-		{ "to_global", [&] { n->to_global(Vector3(1, 1, 1)); } },
-		{ "to_local", [&] { n->to_local(Vector3(1, 1, 1)); } },
+		{ "to_global", [&] { (void)n->to_global(Vector3(1, 1, 1)); } },
+		{ "to_local", [&] { (void)n->to_local(Vector3(1, 1, 1)); } },
 	};
 	for (const Case &c : cases) {
 		standin::Captured out = capture(c.call);

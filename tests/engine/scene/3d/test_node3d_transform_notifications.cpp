@@ -357,7 +357,7 @@ TEST_F(Node3DGlobalTransformTest, KeptGlobalTransformsMatchFreshOnesAfterEveryCh
 				} } },
 		{ "a child read, then its grandparent moved",
 				{ [](Chain &s) {
-					s.c->get_global_transform();
+					(void)s.c->get_global_transform();
 					s.a->rotate_object_local(Vector3(0, 1, 0), 0.25f);
 				} } },
 		{ "global setters",
@@ -409,7 +409,7 @@ TEST_F(Node3DGlobalTransformTest, KeptGlobalTransformsMatchFreshOnesAfterEveryCh
 						const Transform3D kept = s.c->get_global_transform();
 						const Transform3D fresh = fresh_global(s.c);
 						EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof(kept)), 0);
-						s.t->get_global_transform();
+						(void)s.t->get_global_transform();
 					};
 					s.a->set_position(Vector3(-2.0f, 0.0f, 1.0f));
 				} } },

@@ -66,7 +66,7 @@ protected:
 			http->set_tls_options(trusting_server());
 		}
 		tree->add(http);
-		auto custom = std::make_shared<CallableCustom>();
+		auto custom = std::make_shared<_standin_CallableCustom>();
 		custom->name = "on_completed";
 		custom->function = [this](const Variant **p_args, int p_count, bool &r_ok) -> Variant {
 			r_ok = p_count == 4;

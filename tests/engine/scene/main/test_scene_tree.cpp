@@ -554,8 +554,8 @@ TEST_F(SceneTreeTest, IsGreaterThanFollowsPreOrderAtAnyDepthAndWidth) {
 	Node *wide_first = second->get_child(0);
 
 	const struct {
-		const Node *a;
-		const Node *b;
+		Node *a;
+		Node *b;
 		bool a_after_b;
 	} cases[] = {
 		{ first, main, true },

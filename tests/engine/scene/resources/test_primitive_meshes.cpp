@@ -135,7 +135,7 @@ TEST_F(PrimitiveMeshTest, CylinderSideLoopsAndCaps) {
 		cylinder->set_cap_top(c.cap_top);
 		cylinder->set_cap_bottom(c.cap_bottom);
 
-		const MeshArrays a = arrays_of(*cylinder);
+		const MeshArrays a = arrays_of(cylinder);
 		const int loop = c.segments + 1;
 		const int side_vertices = (c.rings + 2) * loop;
 		ASSERT_EQ(a.vertices.size(), side_vertices + c.caps_built * (loop + 1)) << c.what;
@@ -194,7 +194,7 @@ TEST_F(PrimitiveMeshTest, CylinderSideNormalsFollowTheSlope) {
 	cone->set_height(2.0f);
 	cone->set_radial_segments(8);
 	cone->set_rings(1);
-	const MeshArrays a = arrays_of(*cone);
+	const MeshArrays a = arrays_of(cone);
 	const float expected_y = 0.5f / std::sqrt(1.25f);
 	for (int i = 0; i < 3 * 9; i++) {
 		EXPECT_NEAR(a.normals[i].y, expected_y, 1e-6f) << "side vertex " << i;
@@ -250,7 +250,7 @@ TEST_F(PrimitiveMeshTest, TorusSpansItsRadii) {
 		torus->set_outer_radius(c.outer);
 		torus->set_rings(c.rings);
 		torus->set_ring_segments(c.segments);
-		const MeshArrays a = arrays_of(*torus);
+		const MeshArrays a = arrays_of(torus);
 		ASSERT_EQ(a.vertices.size(), (c.rings + 1) * (c.segments + 1)) << c.what;
 		ASSERT_EQ(a.indices.size(), 6 * c.rings * c.segments) << c.what;
 		expect_consistent_lengths(a, c.what);
@@ -312,7 +312,7 @@ TEST_F(PrimitiveMeshTest, SphereHonoursItsParameters) {
 		sphere->set("is_hemisphere", c.hemisphere);
 		EXPECT_EQ(sphere->get_radius(), c.radius) << c.what;
 		EXPECT_EQ(sphere->get_rings(), c.rings) << c.what;
-		const MeshArrays a = arrays_of(*sphere);
+		const MeshArrays a = arrays_of(sphere);
 		ASSERT_EQ(a.vertices.size(), (c.rings + 2) * (c.segments + 1)) << c.what;
 		ASSERT_EQ(a.indices.size(), 6 * c.segments * (c.rings + 1)) << c.what;
 		expect_consistent_lengths(a, c.what);
@@ -472,7 +472,7 @@ TEST_F(PrimitiveMeshTest, CapsuleIsACylinderWithRoundEnds) {
 		EXPECT_EQ(capsule->get_height(), c.height) << c.what;
 		const float radius = std::min(c.radius, 0.5f * c.height);
 		EXPECT_EQ(capsule->get_radius(), radius) << c.what;
-		const MeshArrays a = arrays_of(*capsule);
+		const MeshArrays a = arrays_of(capsule);
 		expect_consistent_lengths(a, c.what);
 		const float half_straight = c.height * 0.5f - radius;
 		// The poles' triangles, and a straight part of no length.

@@ -198,7 +198,7 @@ TEST_F(ResourcesTest, BoxMeshLayoutAndFacing) {
 	EXPECT_TRUE(box->get_size() == Vector3(1, 1, 1));
 	EXPECT_EQ(box->get_surface_count(), 1);
 
-	const MeshArrays a = arrays_of(*box);
+	const MeshArrays a = arrays_of(box);
 	ASSERT_EQ(a.vertices.size(), 24);
 	ASSERT_EQ(a.normals.size(), 24);
 	ASSERT_EQ(a.tangents.size(), 96);
@@ -245,7 +245,7 @@ TEST_F(ResourcesTest, BoxMeshSizesAndSubdivisions) {
 		box->set_subdivide_width(c.w);
 		box->set_subdivide_height(c.h);
 		box->set_subdivide_depth(c.d);
-		const MeshArrays a = arrays_of(*box);
+		const MeshArrays a = arrays_of(box);
 		const int64_t vertices = 2 * ((c.h + 2) * (c.w + 2) + (c.h + 2) * (c.d + 2) + (c.d + 2) * (c.w + 2));
 		const int64_t indices = 12 * ((c.w + 1) * (c.h + 1) + (c.d + 1) * (c.h + 1) + (c.w + 1) * (c.d + 1));
 		EXPECT_EQ(a.vertices.size(), vertices) << what;
@@ -267,7 +267,7 @@ TEST_F(ResourcesTest, PrimitiveArraysFollowParameterChanges) {
 	Ref<BoxMesh> box;
 	box.instantiate();
 	int changed = 0;
-	auto counter = std::make_shared<CallableCustom>();
+	auto counter = std::make_shared<_standin_CallableCustom>();
 	counter->function = [&changed](const Variant **, int, bool &r_ok) {
 		changed++;
 		r_ok = true;
@@ -275,20 +275,20 @@ TEST_F(ResourcesTest, PrimitiveArraysFollowParameterChanges) {
 	};
 	ASSERT_EQ(box->connect("changed", Callable(counter)), OK);
 
-	EXPECT_TRUE(arrays_of(*box).vertices[0] == Vector3(-0.5f, 0.5f, 0.5f));
+	EXPECT_TRUE(arrays_of(box).vertices[0] == Vector3(-0.5f, 0.5f, 0.5f));
 	box->set_size(Vector3(2, 2, 2));
 	EXPECT_EQ(changed, 1);
-	EXPECT_TRUE(arrays_of(*box).vertices[0] == Vector3(-1, 1, 1)) << "the arrays are rebuilt after the change";
+	EXPECT_TRUE(arrays_of(box).vertices[0] == Vector3(-1, 1, 1)) << "the arrays are rebuilt after the change";
 	box->set_size(Vector3(2, 2, 2));
 	EXPECT_EQ(changed, 1) << "setting the same size changes nothing";
 
 	// The arrays handed out are copies.
 	Array arrays = box->get_mesh_arrays();
 	arrays[Mesh::ARRAY_VERTEX] = PackedVector3Array();
-	EXPECT_EQ(arrays_of(*box).vertices.size(), 24);
+	EXPECT_EQ(arrays_of(box).vertices.size(), 24);
 
 	box->set_flip_faces(true);
-	const MeshArrays flipped = arrays_of(*box);
+	const MeshArrays flipped = arrays_of(box);
 	EXPECT_TRUE(flipped.normals[0] == Vector3(0, 0, -1));
 	EXPECT_EQ(check_outward_faces(flipped, "flipped box", -1.0f), 0) << "flipped faces look inwards";
 }
@@ -301,7 +301,7 @@ TEST_F(ResourcesTest, SphereMeshLayout) {
 	EXPECT_EQ(sphere->get_radial_segments(), 64);
 	EXPECT_EQ(sphere->get_rings(), 32);
 	EXPECT_FALSE(sphere->get_is_hemisphere());
-	const MeshArrays def = arrays_of(*sphere);
+	const MeshArrays def = arrays_of(sphere);
 	EXPECT_EQ(def.vertices.size(), (32 + 2) * (64 + 1));
 	EXPECT_EQ(def.indices.size(), 6 * 64 * (32 + 1));
 	EXPECT_EQ(def.tangents.size(), 4 * def.vertices.size());
@@ -312,7 +312,7 @@ TEST_F(ResourcesTest, SphereMeshLayout) {
 	sphere->set_height(0.1f);
 	sphere->set_radial_segments(16);
 	sphere->set_rings(8);
-	const MeshArrays a = arrays_of(*sphere);
+	const MeshArrays a = arrays_of(sphere);
 	ASSERT_EQ(a.vertices.size(), 10 * 17);
 	ASSERT_EQ(a.indices.size(), 6 * 16 * 9);
 	for (int64_t i = 0; i < a.vertices.size(); i++) {
@@ -336,7 +336,7 @@ TEST_F(ResourcesTest, SphereMeshLayout) {
 	EXPECT_NEAR(aabb.position.z, -0.05f * std::sin(4.0f * float(Math_PI) / 9.0f), 1e-6f);
 
 	sphere->set_is_hemisphere(true);
-	for (const Vector3 &v : arrays_of(*sphere).vertices) {
+	for (const Vector3 &v : arrays_of(sphere).vertices) {
 		EXPECT_GE(v.y, 0.0f);
 	}
 }
@@ -905,7 +905,7 @@ TEST_F(ResourcesTest, DuplicateIsShallowUnlessAsked) {
 	EXPECT_EQ(shallow->get_subdivide_depth(), 2);
 	EXPECT_EQ(shallow->get_name(), String("crate"));
 	EXPECT_EQ(shallow->get_material().ptr(), material.ptr()) << "sub-resources are shared";
-	EXPECT_EQ(arrays_of(*shallow).vertices.size(), arrays_of(*box).vertices.size());
+	EXPECT_EQ(arrays_of(shallow).vertices.size(), arrays_of(box).vertices.size());
 
 	const Ref<BoxMesh> deep = box->duplicate(true);
 	ASSERT_TRUE(deep.is_valid());

@@ -15,13 +15,13 @@ namespace godot {
 
 // How packed arrays compare their elements. Floats order NaN last so sort() keeps a strict weak order.
 template <class T, class = void>
-struct PackedElementOps {
+struct _standin_PackedElementOps {
 	static bool equal(const T &p_a, const T &p_b) { return p_a == p_b; }
 	static bool less(const T &p_a, const T &p_b) { return p_a < p_b; }
 };
 
 template <class T>
-struct PackedElementOps<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+struct _standin_PackedElementOps<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 	static bool equal(T p_a, T p_b) { return p_a == p_b; }
 	static bool less(T p_a, T p_b) {
 		if (std::isnan(p_a)) {
@@ -35,8 +35,8 @@ struct PackedElementOps<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 // writes (ptrw(), the non-const operator[], any change), which gives the writer its own buffer.
 // D is the packed array class, T the element, VT the type the binding layer's methods take and return.
 template <class D, class T, class VT = T>
-class PackedArrayBase {
-	using Ops = PackedElementOps<T>;
+class _standin_PackedArray {
+	using Ops = _standin_PackedElementOps<T>;
 	using Arg = std::conditional_t<std::is_arithmetic_v<T>, VT, const T &>;
 	using Ret = std::conditional_t<std::is_arithmetic_v<T>, VT, T>;
 
@@ -63,12 +63,12 @@ protected:
 	}
 
 public:
-	PackedArrayBase() = default;
-	PackedArrayBase(const PackedArrayBase &p_from) = default;
-	PackedArrayBase(PackedArrayBase &&p_from) = default;
-	PackedArrayBase &operator=(const PackedArrayBase &p_from) = default;
-	PackedArrayBase &operator=(PackedArrayBase &&p_from) = default;
-	PackedArrayBase(std::initializer_list<T> p_init) {
+	_standin_PackedArray() = default;
+	_standin_PackedArray(const _standin_PackedArray &p_from) = default;
+	_standin_PackedArray(_standin_PackedArray &&p_from) = default;
+	_standin_PackedArray &operator=(const _standin_PackedArray &p_from) = default;
+	_standin_PackedArray &operator=(_standin_PackedArray &&p_from) = default;
+	_standin_PackedArray(std::initializer_list<T> p_init) {
 		if (p_init.size() > 0) {
 			_data = std::make_shared<std::vector<T>>(p_init);
 		}
@@ -123,10 +123,6 @@ public:
 	void set(int64_t p_index, Arg p_value) {
 		ERR_FAIL_INDEX(p_index, size());
 		_write()[size_t(p_index)] = T(p_value);
-	}
-	Ret get(int64_t p_index) const {
-		ERR_FAIL_INDEX_V(p_index, size(), Ret(_fallback()));
-		return Ret(_read()[size_t(p_index)]);
 	}
 	void fill(Arg p_value) {
 		if (is_empty()) {
@@ -272,6 +268,11 @@ public:
 	}
 	bool operator!=(const D &p_other) const { return !(*this == p_other); }
 
+	STANDIN_INTERNAL()
+	Ret get(int64_t p_index) const {
+		ERR_FAIL_INDEX_V(p_index, size(), Ret(_fallback()));
+		return Ret(_read()[size_t(p_index)]);
+	}
 	// Engine-internal: whether two arrays currently share one buffer.
 	bool _shares_buffer_with(const D &p_other) const { return _data && _data == p_other._data; }
 };

@@ -1,0 +1,40 @@
+// Game code as it should be: only what the binding layer offers, each include it needs.
+#include <godot_cpp/classes/gradient.hpp>
+#include <godot_cpp/classes/node.hpp>
+#include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/time.hpp>
+#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/variant/string.hpp>
+#include <godot_cpp/variant/vector2i.hpp>
+#include <godot_cpp/variant/vector3.hpp>
+
+using namespace godot;
+
+uint64_t now_msec() {
+	return Time::get_singleton()->get_ticks_msec();
+}
+
+real_t half_turn() {
+	return real_t(Math_PI);
+}
+
+String label(const String &p_name) {
+	return p_name + String(": ") + (String("%d") % Variant(3));
+}
+
+Vector3 up(const Vector3 &p_v) {
+	return p_v.normalized();
+}
+
+Vector2i scaled(Vector2i p_v) {
+	p_v *= 2;
+	return p_v * Vector2i(1, 2);
+}
+
+Color first_colour(const Ref<Gradient> &p_gradient) {
+	return p_gradient->get_color(0);
+}
+
+bool in_tree(Node *p_node) {
+	return p_node->get_tree() != nullptr && Math::abs(-1.5) > 1.0;
+}
