@@ -54,8 +54,8 @@ int Beehive::get_visible_bee_count() const {
 	return count;
 }
 
-Ref<AudioStreamWAV> Beehive::make_buzz() {
-	PackedByteArray data = make_clip_data(BUZZ_FRAMES);
+ClipSamples Beehive::synth_buzz() {
+	ClipSamples data = make_clip_samples(BUZZ_FRAMES);
 	const float tau = static_cast<float>(Math_TAU);
 	for (int64_t n = 0; n < BUZZ_FRAMES; n++) {
 		const float t = clip_time(n);
@@ -67,13 +67,22 @@ Ref<AudioStreamWAV> Beehive::make_buzz() {
 		} else if (n > 64350) {
 			envelope = static_cast<float>(BUZZ_FRAMES - n) / 1800.0f;
 		}
-		write_clip_sample(data, n, sample_scaled_clamp(envelope * tone * swell * 0.5f, 9000.0f));
+		set_clip_sample(data, n, sample_scaled_clamp(envelope * tone * swell * 0.5f, 9000.0f));
 	}
-	return make_clip_stream(data, true);
+	return data;
+}
+
+Ref<AudioStreamWAV> Beehive::make_buzz() {
+	return make_clip_stream(synth_buzz(), true);
 }
 
 void Beehive::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				buzz_job.start(&Beehive::synth_buzz);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -82,7 +91,7 @@ void Beehive::_notification(int p_what) {
 			hive_center = get_global_position() + HIVE_LIFT;
 			build_body();
 			build_bees();
-			buzz_stream = make_buzz();
+			buzz_stream = take_clip_stream(buzz_job, &Beehive::synth_buzz, true);
 			buzz_player = add_voice(this, "BeeBuzz", buzz_stream, -40.0f, 18.0f);
 			buzz_player->set_global_position(hive_center);
 			set_process(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -44,6 +45,7 @@ public:
 	NodeRef<Node3D> player;
 	AudioStreamPlayer3D *buzz_player = nullptr;
 	Ref<AudioStreamWAV> buzz_stream;
+	ClipJob buzz_job;
 	Vector3 hive_center;
 	float elapsed = 0.0f;
 	std::mt19937 rng{ RNG_SEED };
@@ -53,6 +55,7 @@ public:
 	bool get_buzz_ready() const { return buzz_stream.is_valid(); }
 	bool get_buzz_playing() const { return buzz_player && buzz_player->is_playing(); }
 
+	static ClipSamples synth_buzz();
 	static Ref<AudioStreamWAV> make_buzz();
 
 protected:

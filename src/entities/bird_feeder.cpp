@@ -39,10 +39,10 @@ int BirdFeeder::get_perched_count() const {
 	return count;
 }
 
-Ref<AudioStreamWAV> BirdFeeder::make_chirp() {
+ClipSamples BirdFeeder::synth_chirp() {
 	std::mt19937 noise(CHIRP_SEED);
 	float phase = 0.0f;
-	return make_synth_clip(CHIRP_FRAMES, [&noise, &phase](int64_t p_frame) {
+	return synth_samples(CHIRP_FRAMES, [&noise, &phase](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		const float u1 = rand_unit(noise);
 		const float u2 = rand_unit(noise);
@@ -61,8 +61,17 @@ Ref<AudioStreamWAV> BirdFeeder::make_chirp() {
 	});
 }
 
+Ref<AudioStreamWAV> BirdFeeder::make_chirp() {
+	return make_clip_stream(synth_chirp(), false);
+}
+
 void BirdFeeder::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				chirp_job.start(&BirdFeeder::synth_chirp);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -96,7 +105,7 @@ void BirdFeeder::build() {
 	add_bird(0, Vector3(-0.13f, 1.325f, 0.02f), 9101u, 0.35f);
 	add_bird(1, Vector3(0.13f, 1.325f, -0.02f), 9203u, -0.35f);
 
-	chirp = make_chirp();
+	chirp = take_clip_stream(chirp_job, &BirdFeeder::synth_chirp, false);
 	chirp_voice = add_voice(this, "ChirpVoice", chirp, -16.0f, 18.0f);
 
 	snow_drifts = memnew(Node3D);

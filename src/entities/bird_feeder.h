@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -57,6 +58,7 @@ public:
 	Node3D *snow_drifts = nullptr;
 	AudioStreamPlayer3D *chirp_voice = nullptr;
 	Ref<AudioStreamWAV> chirp;
+	ClipJob chirp_job;
 	NodeRef<SkyCycle> sky;
 	NodeRef<Node3D> player;
 	float time = 0.0f;
@@ -68,6 +70,7 @@ public:
 	bool get_chirp_ready() const { return chirp.is_valid(); }
 	bool get_snow_cap_visible() const { return snow_cap && snow_cap->is_visible(); }
 
+	static ClipSamples synth_chirp();
 	static Ref<AudioStreamWAV> make_chirp();
 
 protected:

@@ -48,9 +48,9 @@ int DandelionField::get_bare_count() const {
 	return count;
 }
 
-Ref<AudioStreamWAV> DandelionField::make_puff() {
+ClipSamples DandelionField::synth_puff() {
 	float low = 0.0f;
-	return make_synth_clip(PUFF_FRAMES, [&low](int64_t p_frame) {
+	return synth_samples(PUFF_FRAMES, [&low](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		const float n = index_noise(static_cast<uint32_t>(p_frame));
 		low += (n - low) * 0.18f;
@@ -59,8 +59,17 @@ Ref<AudioStreamWAV> DandelionField::make_puff() {
 	});
 }
 
+Ref<AudioStreamWAV> DandelionField::make_puff() {
+	return make_clip_stream(synth_puff(), false);
+}
+
 void DandelionField::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				puff_job.start(&DandelionField::synth_puff);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -70,7 +79,7 @@ void DandelionField::_notification(int p_what) {
 			player.set(find_sibling<Node3D>(this, "Player"));
 			build_plants();
 			build_emitters();
-			puff_sound = make_puff();
+			puff_sound = take_clip_stream(puff_job, &DandelionField::synth_puff, false);
 			puff_voice = add_voice(this, "PuffVoice", puff_sound, -16.0f, 16.0f);
 			set_process(true);
 		} break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -52,6 +53,7 @@ public:
 	CPUParticles3D *seed_burst = nullptr;
 	AudioStreamPlayer3D *puff_voice = nullptr;
 	Ref<AudioStreamWAV> puff_sound;
+	ClipJob puff_job;
 	float elapsed = 0.0f;
 	float kick_cooldown = 0.0f;
 	std::mt19937 rng{ RNG_SEED };
@@ -61,6 +63,7 @@ public:
 	bool get_ambient_enabled() const { return seed_drift && seed_drift->is_emitting(); }
 	bool get_puff_ready() const { return puff_sound.is_valid(); }
 
+	static ClipSamples synth_puff();
 	static Ref<AudioStreamWAV> make_puff();
 
 protected:

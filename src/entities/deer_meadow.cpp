@@ -31,15 +31,19 @@ constexpr float TAU_F = 6.28318530718f;
 
 } // namespace
 
-Ref<AudioStreamWAV> DeerMeadow::make_snort_stream() {
+ClipSamples DeerMeadow::synth_snort() {
 	float lp = 0.0f;
-	return make_synth_clip(SNORT_FRAMES, [&lp](int64_t i) {
+	return synth_samples(SNORT_FRAMES, [&lp](int64_t i) {
 		const float t = clip_time(i);
 		const float n = index_noise(static_cast<uint32_t>(i));
 		lp += 0.1f * (n - lp);
 		const float e = std::min(t / 0.02f, 1.0f) * std::exp(-5.5f * t);
 		return sample_scaled_clamp((n - lp) * e * 0.7f + 0.18f * std::sin(TAU_F * 220.0f * t) * e, 12000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> DeerMeadow::make_snort_stream() {
+	return make_clip_stream(synth_snort(), false);
 }
 
 void DeerMeadow::_build_body() {
@@ -246,6 +250,11 @@ void DeerMeadow::_bind_methods() {
 
 void DeerMeadow::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				snort_job.start(&DeerMeadow::synth_snort);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -253,7 +262,7 @@ void DeerMeadow::_notification(int p_what) {
 			settle_creature(this, sky, player, 0.01f);
 			home = get_global_position();
 			_build_body();
-			snort_stream = make_snort_stream();
+			snort_stream = take_clip_stream(snort_job, &DeerMeadow::synth_snort, false);
 			voice = add_voice(this, "DeerVoice", snort_stream, -16.0f, 40.0f);
 			set_process(true);
 		} break;

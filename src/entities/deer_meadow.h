@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -44,6 +45,7 @@ public:
 	NodeRef<Node3D> player;
 	AudioStreamPlayer3D *voice = nullptr;
 	Ref<AudioStreamWAV> snort_stream;
+	ClipJob snort_job;
 	Vector3 home;
 	Vector3 move_from;
 	Vector3 move_to;
@@ -60,6 +62,7 @@ public:
 	Vector3 last_print_pos;
 	std::mt19937 rng{ DEER_SEED };
 
+	static ClipSamples synth_snort();
 	static Ref<AudioStreamWAV> make_snort_stream();
 
 private:

@@ -43,8 +43,8 @@ void DockGull::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_call_ready"), &DockGull::is_call_ready);
 }
 
-Ref<AudioStreamWAV> DockGull::make_call() {
-	return make_synth_clip(CALL_FRAMES, [](int64_t p_frame) {
+ClipSamples DockGull::synth_call() {
+	return synth_samples(CALL_FRAMES, [](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		for (float start : { 0.0f, SECOND_NOTE }) {
 			const float tau = t - start;
@@ -58,8 +58,17 @@ Ref<AudioStreamWAV> DockGull::make_call() {
 	});
 }
 
+Ref<AudioStreamWAV> DockGull::make_call() {
+	return make_clip_stream(synth_call(), false);
+}
+
 void DockGull::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				call_job.start(&DockGull::synth_call);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -68,7 +77,7 @@ void DockGull::_notification(int p_what) {
 			player.set(find_sibling<Node3D>(this, "Player"));
 			perch = PERCH;
 			build_body();
-			call = make_call();
+			call = take_clip_stream(call_job, &DockGull::synth_call, false);
 			voice = add_voice(this, "GullVoice", call, -14.0f, 48.0f);
 			set_process(true);
 		} break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -39,6 +40,7 @@ public:
 	NodeRef<Node3D> player;
 	AudioStreamPlayer3D *voice = nullptr;
 	Ref<AudioStreamWAV> call;
+	ClipJob call_job;
 	Vector3 perch;
 	float time = 0.0f;
 	float call_timer = 4.0f;
@@ -54,6 +56,7 @@ public:
 	bool is_flying() const { return state == STATE_FLYING; }
 	bool is_call_ready() const { return call.is_valid(); }
 
+	static ClipSamples synth_call();
 	static Ref<AudioStreamWAV> make_call();
 
 protected:

@@ -51,9 +51,9 @@ std::mt19937 &FrogPond::shared_generator() {
 	return shared;
 }
 
-Ref<AudioStreamWAV> FrogPond::make_croak() {
+ClipSamples FrogPond::synth_croak() {
 	std::mt19937 noise(CROAK_SEED);
-	return make_synth_clip(CROAK_FRAMES, [&noise](int64_t p_frame) {
+	return synth_samples(CROAK_FRAMES, [&noise](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		for (float start : { 0.0f, 0.2f }) {
 			const float tau = t - start;
@@ -70,10 +70,14 @@ Ref<AudioStreamWAV> FrogPond::make_croak() {
 	});
 }
 
-Ref<AudioStreamWAV> FrogPond::make_plop() {
+Ref<AudioStreamWAV> FrogPond::make_croak() {
+	return make_clip_stream(synth_croak(), false);
+}
+
+ClipSamples FrogPond::synth_plop() {
 	std::mt19937 noise(PLOP_SEED);
 	float w = 0.0f;
-	return make_synth_clip(PLOP_FRAMES, [&noise, &w](int64_t p_frame) {
+	return synth_samples(PLOP_FRAMES, [&noise, &w](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		const float env = std::fmin(std::fmax(t / 0.006f, 0.0f), 1.0f) * std::exp(-22.0f * t);
 		w += (rand_range(noise, -0.5f, 0.5f) - w) * 0.18f;
@@ -82,8 +86,18 @@ Ref<AudioStreamWAV> FrogPond::make_plop() {
 	});
 }
 
+Ref<AudioStreamWAV> FrogPond::make_plop() {
+	return make_clip_stream(synth_plop(), false);
+}
+
 void FrogPond::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				croak_job.start(&FrogPond::synth_croak);
+				plop_job.start(&FrogPond::synth_plop);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -93,8 +107,8 @@ void FrogPond::_notification(int p_what) {
 				build_frog(i, Vector3(HOMES[i][0], water_y + 0.16f, HOMES[i][1]));
 			}
 			build_ring();
-			croak_stream = make_croak();
-			plop_stream = make_plop();
+			croak_stream = take_clip_stream(croak_job, &FrogPond::synth_croak, false);
+			plop_stream = take_clip_stream(plop_job, &FrogPond::synth_plop, false);
 			voice = add_voice(this, "FrogVoice", Ref<AudioStream>(), -8.0f, 35.0f);
 			player.set(find_sibling<Node3D>(this, "Player"));
 			set_process(true);

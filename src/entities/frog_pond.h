@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -49,7 +50,9 @@ public:
 	NodeRef<Node3D> player;
 	AudioStreamPlayer3D *voice = nullptr;
 	Ref<AudioStreamWAV> croak_stream;
+	ClipJob croak_job;
 	Ref<AudioStreamWAV> plop_stream;
+	ClipJob plop_job;
 	MeshInstance3D *ring = nullptr;
 	Ref<StandardMaterial3D> ring_material;
 	float ring_age = 0.0f;
@@ -59,7 +62,9 @@ public:
 
 	// The croaks, their pitches and intervals and the leaps of every pond come from this one sequence.
 	static std::mt19937 &shared_generator();
+	static ClipSamples synth_croak();
 	static Ref<AudioStreamWAV> make_croak();
+	static ClipSamples synth_plop();
 	static Ref<AudioStreamWAV> make_plop();
 
 protected:

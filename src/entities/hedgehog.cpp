@@ -63,9 +63,9 @@ bool Hedgehog::get_snuffle_playing() const {
 	return voice && voice->is_playing();
 }
 
-Ref<AudioStreamWAV> Hedgehog::make_snuffle() {
+ClipSamples Hedgehog::synth_snuffle() {
 	float low = 0.0f;
-	return make_synth_clip(SNUFFLE_FRAMES, [&low](int64_t p_index) {
+	return synth_samples(SNUFFLE_FRAMES, [&low](int64_t p_index) {
 		const float t = clip_time(p_index);
 		const float noise = index_noise(static_cast<uint32_t>(p_index));
 		low += 0.1f * (noise - low);
@@ -80,8 +80,17 @@ Ref<AudioStreamWAV> Hedgehog::make_snuffle() {
 	});
 }
 
+Ref<AudioStreamWAV> Hedgehog::make_snuffle() {
+	return make_clip_stream(synth_snuffle(), false);
+}
+
 void Hedgehog::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				snuffle_job.start(&Hedgehog::synth_snuffle);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -94,7 +103,7 @@ void Hedgehog::_notification(int p_what) {
 			target = home;
 			build_body();
 
-			snuffle_stream = make_snuffle();
+			snuffle_stream = take_clip_stream(snuffle_job, &Hedgehog::synth_snuffle, false);
 			voice = add_voice(this, "Snuffle", snuffle_stream, -22.0f, 10.0f);
 			set_process(true);
 		} break;

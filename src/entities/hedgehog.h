@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -36,6 +37,7 @@ public:
 	NodeRef<Node3D> player;
 	AudioStreamPlayer3D *voice = nullptr;
 	Ref<AudioStreamWAV> snuffle_stream;
+	ClipJob snuffle_job;
 	Vector3 home;
 	Vector3 move_from;
 	Vector3 target;
@@ -55,6 +57,7 @@ public:
 	bool get_snuffle_playing() const;
 
 	// The two-puff snuffle, built once at READY.
+	static ClipSamples synth_snuffle();
 	static Ref<AudioStreamWAV> make_snuffle();
 
 protected:

@@ -66,9 +66,9 @@ std::vector<Vector3> HeronPond::find_spots(const TerrainBuilder &p_terrain) {
 	return spots;
 }
 
-Ref<AudioStreamWAV> HeronPond::make_cry() {
+ClipSamples HeronPond::synth_cry() {
 	std::mt19937 noise(CRY_SEED);
-	return make_synth_clip(CRY_FRAMES, [&noise](int64_t p_frame) {
+	return synth_samples(CRY_FRAMES, [&noise](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		const float w = static_cast<float>(Math_TAU) * (680.0f - 260.0f * t / 0.45f);
 		const float tone = 0.7f * (0.45f * std::sin(w * t) + 0.25f * std::sin(2.0f * w * t) + 0.12f * std::sin(3.1f * w * t));
@@ -78,15 +78,24 @@ Ref<AudioStreamWAV> HeronPond::make_cry() {
 	});
 }
 
+Ref<AudioStreamWAV> HeronPond::make_cry() {
+	return make_clip_stream(synth_cry(), false);
+}
+
 void HeronPond::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				cry_job.start(&HeronPond::synth_cry);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
 			}
 			terrain.set(find_terrain(this, Lookup::SIBLING, true));
 			player.set(find_sibling<Node3D>(this, "Player"));
-			cry_stream = make_cry();
+			cry_stream = take_clip_stream(cry_job, &HeronPond::synth_cry, false);
 			voice = add_voice(this, "HeronVoice", cry_stream, -10.0f, 45.0f);
 			herons.clear();
 			if (const TerrainBuilder *ground = terrain.get()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -52,9 +53,11 @@ public:
 	NodeRef<Node3D> player;
 	AudioStreamPlayer3D *voice = nullptr;
 	Ref<AudioStreamWAV> cry_stream;
+	ClipJob cry_job;
 
 	// The wading spots the search finds on p_terrain, in the order found.
 	static std::vector<Vector3> find_spots(const TerrainBuilder &p_terrain);
+	static ClipSamples synth_cry();
 	static Ref<AudioStreamWAV> make_cry();
 
 protected:

@@ -167,7 +167,7 @@ Ref<Image> LeafDrift::make_leaf_image() {
 	return image;
 }
 
-Ref<AudioStreamWAV> LeafDrift::make_rustle() {
+ClipSamples LeafDrift::synth_rustle() {
 	std::mt19937 noise(RUSTLE_SEED);
 	std::vector<float> values(RUSTLE_FRAMES);
 	float low = 0.0f;
@@ -180,11 +180,20 @@ Ref<AudioStreamWAV> LeafDrift::make_rustle() {
 		peak = std::fmax(peak, std::fabs(values[i]));
 	}
 	const float gain = 0.72f / peak;
-	return make_synth_clip(RUSTLE_FRAMES, [&values, gain](int64_t p_frame) { return sample_scaled_clamp(values[p_frame] * gain, 32000.0f); });
+	return synth_samples(RUSTLE_FRAMES, [&values, gain](int64_t p_frame) { return sample_scaled_clamp(values[p_frame] * gain, 32000.0f); });
+}
+
+Ref<AudioStreamWAV> LeafDrift::make_rustle() {
+	return make_clip_stream(synth_rustle(), false);
 }
 
 void LeafDrift::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				rustle_job.start(&LeafDrift::synth_rustle);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -248,7 +257,7 @@ void LeafDrift::build() {
 	pile_material = make_leaf_material(texture, 0.9f);
 	build_piles();
 
-	rustle_sound = make_rustle();
+	rustle_sound = take_clip_stream(rustle_job, &LeafDrift::synth_rustle, false);
 	rustle_voice = add_voice(this, "LeafRustle", rustle_sound, -7.0f, 16.0f);
 	rustle_voice->set_unit_size(4.0f);
 }

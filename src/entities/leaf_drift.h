@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/array_mesh.hpp>
@@ -46,6 +47,7 @@ public:
 	Ref<StandardMaterial3D> pile_material;
 	AudioStreamPlayer3D *rustle_voice = nullptr;
 	Ref<AudioStreamWAV> rustle_sound;
+	ClipJob rustle_job;
 	Vector3 pile_centres[PILE_COUNT];
 	float pile_cooldowns[PILE_COUNT] = {};
 	int kick_count = 0;
@@ -68,6 +70,7 @@ public:
 
 	// The grey leaf the colours tint: its blade, midrib, veins and stalk.
 	static Ref<Image> make_leaf_image();
+	static ClipSamples synth_rustle();
 	static Ref<AudioStreamWAV> make_rustle();
 
 protected:

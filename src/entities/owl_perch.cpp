@@ -46,8 +46,8 @@ int OwlPerch::get_visible_count() const {
 	return count;
 }
 
-Ref<AudioStreamWAV> OwlPerch::make_hoot() {
-	return make_synth_clip(HOOT_FRAMES, [](int64_t p_frame) {
+ClipSamples OwlPerch::synth_hoot() {
+	return synth_samples(HOOT_FRAMES, [](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		for (float start : { 0.0f, SECOND_NOTE }) {
 			const float tau = t - start;
@@ -62,8 +62,17 @@ Ref<AudioStreamWAV> OwlPerch::make_hoot() {
 	});
 }
 
+Ref<AudioStreamWAV> OwlPerch::make_hoot() {
+	return make_clip_stream(synth_hoot(), false);
+}
+
 void OwlPerch::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				hoot_job.start(&OwlPerch::synth_hoot);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -71,7 +80,7 @@ void OwlPerch::_notification(int p_what) {
 			terrain.set(find_terrain(this, Lookup::SIBLING, true));
 			player.set(find_sibling<Node3D>(this, "Player"));
 			sky.set(find_sibling<SkyCycle>(this, "SkyCycle"));
-			hoot_stream = make_hoot();
+			hoot_stream = take_clip_stream(hoot_job, &OwlPerch::synth_hoot, false);
 			voice = add_voice(this, "OwlVoice", hoot_stream, -14.0f, 32.0f);
 			owls.clear();
 			for (int i = 0; i < 2; i++) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -49,6 +50,7 @@ public:
 	NodeRef<SkyCycle> sky;
 	AudioStreamPlayer3D *voice = nullptr;
 	Ref<AudioStreamWAV> hoot_stream;
+	ClipJob hoot_job;
 	float elapsed = 0.0f;
 	std::mt19937 rng{ RNG_SEED };
 
@@ -56,6 +58,7 @@ public:
 	int get_visible_count() const;
 	bool get_hoot_ready() const { return hoot_stream.is_valid(); }
 
+	static ClipSamples synth_hoot();
 	static Ref<AudioStreamWAV> make_hoot();
 
 protected:

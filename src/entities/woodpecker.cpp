@@ -29,10 +29,10 @@ constexpr float PI_F = 3.14159265359f;
 
 } // namespace
 
-Ref<AudioStreamWAV> Woodpecker::make_knock_stream() {
+ClipSamples Woodpecker::synth_knock() {
 	// Nine knocks 0.062 s apart, their pitch stepping up over three.
 	const float pitches[3] = { 900.0f, 1020.0f, 1140.0f };
-	return make_synth_clip(KNOCK_FRAMES, [&pitches](int64_t i) {
+	return synth_samples(KNOCK_FRAMES, [&pitches](int64_t i) {
 		const float t = clip_time(i);
 		float sum = 0.0f;
 		for (int k = 0; k < 9; k++) {
@@ -45,6 +45,10 @@ Ref<AudioStreamWAV> Woodpecker::make_knock_stream() {
 		}
 		return sample_scaled_clamp(sum, 12000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> Woodpecker::make_knock_stream() {
+	return make_clip_stream(synth_knock(), false);
 }
 
 void Woodpecker::_build_body() {
@@ -178,6 +182,11 @@ void Woodpecker::_bind_methods() {
 
 void Woodpecker::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				knock_job.start(&Woodpecker::synth_knock);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -185,7 +194,7 @@ void Woodpecker::_notification(int p_what) {
 			settle_creature(this, sky, player, 0.01f);
 			home = get_global_position();
 			_build_body();
-			knock_stream = make_knock_stream();
+			knock_stream = take_clip_stream(knock_job, &Woodpecker::synth_knock, false);
 			voice = add_voice(this, "WoodpeckerVoice", knock_stream, -14.0f, 38.0f);
 			set_process(true);
 		} break;

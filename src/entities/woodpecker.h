@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -44,6 +45,7 @@ public:
 	NodeRef<Node3D> player;
 	AudioStreamPlayer3D *voice = nullptr;
 	Ref<AudioStreamWAV> knock_stream;
+	ClipJob knock_job;
 	// The foot of the snag.
 	Vector3 home;
 	float elapsed = 0.0f;
@@ -57,6 +59,7 @@ public:
 	int state = STATE_PERCHED;
 	std::mt19937 rng{ WOODPECKER_SEED };
 
+	static ClipSamples synth_knock();
 	static Ref<AudioStreamWAV> make_knock_stream();
 
 private:

@@ -60,6 +60,11 @@ void BerryBush::_bind_methods() {
 
 void BerryBush::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				pick_job.start(&BerryBush::synth_pick);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -88,19 +93,23 @@ uint32_t BerryBush::berry_seed(const Vector3 &p_position) {
 	return (seed_cell(p_position.z) * 19349663u) ^ (seed_cell(p_position.x) * 73856093u) ^ 0x9E3779B9u;
 }
 
-Ref<AudioStreamWAV> BerryBush::make_pick_stream() {
+ClipSamples BerryBush::synth_pick() {
 	const float tau = static_cast<float>(Math_TAU);
 	const float rate = static_cast<float>(CLIP_MIX_RATE);
-	PackedByteArray data = make_clip_data(PICK_FRAMES);
+	ClipSamples data = make_clip_samples(PICK_FRAMES);
 	float phase = 0.0f;
 	for (int i = 0; i < PICK_FRAMES; i++) {
 		const float t = static_cast<float>(i) / rate;
 		const float f = std::max(120.0f, 520.0f - 2800.0f * t);
 		phase += tau * f / rate;
 		const float x = std::sin(phase) * std::clamp(600.0f * t, 0.0f, 1.0f) * std::exp(-38.0f * t) * 0.5f;
-		write_clip_sample(data, i, sample_full_scale(x));
+		set_clip_sample(data, i, sample_full_scale(x));
 	}
-	return make_clip_stream(data, false);
+	return data;
+}
+
+Ref<AudioStreamWAV> BerryBush::make_pick_stream() {
+	return make_clip_stream(synth_pick(), false);
 }
 
 void BerryBush::build() {
@@ -147,7 +156,7 @@ void BerryBush::build() {
 	}
 	snow_caps->set_visible(false);
 
-	pick_stream = make_pick_stream();
+	pick_stream = take_clip_stream(pick_job, &BerryBush::synth_pick, false);
 	voice = memnew(AudioStreamPlayer3D);
 	voice->set_name("Voice");
 	voice->set_volume_db(-6.0f);

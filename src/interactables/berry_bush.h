@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 
 #include "kit/node_ref.h"
 
@@ -32,12 +33,14 @@ public:
 	NodeRef<SkyCycle> sky;
 	AudioStreamPlayer3D *voice = nullptr;
 	Ref<AudioStreamWAV> pick_stream;
+	ClipJob pick_job;
 	// Above 0 while picked.
 	float regrow_timer = 0.0f;
 	float berry_grow = 1.0f;
 
 	// The berries' generator seed for a bush standing at p_position.
 	static uint32_t berry_seed(const Vector3 &p_position);
+	static ClipSamples synth_pick();
 	static Ref<AudioStreamWAV> make_pick_stream();
 
 private:

@@ -38,6 +38,11 @@ void Chest::_bind_methods() {
 
 void Chest::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				chime_job.start(&Chest::synth_chime);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -46,7 +51,7 @@ void Chest::_notification(int p_what) {
 			open_sound = load_open_creak("door_open_creak.wav");
 			close_sound = load_close_creak();
 			chest_audio = add_sfx_player(this, "ChestAudio", 6.0f, 25.0f);
-			chime_stream = make_chime_stream();
+			chime_stream = take_clip_stream(chime_job, &Chest::synth_chime, false);
 			chime_player = add_sfx_player(this, "DiscoverChime", 6.0f, 25.0f);
 			add_to_group("interactables");
 			set_process(true);
@@ -71,7 +76,7 @@ void Chest::_notification(int p_what) {
 	}
 }
 
-Ref<AudioStreamWAV> Chest::make_chime_stream() {
+ClipSamples Chest::synth_chime() {
 	struct Note {
 		float start;
 		float frequency;
@@ -79,7 +84,7 @@ Ref<AudioStreamWAV> Chest::make_chime_stream() {
 	};
 	const Note notes[2] = { { 0.02f, 660.0f, 15.0f }, { 0.2f, 880.0f, 11.0f } };
 	const float tau = static_cast<float>(Math_TAU);
-	PackedByteArray data = make_clip_data(CHIME_FRAMES);
+	ClipSamples data = make_clip_samples(CHIME_FRAMES);
 	for (int i = 0; i < CHIME_FRAMES; i++) {
 		const float t = static_cast<float>(i) / static_cast<float>(CLIP_MIX_RATE);
 		float v = 0.0f;
@@ -89,9 +94,13 @@ Ref<AudioStreamWAV> Chest::make_chime_stream() {
 				v += (std::sin(tau * note.frequency * u) + 0.3f * std::sin(2.0f * tau * note.frequency * u)) * std::exp(-note.decay * u) * 0.36f;
 			}
 		}
-		write_clip_sample(data, i, sample_full_scale(std::clamp(v, -0.8f, 0.8f)));
+		set_clip_sample(data, i, sample_full_scale(std::clamp(v, -0.8f, 0.8f)));
 	}
-	return make_clip_stream(data, false);
+	return data;
+}
+
+Ref<AudioStreamWAV> Chest::make_chime_stream() {
+	return make_clip_stream(synth_chime(), false);
 }
 
 void Chest::build() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -33,7 +34,9 @@ public:
 	Node3D *loot_node = nullptr;
 	AudioStreamPlayer3D *chime_player = nullptr;
 	Ref<AudioStreamWAV> chime_stream;
+	ClipJob chime_job;
 
+	static ClipSamples synth_chime();
 	static Ref<AudioStreamWAV> make_chime_stream();
 
 private:

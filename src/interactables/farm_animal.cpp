@@ -1,5 +1,6 @@
 #include "interactables/farm_animal.h"
 
+#include "kit/clips.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
 #include "kit/random.h"
@@ -80,6 +81,11 @@ void FarmAnimal::_bind_methods() {
 
 void FarmAnimal::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this) && kind == KIND_SHEEP) {
+				voice_job.start(&FarmAnimal::synth_baa);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;

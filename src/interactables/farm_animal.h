@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/animatable_body3d.hpp>
@@ -115,6 +116,8 @@ public:
 	float hop_timer = 0.0f;
 	AudioStreamPlayer3D *voice_player = nullptr;
 	Ref<AudioStream> voice_stream;
+	// A sheep's bleat, begun when it enters the tree.
+	ClipJob voice_job;
 	// The ground ray, made at the first probe and aimed anew at every later one; its mask and empty
 	// exclude list never change.
 	mutable Ref<PhysicsRayQueryParameters3D> ground_query;
@@ -161,6 +164,7 @@ public:
 
 	// Built once at READY.
 	void build_model();
+	static ClipSamples synth_baa();
 	Ref<AudioStreamWAV> make_baa_sound();
 	Ref<AudioStreamWAV> make_bark_sound();
 	Ref<AudioStreamWAV> make_meow_sound();

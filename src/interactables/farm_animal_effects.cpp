@@ -68,7 +68,7 @@ void FarmAnimal::_setup_voice() {
 			voice_stream = make_bark_sound();
 			break;
 		case KIND_SHEEP:
-			voice_stream = make_baa_sound();
+			voice_stream = take_clip_stream(voice_job, &FarmAnimal::synth_baa, false);
 			break;
 		case KIND_KITTEN:
 			voice_stream = make_meow_sound();
@@ -85,9 +85,9 @@ void FarmAnimal::_setup_voice() {
 	}
 }
 
-Ref<AudioStreamWAV> FarmAnimal::make_baa_sound() {
+ClipSamples FarmAnimal::synth_baa() {
 	constexpr int FRAMES = 22050;
-	PackedByteArray data = make_clip_data(FRAMES);
+	ClipSamples data = make_clip_samples(FRAMES);
 	float phase = 0.0f;
 	for (int i = 0; i < FRAMES; i++) {
 		const float t = static_cast<float>(i) / static_cast<float>(CLIP_MIX_RATE);
@@ -105,9 +105,13 @@ Ref<AudioStreamWAV> FarmAnimal::make_baa_sound() {
 			}
 			s += amplitude * wave;
 		}
-		write_clip_sample(data, i, sample_scaled_clamp(0.26f * envelope * s, 30000.0f));
+		set_clip_sample(data, i, sample_scaled_clamp(0.26f * envelope * s, 30000.0f));
 	}
-	return make_clip_stream(data, false);
+	return data;
+}
+
+Ref<AudioStreamWAV> FarmAnimal::make_baa_sound() {
+	return make_clip_stream(synth_baa(), false);
 }
 
 Ref<AudioStreamWAV> FarmAnimal::make_bark_sound() {

@@ -1,5 +1,7 @@
 #include "kit/clips.h"
 
+#include "kit/editor.h"
+
 #include <godot_cpp/classes/audio_stream_mp3.hpp>
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/resource.hpp>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace godot {
 
@@ -61,22 +64,26 @@ int64_t clip_frame_count(const PackedByteArray &p_data) {
 	return p_data.size() / CLIP_BYTES_PER_FRAME;
 }
 
-Ref<AudioStreamWAV> make_normalized_clip(const std::vector<float> &p_mix, float p_level, int p_fade_frames, bool p_looping) {
+ClipSamples normalized_samples(const std::vector<float> &p_mix, float p_level, int p_fade_frames) {
 	float peak = 0.0001f;
 	for (float value : p_mix) {
 		peak = std::fmax(peak, std::fabs(value));
 	}
 	const float gain = p_level / peak;
 	const int64_t frames = static_cast<int64_t>(p_mix.size());
-	PackedByteArray data = make_clip_data(frames);
+	ClipSamples samples(p_mix.size());
 	for (int64_t j = 0; j < frames; j++) {
 		float value = p_mix[j] * gain;
 		if (j > frames - p_fade_frames) {
 			value *= static_cast<float>(frames - j) / static_cast<float>(p_fade_frames);
 		}
-		write_clip_sample(data, j, sample_scaled_clamp(value, 32000.0f));
+		samples[size_t(j)] = sample_scaled_clamp(value, 32000.0f);
 	}
-	return make_clip_stream(data, p_looping);
+	return samples;
+}
+
+Ref<AudioStreamWAV> make_normalized_clip(const std::vector<float> &p_mix, float p_level, int p_fade_frames, bool p_looping) {
+	return make_clip_stream(normalized_samples(p_mix, p_level, p_fade_frames), p_looping);
 }
 
 Ref<AudioStreamWAV> make_clip_stream(const PackedByteArray &p_data, bool p_looping) {
@@ -92,6 +99,48 @@ Ref<AudioStreamWAV> make_clip_stream(const PackedByteArray &p_data, bool p_loopi
 		stream->set_loop_end(static_cast<int32_t>(clip_frame_count(p_data)));
 	}
 	return stream;
+}
+
+ClipSamples make_clip_samples(int64_t p_frames) {
+	return ClipSamples(size_t(std::max<int64_t>(p_frames, 0)), 0);
+}
+
+void set_clip_sample(ClipSamples &r_samples, int64_t p_frame, int16_t p_sample) {
+	if (p_frame >= 0 && p_frame < int64_t(r_samples.size())) {
+		r_samples[size_t(p_frame)] = p_sample;
+	}
+}
+
+Ref<AudioStreamWAV> make_clip_stream(const ClipSamples &p_samples, bool p_looping) {
+	PackedByteArray data;
+	if (!p_samples.empty()) {
+		data.resize(int64_t(p_samples.size()) * CLIP_BYTES_PER_FRAME);
+		uint8_t *bytes = data.ptrw();
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+		// Two's complement, low byte first, is how the machine keeps the samples already.
+		std::memcpy(bytes, p_samples.data(), p_samples.size() * CLIP_BYTES_PER_FRAME);
+#else
+		for (size_t i = 0; i < p_samples.size(); i++) {
+			const uint16_t bits = static_cast<uint16_t>(p_samples[i]);
+			bytes[i * CLIP_BYTES_PER_FRAME] = static_cast<uint8_t>(bits & 0xFFu);
+			bytes[i * CLIP_BYTES_PER_FRAME + 1] = static_cast<uint8_t>(bits >> 8);
+		}
+#endif
+	}
+	return make_clip_stream(data, p_looping);
+}
+
+Ref<AudioStreamWAV> take_clip_stream(ClipJob &r_job, const ClipRecipe &p_recipe, bool p_looping) {
+	return make_clip_stream(r_job.take(p_recipe), p_looping);
+}
+
+bool builds_on_entering(const Node *p_node) {
+	return !in_editor() && !p_node->is_node_ready();
+}
+
+bool optional_sound_exists(const String &p_path) {
+	ResourceLoader *loader = ResourceLoader::get_singleton();
+	return loader != nullptr && loader->exists(p_path, "");
 }
 
 String audio_asset_path(const String &p_file_name) {

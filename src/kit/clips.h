@@ -3,6 +3,9 @@
 // How the game makes its sounds: clips synthesised sample by sample into 16-bit mono streams, sound files
 // loaded when they exist, and the positional voices that play them.
 
+#include "kit/background_job.h"
+#include "kit/parallel_for.h"
+
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/node.hpp>
@@ -10,7 +13,9 @@
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace godot {
@@ -39,9 +44,70 @@ int64_t clip_frame_count(const PackedByteArray &p_data);
 // frame 0 to its frame count); a one-shot clip keeps the engine's default of no loop.
 Ref<AudioStreamWAV> make_clip_stream(const PackedByteArray &p_data, bool p_looping);
 
-// A rendered mix as a clip: every value times p_level / peak (the peak being the loudest magnitude, at least
-// 0.0001), the last p_fade_frames faded linearly toward the end, then stored as sample_scaled_clamp(·, 32000).
-// Looping as make_clip_stream.
+// A clip's samples as plain values, so that they can be computed on any thread; only the stream made of
+// them is the engine's, made on the main thread.
+using ClipSamples = std::vector<int16_t>;
+using ClipRecipe = std::function<ClipSamples()>;
+
+// p_frames zero samples, and a sample set as write_clip_sample sets it (a frame outside is ignored).
+ClipSamples make_clip_samples(int64_t p_frames);
+void set_clip_sample(ClipSamples &r_samples, int64_t p_frame, int16_t p_sample);
+
+// The stream for computed samples, as make_clip_stream makes it from their bytes.
+Ref<AudioStreamWAV> make_clip_stream(const ClipSamples &p_samples, bool p_looping);
+
+// A clip a node synthesises for its READY, started when the node enters the tree so that the clips of a
+// whole scene are computed side by side while the rest of it is set up.
+using ClipJob = BackgroundJob<ClipSamples>;
+
+// The stream of a clip job's samples, waiting for them if need be; made from p_recipe here when the job
+// was never started.
+Ref<AudioStreamWAV> take_clip_stream(ClipJob &r_job, const ClipRecipe &p_recipe, bool p_looping);
+
+// Whether a node entering the tree is about to build itself, so that its clip jobs are worth starting:
+// not in the editor, and not ready before (a node that enters again gets no second READY).
+bool builds_on_entering(const Node *p_node);
+
+// Whether a sound file is there for load_optional_sound to try, so that the clip that stands in for it
+// need not be started.
+bool optional_sound_exists(const String &p_path);
+
+// Sample i of p_frames is p_sample(i).
+template <class F>
+ClipSamples synth_samples(int64_t p_frames, F p_sample) {
+	ClipSamples samples(size_t(std::max<int64_t>(p_frames, 0)));
+	for (int64_t i = 0; i < p_frames; i++) {
+		samples[size_t(i)] = p_sample(i);
+	}
+	return samples;
+}
+
+// Adds each event of p_events to the mix: p_value(event, k) at the event's start + k for k below its
+// length, samples past the mix's end dropped. The mix is shared out in ranges over the cores, and every
+// sample still sums its events in their order, as one loop over the events would. An event has an
+// int64_t start and an int length.
+template <class Event, class F>
+void add_to_mix(std::vector<float> &r_mix, const std::vector<Event> &p_events, const F &p_value) {
+	const int64_t frames = int64_t(r_mix.size());
+	constexpr int64_t RANGE = 8192;
+	parallel_for(int((frames + RANGE - 1) / RANGE), [&](int p_range) {
+		const int64_t first = p_range * RANGE;
+		const int64_t end = std::min(frames, first + RANGE);
+		for (const Event &event : p_events) {
+			const int64_t from = std::max(first, event.start);
+			const int64_t to = std::min(end, event.start + int64_t(event.length));
+			for (int64_t at = from; at < to; at++) {
+				r_mix[size_t(at)] += p_value(event, int(at - event.start));
+			}
+		}
+	});
+}
+
+// A rendered mix as samples: every value times p_level / peak (the peak being the loudest magnitude, at
+// least 0.0001), the last p_fade_frames faded linearly toward the end, then stored as
+// sample_scaled_clamp(·, 32000).
+ClipSamples normalized_samples(const std::vector<float> &p_mix, float p_level, int p_fade_frames);
+// The same as a clip, looping as make_clip_stream.
 Ref<AudioStreamWAV> make_normalized_clip(const std::vector<float> &p_mix, float p_level, int p_fade_frames, bool p_looping);
 
 // "res://assets/audio/" + p_file_name. Non-ASCII names must arrive as String::utf8.

@@ -61,7 +61,7 @@ void Bicycle::_build() {
 	basket_snow = add_toon_box(this, toon, Vector3(0.29f, 0.025f, 0.25f), Vector3(0.5f, 0.8f, 0), SNOW_WHITE);
 	basket_snow->set_visible(false);
 
-	bell_stream = make_bell_clip();
+	bell_stream = take_clip_stream(bell_job, &Bicycle::synth_bell, false);
 	bell_player = memnew(AudioStreamPlayer3D);
 	bell_player->set_stream(bell_stream);
 	bell_player->set_unit_size(4.0f);
@@ -136,14 +136,18 @@ void Bicycle::_build_basket(const Ref<Shader> &p_toon) {
 	}
 }
 
-Ref<AudioStreamWAV> Bicycle::make_bell_clip() {
-	return make_synth_clip(BELL_SAMPLES, [](int64_t p_index) {
+ClipSamples Bicycle::synth_bell() {
+	return synth_samples(BELL_SAMPLES, [](int64_t p_index) {
 		const float t = clip_time(p_index);
 		const float envelope = t < 0.05f ? t / 0.05f : std::exp(-9.0f * (t - 0.05f));
 		const float partials = 0.6f * std::sin(14765.474f * t) + 0.3f * std::sin(19917.682f * t) + 0.15f * std::sin(29656.611f * t);
 		const float s = partials * std::exp(-5.5f * t) * (0.4f * envelope + 0.6f) * 0.5f;
 		return static_cast<int16_t>(std::clamp(s * 15000.0f, -15000.0f, 15000.0f));
 	});
+}
+
+Ref<AudioStreamWAV> Bicycle::make_bell_clip() {
+	return make_clip_stream(synth_bell(), false);
 }
 
 String Bicycle::get_prompt() const {
@@ -207,6 +211,11 @@ void Bicycle::_bind_methods() {
 
 void Bicycle::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				bell_job.start(&Bicycle::synth_bell);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;

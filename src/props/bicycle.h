@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -31,6 +32,7 @@ public:
 	MeshInstance3D *basket_snow = nullptr;
 	AudioStreamPlayer3D *bell_player = nullptr;
 	Ref<AudioStreamWAV> bell_stream;
+	ClipJob bell_job;
 	NodeRef<SkyCycle> sky;
 	// Time left of the bell's shake.
 	float ring_timer = 0.0f;
@@ -60,6 +62,7 @@ public:
 	// One frame of the bicycle.
 	void advance(float p_dt);
 	// The bell's three partials under a quick swell and a ringing decay.
+	static ClipSamples synth_bell();
 	static Ref<AudioStreamWAV> make_bell_clip();
 };
 

@@ -54,7 +54,7 @@ void Birdbath::_build() {
 		_build_bird(i, toon);
 	}
 
-	splash_stream = make_splash_clip();
+	splash_stream = take_clip_stream(splash_job, &Birdbath::synth_splash, false);
 	splash_player = add_voice(this, "SplashVoice", splash_stream, -8.0f, 14.0f);
 }
 
@@ -73,10 +73,10 @@ void Birdbath::_build_bird(int p_index, const Ref<Shader> &p_toon) {
 	wing_r[p_index] = add_toon_box(bird, p_toon, Vector3(0.11f, 0.008f, 0.055f), Vector3(0.055f, 0.06f, 0), wing);
 }
 
-Ref<AudioStreamWAV> Birdbath::make_splash_clip() {
+ClipSamples Birdbath::synth_splash() {
 	std::mt19937 rng(SPLASH_SEED);
 	float low = 0.0f;
-	return make_synth_clip(SPLASH_SAMPLES, [&](int64_t p_index) {
+	return synth_samples(SPLASH_SAMPLES, [&](int64_t p_index) {
 		const float t = clip_time(p_index);
 		const float noise = rand_unit(rng) - 0.5f;
 		low += (noise - low) * 0.12f;
@@ -84,6 +84,10 @@ Ref<AudioStreamWAV> Birdbath::make_splash_clip() {
 		const float sample = (2.0f * low + 0.3f * std::sin(753.98224f * t)) * envelope;
 		return static_cast<int16_t>(std::clamp(sample * 26000.0f, -26000.0f, 26000.0f));
 	});
+}
+
+Ref<AudioStreamWAV> Birdbath::make_splash_clip() {
+	return make_clip_stream(synth_splash(), false);
 }
 
 void Birdbath::_start_ripple() {
@@ -247,6 +251,11 @@ void Birdbath::_bind_methods() {
 
 void Birdbath::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				splash_job.start(&Birdbath::synth_splash);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -46,6 +47,7 @@ public:
 	NodeRef<SkyCycle> sky;
 	AudioStreamPlayer3D *splash_player = nullptr;
 	Ref<AudioStreamWAV> splash_stream;
+	ClipJob splash_job;
 	float time = 0.0f;
 	// 1 is a full basin.
 	float water_level = 1.0f;
@@ -87,6 +89,7 @@ public:
 	// One frame of the birdbath.
 	void advance(float p_dt);
 	// Filtered noise over a low body, the same on every build.
+	static ClipSamples synth_splash();
 	static Ref<AudioStreamWAV> make_splash_clip();
 };
 

@@ -39,11 +39,11 @@ bool Birdhouse::fair_weather(const SkyCycle *p_sky) {
 	return p_sky->time_of_day > 0.27f && p_sky->time_of_day < 0.73f && p_sky->snow_amount < 0.4f && p_sky->rain_amount < 0.5f;
 }
 
-Ref<AudioStreamWAV> Birdhouse::make_chirp() {
+ClipSamples Birdhouse::synth_chirp() {
 	std::mt19937 rng(3344u);
 	const float two_pi = static_cast<float>(Math_TAU);
 	float phase = 0.0f;
-	return make_synth_clip(CHIRP_FRAMES, [&](int64_t p_index) {
+	return synth_samples(CHIRP_FRAMES, [&](int64_t p_index) {
 		const float t = clip_time(p_index);
 		const float frequency = 3000.0f + 700.0f * std::sin(55.0f * t);
 		phase += two_pi * frequency / static_cast<float>(CLIP_MIX_RATE);
@@ -51,6 +51,10 @@ Ref<AudioStreamWAV> Birdhouse::make_chirp() {
 		const float value = shape * (0.5f * std::sin(phase) + 0.2f * (rand_unit(rng) - 0.5f));
 		return sample_unit_clamp(value, 22000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> Birdhouse::make_chirp() {
+	return make_clip_stream(synth_chirp(), false);
 }
 
 String Birdhouse::get_prompt() const {
@@ -71,6 +75,11 @@ int Birdhouse::get_peeks() const {
 
 void Birdhouse::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				chirp_job.start(&Birdhouse::synth_chirp);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -102,7 +111,7 @@ void Birdhouse::build() {
 		build_bird(i, shader);
 	}
 
-	chirp_sound = make_chirp();
+	chirp_sound = take_clip_stream(chirp_job, &Birdhouse::synth_chirp, false);
 	chirp_voice = add_voice(this, "ChirpVoice", chirp_sound, -11.0f, 18.0f);
 }
 

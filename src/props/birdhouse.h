@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -33,6 +34,7 @@ public:
 	NodeRef<SkyCycle> sky;
 	AudioStreamPlayer3D *chirp_voice = nullptr;
 	Ref<AudioStreamWAV> chirp_sound;
+	ClipJob chirp_job;
 	float time = 0.0f;
 	// Staggered so the two birds never start out in step.
 	float bird_timer[BIRD_COUNT] = { 2.0f, 5.0f };
@@ -45,6 +47,7 @@ public:
 	// True by day while it neither snows nor rains hard; always without a sky.
 	static bool fair_weather(const SkyCycle *p_sky);
 	// The bluebird's rising and falling whistle with a breath of noise.
+	static ClipSamples synth_chirp();
 	static Ref<AudioStreamWAV> make_chirp();
 
 	String get_prompt() const override;

@@ -53,6 +53,11 @@ void Bookshelf::_bind_methods() {
 
 void Bookshelf::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				page_job.start(&Bookshelf::synth_page);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -97,16 +102,20 @@ int Bookshelf::get_last_index() const {
 	return last_index;
 }
 
-Ref<AudioStreamWAV> Bookshelf::make_page_sound() {
+ClipSamples Bookshelf::synth_page() {
 	std::mt19937 rng(PAGE_SEED);
 	float low = 0.0f;
-	return make_synth_clip(PAGE_FRAMES, [&](int64_t p_index) {
+	return synth_samples(PAGE_FRAMES, [&](int64_t p_index) {
 		const float t = clip_time(p_index);
 		const float n = rand_unit(rng) - 0.5f;
 		low += (n - low) * 0.22f;
 		const float envelope = std::exp(-38.0f * std::fabs(t - 0.10f)) + 0.65f * std::exp(-46.0f * std::fabs(t - 0.22f));
 		return sample_unit_clamp(envelope * (n - low) * 0.55f, 26000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> Bookshelf::make_page_sound() {
+	return make_clip_stream(synth_page(), false);
 }
 
 void Bookshelf::build() {
@@ -151,7 +160,7 @@ void Bookshelf::build() {
 	dust_motes->set_gravity(Vector3(0, 0.004f, 0));
 	dust_motes->set_cast_shadows_setting(GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);
 
-	page_sound = make_page_sound();
+	page_sound = take_clip_stream(page_job, &Bookshelf::synth_page, false);
 	page_voice = memnew(AudioStreamPlayer);
 	page_voice->set_name("PageVoice");
 	page_voice->set_stream(page_sound);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -28,6 +29,7 @@ public:
 	CPUParticles3D *dust_motes = nullptr;
 	AudioStreamPlayer *page_voice = nullptr;
 	Ref<AudioStreamWAV> page_sound;
+	ClipJob page_job;
 	int read_count = 0;
 	// −1 until the first read.
 	int last_index = -1;
@@ -43,6 +45,7 @@ public:
 	int get_last_index() const;
 
 	// The rustle of a turned page, always the same.
+	static ClipSamples synth_page();
 	static Ref<AudioStreamWAV> make_page_sound();
 
 protected:

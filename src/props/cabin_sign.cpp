@@ -28,6 +28,11 @@ void CabinSign::_bind_methods() {
 
 void CabinSign::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				knock_job.start(&CabinSign::synth_knock);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -76,13 +81,13 @@ void CabinSign::build() {
 	snow_cap = add_toon_box(this, shader, Vector3(0.9f, 0.03f, 0.08f), Vector3(0, 1.215f, -0.05f), Color(0.94f, 0.96f, 0.98f));
 	snow_cap->set_visible(false);
 
-	knock_sound = make_knock_sound();
+	knock_sound = take_clip_stream(knock_job, &CabinSign::synth_knock, false);
 	knock_player = add_voice(this, "KnockPlayer", knock_sound, 0.0f, 12.0f);
 	knock_player->set_unit_size(3.0f);
 	knock_player->set_position(Vector3(0, 0, 0.05f));
 }
 
-Ref<AudioStreamWAV> CabinSign::make_knock_sound() {
+ClipSamples CabinSign::synth_knock() {
 	std::vector<float> buffer(KNOCK_SAMPLES, 0.0f);
 	std::mt19937 rng(KNOCK_SEED);
 	constexpr int KNOCK_LENGTH = 3528;
@@ -97,7 +102,11 @@ Ref<AudioStreamWAV> CabinSign::make_knock_sound() {
 			buffer[offset + j] += envelope * (noise + 0.55f * thump);
 		}
 	}
-	return make_synth_clip(KNOCK_SAMPLES, [&buffer](int64_t p_index) { return sample_unit_clamp(buffer[p_index], 15000.0f); });
+	return synth_samples(KNOCK_SAMPLES, [&buffer](int64_t p_index) { return sample_unit_clamp(buffer[p_index], 15000.0f); });
+}
+
+Ref<AudioStreamWAV> CabinSign::make_knock_sound() {
+	return make_clip_stream(synth_knock(), false);
 }
 
 String CabinSign::get_prompt() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -26,6 +27,7 @@ public:
 	MeshInstance3D *snow_cap = nullptr;
 	AudioStreamPlayer3D *knock_player = nullptr;
 	Ref<AudioStreamWAV> knock_sound;
+	ClipJob knock_job;
 	NodeRef<SkyCycle> sky;
 	// Time left of the knocker's swing.
 	float knock_timer = 0.0f;
@@ -33,6 +35,7 @@ public:
 	int knocks = 0;
 
 	// Two dull thumps 0.17 s apart with a little wood noise, 0.6 s in all.
+	static ClipSamples synth_knock();
 	static Ref<AudioStreamWAV> make_knock_sound();
 
 	String get_prompt() const override;

@@ -45,6 +45,11 @@ float horizontal_distance_squared(const Vector3 &p_a, const Vector3 &p_b) {
 
 void CampCat::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				purr_job.start(&CampCat::synth_purr);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -121,13 +126,13 @@ void CampCat::build() {
 }
 
 void CampCat::build_purr() {
-	purr_stream = make_purr_stream();
+	purr_stream = take_clip_stream(purr_job, &CampCat::synth_purr, true);
 	purr_player = add_voice(this, "Purr", purr_stream, -30.0f, 9.0f);
 }
 
-Ref<AudioStreamWAV> CampCat::make_purr_stream() {
+ClipSamples CampCat::synth_purr() {
 	float smooth = 0.0f;
-	PackedByteArray data = make_clip_data(PURR_FRAMES);
+	ClipSamples data = make_clip_samples(PURR_FRAMES);
 	for (int i = 0; i < PURR_FRAMES; i++) {
 		const float t = clip_time(i);
 		smooth += (index_noise(static_cast<uint32_t>(i)) - smooth) * 0.06f;
@@ -139,9 +144,13 @@ Ref<AudioStreamWAV> CampCat::make_purr_stream() {
 		} else if (i > 43000) {
 			v *= static_cast<float>(PURR_FRAMES - i) / 1100.0f;
 		}
-		write_clip_sample(data, i, sample_scaled_clamp(v, 9000.0f));
+		set_clip_sample(data, i, sample_scaled_clamp(v, 9000.0f));
 	}
-	return make_clip_stream(data, true);
+	return data;
+}
+
+Ref<AudioStreamWAV> CampCat::make_purr_stream() {
+	return make_clip_stream(synth_purr(), true);
 }
 
 void CampCat::build_hearts() {

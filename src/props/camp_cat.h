@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -42,6 +43,7 @@ public:
 	AudioStreamPlayer3D *purr_player = nullptr;
 	CPUParticles3D *hearts = nullptr;
 	Ref<AudioStreamWAV> purr_stream;
+	ClipJob purr_job;
 	float pet_time = 0.0f;
 	Vector3 home_pos;
 	Vector3 shelter_pos;
@@ -56,6 +58,7 @@ public:
 	// Seeded once here, so every cat of a run draws the same sequence.
 	std::mt19937 rng{ SEED };
 
+	static ClipSamples synth_purr();
 	static Ref<AudioStreamWAV> make_purr_stream();
 
 private:

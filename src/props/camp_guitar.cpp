@@ -42,6 +42,11 @@ void CampGuitar::_bind_methods() {
 
 void CampGuitar::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				tune_job.start(&CampGuitar::synth_tune);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -102,33 +107,45 @@ int64_t CampGuitar::strum_offset(int p_strum) {
 	return static_cast<int64_t>(static_cast<float>(p_strum) * 0.92f * static_cast<float>(CLIP_MIX_RATE));
 }
 
-Ref<AudioStreamWAV> CampGuitar::make_tune_stream() {
-	std::vector<float> mix(TUNE_FRAMES, 0.0f);
+ClipSamples CampGuitar::synth_tune() {
+	struct Strum {
+		int64_t start;
+		int length;
+		int chord;
+	};
+	std::vector<Strum> strums;
 	for (int chord = 0; chord < 4; chord++) {
-		float omega[4];
-		for (int k = 0; k < 4; k++) {
-			omega[k] = static_cast<float>(Math_TAU) * CHORDS[chord][k];
-		}
 		for (int strum = 0; strum < 4; strum++) {
-			const int64_t start = chord * CHORD_FRAMES + strum_offset(strum);
-			for (int i = 0; i < STRUM_FRAMES && start + i < TUNE_FRAMES; i++) {
-				const float d = clip_time(i);
-				float g = 0.0f;
-				for (int k = 0; k < 4; k++) {
-					const float dk = d - NOTE_STAGGER * static_cast<float>(k);
-					if (d < NOTE_STAGGER * static_cast<float>(k)) {
-						break;
-					}
-					const float w = omega[k];
-					g += (std::sin(w * dk) + 0.4f * std::sin(2.0f * w * dk) + 0.15f * std::sin(3.0f * w * dk)) * std::exp(-1.8f * dk);
-				}
-				const float attack = std::clamp(d / 0.005f, 0.0f, 1.0f);
-				mix[start + i] += std::exp(-3.0f * d) * attack * g * 0.06f;
-			}
+			strums.push_back({ chord * CHORD_FRAMES + strum_offset(strum), STRUM_FRAMES, chord });
 		}
 	}
+	float omega[4][4];
+	for (int chord = 0; chord < 4; chord++) {
+		for (int k = 0; k < 4; k++) {
+			omega[chord][k] = static_cast<float>(Math_TAU) * CHORDS[chord][k];
+		}
+	}
+	std::vector<float> mix(TUNE_FRAMES, 0.0f);
+	add_to_mix(mix, strums, [&omega](const Strum &p_strum, int p_i) {
+		const float d = clip_time(p_i);
+		float g = 0.0f;
+		for (int k = 0; k < 4; k++) {
+			const float dk = d - NOTE_STAGGER * static_cast<float>(k);
+			if (d < NOTE_STAGGER * static_cast<float>(k)) {
+				break;
+			}
+			const float w = omega[p_strum.chord][k];
+			g += (std::sin(w * dk) + 0.4f * std::sin(2.0f * w * dk) + 0.15f * std::sin(3.0f * w * dk)) * std::exp(-1.8f * dk);
+		}
+		const float attack = std::clamp(d / 0.005f, 0.0f, 1.0f);
+		return std::exp(-3.0f * d) * attack * g * 0.06f;
+	});
 	// The short fade into the loop point keeps the cut tail of the last strum from clicking.
-	return make_normalized_clip(mix, 0.72f, FADE_FRAMES, true);
+	return normalized_samples(mix, 0.72f, FADE_FRAMES);
+}
+
+Ref<AudioStreamWAV> CampGuitar::make_tune_stream() {
+	return make_clip_stream(synth_tune(), true);
 }
 
 void CampGuitar::build() {
@@ -166,7 +183,7 @@ void CampGuitar::build() {
 	note_motes->set_param_min(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.08f);
 	note_motes->set_param_max(CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.22f);
 
-	tune_stream = make_tune_stream();
+	tune_stream = take_clip_stream(tune_job, &CampGuitar::synth_tune, true);
 
 	voice = memnew(AudioStreamPlayer3D);
 	voice->set_name("GuitarVoice");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -25,6 +26,8 @@ public:
 	CPUParticles3D *note_motes = nullptr;
 	AudioStreamPlayer3D *voice = nullptr;
 	Ref<AudioStreamWAV> tune_stream;
+	// The tune's samples, begun when the guitar enters the tree.
+	ClipJob tune_job;
 	bool playing = false;
 	int times = 0;
 	float time = 0.0f;
@@ -41,7 +44,8 @@ public:
 
 	// Where strum p_strum (0 … 3) of a chord begins, in samples after the chord's start.
 	static int64_t strum_offset(int p_strum);
-	// The looping tune, rendered once.
+	// The looping tune, rendered once: its samples, and the stream of them.
+	static ClipSamples synth_tune();
 	static Ref<AudioStreamWAV> make_tune_stream();
 
 protected:

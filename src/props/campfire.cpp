@@ -51,6 +51,13 @@ void Campfire::_bind_methods() {
 
 void Campfire::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				crackle_job.start(&Campfire::synth_crackle);
+				hiss_job.start(&Campfire::synth_hiss);
+				eat_job.start(&Campfire::synth_eat);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -120,10 +127,10 @@ void Campfire::build() {
 
 	steam = add_sphere_emitter(this, { "Steam", 16, 1.5, 22.0f, Vector3(0.06f, 0.32f, 0.03f), 0.25f, 0.55f, 0.6f, 1.8f, 0.22f, Vector3(0, 0.3f, 0), false }, particle_mesh(0.11f, 7, 4, make_fade_material(Color(0.86f, 0.9f, 0.9f, 0.1f))));
 
-	crackle_stream = make_crackle_stream();
+	crackle_stream = take_clip_stream(crackle_job, &Campfire::synth_crackle, true);
 	crackle_player = add_voice(this, "Crackle", crackle_stream, DRY_CRACKLE_DB, 24.0f);
 	crackle_player->play();
-	hiss_stream = make_hiss_stream();
+	hiss_stream = take_clip_stream(hiss_job, &Campfire::synth_hiss, true);
 	hiss_player = add_voice(this, "Hiss", hiss_stream, SILENT_HISS_DB, 14.0f);
 
 	build_roast_rig();
@@ -138,7 +145,7 @@ void Campfire::build() {
 	snow_drifts->set_visible(false);
 }
 
-Ref<AudioStreamWAV> Campfire::make_crackle_stream() {
+ClipSamples Campfire::synth_crackle() {
 	std::mt19937 rng(828282u);
 	std::vector<float> pops(CRACKLE_FRAMES, 0.0f);
 	for (int pop = 0; pop < 26; pop++) {
@@ -153,17 +160,21 @@ Ref<AudioStreamWAV> Campfire::make_crackle_stream() {
 		}
 	}
 	float lp = 0.0f;
-	PackedByteArray data = make_clip_data(CRACKLE_FRAMES);
+	ClipSamples data = make_clip_samples(CRACKLE_FRAMES);
 	for (int i = 0; i < CRACKLE_FRAMES; i++) {
 		lp += (rand_range(rng, -0.5f, 0.5f) - lp) * 0.05f;
 		const float t = clip_time(i);
 		const float fade = std::clamp(std::min(t / 0.05f, (4.0f - t) / 0.05f), 0.0f, 1.0f);
-		write_clip_sample(data, i, sample_scaled_clamp((0.8f * lp + pops[i]) * fade, 14000.0f));
+		set_clip_sample(data, i, sample_scaled_clamp((0.8f * lp + pops[i]) * fade, 14000.0f));
 	}
-	return make_clip_stream(data, true);
+	return data;
 }
 
-Ref<AudioStreamWAV> Campfire::make_hiss_stream() {
+Ref<AudioStreamWAV> Campfire::make_crackle_stream() {
+	return make_clip_stream(synth_crackle(), true);
+}
+
+ClipSamples Campfire::synth_hiss() {
 	std::mt19937 rng(373737u);
 	std::vector<float> bursts(HISS_FRAMES, 0.0f);
 	for (int burst = 0; burst < 12; burst++) {
@@ -174,7 +185,7 @@ Ref<AudioStreamWAV> Campfire::make_hiss_stream() {
 		}
 	}
 	float b = 0.0f;
-	PackedByteArray data = make_clip_data(HISS_FRAMES);
+	ClipSamples data = make_clip_samples(HISS_FRAMES);
 	for (int j = 0; j < HISS_FRAMES; j++) {
 		const float n = rand_range(rng, -0.5f, 0.5f);
 		b += (n - b) * 0.25f;
@@ -184,9 +195,13 @@ Ref<AudioStreamWAV> Campfire::make_hiss_stream() {
 		} else if (j > HISS_FRAMES - 2205) {
 			s *= static_cast<float>(HISS_FRAMES - j) / 2205.0f;
 		}
-		write_clip_sample(data, j, sample_scaled_clamp(s, 9000.0f));
+		set_clip_sample(data, j, sample_scaled_clamp(s, 9000.0f));
 	}
-	return make_clip_stream(data, true);
+	return data;
+}
+
+Ref<AudioStreamWAV> Campfire::make_hiss_stream() {
+	return make_clip_stream(synth_hiss(), true);
 }
 
 void Campfire::process_frame(float p_delta) {
@@ -260,20 +275,24 @@ void Campfire::build_roast_rig() {
 
 	roast_smoke = add_sphere_emitter(roast_rig, { "RoastSmoke", 12, 1.3, 30.0f, Vector3(0.05f, 0.1f, 0.02f), 0.1f, 0.24f, 0.6f, 1.2f, 0.05f, Vector3(0, 0.1f, 0), false }, particle_mesh(0.05f, 6, 4, make_fade_material(Color(0.24f, 0.22f, 0.2f, 0.34f))));
 
-	eat_stream = make_eat_stream();
+	eat_stream = take_clip_stream(eat_job, &Campfire::synth_eat, false);
 	eat_player = add_voice(roast_rig, "EatVoice", eat_stream, -6.0f, 12.0f);
 }
 
-Ref<AudioStreamWAV> Campfire::make_eat_stream() {
+ClipSamples Campfire::synth_eat() {
 	std::mt19937 rng(91732u);
 	float lp = 0.0f;
-	return make_synth_clip(EAT_FRAMES, [&rng, &lp](int64_t p_index) {
+	return synth_samples(EAT_FRAMES, [&rng, &lp](int64_t p_index) {
 		const float t = clip_time(p_index);
 		const float n = rand_range(rng, -0.5f, 0.5f);
 		lp += (n - lp) * 0.18f;
 		const float s = (0.55f * n + 1.4f * lp + 0.15f * std::sin(TWO_PI * 140.0f * t)) * std::exp(-16.0f * t);
 		return sample_unit_clamp(s, 12000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> Campfire::make_eat_stream() {
+	return make_clip_stream(synth_eat(), false);
 }
 
 Color Campfire::roast_color(float p_roast_time) {

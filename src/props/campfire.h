@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -42,7 +43,9 @@ public:
 	CPUParticles3D *steam = nullptr;
 	Node3D *snow_drifts = nullptr;
 	Ref<AudioStreamWAV> crackle_stream;
+	ClipJob crackle_job;
 	Ref<AudioStreamWAV> hiss_stream;
+	ClipJob hiss_job;
 	NodeRef<SkyCycle> sky;
 	float time = 0.0f;
 	// Flare-up left after a roast begins.
@@ -56,6 +59,7 @@ public:
 	CPUParticles3D *roast_smoke = nullptr;
 	AudioStreamPlayer3D *eat_player = nullptr;
 	Ref<AudioStreamWAV> eat_stream;
+	ClipJob eat_job;
 	NodeRef<Node3D> player;
 	// 0 idle, 1 roasting.
 	int roast_state = 0;
@@ -63,8 +67,11 @@ public:
 	int golden_count = 0;
 	int burnt_count = 0;
 
+	static ClipSamples synth_crackle();
 	static Ref<AudioStreamWAV> make_crackle_stream();
+	static ClipSamples synth_hiss();
 	static Ref<AudioStreamWAV> make_hiss_stream();
+	static ClipSamples synth_eat();
 	static Ref<AudioStreamWAV> make_eat_stream();
 	// The marshmallow's colour after p_roast_time seconds over the fire.
 	static Color roast_color(float p_roast_time);

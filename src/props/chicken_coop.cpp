@@ -39,6 +39,11 @@ void ChickenCoop::_bind_methods() {
 
 void ChickenCoop::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				cluck_job.start(&ChickenCoop::synth_cluck);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -100,10 +105,10 @@ Vector3 ChickenCoop::home_of(int p_index) {
 	return HOMES[std::clamp(p_index, 0, CHICKEN_COUNT - 1)];
 }
 
-Ref<AudioStreamWAV> ChickenCoop::make_cluck_sound() {
+ClipSamples ChickenCoop::synth_cluck() {
 	std::mt19937 rng(CLUCK_SEED);
 	float phase = 0.0f;
-	return make_synth_clip(CLUCK_FRAMES, [&](int64_t p_index) {
+	return synth_samples(CLUCK_FRAMES, [&](int64_t p_index) {
 		const float t = clip_time(p_index);
 		const float c = t / 0.3f;
 		const float f = 900.0f - 420.0f * c + 60.0f * std::sin(70.0f * t);
@@ -112,6 +117,10 @@ Ref<AudioStreamWAV> ChickenCoop::make_cluck_sound() {
 		const float u = rand_unit(rng);
 		return sample_unit_clamp(envelope * (0.55f * std::sin(phase) + 0.3f * (u - 0.5f)), 28000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> ChickenCoop::make_cluck_sound() {
+	return make_clip_stream(synth_cluck(), false);
 }
 
 void ChickenCoop::cluck(float p_pitch) {
@@ -173,7 +182,7 @@ void ChickenCoop::build() {
 		add_toon_box(hen.node, shader, Vector3(0.018f, 0.1f, 0.018f), Vector3(0.055f, 0.05f, 0.02f), leg);
 	}
 
-	cluck_sound = make_cluck_sound();
+	cluck_sound = take_clip_stream(cluck_job, &ChickenCoop::synth_cluck, false);
 	cluck_voice = add_voice(this, "CluckVoice", cluck_sound, -9.0f, 20.0f);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -55,6 +56,7 @@ public:
 	Node3D *egg_node = nullptr;
 	AudioStreamPlayer3D *cluck_voice = nullptr;
 	Ref<AudioStreamWAV> cluck_sound;
+	ClipJob cluck_job;
 	NodeRef<Node3D> player;
 	float time = 0.0f;
 	// Time since the nest was emptied.
@@ -79,6 +81,7 @@ public:
 
 	// Where hen p_index starts and keeps coming back to, in the coop's frame.
 	static Vector3 home_of(int p_index);
+	static ClipSamples synth_cluck();
 	static Ref<AudioStreamWAV> make_cluck_sound();
 
 protected:

@@ -50,6 +50,11 @@ void CricketChorus::_bind_methods() {
 
 void CricketChorus::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				chirp_job.start(&CricketChorus::synth_chirp);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -65,10 +70,10 @@ void CricketChorus::_notification(int p_what) {
 	}
 }
 
-Ref<AudioStreamWAV> CricketChorus::make_chirp_stream() {
+ClipSamples CricketChorus::synth_chirp() {
 	std::mt19937 rng(5511u);
 	float phase = 0.0f;
-	return make_synth_clip(CHIRP_FRAMES, [&](int64_t p_index) {
+	return synth_samples(CHIRP_FRAMES, [&](int64_t p_index) {
 		const float t = clip_time(p_index);
 		float envelope = 0.0f;
 		for (int k = 0; k < 3; k++) {
@@ -81,8 +86,12 @@ Ref<AudioStreamWAV> CricketChorus::make_chirp_stream() {
 	});
 }
 
+Ref<AudioStreamWAV> CricketChorus::make_chirp_stream() {
+	return make_clip_stream(synth_chirp(), false);
+}
+
 void CricketChorus::build() {
-	chirp_stream = make_chirp_stream();
+	chirp_stream = take_clip_stream(chirp_job, &CricketChorus::synth_chirp, false);
 	for (int i = 0; i < VOICE_COUNT; i++) {
 		const String name = String("Cricket") + String::num_int64(i);
 		voices[i] = add_voice(this, name.utf8().get_data(), chirp_stream, -16.0f - 2.0f * static_cast<float>(i), 22.0f);

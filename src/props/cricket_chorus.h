@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -25,6 +26,7 @@ public:
 	AudioStreamPlayer3D *voices[VOICE_COUNT] = {};
 	// Shared by the three voices.
 	Ref<AudioStreamWAV> chirp_stream;
+	ClipJob chirp_job;
 	// Staggered so the first chirps do not sound together. They run on while the chorus is silent, so a
 	// voice whose time ran out chirps in the first frame it may sing again.
 	float chirp_timers[VOICE_COUNT] = { 1.0f, 2.5f, 4.0f };
@@ -35,6 +37,7 @@ public:
 	int chirps = 0;
 
 	// Three sharp pulses of a wobbling 4.2 kHz tone with a little noise, 0.18 s.
+	static ClipSamples synth_chirp();
 	static Ref<AudioStreamWAV> make_chirp_stream();
 
 protected:

@@ -30,6 +30,11 @@ Vector3 DockBell::get_interact_pos() const {
 
 void DockBell::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				bell_job.start(&DockBell::synth_bell_tone);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -46,11 +51,11 @@ void DockBell::_notification(int p_what) {
 	}
 }
 
-Ref<AudioStreamWAV> DockBell::make_bell_tone() {
+ClipSamples DockBell::synth_bell_tone() {
 	static constexpr float FREQUENCIES[4] = { 620.0f, 930.0f, 1480.0f, 2210.0f };
 	static constexpr float AMPLITUDES[4] = { 0.5f, 0.3f, 0.16f, 0.08f };
 	const float two_pi = static_cast<float>(Math_TAU);
-	return make_synth_clip(TONE_FRAMES, [&](int64_t p_index) {
+	return synth_samples(TONE_FRAMES, [&](int64_t p_index) {
 		const float t = clip_time(p_index);
 		float sum = 0.0f;
 		for (int k = 0; k < 4; k++) {
@@ -60,6 +65,10 @@ Ref<AudioStreamWAV> DockBell::make_bell_tone() {
 		const float envelope = std::clamp(t / 0.005f, 0.0f, 1.0f) * std::exp(-1.8f * t);
 		return sample_unit_clamp(sum * envelope, 22000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> DockBell::make_bell_tone() {
+	return make_clip_stream(synth_bell_tone(), false);
 }
 
 void DockBell::build() {
@@ -79,7 +88,7 @@ void DockBell::build() {
 	// The cord hangs from the arm, not from the pivot, so it stays still while the bell swings.
 	add_toon_box(this, shader, Vector3(0.02f, 0.3f, 0.02f), Vector3(0.3f, 1.22f, 0), Color(0.7f, 0.62f, 0.44f));
 
-	bell_stream = make_bell_tone();
+	bell_stream = take_clip_stream(bell_job, &DockBell::synth_bell_tone, false);
 	bell_player = add_voice(this, "BellVoice", bell_stream, -6.0f, 60.0f);
 	bell_player->set_position(Vector3(0.3f, 1.35f, 0));
 }

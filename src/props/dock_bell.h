@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -21,10 +22,12 @@ public:
 	Node3D *bell_pivot = nullptr;
 	AudioStreamPlayer3D *bell_player = nullptr;
 	Ref<AudioStreamWAV> bell_stream;
+	ClipJob bell_job;
 	float ring_time = 0.0f;
 	int rings = 0;
 
 	// The bell's tone: four partials, each dying away at its own rate, under a 5 ms attack.
+	static ClipSamples synth_bell_tone();
 	static Ref<AudioStreamWAV> make_bell_tone();
 
 	String get_prompt() const override;

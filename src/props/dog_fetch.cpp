@@ -50,6 +50,11 @@ void DogFetch::_bind_methods() {
 
 void DogFetch::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				bark_job.start(&DogFetch::synth_bark);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -81,10 +86,10 @@ void DogFetch::interact(const Vector3 &p_player_pos) {
 	}
 }
 
-Ref<AudioStreamWAV> DogFetch::make_bark() {
+ClipSamples DogFetch::synth_bark() {
 	std::mt19937 rng(BARK_SEED);
 	float phase = 0.0f;
-	return make_synth_clip(BARK_FRAMES, [&](int64_t p_index) {
+	return synth_samples(BARK_FRAMES, [&](int64_t p_index) {
 		const float t = clip_time(p_index);
 		const float u = rand_unit(rng);
 		const float envelope = std::clamp(t / 0.01f, 0.0f, 1.0f) * std::exp(-18.0f * t);
@@ -92,6 +97,10 @@ Ref<AudioStreamWAV> DogFetch::make_bark() {
 		phase += static_cast<float>(Math_TAU) * frequency / static_cast<float>(CLIP_MIX_RATE);
 		return sample_unit_clamp((0.8f * std::sin(phase) + 0.3f * (u - 0.5f)) * envelope, 28000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> DogFetch::make_bark() {
+	return make_clip_stream(synth_bark(), false);
 }
 
 void DogFetch::build() {
@@ -123,7 +132,7 @@ void DogFetch::build() {
 	ball_pos = BALL_START;
 	ball_node->set_visible(true);
 
-	bark_stream = make_bark();
+	bark_stream = take_clip_stream(bark_job, &DogFetch::synth_bark, false);
 	bark_player = add_voice(this, "BarkVoice", bark_stream, -8.0f, 24.0f);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -39,6 +40,7 @@ public:
 	NodeRef<TerrainBuilder> terrain;
 	AudioStreamPlayer3D *bark_player = nullptr;
 	Ref<AudioStreamWAV> bark_stream;
+	ClipJob bark_job;
 	int state = IDLE;
 	// x and z from this node; y the terrain height under the dog.
 	Vector3 dog_pos;
@@ -63,6 +65,7 @@ public:
 	Vector3 get_ball_pos() const { return ball_pos; }
 	float get_wag() const { return wag; }
 
+	static ClipSamples synth_bark();
 	static Ref<AudioStreamWAV> make_bark();
 
 protected:

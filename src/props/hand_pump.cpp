@@ -39,10 +39,10 @@ Vector3 HandPump::get_interact_pos() const {
 	return get_global_position() + Vector3(0, 0.85f, 0);
 }
 
-Ref<AudioStreamWAV> HandPump::make_pump_sound() {
+ClipSamples HandPump::synth_pump() {
 	std::mt19937 noise(PUMP_SEED);
 	float low = 0.0f;
-	return make_synth_clip(PUMP_FRAMES, [&noise, &low](int64_t p_frame) {
+	return synth_samples(PUMP_FRAMES, [&noise, &low](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		const float u = rand_unit(noise);
 		float sample = 0.0f;
@@ -58,8 +58,17 @@ Ref<AudioStreamWAV> HandPump::make_pump_sound() {
 	});
 }
 
+Ref<AudioStreamWAV> HandPump::make_pump_sound() {
+	return make_clip_stream(synth_pump(), false);
+}
+
 void HandPump::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				pump_job.start(&HandPump::synth_pump);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -118,7 +127,7 @@ void HandPump::build() {
 	splash_mesh->hide();
 	add_child(splash_mesh);
 
-	pump_stream = make_pump_sound();
+	pump_stream = take_clip_stream(pump_job, &HandPump::synth_pump, false);
 	pump_player = memnew(AudioStreamPlayer3D);
 	pump_player->set_stream(pump_stream);
 	pump_player->set_unit_size(4.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -27,6 +28,7 @@ public:
 	MeshInstance3D *splash_mesh = nullptr;
 	AudioStreamPlayer3D *pump_player = nullptr;
 	Ref<AudioStreamWAV> pump_stream;
+	ClipJob pump_job;
 	float flow_time = 0.0f;
 	float anim_time = 0.0f;
 	float water_level = 0.35f;
@@ -42,6 +44,7 @@ public:
 	bool is_flowing() const { return flow_time > 0.0f; }
 	float get_water_level() const { return water_level; }
 
+	static ClipSamples synth_pump();
 	static Ref<AudioStreamWAV> make_pump_sound();
 
 protected:

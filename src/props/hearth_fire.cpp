@@ -65,7 +65,7 @@ Vector3 HearthFire::get_interact_pos() const {
 	return get_global_transform().xform(Vector3(-3.05f, 0.7f, -0.6f));
 }
 
-Ref<AudioStreamWAV> HearthFire::make_crackle() {
+ClipSamples HearthFire::synth_crackle() {
 	std::mt19937 rng(CRACKLE_SEED);
 	std::vector<float> pops(CRACKLE_FRAMES, 0.0f);
 	for (int pop = 0; pop < 16; pop++) {
@@ -77,7 +77,7 @@ Ref<AudioStreamWAV> HearthFire::make_crackle() {
 		}
 	}
 	float hiss = 0.0f;
-	PackedByteArray data = make_clip_data(CRACKLE_FRAMES);
+	ClipSamples data = make_clip_samples(CRACKLE_FRAMES);
 	for (int j = 0; j < CRACKLE_FRAMES; j++) {
 		hiss += (rand_range(rng, -0.5f, 0.5f) - hiss) * 0.08f;
 		float envelope = 1.0f;
@@ -86,13 +86,22 @@ Ref<AudioStreamWAV> HearthFire::make_crackle() {
 		} else if (j >= 46306) {
 			envelope = static_cast<float>(CRACKLE_FRAMES - j) / 2205.0f;
 		}
-		write_clip_sample(data, j, sample_scaled_clamp((0.9f * hiss + pops[j]) * envelope, 11000.0f));
+		set_clip_sample(data, j, sample_scaled_clamp((0.9f * hiss + pops[j]) * envelope, 11000.0f));
 	}
-	return make_clip_stream(data, true);
+	return data;
+}
+
+Ref<AudioStreamWAV> HearthFire::make_crackle() {
+	return make_clip_stream(synth_crackle(), true);
 }
 
 void HearthFire::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				crackle_job.start(&HearthFire::synth_crackle);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -149,7 +158,7 @@ void HearthFire::build() {
 	steam->set_param_min(CPUParticles3D::PARAM_SCALE, 0.7f);
 	steam->set_param_max(CPUParticles3D::PARAM_SCALE, 1.3f);
 
-	crackle_stream = make_crackle();
+	crackle_stream = take_clip_stream(crackle_job, &HearthFire::synth_crackle, true);
 	crackle = add_voice(this, "Crackle", crackle_stream, QUIET_DB, 12.0f);
 	crackle->set_unit_size(4.0f);
 	crackle->set_position(Vector3(-3.35f, 0.75f, -0.6f));

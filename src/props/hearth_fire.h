@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -28,6 +29,7 @@ public:
 	CPUParticles3D *steam = nullptr;
 	AudioStreamPlayer3D *crackle = nullptr;
 	Ref<AudioStreamWAV> crackle_stream;
+	ClipJob crackle_job;
 	float time = 0.0f;
 	float boost = 0.0f;
 
@@ -42,6 +44,7 @@ public:
 	bool get_flame_emitting() const { return flame && flame->is_emitting(); }
 	bool get_steam_emitting() const { return steam && steam->is_emitting(); }
 
+	static ClipSamples synth_crackle();
 	static Ref<AudioStreamWAV> make_crackle();
 
 protected:

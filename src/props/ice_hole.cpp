@@ -151,7 +151,7 @@ void IceHole::build() {
 	crack_b = add_mesh(this, "IceCrackB", crack_mesh_b, Vector3());
 	crack_b->set_visible(false);
 
-	rumble_stream = make_ice_stream();
+	rumble_stream = take_clip_stream(rumble_job, &IceHole::synth_ice, false);
 	voice_player = memnew(AudioStreamPlayer3D);
 	voice_player->set_name("IceVoice");
 	if (rumble_stream.is_valid()) {
@@ -167,9 +167,9 @@ void IceHole::build() {
 	set_visible(false);
 }
 
-Ref<AudioStreamWAV> IceHole::make_ice_stream() {
+ClipSamples IceHole::synth_ice() {
 	std::mt19937 rng(86420);
-	PackedByteArray data = make_clip_data(GROAN_FRAMES);
+	ClipSamples data = make_clip_samples(GROAN_FRAMES);
 	const float two_pi = 6.2831853f;
 	float phase = 0.0f;
 	float noise = 0.0f;
@@ -178,9 +178,13 @@ Ref<AudioStreamWAV> IceHole::make_ice_stream() {
 		phase += (72.0f - 22.0f * t / 2.6f + 6.0f * std::sin(9.0f * t)) * two_pi / float(CLIP_MIX_RATE);
 		noise += ((rand_unit(rng) - 0.5f) - noise) * 0.06f;
 		const float value = (0.7f * std::sin(phase) + 0.2f * std::sin(2.01f * phase) + 1.6f * noise) * std::sin(3.14159f * t / 2.6f);
-		write_clip_sample(data, n, sample_unit_clamp(value, 8000.0f));
+		set_clip_sample(data, n, sample_unit_clamp(value, 8000.0f));
 	}
-	return make_clip_stream(data, false);
+	return data;
+}
+
+Ref<AudioStreamWAV> IceHole::make_ice_stream() {
+	return make_clip_stream(synth_ice(), false);
 }
 
 void IceHole::_groan() {
@@ -219,6 +223,11 @@ void IceHole::_bind_methods() {
 
 void IceHole::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				rumble_job.start(&IceHole::synth_ice);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;

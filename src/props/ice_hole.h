@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/clips.h"
+
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -34,6 +36,7 @@ class IceHole : public Node3D {
 	float visibility = 0.0f;
 	AudioStreamPlayer3D *voice_player = nullptr;
 	Ref<AudioStreamWAV> rumble_stream;
+	ClipJob rumble_job;
 	MeshInstance3D *crack_a = nullptr;
 	MeshInstance3D *crack_b = nullptr;
 	Ref<StandardMaterial3D> crack_material;
@@ -54,6 +57,7 @@ public:
 	bool fishing = false;
 
 	// The synthesised groan: 2.6 s of a low falling tone over filtered noise, the same on every call.
+	static ClipSamples synth_ice();
 	static Ref<AudioStreamWAV> make_ice_stream();
 
 	bool get_ice_visible() const;

@@ -70,9 +70,9 @@ Transform3D Kite::string_transform(const Vector3 &p_hand, const Vector3 &p_kite)
 	return Transform3D(basis.scaled_local(Vector3(1, 1, length)), middle);
 }
 
-Ref<AudioStreamWAV> Kite::make_flutter_stream() {
+ClipSamples Kite::synth_flutter() {
 	float low = 0.0f;
-	PackedByteArray data = make_clip_data(FLUTTER_FRAMES);
+	ClipSamples data = make_clip_samples(FLUTTER_FRAMES);
 	for (int n = 0; n < FLUTTER_FRAMES; n++) {
 		const float t = clip_time(n);
 		low += (index_noise(static_cast<uint32_t>(n)) - low) * 0.05f;
@@ -84,13 +84,22 @@ Ref<AudioStreamWAV> Kite::make_flutter_stream() {
 		} else if (n > 41900) {
 			envelope = static_cast<float>(FLUTTER_FRAMES - n) / 2200.0f;
 		}
-		write_clip_sample(data, n, sample_scaled_clamp(gain * low * envelope * 0.9f, 9000.0f));
+		set_clip_sample(data, n, sample_scaled_clamp(gain * low * envelope * 0.9f, 9000.0f));
 	}
-	return make_clip_stream(data, true);
+	return data;
+}
+
+Ref<AudioStreamWAV> Kite::make_flutter_stream() {
+	return make_clip_stream(synth_flutter(), true);
 }
 
 void Kite::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				flutter_job.start(&Kite::synth_flutter);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -136,7 +145,7 @@ void Kite::build() {
 	kite_string->set_name("KiteString");
 	kite_string->hide();
 
-	flutter_stream = make_flutter_stream();
+	flutter_stream = take_clip_stream(flutter_job, &Kite::synth_flutter, true);
 	flutter_voice = add_voice(this, "KiteFlutter", flutter_stream, -24.0f, 22.0f);
 }
 

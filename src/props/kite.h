@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -28,6 +29,7 @@ public:
 	Node3D *kite_tail = nullptr;
 	AudioStreamPlayer3D *flutter_voice = nullptr;
 	Ref<AudioStreamWAV> flutter_stream;
+	ClipJob flutter_job;
 	NodeRef<TerrainBuilder> terrain;
 	NodeRef<Node3D> player;
 	Vector3 anchor;
@@ -48,6 +50,7 @@ public:
 	static Vector3 flight_point(const Vector3 &p_anchor, float p_time);
 	// The string's transform from the hand p_hand to the kite p_kite: a 1 m box along its z, stretched.
 	static Transform3D string_transform(const Vector3 &p_hand, const Vector3 &p_kite);
+	static ClipSamples synth_flutter();
 	static Ref<AudioStreamWAV> make_flutter_stream();
 
 protected:

@@ -99,10 +99,10 @@ String Mailbox::letter_text(int64_t p_day, int64_t p_weather) {
 	return String::utf8("见字如面。\n\n") + line + String::utf8("\n\n今天也慢慢过。");
 }
 
-Ref<AudioStreamWAV> Mailbox::make_rustle() {
+ClipSamples Mailbox::synth_rustle() {
 	std::mt19937 noise(RUSTLE_SEED);
 	float low = 0.0f;
-	return make_synth_clip(RUSTLE_FRAMES, [&noise, &low](int64_t p_frame) {
+	return synth_samples(RUSTLE_FRAMES, [&noise, &low](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		const float envelope = std::sin(std::fmin(t / 0.3f, 1.0f) * 3.14159f);
 		const float n = rand_unit(noise) - 0.5f;
@@ -114,8 +114,17 @@ Ref<AudioStreamWAV> Mailbox::make_rustle() {
 	});
 }
 
+Ref<AudioStreamWAV> Mailbox::make_rustle() {
+	return make_clip_stream(synth_rustle(), false);
+}
+
 void Mailbox::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				paper_job.start(&Mailbox::synth_rustle);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -157,7 +166,7 @@ void Mailbox::build() {
 	add_toon_box(flag, shader, Vector3(0.028f, 0.18f, 0.028f), Vector3(0, 0.08f, 0), FLAG_RED);
 	add_toon_box(flag, shader, Vector3(0.10f, 0.035f, 0.02f), Vector3(0.06f, 0.15f, 0), FLAG_RED);
 
-	paper_stream = make_rustle();
+	paper_stream = take_clip_stream(paper_job, &Mailbox::synth_rustle, false);
 	paper_voice = add_voice(this, "PaperVoice", paper_stream, -8.0f, 10.0f);
 
 	snow_drifts = memnew(Node3D);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -32,6 +33,7 @@ public:
 	Node3D *snow_drifts = nullptr;
 	AudioStreamPlayer3D *paper_voice = nullptr;
 	Ref<AudioStreamWAV> paper_stream;
+	ClipJob paper_job;
 	CanvasLayer *letter_layer = nullptr;
 	Control *letter_root = nullptr;
 	Label *title_label = nullptr;
@@ -62,6 +64,7 @@ public:
 	static int letter_row(int64_t p_day, int64_t p_weather);
 	// The letter's whole text for that day and weather.
 	static String letter_text(int64_t p_day, int64_t p_weather);
+	static ClipSamples synth_rustle();
 	static Ref<AudioStreamWAV> make_rustle();
 
 protected:

@@ -34,11 +34,11 @@ Vector3 Millstone::get_interact_pos() const {
 	return get_global_position() + Vector3(0, 0.7f, 0);
 }
 
-Ref<AudioStreamWAV> Millstone::make_rumble() {
+ClipSamples Millstone::synth_rumble() {
 	std::mt19937 noise(GRIND_SEED);
 	float phase = 0.0f;
 	float low = 0.0f;
-	return make_synth_clip(GRIND_FRAMES, [&noise, &phase, &low](int64_t p_frame) {
+	return synth_samples(GRIND_FRAMES, [&noise, &phase, &low](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		const float envelope = std::fmin(std::fmax(t / 0.1f, 0.0f), 1.0f) * std::fmin(std::fmax((2.0f - t) / 0.2f, 0.0f), 1.0f);
 		phase += (95.0f + 20.0f * std::sin(18.0f * t)) * static_cast<float>(Math_TAU) / static_cast<float>(CLIP_MIX_RATE);
@@ -48,8 +48,17 @@ Ref<AudioStreamWAV> Millstone::make_rumble() {
 	});
 }
 
+Ref<AudioStreamWAV> Millstone::make_rumble() {
+	return make_clip_stream(synth_rumble(), false);
+}
+
 void Millstone::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				grind_job.start(&Millstone::synth_rumble);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -89,7 +98,7 @@ void Millstone::build() {
 	add_toon_box(this, shader, Vector3(0.70f, 0.10f, 0.30f), Vector3(0, 0.15f, 0.45f), Color(0.54f, 0.38f, 0.24f));
 	flour_pile = add_toon_mesh(this, make_sphere_mesh(0.16f, 0.2f, 8, 4), shader, Color(0.95f, 0.93f, 0.87f), Vector3(0, 0.22f, 0.45f), Vector3(), Vector3(0.4f, 0.4f, 0.4f), 0.3f);
 
-	grind_stream = make_rumble();
+	grind_stream = take_clip_stream(grind_job, &Millstone::synth_rumble, false);
 	grind_voice = add_voice(this, "GrindVoice", grind_stream, -10.0f, 16.0f);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -25,6 +26,7 @@ public:
 	MeshInstance3D *flour_pile = nullptr;
 	AudioStreamPlayer3D *grind_voice = nullptr;
 	Ref<AudioStreamWAV> grind_stream;
+	ClipJob grind_job;
 	bool grinding = false;
 	float grind_time = 0.0f;
 	float flour_level = 0.0f;
@@ -40,6 +42,7 @@ public:
 	float get_flour_level() const { return flour_level; }
 	int get_grinds() const { return grinds; }
 
+	static ClipSamples synth_rumble();
 	static Ref<AudioStreamWAV> make_rumble();
 
 protected:

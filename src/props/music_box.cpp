@@ -78,25 +78,31 @@ std::vector<MusicBox::Note> MusicBox::compose() {
 	return notes;
 }
 
-Ref<AudioStreamWAV> MusicBox::make_tune_stream(int *r_note_count) {
+ClipSamples MusicBox::synth_tune() {
 	std::vector<float> mix(TUNE_FRAMES, 0.0f);
-	const std::vector<Note> notes = compose();
-	for (const Note &note : notes) {
-		const float w = static_cast<float>(Math_TAU) * note.frequency;
-		for (int k = 0; k < note.length && note.start + k < TUNE_FRAMES; k++) {
-			const float t = clip_time(k);
-			const float attack = std::fmin(std::fmax(t / 0.006f, 0.0f), 1.0f);
-			mix[note.start + k] += (std::sin(w * t) + 0.35f * std::sin(2.0f * w * t) + 0.12f * std::sin(3.0f * w * t)) * attack * std::exp(-4.5f * t) * 0.22f;
-		}
-	}
+	add_to_mix(mix, compose(), [](const Note &p_note, int p_k) {
+		const float w = static_cast<float>(Math_TAU) * p_note.frequency;
+		const float t = clip_time(p_k);
+		const float attack = std::fmin(std::fmax(t / 0.006f, 0.0f), 1.0f);
+		return (std::sin(w * t) + 0.35f * std::sin(2.0f * w * t) + 0.12f * std::sin(3.0f * w * t)) * attack * std::exp(-4.5f * t) * 0.22f;
+	});
+	return normalized_samples(mix, 0.72f, FADE_FRAMES);
+}
+
+Ref<AudioStreamWAV> MusicBox::make_tune_stream(int *r_note_count) {
 	if (r_note_count) {
-		*r_note_count = static_cast<int>(notes.size());
+		*r_note_count = static_cast<int>(compose().size());
 	}
-	return make_normalized_clip(mix, 0.72f, FADE_FRAMES, true);
+	return make_clip_stream(synth_tune(), true);
 }
 
 void MusicBox::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				tune_job.start(&MusicBox::synth_tune);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -160,7 +166,8 @@ void MusicBox::build() {
 	note_motes->set_emitting(false);
 	add_child(note_motes);
 
-	tune = make_tune_stream(&note_count);
+	note_count = static_cast<int>(compose().size());
+	tune = take_clip_stream(tune_job, &MusicBox::synth_tune, true);
 	voice = add_voice(this, "MusicVoice", tune, -11.0f, 28.0f);
 	voice->set_unit_size(9.0f);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -38,6 +39,8 @@ public:
 	CPUParticles3D *note_motes = nullptr;
 	AudioStreamPlayer3D *voice = nullptr;
 	Ref<AudioStreamWAV> tune;
+	// The tune's samples, begun when the box enters the tree.
+	ClipJob tune_job;
 	bool playing = false;
 	float crank_time = 0.0f;
 	int note_count = 0;
@@ -55,7 +58,8 @@ public:
 
 	// The tune's notes, drawn slot by slot from its fixed seed (rests are left out).
 	static std::vector<Note> compose();
-	// The looping stream of those notes.
+	// The samples of those notes, and their looping stream.
+	static ClipSamples synth_tune();
 	static Ref<AudioStreamWAV> make_tune_stream(int *r_note_count = nullptr);
 
 protected:

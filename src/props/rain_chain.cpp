@@ -78,6 +78,11 @@ void RainChain::_bind_methods() {
 
 void RainChain::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				trickle_job.start(&RainChain::synth_trickle);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -143,12 +148,12 @@ void RainChain::build_chain() {
 		age = 1.0f;
 	}
 
-	trickle_stream = make_trickle_sound();
+	trickle_stream = take_clip_stream(trickle_job, &RainChain::synth_trickle, true);
 	trickle_player = add_voice(this, "TrickleVoice", trickle_stream, -34.0f, 22.0f);
 	trickle_player->set_unit_size(6.0f);
 }
 
-Ref<AudioStreamWAV> RainChain::make_trickle_sound() {
+ClipSamples RainChain::synth_trickle() {
 	constexpr int DRIPS = 14;
 	constexpr int DRIP_SAMPLES = 2000;
 	constexpr int FADE_FROM = 86601;
@@ -188,16 +193,20 @@ Ref<AudioStreamWAV> RainChain::make_trickle_sound() {
 		peak = std::max(peak, std::fabs(s));
 	}
 	const float gain = 0.62f / peak;
-	PackedByteArray data = make_clip_data(TRICKLE_SAMPLES);
+	ClipSamples data = make_clip_samples(TRICKLE_SAMPLES);
 	for (int n = 0; n < TRICKLE_SAMPLES; n++) {
 		float v = samples[n] * gain;
 		// The last samples fade out so the loop closes without a click.
 		if (n >= FADE_FROM) {
 			v *= static_cast<float>(TRICKLE_SAMPLES - n) / 1600.0f;
 		}
-		write_clip_sample(data, n, sample_scaled_clamp(v, 32000.0f));
+		set_clip_sample(data, n, sample_scaled_clamp(v, 32000.0f));
 	}
-	return make_clip_stream(data, true);
+	return data;
+}
+
+Ref<AudioStreamWAV> RainChain::make_trickle_sound() {
+	return make_clip_stream(synth_trickle(), true);
 }
 
 void RainChain::start_ripple() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -48,6 +49,7 @@ public:
 	Ref<StandardMaterial3D> water_mat;
 	AudioStreamPlayer3D *trickle_player = nullptr;
 	Ref<AudioStreamWAV> trickle_stream;
+	ClipJob trickle_job;
 	NodeRef<SkyCycle> sky;
 	float clock = 0.0f;
 	float wet_level = 0.0f;
@@ -70,6 +72,7 @@ public:
 	bool get_trickle_playing() const;
 
 	// Four seconds of water running through the cups, with a few bright drips; loops whole.
+	static ClipSamples synth_trickle();
 	static Ref<AudioStreamWAV> make_trickle_sound();
 
 protected:

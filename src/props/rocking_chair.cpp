@@ -30,9 +30,9 @@ constexpr float HINT_SECONDS = 3.0f;
 
 } // namespace
 
-Ref<AudioStreamWAV> RockingChair::make_creak_clip() {
+ClipSamples RockingChair::synth_creak() {
 	float low = 0.0f;
-	return make_synth_clip(CREAK_FRAMES, [&low](int64_t p_i) {
+	return synth_samples(CREAK_FRAMES, [&low](int64_t p_i) {
 		const float t = clip_time(p_i);
 		const float n = lcg_index_noise(static_cast<uint32_t>(p_i));
 		low += (n - low) * 0.07f;
@@ -43,6 +43,10 @@ Ref<AudioStreamWAV> RockingChair::make_creak_clip() {
 		const float envelope = release < 0.0f ? 0.0f : std::min(t / 0.03f, 1.0f) * release;
 		return sample_scaled_clamp(s * envelope * 0.5f, 10000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> RockingChair::make_creak_clip() {
+	return make_clip_stream(synth_creak(), false);
 }
 
 void RockingChair::_build() {
@@ -77,7 +81,7 @@ void RockingChair::_build() {
 		add_toon_box(rocker, toon, Vector3(0.46f, 0.05f, 0.035f), Vector3(0, 0.68f + 0.15f * static_cast<float>(i), -0.225f), MID_WOOD);
 	}
 
-	creak_stream = make_creak_clip();
+	creak_stream = take_clip_stream(creak_job, &RockingChair::synth_creak, false);
 	creak_player = add_voice(this, "ChairCreak", creak_stream, -21.0f, 18.0f);
 }
 
@@ -161,6 +165,11 @@ void RockingChair::_bind_methods() {
 
 void RockingChair::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				creak_job.start(&RockingChair::synth_creak);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/seat.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -28,8 +29,10 @@ public:
 	float creak_timer = 2.0f;
 	AudioStreamPlayer3D *creak_player = nullptr;
 	Ref<AudioStreamWAV> creak_stream;
+	ClipJob creak_job;
 
 	// The creak clip, the same on every run.
+	static ClipSamples synth_creak();
 	static Ref<AudioStreamWAV> make_creak_clip();
 
 private:

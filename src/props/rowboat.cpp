@@ -24,6 +24,12 @@ void Rowboat::_bind_methods() {
 
 void Rowboat::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				oar_splash_job.start(&Rowboat::synth_oar_splash);
+				hull_lap_job.start(&Rowboat::synth_hull_lap);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -34,7 +40,7 @@ void Rowboat::_notification(int p_what) {
 			build_boat();
 			sky.set(find_sibling<Node>(this, "SkyCycle"));
 			build_hull_lap();
-			oar_splash_stream = make_oar_splash_stream();
+			oar_splash_stream = take_clip_stream(oar_splash_job, &Rowboat::synth_oar_splash, false);
 			if (oar_splash_stream.is_valid() && hull) {
 				oar_splash_player = add_voice(hull, "OarSplash", oar_splash_stream, -13.0f, 20.0f);
 			}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -65,6 +66,7 @@ public:
 	CPUParticles3D *oar_drip = nullptr;
 	AudioStreamPlayer3D *hull_lap_player = nullptr;
 	Ref<AudioStreamWAV> hull_lap_stream;
+	ClipJob hull_lap_job;
 	// Phase of the oar stroke; runs every physics frame, also at rest. The rower leans with it.
 	float oar_phase = 0.0f;
 	CPUParticles3D *dock_rain_splash = nullptr;
@@ -83,6 +85,7 @@ public:
 	// The dock is added to the parent by a deferred call; its rain props wait for it.
 	bool dock_props_built = false;
 	Ref<AudioStreamWAV> oar_splash_stream;
+	ClipJob oar_splash_job;
 	float stroke_timer = 0.0f;
 	// Side of the next splash; flipped before each one, so the first is on the left.
 	int32_t oar_side = 1;
@@ -146,8 +149,11 @@ public:
 	// One physics frame of the boat's life.
 	void physics_step(float p_dt);
 
+	static ClipSamples synth_oar_splash();
 	static Ref<AudioStreamWAV> make_oar_splash_stream();
+	static ClipSamples synth_hull_lap();
 	static Ref<AudioStreamWAV> make_hull_lap_stream();
+	static ClipSamples synth_rain_patter();
 	static Ref<AudioStreamWAV> make_rain_patter_stream();
 };
 

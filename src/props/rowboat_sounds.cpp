@@ -22,10 +22,10 @@ std::mt19937 &splash_pitch_rng() {
 
 } // namespace
 
-Ref<AudioStreamWAV> Rowboat::make_oar_splash_stream() {
+ClipSamples Rowboat::synth_oar_splash() {
 	std::mt19937 rng(616161);
 	float noise = 0.0f;
-	return make_synth_clip(SPLASH_FRAMES, [&](int64_t p_i) {
+	return synth_samples(SPLASH_FRAMES, [&](int64_t p_i) {
 		const float t = clip_time(p_i);
 		const float attack = std::clamp(t / 0.008f, 0.0f, 1.0f);
 		const float envelope = attack * std::exp(-16.0f * t);
@@ -36,8 +36,12 @@ Ref<AudioStreamWAV> Rowboat::make_oar_splash_stream() {
 	});
 }
 
-Ref<AudioStreamWAV> Rowboat::make_hull_lap_stream() {
-	PackedByteArray data = make_clip_data(LAP_FRAMES);
+Ref<AudioStreamWAV> Rowboat::make_oar_splash_stream() {
+	return make_clip_stream(synth_oar_splash(), false);
+}
+
+ClipSamples Rowboat::synth_hull_lap() {
+	ClipSamples data = make_clip_samples(LAP_FRAMES);
 	float lap = 0.0f;
 	for (int i = 0; i < LAP_FRAMES; i++) {
 		lap += 0.035f * (index_noise(uint32_t(i)) - lap);
@@ -49,12 +53,16 @@ Ref<AudioStreamWAV> Rowboat::make_hull_lap_stream() {
 		} else if (i > LAP_FRAMES - 1500) {
 			c *= float(LAP_FRAMES - i) / 1500.0f;
 		}
-		write_clip_sample(data, i, sample_scaled_clamp(c, 9000.0f));
+		set_clip_sample(data, i, sample_scaled_clamp(c, 9000.0f));
 	}
-	return make_clip_stream(data, true);
+	return data;
 }
 
-Ref<AudioStreamWAV> Rowboat::make_rain_patter_stream() {
+Ref<AudioStreamWAV> Rowboat::make_hull_lap_stream() {
+	return make_clip_stream(synth_hull_lap(), true);
+}
+
+ClipSamples Rowboat::synth_rain_patter() {
 	std::mt19937 rng(929292);
 	std::vector<float> drops(PATTER_FRAMES, 0.0f);
 	for (int d = 0; d < 70; d++) {
@@ -64,20 +72,24 @@ Ref<AudioStreamWAV> Rowboat::make_rain_patter_stream() {
 			drops[size_t(start + k)] += amplitude * std::exp(-float(k) / 65.0f) * (k % 2 == 0 ? 1.0f : -0.55f);
 		}
 	}
-	PackedByteArray data = make_clip_data(PATTER_FRAMES);
+	ClipSamples data = make_clip_samples(PATTER_FRAMES);
 	float hiss = 0.0f;
 	for (int i = 0; i < PATTER_FRAMES; i++) {
 		const float t = clip_time(i);
 		hiss += 0.08f * (rand_range(rng, -0.5f, 0.5f) - hiss);
 		const float s = 0.35f * drops[size_t(i)] + 0.55f * hiss;
 		const float fade = std::clamp(std::min(t / 0.04f, (3.0f - t) / 0.04f), 0.0f, 1.0f);
-		write_clip_sample(data, i, sample_scaled_clamp(s * fade, 14000.0f));
+		set_clip_sample(data, i, sample_scaled_clamp(s * fade, 14000.0f));
 	}
-	return make_clip_stream(data, true);
+	return data;
+}
+
+Ref<AudioStreamWAV> Rowboat::make_rain_patter_stream() {
+	return make_clip_stream(synth_rain_patter(), true);
 }
 
 void Rowboat::build_hull_lap() {
-	hull_lap_stream = make_hull_lap_stream();
+	hull_lap_stream = take_clip_stream(hull_lap_job, &Rowboat::synth_hull_lap, true);
 	hull_lap_player = add_voice(hull ? static_cast<Node *>(hull) : this, "HullLap", hull_lap_stream, -50.0f, 16.0f);
 }
 

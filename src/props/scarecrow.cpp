@@ -60,11 +60,11 @@ float Scarecrow::caw_pitch_for(int p_adjust_count) {
 	return 0.92f + 0.03f * static_cast<float>(std::max(p_adjust_count, 0) % 5);
 }
 
-Ref<AudioStreamWAV> Scarecrow::make_caw_sound() {
+ClipSamples Scarecrow::synth_caw() {
 	std::mt19937 rng(CAW_SEED);
 	float phase = 0.0f;
 	const float tau = static_cast<float>(Math_TAU);
-	return make_synth_clip(CAW_FRAMES, [&rng, &phase, tau](int64_t p_frame) {
+	return synth_samples(CAW_FRAMES, [&rng, &phase, tau](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		const float u = rand_unit(rng);
 		phase += tau * (760.0f - 260.0f * t / 0.42f) / static_cast<float>(CLIP_MIX_RATE);
@@ -75,8 +75,17 @@ Ref<AudioStreamWAV> Scarecrow::make_caw_sound() {
 	});
 }
 
+Ref<AudioStreamWAV> Scarecrow::make_caw_sound() {
+	return make_clip_stream(synth_caw(), false);
+}
+
 void Scarecrow::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				caw_job.start(&Scarecrow::synth_caw);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -160,7 +169,7 @@ void Scarecrow::build() {
 		crows[i] = add_crow(shader, i);
 	}
 
-	caw_stream = make_caw_sound();
+	caw_stream = take_clip_stream(caw_job, &Scarecrow::synth_caw, false);
 	caw_player = add_voice(this, "CawVoice", caw_stream, -9.0f, 26.0f);
 }
 

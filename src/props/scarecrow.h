@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -37,6 +38,7 @@ public:
 	CPUParticles3D *straw_bits = nullptr;
 	AudioStreamPlayer3D *caw_player = nullptr;
 	Ref<AudioStreamWAV> caw_stream;
+	ClipJob caw_job;
 	NodeRef<SkyCycle> sky;
 	float anim_time = 0.0f;
 	// Far enough in the past that the first caw check is free to fire.
@@ -61,6 +63,7 @@ public:
 	static float caw_interval_for(int p_adjust_count);
 	static float caw_pitch_for(int p_adjust_count);
 	// A rough caw gliding from 760 Hz down to 500 Hz over 0.42 s.
+	static ClipSamples synth_caw();
 	static Ref<AudioStreamWAV> make_caw_sound();
 
 protected:

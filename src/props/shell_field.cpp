@@ -61,12 +61,17 @@ void ShellField::_bind_methods() {
 
 void ShellField::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				chime_job.start(&ShellField::synth_chime);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
 			}
 			terrain = find_terrain(this, Lookup::SIBLING, true);
-			chime_stream = make_chime_sound();
+			chime_stream = take_clip_stream(chime_job, &ShellField::synth_chime, false);
 			pickup_player = add_voice(this, "ShellChime", chime_stream, -8.0f, 22.0f);
 			spawn_shells();
 			set_process(true);
@@ -283,8 +288,8 @@ void ShellField::advance(float p_delta) {
 	ring_timer = 8.0f + 0.009f * float(rand_mod(rng, 900));
 }
 
-Ref<AudioStreamWAV> ShellField::make_chime_sound() {
-	return make_synth_clip(CHIME_FRAMES, [](int64_t p_i) {
+ClipSamples ShellField::synth_chime() {
+	return synth_samples(CHIME_FRAMES, [](int64_t p_i) {
 		const float t = clip_time(p_i);
 		const float e1 = std::exp(-5.5f * t);
 		const float e2 = t > 0.13f ? std::exp(-5.5f * (t - 0.13f)) : 0.0f;
@@ -293,6 +298,10 @@ Ref<AudioStreamWAV> ShellField::make_chime_sound() {
 		const float v = (0.5f * std::sin(8284.38f * t) * e1 + 0.38f * std::sin(12412.433f * t) * e2 + 0.1f * std::sin(16568.76f * t) * e1) * attack;
 		return sample_scaled_clamp(v, 15000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> ShellField::make_chime_sound() {
+	return make_clip_stream(synth_chime(), false);
 }
 
 } // namespace godot

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/clips.h"
+
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
@@ -41,6 +43,7 @@ public:
 	AudioStreamPlayer3D *pickup_player = nullptr;
 	// Shared by the pickup and the reward's voice.
 	Ref<AudioStreamWAV> chime_stream;
+	ClipJob chime_job;
 	CanvasLayer *hud_layer = nullptr;
 	// Null until the counter is built.
 	Label *counter_label = nullptr;
@@ -70,6 +73,7 @@ public:
 	void build_reward_chime();
 	// One frame: the reward sways and now and then rings.
 	void advance(float p_delta);
+	static ClipSamples synth_chime();
 	static Ref<AudioStreamWAV> make_chime_sound();
 };
 

@@ -50,9 +50,9 @@ bool Snowman::get_puff_emitting() const {
 	return puff != nullptr && puff->is_emitting();
 }
 
-Ref<AudioStreamWAV> Snowman::make_crunch_sound() {
+ClipSamples Snowman::synth_crunch() {
 	float low = 0.0f;
-	return make_synth_clip(CRUNCH_FRAMES, [&low](int64_t p_frame) {
+	return synth_samples(CRUNCH_FRAMES, [&low](int64_t p_frame) {
 		const float w = lcg_index_noise(static_cast<uint32_t>(p_frame));
 		low += 0.22f * (w - low);
 		const float t = clip_time(p_frame);
@@ -62,8 +62,17 @@ Ref<AudioStreamWAV> Snowman::make_crunch_sound() {
 	});
 }
 
+Ref<AudioStreamWAV> Snowman::make_crunch_sound() {
+	return make_clip_stream(synth_crunch(), false);
+}
+
 void Snowman::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				crunch_job.start(&Snowman::synth_crunch);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -75,7 +84,7 @@ void Snowman::_notification(int p_what) {
 			}
 			add_to_group("interactables");
 			build();
-			crunch_stream = make_crunch_sound();
+			crunch_stream = take_clip_stream(crunch_job, &Snowman::synth_crunch, false);
 			crunch_voice = add_voice(this, "SnowCrunch", crunch_stream, -14.0f, 16.0f);
 			set_process(true);
 		} break;

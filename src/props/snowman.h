@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -35,6 +36,7 @@ public:
 	CPUParticles3D *puff = nullptr;
 	AudioStreamPlayer3D *crunch_voice = nullptr;
 	Ref<AudioStreamWAV> crunch_stream;
+	ClipJob crunch_job;
 	float clock = 0.0f;
 	float build_time = 0.0f;
 	// Never both true.
@@ -53,6 +55,7 @@ public:
 	bool get_puff_emitting() const;
 
 	// The crunch of a pat: noise from the sample index, less half its low-passed part, under a fast decay.
+	static ClipSamples synth_crunch();
 	static Ref<AudioStreamWAV> make_crunch_sound();
 
 protected:

@@ -29,21 +29,30 @@ Vector3 Sprinkler::get_interact_pos() const {
 	return get_global_position() + Vector3(0, 0.5f, 0);
 }
 
-Ref<AudioStreamWAV> Sprinkler::make_spray_sound() {
+ClipSamples Sprinkler::synth_spray() {
 	std::mt19937 rng(SPRAY_SEED);
 	float low = 0.0f;
-	PackedByteArray data = make_clip_data(SPRAY_FRAMES);
+	ClipSamples data = make_clip_samples(SPRAY_FRAMES);
 	for (int64_t j = 0; j < SPRAY_FRAMES; j++) {
 		const float c = rand_unit(rng) - 0.5f;
 		low += 0.25f * (c - low);
 		const float s = (0.7f + 0.3f * std::sin(12.0f * clip_time(j))) * 0.5f * (c - low);
-		write_clip_sample(data, j, sample_unit_clamp(s, 18000.0f));
+		set_clip_sample(data, j, sample_unit_clamp(s, 18000.0f));
 	}
-	return make_clip_stream(data, true);
+	return data;
+}
+
+Ref<AudioStreamWAV> Sprinkler::make_spray_sound() {
+	return make_clip_stream(synth_spray(), true);
 }
 
 void Sprinkler::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				spray_job.start(&Sprinkler::synth_spray);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -96,7 +105,7 @@ void Sprinkler::build() {
 	spray->set_emitting(false);
 	add_child(spray);
 
-	spray_stream = make_spray_sound();
+	spray_stream = take_clip_stream(spray_job, &Sprinkler::synth_spray, true);
 	spray_voice = add_voice(this, "SprayVoice", spray_stream, -15.0f, 18.0f);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -27,6 +28,7 @@ public:
 	CPUParticles3D *spray = nullptr;
 	AudioStreamPlayer3D *spray_voice = nullptr;
 	Ref<AudioStreamWAV> spray_stream;
+	ClipJob spray_job;
 	bool on = false;
 	float run_time = 0.0f;
 	int uses = 0;
@@ -41,6 +43,7 @@ public:
 	int get_uses() const { return uses; }
 
 	// Two seconds of hiss (noise less its low-passed part) swelling about twice a second, looping whole.
+	static ClipSamples synth_spray();
 	static Ref<AudioStreamWAV> make_spray_sound();
 
 protected:

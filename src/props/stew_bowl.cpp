@@ -76,11 +76,11 @@ Vector3 StewBowl::get_interact_pos() const {
 	return get_global_position() + Vector3(0, 0.55f, 0);
 }
 
-Ref<AudioStreamWAV> StewBowl::make_sip() {
+ClipSamples StewBowl::synth_sip() {
 	std::mt19937 noise(SIP_SEED);
 	float phase = 0.0f;
 	float murmur = 0.0f;
-	return make_synth_clip(SIP_FRAMES, [&](int64_t p_frame) {
+	return synth_samples(SIP_FRAMES, [&](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		const float envelope = std::fmin(t / 0.01f, 1.0f) * std::exp(-9.0f * t);
 		phase += static_cast<float>(Math_TAU) * (190.0f - 70.0f * t / 0.35f) / static_cast<float>(CLIP_MIX_RATE);
@@ -89,8 +89,17 @@ Ref<AudioStreamWAV> StewBowl::make_sip() {
 	});
 }
 
+Ref<AudioStreamWAV> StewBowl::make_sip() {
+	return make_clip_stream(synth_sip(), false);
+}
+
 void StewBowl::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				sip_job.start(&StewBowl::synth_sip);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -137,7 +146,7 @@ void StewBowl::build() {
 	sip_puff = add_steam(this, "SipPuff", puff, 8, 0.9, 32.0f, Vector3(0, 0.12f, 0), 0.1f, 0.24f);
 	sip_puff->set_one_shot(true);
 
-	sip_stream = make_sip();
+	sip_stream = take_clip_stream(sip_job, &StewBowl::synth_sip, false);
 	sip_voice = add_voice(this, "SipVoice", sip_stream, -9.0f, 10.0f);
 	show_stack();
 }

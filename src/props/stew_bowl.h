@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -30,6 +31,7 @@ public:
 	CPUParticles3D *sip_puff = nullptr;
 	AudioStreamPlayer3D *sip_voice = nullptr;
 	Ref<AudioStreamWAV> sip_stream;
+	ClipJob sip_job;
 	NodeRef<Node3D> player;
 	bool holding = false;
 	int bowls_left = STACK;
@@ -49,6 +51,7 @@ public:
 	bool get_held_visible() const { return held_bowl && held_bowl->is_visible(); }
 	bool get_sip_ready() const { return sip_stream.is_valid(); }
 
+	static ClipSamples synth_sip();
 	static Ref<AudioStreamWAV> make_sip();
 
 protected:

@@ -57,10 +57,10 @@ Vector3 StewPot::get_interact_pos() const {
 	return get_global_position() + Vector3(0, 0.35f, 0);
 }
 
-Ref<AudioStreamWAV> StewPot::make_stir() {
+ClipSamples StewPot::synth_stir() {
 	float low = 0.0f;
 	const float tau = static_cast<float>(Math_TAU);
-	return make_synth_clip(STIR_FRAMES, [&low, tau](int64_t p_frame) {
+	return synth_samples(STIR_FRAMES, [&low, tau](int64_t p_frame) {
 		const float t = clip_time(p_frame);
 		const uint32_t i = static_cast<uint32_t>(p_frame);
 		const float n = static_cast<float>((20077u * i + 12345u) % 32768u) / 32767.0f - 0.5f;
@@ -72,8 +72,17 @@ Ref<AudioStreamWAV> StewPot::make_stir() {
 	});
 }
 
+Ref<AudioStreamWAV> StewPot::make_stir() {
+	return make_clip_stream(synth_stir(), false);
+}
+
 void StewPot::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				stir_job.start(&StewPot::synth_stir);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -82,7 +91,7 @@ void StewPot::_notification(int p_what) {
 			snap_to_terrain(this, terrain.get(), 0.02f);
 			add_to_group("interactables");
 			build();
-			stir_stream = make_stir();
+			stir_stream = take_clip_stream(stir_job, &StewPot::synth_stir, false);
 			stir_voice = add_voice(this, "StirVoice", stir_stream, -15.0f, 16.0f);
 			set_process(true);
 		} break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -29,6 +30,7 @@ public:
 	CPUParticles3D *bubbles = nullptr;
 	AudioStreamPlayer3D *stir_voice = nullptr;
 	Ref<AudioStreamWAV> stir_stream;
+	ClipJob stir_job;
 	float stir_time = 0.0f;
 
 	String get_prompt() const override;
@@ -41,6 +43,7 @@ public:
 	bool get_steam_emitting() const { return steam && steam->is_emitting(); }
 	bool get_stir_ready() const { return stir_stream.is_valid(); }
 
+	static ClipSamples synth_stir();
 	static Ref<AudioStreamWAV> make_stir();
 
 protected:

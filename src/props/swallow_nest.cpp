@@ -29,10 +29,10 @@ Vector3 chick_home(int p_index) {
 
 } // namespace
 
-Ref<AudioStreamWAV> SwallowNest::make_chirp_clip() {
+ClipSamples SwallowNest::synth_chirp() {
 	std::mt19937 rng(8842u);
 	float phase = 0.0f;
-	return make_synth_clip(CHIRP_FRAMES, [&rng, &phase](int64_t p_i) {
+	return synth_samples(CHIRP_FRAMES, [&rng, &phase](int64_t p_i) {
 		const float t = clip_time(p_i);
 		const float f = 2600.0f + 900.0f * std::sin(70.0f * t);
 		phase += 2.0f * PI_F * f / static_cast<float>(CLIP_MIX_RATE);
@@ -41,6 +41,10 @@ Ref<AudioStreamWAV> SwallowNest::make_chirp_clip() {
 		const float scaled = std::clamp(value * 24000.0f, -24000.0f, 24000.0f);
 		return static_cast<int16_t>(scaled);
 	});
+}
+
+Ref<AudioStreamWAV> SwallowNest::make_chirp_clip() {
+	return make_clip_stream(synth_chirp(), false);
 }
 
 float SwallowNest::visit_interval(int p_visits) {
@@ -146,7 +150,7 @@ void SwallowNest::_build() {
 		wings[s][1] = add_toon_box(swallow, toon, Vector3(0.16f, 0.012f, 0.07f), Vector3(0.09f, 0.02f, 0), SWALLOW_WING);
 	}
 
-	chirp_stream = make_chirp_clip();
+	chirp_stream = take_clip_stream(chirp_job, &SwallowNest::synth_chirp, false);
 	chirp_player = add_voice(this, "ChirpVoice", chirp_stream, -10.0f, 24.0f);
 }
 
@@ -159,6 +163,11 @@ void SwallowNest::_bind_methods() {
 
 void SwallowNest::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				chirp_job.start(&SwallowNest::synth_chirp);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;

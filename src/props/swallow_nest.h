@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -30,6 +31,7 @@ public:
 	NodeRef<SkyCycle> sky;
 	AudioStreamPlayer3D *chirp_player = nullptr;
 	Ref<AudioStreamWAV> chirp_stream;
+	ClipJob chirp_job;
 	float clock = 0.0f;
 	float visit_timer = 4.0f;
 	float feed_timer = 0.0f;
@@ -39,6 +41,7 @@ public:
 	bool rain_hide = false;
 
 	// The chirp, the same on every run.
+	static ClipSamples synth_chirp();
 	static Ref<AudioStreamWAV> make_chirp_clip();
 	// Seconds from one visit's start to the next, 6 to 8.999, after p_visits completed visits.
 	static float visit_interval(int p_visits);

@@ -38,9 +38,9 @@ constexpr float HINT_SECONDS = 3.0f;
 
 } // namespace
 
-Ref<AudioStreamWAV> SwingSet::make_creak_clip() {
+ClipSamples SwingSet::synth_creak() {
 	float low = 0.0f;
-	return make_synth_clip(CREAK_FRAMES, [&low](int64_t p_i) {
+	return synth_samples(CREAK_FRAMES, [&low](int64_t p_i) {
 		const float t = clip_time(p_i);
 		const float n = lcg_index_noise(static_cast<uint32_t>(p_i));
 		low += (n - low) * 0.08f;
@@ -51,6 +51,10 @@ Ref<AudioStreamWAV> SwingSet::make_creak_clip() {
 		const float envelope = release < 0.0f ? 0.0f : std::min(t / 0.03f, 1.0f) * release;
 		return sample_scaled_clamp(s * envelope * 0.5f, 10000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> SwingSet::make_creak_clip() {
+	return make_clip_stream(synth_creak(), false);
 }
 
 void SwingSet::_build() {
@@ -94,7 +98,7 @@ void SwingSet::_build() {
 
 	_build_glows();
 
-	creak_stream = make_creak_clip();
+	creak_stream = take_clip_stream(creak_job, &SwingSet::synth_creak, false);
 	creak_player = add_voice(this, "SwingCreak", creak_stream, -19.0f, 22.0f);
 }
 
@@ -248,6 +252,11 @@ void SwingSet::_bind_methods() {
 
 void SwingSet::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				creak_job.start(&SwingSet::synth_creak);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 #include "kit/seat.h"
 
@@ -37,12 +38,14 @@ public:
 	float creak_timer = 1.6f;
 	AudioStreamPlayer3D *creak_player = nullptr;
 	Ref<AudioStreamWAV> creak_stream;
+	ClipJob creak_job;
 	NodeRef<SkyCycle> sky;
 	MeshInstance3D *glows[GLOW_COUNT] = {};
 	Ref<StandardMaterial3D> glow_material;
 	float clock = 0.0f;
 
 	// The creak clip, the same on every run.
+	static ClipSamples synth_creak();
 	static Ref<AudioStreamWAV> make_creak_clip();
 
 private:

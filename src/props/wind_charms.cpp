@@ -32,9 +32,9 @@ Vector3 garland_point(int p_j) {
 
 } // namespace
 
-Ref<AudioStreamWAV> WindCharms::make_chime_clip() {
+ClipSamples WindCharms::synth_chime() {
 	const float partials[] = { 1318.5f, 1568.0f, 1760.0f, 1975.5f, 2349.3f };
-	return make_synth_clip(CHIME_FRAMES, [&partials](int64_t p_i) {
+	return synth_samples(CHIME_FRAMES, [&partials](int64_t p_i) {
 		const float t = clip_time(p_i);
 		float sum = 0.0f;
 		for (int j = 0; j < 5; j++) {
@@ -48,6 +48,10 @@ Ref<AudioStreamWAV> WindCharms::make_chime_clip() {
 		}
 		return sample_scaled_clamp(sum, 14000.0f);
 	});
+}
+
+Ref<AudioStreamWAV> WindCharms::make_chime_clip() {
+	return make_clip_stream(synth_chime(), false);
 }
 
 float WindCharms::get_vane_rotation() const {
@@ -189,6 +193,11 @@ void WindCharms::_bind_methods() {
 
 void WindCharms::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				chime_job.start(&WindCharms::synth_chime);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -197,7 +206,7 @@ void WindCharms::_notification(int p_what) {
 			if (Node3D *homestead = find_sibling<Node3D>(this, "Homestead")) {
 				_build(homestead);
 			}
-			chime_stream = make_chime_clip();
+			chime_stream = take_clip_stream(chime_job, &WindCharms::synth_chime, false);
 			chime_voice = add_voice(this, "WindChimeVoice", chime_stream, -22.0f, 28.0f);
 			set_process(true);
 		} break;

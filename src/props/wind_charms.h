@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_wav.hpp>
@@ -40,6 +41,7 @@ public:
 	Ref<StandardMaterial3D> bulb_material;
 	AudioStreamPlayer3D *chime_voice = nullptr;
 	Ref<AudioStreamWAV> chime_stream;
+	ClipJob chime_job;
 	float clock = 0.0f;
 	float vane_target = 0.3f;
 	float wind = 0.3f;
@@ -47,6 +49,7 @@ public:
 	std::mt19937 rng{ 20261231u };
 
 	// The five-note chime, the same on every run.
+	static ClipSamples synth_chime();
 	static Ref<AudioStreamWAV> make_chime_clip();
 
 	float get_wind() const { return wind; }

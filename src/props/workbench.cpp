@@ -34,10 +34,10 @@ Vector3 Workbench::get_interact_pos() const {
 	return get_global_position() + Vector3(0, 0.95f, 0);
 }
 
-Ref<AudioStreamWAV> Workbench::make_plane_sound() {
+ClipSamples Workbench::synth_plane() {
 	std::mt19937 rng(PLANE_SEED);
 	float low = 0.0f;
-	return make_synth_clip(PLANE_FRAMES, [&rng, &low](int64_t p_frame) {
+	return synth_samples(PLANE_FRAMES, [&rng, &low](int64_t p_frame) {
 		const float w = rand_unit(rng) - 0.5f;
 		low += 0.18f * (w - low);
 		const float t = clip_time(p_frame);
@@ -46,8 +46,17 @@ Ref<AudioStreamWAV> Workbench::make_plane_sound() {
 	});
 }
 
+Ref<AudioStreamWAV> Workbench::make_plane_sound() {
+	return make_clip_stream(synth_plane(), false);
+}
+
 void Workbench::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				plane_job.start(&Workbench::synth_plane);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;
@@ -106,7 +115,7 @@ void Workbench::build() {
 	snow_cap = add_toon_box(this, shader, Vector3(1.72f, 0.03f, 0.64f), Vector3(0, 0.975f, 0), Color(0.94f, 0.96f, 0.98f));
 	snow_cap->set_visible(false);
 
-	plane_sound = make_plane_sound();
+	plane_sound = take_clip_stream(plane_job, &Workbench::synth_plane, false);
 	plane_player = memnew(AudioStreamPlayer3D);
 	plane_player->set_stream(plane_sound);
 	plane_player->set_unit_size(3.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactables/interactable.h"
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -28,6 +29,7 @@ public:
 	MeshInstance3D *snow_cap = nullptr;
 	AudioStreamPlayer3D *plane_player = nullptr;
 	Ref<AudioStreamWAV> plane_sound;
+	ClipJob plane_job;
 	NodeRef<SkyCycle> sky;
 	// Time left of the stroke; the bench is working while it is above 0.
 	float work_timer = 0.0f;
@@ -44,6 +46,7 @@ public:
 	bool is_working() const { return work_timer > 0.0f; }
 
 	// Half a second of noise less its low-passed part, fluttering at 3.5 Hz under a half-sine.
+	static ClipSamples synth_plane();
 	static Ref<AudioStreamWAV> make_plane_sound();
 
 protected:

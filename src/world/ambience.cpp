@@ -45,25 +45,48 @@ AudioStreamPlayer *Ambience::_add_player(const char *p_name, const Ref<AudioStre
 	return player;
 }
 
+void Ambience::start_clips() {
+	if (!optional_sound_exists(audio_asset_path("wind_breeze.mp3"))) {
+		wind_job.start([]() { return synth_wind(false); });
+	}
+	windsnow_job.start([]() { return synth_wind(true); });
+	if (!optional_sound_exists(audio_asset_path("rain_gentle.mp3"))) {
+		rain_job.start(&Ambience::synth_rain);
+	}
+	cricket_job.start(&Ambience::synth_cricket);
+	calls_job.start([start = rng]() { return synth_calls(start); });
+	if (!optional_sound_exists(audio_asset_path("water_lap.mp3"))) {
+		lap_job.start(&Ambience::synth_water_lap);
+	}
+}
+
 void Ambience::build() {
 	wind_stream = load_looping("wind_breeze.mp3");
 	if (wind_stream.is_null()) {
-		wind_stream = make_wind(false);
+		wind_stream = take_clip_stream(
+				wind_job, []() { return synth_wind(false); }, true);
 	}
-	windsnow_stream = make_wind(true);
+	windsnow_stream = take_clip_stream(
+			windsnow_job, []() { return synth_wind(true); }, true);
 	rain_stream = load_looping("rain_gentle.mp3");
 	if (rain_stream.is_null()) {
-		rain_stream = make_rain();
+		rain_stream = take_clip_stream(rain_job, &Ambience::synth_rain, true);
 	}
-	cricket_stream = make_cricket();
-	loon_stream = make_loon();
-	owl_stream = make_owl();
-	gull_stream = make_gull();
+	cricket_stream = take_clip_stream(cricket_job, &Ambience::synth_cricket, false);
+	const CallClips calls = calls_job.take([start = rng]() { return synth_calls(start); });
+	rng = calls.rng;
+	loon_stream = make_clip_stream(calls.loon, false);
+	owl_stream = make_clip_stream(calls.owl, false);
+	gull_stream = make_clip_stream(calls.gull, false);
 	birds_stream = load_looping("birds_morning.mp3");
 	lap_stream = load_looping("water_lap.mp3");
 	if (lap_stream.is_null()) {
-		lap_stream = make_water_lap();
+		lap_stream = take_clip_stream(lap_job, &Ambience::synth_water_lap, true);
 	}
+	// A loop whose file turned up after the node entered the tree has a job nobody needs.
+	wind_job.forget();
+	rain_job.forget();
+	lap_job.forget();
 	fire_stream = load_looping("cabin_fireplace_loop.wav");
 	if (fire_stream.is_null()) {
 		UtilityFunctions::push_warning(String::utf8("Ambience: 缺少 assets/audio/cabin_fireplace_loop.wav（用 tools/make_fireplace_loop.py 生成），退回原始 cabin_fireplace.mp3 ——它 RMS 只有 -50.8dB，基本听不见。"));
@@ -275,6 +298,11 @@ void Ambience::set_sky_cycle_path(const NodePath &p_path) {
 
 void Ambience::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				start_clips();
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;

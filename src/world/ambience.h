@@ -7,6 +7,7 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/node_path.hpp>
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <cstdint>
@@ -99,6 +100,22 @@ public:
 	// Call timing and pitches, and the dither of the synthesised calls (drawn first, at READY).
 	std::mt19937 rng{ 2026 };
 
+	// The three calls as READY makes them from rng, and rng after them.
+	struct CallClips {
+		ClipSamples loon;
+		ClipSamples owl;
+		ClipSamples gull;
+		std::mt19937 rng;
+	};
+	// The synthesised sounds READY needs, begun as the node enters the tree (the loops only when their
+	// files are not there).
+	ClipJob wind_job;
+	ClipJob windsnow_job;
+	ClipJob rain_job;
+	ClipJob cricket_job;
+	ClipJob lap_job;
+	BackgroundJob<CallClips> calls_job;
+
 private:
 	AudioStreamPlayer *_add_player(const char *p_name, const Ref<AudioStream> &p_stream, float p_volume_db);
 	void _apply_layer(int p_layer, AudioStreamPlayer *p_player, float p_level);
@@ -111,12 +128,23 @@ protected:
 	void _notification(int p_what);
 
 public:
+	// Starts the synthesised sounds build will need, as the node enters the tree.
+	void start_clips();
 	// Built once at READY: the streams in a fixed order (the calls draw from rng), then the players.
 	void build();
 	// One frame of the mix.
 	void mix(float p_delta);
 
-	// The synthesised sounds (looping ones with forward loop points over the whole clip).
+	// The synthesised sounds (looping ones with forward loop points over the whole clip): their samples,
+	// and their streams.
+	static ClipSamples synth_wind(bool p_snowy);
+	static ClipSamples synth_rain();
+	static ClipSamples synth_water_lap();
+	static ClipSamples synth_cricket();
+	static ClipSamples synth_owl(std::mt19937 &r_rng);
+	static ClipSamples synth_loon(std::mt19937 &r_rng);
+	static ClipSamples synth_gull(std::mt19937 &r_rng);
+	static CallClips synth_calls(std::mt19937 p_rng);
 	static Ref<AudioStreamWAV> make_wind(bool p_snowy);
 	static Ref<AudioStreamWAV> make_rain();
 	static Ref<AudioStreamWAV> make_water_lap();

@@ -8,6 +8,7 @@
 
 #include <godot_cpp/core/math.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -37,12 +38,12 @@ std::vector<float> close_loop(const std::vector<float> &p_buf, int p_frames, int
 	return out;
 }
 
-Ref<AudioStreamWAV> loop_stream(const std::vector<float> &p_samples, float p_scale) {
-	PackedByteArray data = make_clip_data(int64_t(p_samples.size()));
+ClipSamples loop_samples(const std::vector<float> &p_samples, float p_scale) {
+	ClipSamples samples(p_samples.size());
 	for (size_t i = 0; i < p_samples.size(); i++) {
-		write_clip_sample(data, int64_t(i), sample_full_scale(p_samples[i] * p_scale));
+		samples[i] = sample_full_scale(p_samples[i] * p_scale);
 	}
-	return make_clip_stream(data, true);
+	return samples;
 }
 
 // One voice of a call, sung once per sweep: its pitch falls by drop over the sweep's length and wobbles
@@ -82,15 +83,15 @@ float sing(const CallVoice &p_voice, const Sweep (&p_sweeps)[N], float p_t) {
 
 // A call: its sweeps at each sample plus the dither (u − 0.5)·width, u one draw per sample.
 template <size_t N>
-Ref<AudioStreamWAV> call_stream(std::mt19937 &r_rng, int p_frames, float p_dither_width, float p_gain, const CallVoice &p_voice, const Sweep (&p_sweeps)[N]) {
-	PackedByteArray data = make_clip_data(p_frames);
+ClipSamples call_samples(std::mt19937 &r_rng, int p_frames, float p_dither_width, float p_gain, const CallVoice &p_voice, const Sweep (&p_sweeps)[N]) {
+	ClipSamples samples(size_t(std::max(p_frames, 0)));
 	for (int i = 0; i < p_frames; i++) {
 		const float t = float(i) / RATE;
 		const float v = sing(p_voice, p_sweeps, t);
 		const float dither = (rand_unit(r_rng) - 0.5f) * p_dither_width;
-		write_clip_sample(data, i, sample_scaled_clamp(v + dither, p_gain));
+		samples[size_t(i)] = sample_scaled_clamp(v + dither, p_gain);
 	}
-	return make_clip_stream(data, false);
+	return samples;
 }
 
 const CallVoice OWL_HOOT = { 0.32f, 0.03f, 0.12f, 18.0f, 0.0f, 0.0f, { 1.0f, 0.35f, 0.12f }, 0.45f };
@@ -99,7 +100,7 @@ const CallVoice GULL_CRY = { 0.34f, 0.025f, 0.16f, 260.0f, 24.0f, 17.0f, { 1.0f,
 
 } // namespace
 
-Ref<AudioStreamWAV> Ambience::make_wind(bool p_snowy) {
+ClipSamples Ambience::synth_wind(bool p_snowy) {
 	const float a = p_snowy ? 0.065f : 0.32f;
 	const float b = p_snowy ? 0.012f : 0.045f;
 	const float c = p_snowy ? 0.0008f : 0.0015f;
@@ -115,10 +116,10 @@ Ref<AudioStreamWAV> Ambience::make_wind(bool p_snowy) {
 		y = y + (rand_range(gen, -1.0f, 1.0f) - y) * ((a - b) * gust + b);
 		v = (0.65f * gust + 0.3f) * y * gain;
 	}
-	return loop_stream(close_loop(buf, WIND_FRAMES, FADE), 1.0f);
+	return loop_samples(close_loop(buf, WIND_FRAMES, FADE), 1.0f);
 }
 
-Ref<AudioStreamWAV> Ambience::make_rain() {
+ClipSamples Ambience::synth_rain() {
 	std::mt19937 gen(909u);
 	constexpr int LENGTH = 99225;
 	std::vector<float> buf(static_cast<size_t>(LENGTH));
@@ -150,10 +151,10 @@ Ref<AudioStreamWAV> Ambience::make_rain() {
 			}
 		}
 	}
-	return loop_stream(close_loop(buf, RAIN_FRAMES, 11025), 0.5f);
+	return loop_samples(close_loop(buf, RAIN_FRAMES, 11025), 0.5f);
 }
 
-Ref<AudioStreamWAV> Ambience::make_water_lap() {
+ClipSamples Ambience::synth_water_lap() {
 	std::mt19937 gen(7788u);
 	constexpr int LENGTH = 138915;
 	constexpr float SWELL_RATE = 0.15672345f;
@@ -183,11 +184,11 @@ Ref<AudioStreamWAV> Ambience::make_water_lap() {
 		h += (n - h) * 0.38f;
 		v += (n - h) * 0.08f;
 	}
-	return loop_stream(close_loop(buf, WATER_LAP_FRAMES, 17640), 0.55f);
+	return loop_samples(close_loop(buf, WATER_LAP_FRAMES, 17640), 0.55f);
 }
 
-Ref<AudioStreamWAV> Ambience::make_cricket() {
-	PackedByteArray data = make_clip_data(CRICKET_FRAMES);
+ClipSamples Ambience::synth_cricket() {
+	ClipSamples samples(CRICKET_FRAMES);
 	float phase = 0.0f;
 	for (int i = 0; i < CRICKET_FRAMES; i++) {
 		const float t = float(i) / RATE;
@@ -195,24 +196,61 @@ Ref<AudioStreamWAV> Ambience::make_cricket() {
 		const float p = 0.5f + 0.5f * std::sin(TAU * 30.0f * t);
 		const float w = clamp01(std::min(t / 0.01f, (0.3f - t) / 0.01f));
 		const float v = (std::sin(phase) + 0.15f * std::sin(2.0f * phase)) * p * p * w;
-		write_clip_sample(data, i, sample_full_scale(v * 0.4f));
+		samples[size_t(i)] = sample_full_scale(v * 0.4f);
 	}
-	return make_clip_stream(data, false);
+	return samples;
+}
+
+ClipSamples Ambience::synth_owl(std::mt19937 &r_rng) {
+	const Sweep hoots[] = { { 0.0f, 335.0f }, { 0.45f, 335.0f } };
+	return call_samples(r_rng, OWL_FRAMES, 0.008f, 12000.0f, OWL_HOOT, hoots);
+}
+
+ClipSamples Ambience::synth_loon(std::mt19937 &r_rng) {
+	const Sweep wails[] = { { 0.0f, 470.0f }, { 0.85f, 430.0f } };
+	return call_samples(r_rng, LOON_FRAMES, 0.01f, 14000.0f, LOON_WAIL, wails);
+}
+
+ClipSamples Ambience::synth_gull(std::mt19937 &r_rng) {
+	const Sweep cries[] = { { 0.0f, 980.0f }, { 0.4f, 880.0f }, { 0.8f, 810.0f } };
+	return call_samples(r_rng, GULL_FRAMES, 0.006f, 13000.0f, GULL_CRY, cries);
+}
+
+Ambience::CallClips Ambience::synth_calls(std::mt19937 p_rng) {
+	CallClips calls;
+	calls.loon = synth_loon(p_rng);
+	calls.owl = synth_owl(p_rng);
+	calls.gull = synth_gull(p_rng);
+	calls.rng = p_rng;
+	return calls;
+}
+
+Ref<AudioStreamWAV> Ambience::make_wind(bool p_snowy) {
+	return make_clip_stream(synth_wind(p_snowy), true);
+}
+
+Ref<AudioStreamWAV> Ambience::make_rain() {
+	return make_clip_stream(synth_rain(), true);
+}
+
+Ref<AudioStreamWAV> Ambience::make_water_lap() {
+	return make_clip_stream(synth_water_lap(), true);
+}
+
+Ref<AudioStreamWAV> Ambience::make_cricket() {
+	return make_clip_stream(synth_cricket(), false);
 }
 
 Ref<AudioStreamWAV> Ambience::make_owl() {
-	const Sweep hoots[] = { { 0.0f, 335.0f }, { 0.45f, 335.0f } };
-	return call_stream(rng, OWL_FRAMES, 0.008f, 12000.0f, OWL_HOOT, hoots);
+	return make_clip_stream(synth_owl(rng), false);
 }
 
 Ref<AudioStreamWAV> Ambience::make_loon() {
-	const Sweep wails[] = { { 0.0f, 470.0f }, { 0.85f, 430.0f } };
-	return call_stream(rng, LOON_FRAMES, 0.01f, 14000.0f, LOON_WAIL, wails);
+	return make_clip_stream(synth_loon(rng), false);
 }
 
 Ref<AudioStreamWAV> Ambience::make_gull() {
-	const Sweep cries[] = { { 0.0f, 980.0f }, { 0.4f, 880.0f }, { 0.8f, 810.0f } };
-	return call_stream(rng, GULL_FRAMES, 0.006f, 13000.0f, GULL_CRY, cries);
+	return make_clip_stream(synth_gull(rng), false);
 }
 
 } // namespace godot

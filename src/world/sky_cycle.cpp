@@ -71,6 +71,12 @@ void SkyCycle::_bind_methods() {
 
 void SkyCycle::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			if (builds_on_entering(this)) {
+				underwater_ambience_job.start(&SkyCycle::synth_underwater_ambience);
+				thunder_job.start(&SkyCycle::synth_thunder);
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clips.h"
 #include "kit/node_ref.h"
 
 #include <godot_cpp/classes/audio_effect_low_pass_filter.hpp>
@@ -148,6 +149,9 @@ public:
 	float thunder_delay = 0.0f;
 	bool thunder_pending = false;
 	Ref<AudioStreamWAV> underwater_ambience_stream;
+	// The two clips' samples, begun when the sky enters the tree.
+	ClipJob underwater_ambience_job;
+	ClipJob thunder_job;
 	float underwater_volume_db = -60.0f;
 	float lowpass_cutoff = 20000.0f;
 	Ref<StandardMaterial3D> bridge_lamp_material;
@@ -260,7 +264,10 @@ public:
 	void build_rainbow();
 	void build_aurora();
 
-	// The two clips synthesized from fixed seeds, so they sound the same in every run.
+	// The two clips synthesized from fixed seeds, so they sound the same in every run: their samples, and
+	// their streams.
+	static ClipSamples synth_underwater_ambience();
+	static ClipSamples synth_thunder();
 	static Ref<AudioStreamWAV> make_underwater_ambience_stream();
 	static Ref<AudioStreamWAV> make_thunder_stream();
 

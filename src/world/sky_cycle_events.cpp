@@ -138,7 +138,7 @@ void SkyCycle::build_lightning() {
 		lightning_flash->set_name("LightningFlash");
 		underwater_fx->add_child(lightning_flash);
 	}
-	thunder_stream = make_thunder_stream();
+	thunder_stream = take_clip_stream(thunder_job, &SkyCycle::synth_thunder, false);
 	thunder_player = memnew(AudioStreamPlayer);
 	thunder_player->set_name("Thunder");
 	thunder_player->set_stream(thunder_stream);

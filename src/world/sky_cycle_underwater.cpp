@@ -92,7 +92,7 @@ void SkyCycle::build_underwater_fx() {
 }
 
 void SkyCycle::build_underwater_ambience() {
-	underwater_ambience_stream = make_underwater_ambience_stream();
+	underwater_ambience_stream = take_clip_stream(underwater_ambience_job, &SkyCycle::synth_underwater_ambience, true);
 	underwater_ambience = memnew(AudioStreamPlayer);
 	underwater_ambience->set_name("UnderwaterAmbience");
 	underwater_ambience->set_stream(underwater_ambience_stream);
@@ -101,9 +101,9 @@ void SkyCycle::build_underwater_ambience() {
 	underwater_ambience->play(0.0f);
 }
 
-Ref<AudioStreamWAV> SkyCycle::make_underwater_ambience_stream() {
+ClipSamples SkyCycle::synth_underwater_ambience() {
 	std::mt19937 rng(636363u);
-	PackedByteArray data = make_clip_data(AMBIENCE_FRAMES);
+	ClipSamples samples(AMBIENCE_FRAMES);
 	float n = 0.0f;
 	for (int k = 0; k < AMBIENCE_FRAMES; k++) {
 		const float t = float(k) / float(CLIP_MIX_RATE);
@@ -121,14 +121,14 @@ Ref<AudioStreamWAV> SkyCycle::make_underwater_ambience_stream() {
 		}
 		// Silent at both ends, so the loop joins without a click.
 		const float fade = std::min(1.0f, std::min(t / 0.06f, (8.0f - t) / 0.06f));
-		write_clip_sample(data, k, sample_scaled_clamp((drone + 2.4f * n + bubble) * fade, 24000.0f));
+		samples[size_t(k)] = sample_scaled_clamp((drone + 2.4f * n + bubble) * fade, 24000.0f);
 	}
-	return make_clip_stream(data, true);
+	return samples;
 }
 
-Ref<AudioStreamWAV> SkyCycle::make_thunder_stream() {
+ClipSamples SkyCycle::synth_thunder() {
 	std::mt19937 rng(119119u);
-	PackedByteArray data = make_clip_data(THUNDER_FRAMES);
+	ClipSamples samples(THUNDER_FRAMES);
 	float rumble = 0.0f;
 	float crackle = 0.0f;
 	for (int k = 0; k < THUNDER_FRAMES; k++) {
@@ -139,9 +139,17 @@ Ref<AudioStreamWAV> SkyCycle::make_thunder_stream() {
 		crackle += (u2 - 0.5f - crackle) * 0.06f;
 		const float envelope = std::min(1.0f, t / 0.06f) * std::exp(-0.9f * t);
 		const float crack = t < 0.5f ? std::sin(float(Math_TAU) * 62.0f * t) * std::exp(-11.0f * t) * 0.5f : 0.0f;
-		write_clip_sample(data, k, sample_scaled_clamp((9.0f * rumble + 2.2f * crackle + crack) * envelope, 16000.0f));
+		samples[size_t(k)] = sample_scaled_clamp((9.0f * rumble + 2.2f * crackle + crack) * envelope, 16000.0f);
 	}
-	return make_clip_stream(data, false);
+	return samples;
+}
+
+Ref<AudioStreamWAV> SkyCycle::make_underwater_ambience_stream() {
+	return make_clip_stream(synth_underwater_ambience(), true);
+}
+
+Ref<AudioStreamWAV> SkyCycle::make_thunder_stream() {
+	return make_clip_stream(synth_thunder(), false);
 }
 
 } // namespace godot

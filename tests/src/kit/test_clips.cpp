@@ -2,6 +2,9 @@
 #include "wildlife_test_support.h"
 
 #include "kit/clips.h"
+#include "props/camp_guitar.h"
+#include "props/music_box.h"
+#include "world/ambience.h"
 
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/audio_stream_mp3.hpp>
@@ -16,6 +19,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -363,4 +367,118 @@ TEST(WildlifeKit, SynthClipsAreOneShotSixteenBitMono) {
 		EXPECT_EQ(clip_sample_at(clip, i), expected[i]) << i;
 	}
 	EXPECT_FLOAT_EQ(clip_time(11025), 0.5f);
+}
+
+TEST_F(SoundClipsTest, SamplesMakeTheStreamTheirBytesMake) {
+	std::vector<int16_t> values = short_clip();
+	for (int i = 0; i < 9000; i++) {
+		values.push_back(int16_t((i * 7919) % 65536 - 32768));
+	}
+	values.push_back(std::numeric_limits<int16_t>::min());
+	values.push_back(std::numeric_limits<int16_t>::max());
+	for (bool looping : { false, true }) {
+		SCOPED_TRACE(looping ? "looping" : "one-shot");
+		PackedByteArray data = make_clip_data(int64_t(values.size()));
+		ClipSamples samples = make_clip_samples(int64_t(values.size()));
+		for (size_t i = 0; i < values.size(); i++) {
+			write_clip_sample(data, int64_t(i), values[i]);
+			set_clip_sample(samples, int64_t(i), values[i]);
+		}
+		// Frames outside the clip are ignored alike.
+		write_clip_sample(data, -1, 5);
+		set_clip_sample(samples, -1, 5);
+		write_clip_sample(data, int64_t(values.size()), 5);
+		set_clip_sample(samples, int64_t(values.size()), 5);
+		const Ref<AudioStreamWAV> from_bytes = make_clip_stream(data, looping);
+		const Ref<AudioStreamWAV> from_samples = make_clip_stream(samples, looping);
+		EXPECT_TRUE(from_samples->get_data() == from_bytes->get_data());
+		EXPECT_EQ(from_samples->get_format(), from_bytes->get_format());
+		EXPECT_EQ(from_samples->get_mix_rate(), from_bytes->get_mix_rate());
+		EXPECT_EQ(from_samples->is_stereo(), from_bytes->is_stereo());
+		EXPECT_EQ(from_samples->get_loop_mode(), from_bytes->get_loop_mode());
+		EXPECT_EQ(from_samples->get_loop_begin(), from_bytes->get_loop_begin());
+		EXPECT_EQ(from_samples->get_loop_end(), from_bytes->get_loop_end());
+	}
+	EXPECT_EQ(make_clip_stream(ClipSamples(), true)->get_data().size(), 0);
+	EXPECT_TRUE(make_clip_samples(-3).empty());
+}
+
+// Sums that differ with the order of their terms: a sample that gets its events in another order than
+// one loop over them gives other bits.
+TEST_F(SoundClipsTest, MixingEventsSumsEachSampleInTheEventsOrder) {
+	struct Event {
+		int64_t start;
+		int length;
+		float scale;
+	};
+	struct Case {
+		const char *name;
+		int frames;
+		std::vector<Event> events;
+	};
+	const std::vector<Case> cases = {
+		{ "one short mix", 100, { { 0, 60, 1e8f }, { 10, 60, -1e8f }, { 20, 60, 1.0f } } },
+		{ "events across ranges and past the end", 30001, { { 0, 20000, 1e8f }, { 8191, 20000, -1e8f }, { 8000, 9000, 3.0f }, { 29990, 500, 0.5f }, { 40000, 10, 9.0f } } },
+		{ "a signed zero first", 9000, { { 0, 9000, -0.0f }, { 100, 8000, 1e-30f } } },
+		{ "no events", 17000, {} },
+	};
+	auto value = [](const Event &p_event, int p_k) { return p_event.scale * (1.0f + 0.001f * float(p_k % 97)); };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<float> plain(size_t(c.frames), 0.0f);
+		for (const Event &event : c.events) {
+			for (int k = 0; k < event.length && event.start + k < c.frames; k++) {
+				plain[size_t(event.start + k)] += value(event, k);
+			}
+		}
+		std::vector<float> mixed(size_t(c.frames), 0.0f);
+		add_to_mix(mixed, c.events, value);
+		EXPECT_EQ(std::memcmp(plain.data(), mixed.data(), plain.size() * sizeof(float)), 0);
+	}
+}
+
+// Clips begun as their nodes enter the tree, all of a scene together, and taken at READY are the ones
+// each maker gives at once, and the ambience's calls leave its generator where making them directly does.
+TEST_F(SoundClipsTest, ClipsBegunOnEnteringTheTreeAreTheClipsMadeAtOnce) {
+	Node *scene = memnew(Node);
+	CampGuitar *guitar = memnew(CampGuitar);
+	MusicBox *music_box = memnew(MusicBox);
+	Ambience *ambience = memnew(Ambience);
+	scene->add_child(guitar);
+	scene->add_child(music_box);
+	scene->add_child(ambience);
+	scene_root()->add_child(scene);
+
+	Ambience *direct = memnew(Ambience);
+	const Ref<AudioStreamWAV> loon = direct->make_loon();
+	const Ref<AudioStreamWAV> owl = direct->make_owl();
+	const Ref<AudioStreamWAV> gull = direct->make_gull();
+	struct Case {
+		const char *name;
+		Ref<AudioStream> built;
+		Ref<AudioStreamWAV> made;
+	};
+	const Case cases[] = {
+		{ "guitar tune", guitar->tune_stream, CampGuitar::make_tune_stream() },
+		{ "music box tune", music_box->tune, MusicBox::make_tune_stream() },
+		{ "wind", ambience->wind_stream, Ambience::make_wind(false) },
+		{ "snowy wind", ambience->windsnow_stream, Ambience::make_wind(true) },
+		{ "rain", ambience->rain_stream, Ambience::make_rain() },
+		{ "water lap", ambience->lap_stream, Ambience::make_water_lap() },
+		{ "cricket", ambience->cricket_stream, Ambience::make_cricket() },
+		{ "loon", ambience->loon_stream, loon },
+		{ "owl", ambience->owl_stream, owl },
+		{ "gull", ambience->gull_stream, gull },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const AudioStreamWAV *built = Object::cast_to<AudioStreamWAV>(c.built.ptr());
+		ASSERT_NE(built, nullptr);
+		EXPECT_GT(built->get_data().size(), 0);
+		EXPECT_TRUE(built->get_data() == c.made->get_data());
+		EXPECT_EQ(built->get_loop_mode(), c.made->get_loop_mode());
+		EXPECT_EQ(built->get_loop_end(), c.made->get_loop_end());
+	}
+	EXPECT_TRUE(ambience->rng == direct->rng);
+	memdelete(direct);
 }
