@@ -51,7 +51,7 @@ std::string number_list(std::initializer_list<double> p_values) {
 	return out + "]";
 }
 
-std::string to_utf8(const String &p_string) {
+std::string host_json_to_utf8(const String &p_string) {
 	return std::string(p_string.utf8().get_data());
 }
 
@@ -83,7 +83,7 @@ std::string write(const Variant &p_value, int p_depth) {
 		case Variant::STRING:
 		case Variant::STRING_NAME:
 		case Variant::NODE_PATH:
-			return json_quote(to_utf8(String(p_value)));
+			return json_quote(host_json_to_utf8(String(p_value)));
 		case Variant::VECTOR2: {
 			Vector2 v = p_value;
 			return number_list({ v.x, v.y });
@@ -138,7 +138,7 @@ std::string write(const Variant &p_value, int p_depth) {
 		}
 		case Variant::OBJECT: {
 			Object *object = p_value;
-			return object ? json_quote(to_utf8(object->get_class())) : "null";
+			return object ? json_quote(host_json_to_utf8(object->get_class())) : "null";
 		}
 		case Variant::ARRAY: {
 			Array a = p_value;
@@ -159,7 +159,7 @@ std::string write(const Variant &p_value, int p_depth) {
 				if (i > 0) {
 					out += ", ";
 				}
-				out += json_quote(to_utf8(String(keys[i]))) + ": " + write(d[keys[i]], p_depth + 1);
+				out += json_quote(host_json_to_utf8(String(keys[i]))) + ": " + write(d[keys[i]], p_depth + 1);
 			}
 			return out + "}";
 		}
@@ -174,7 +174,7 @@ std::string write(const Variant &p_value, int p_depth) {
 		case Variant::PACKED_FLOAT64_ARRAY:
 			return packed_list(PackedFloat64Array(p_value), [](double v) { return number_text(v); });
 		case Variant::PACKED_STRING_ARRAY:
-			return packed_list(PackedStringArray(p_value), [](const String &v) { return json_quote(to_utf8(v)); });
+			return packed_list(PackedStringArray(p_value), [](const String &v) { return json_quote(host_json_to_utf8(v)); });
 		case Variant::PACKED_VECTOR2_ARRAY:
 			return packed_list(PackedVector2Array(p_value), [](const Vector2 &v) { return number_list({ v.x, v.y }); });
 		case Variant::PACKED_VECTOR3_ARRAY:
@@ -182,7 +182,7 @@ std::string write(const Variant &p_value, int p_depth) {
 		case Variant::PACKED_COLOR_ARRAY:
 			return packed_list(PackedColorArray(p_value), [](const Color &v) { return number_list({ v.r, v.g, v.b, v.a }); });
 		default:
-			return json_quote(to_utf8(p_value.stringify()));
+			return json_quote(host_json_to_utf8(p_value.stringify()));
 	}
 }
 

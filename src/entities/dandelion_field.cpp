@@ -24,7 +24,7 @@ const Color STEM(0.32f, 0.48f, 0.20f);
 const Color LEAF(0.36f, 0.52f, 0.22f);
 const Color SEED_WHITE(0.97f, 0.97f, 0.92f);
 const Color FLOWER_YELLOW(0.98f, 0.84f, 0.28f);
-const Vector3 NO_PLAYER(0, -999, 0);
+const Vector3 DANDELION_FIELD_NO_PLAYER(0, -999, 0);
 constexpr float DARK_NIGHT = 0.35f;
 
 float draw(std::mt19937 &p_rng, uint32_t p_n, float p_step) {
@@ -196,7 +196,7 @@ void DandelionField::step(float p_delta) {
 	}
 
 	const Node3D *walker = player.get();
-	const Vector3 p = walker ? walker->get_global_position() : NO_PLAYER;
+	const Vector3 p = walker ? walker->get_global_position() : DANDELION_FIELD_NO_PLAYER;
 	float speed = 0.0f;
 	if (const Player *body = Object::cast_to<Player>(walker)) {
 		const Vector3 v = body->get_velocity();

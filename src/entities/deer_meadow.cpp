@@ -23,7 +23,7 @@ namespace {
 const Color COAT(0.66f, 0.46f, 0.28f);
 const Color LIGHT(0.8f, 0.64f, 0.44f);
 const Color CREAM(0.92f, 0.86f, 0.74f);
-const Color DARK(0.24f, 0.18f, 0.12f);
+const Color DEER_MEADOW_DARK(0.24f, 0.18f, 0.12f);
 const Color EYE(0.08f, 0.06f, 0.05f);
 const Color ANTLER(0.72f, 0.62f, 0.42f);
 
@@ -83,7 +83,7 @@ void DeerMeadow::_build_body() {
 		legs[i]->set_position(hips[i]);
 		model->add_child(legs[i]);
 		add_toon_box(legs[i], toon, Vector3(0.09f, 0.78f, 0.09f), Vector3(0, -0.39f, 0), COAT);
-		add_toon_box(legs[i], toon, Vector3(0.1f, 0.07f, 0.13f), Vector3(0, -0.79f, 0.02f), DARK);
+		add_toon_box(legs[i], toon, Vector3(0.1f, 0.07f, 0.13f), Vector3(0, -0.79f, 0.02f), DEER_MEADOW_DARK);
 	}
 	add_toon_sphere(model, toon, Vector3(0, 1.15f, -0.5f), CREAM, 0.07f);
 }

@@ -15,13 +15,13 @@ namespace {
 
 const Color WHITE(0.94f, 0.95f, 0.93f);
 const Color GREY(0.62f, 0.66f, 0.70f);
-const Color DARK(0.20f, 0.22f, 0.24f);
+const Color DOCK_GULL_DARK(0.20f, 0.22f, 0.24f);
 const Color YELLOW(0.95f, 0.72f, 0.20f);
 const Color ORANGE(0.90f, 0.55f, 0.22f);
 
 // The gull's post at the dock, wherever its node stands.
 const Vector3 PERCH(-6.0f, 1.08f, -11.55f);
-const Vector3 NO_PLAYER(0, -999, 0);
+const Vector3 DOCK_GULL_NO_PLAYER(0, -999, 0);
 const Vector3 CALL_LIFT(0, 0.3f, 0);
 constexpr float NOTE_LENGTH = 0.23f;
 constexpr float SECOND_NOTE = 0.34f;
@@ -100,8 +100,8 @@ void DockGull::build_body() {
 	add_toon_sphere(model, shader, Vector3(0, 0.33f, 0.17f), WHITE, 0.1f);
 	add_toon_sphere(model, shader, Vector3(0, 0.31f, 0.27f), WHITE, 0.045f);
 	add_toon_mesh(model, make_cylinder_mesh(0.0f, 0.025f, 0.11f, 5, 1), shader, YELLOW, Vector3(0, 0.3f, 0.35f), Vector3(static_cast<float>(Math_PI) / 2.0f, 0, 0), Vector3(1, 1, 1), 0.2f);
-	add_toon_sphere(model, shader, Vector3(-0.06f, 0.35f, 0.22f), DARK, 0.016f);
-	add_toon_sphere(model, shader, Vector3(0.06f, 0.35f, 0.22f), DARK, 0.016f);
+	add_toon_sphere(model, shader, Vector3(-0.06f, 0.35f, 0.22f), DOCK_GULL_DARK, 0.016f);
+	add_toon_sphere(model, shader, Vector3(0.06f, 0.35f, 0.22f), DOCK_GULL_DARK, 0.016f);
 	add_toon_box(model, shader, Vector3(0.22f, 0.03f, 0.2f), Vector3(0, 0.2f, -0.23f), WHITE);
 	wing_l = add_wing(model, shader, "WingL", -1.0f);
 	wing_r = add_wing(model, shader, "WingR", 1.0f);
@@ -138,7 +138,7 @@ void DockGull::step(float p_delta) {
 		calm = cycle->get_night_factor() < 0.35f && cycle->rain_amount + cycle->snow_amount < 0.35f;
 	}
 	const Node3D *player_node = player.get();
-	const Vector3 player_pos = player_node ? player_node->get_global_position() : NO_PLAYER;
+	const Vector3 player_pos = player_node ? player_node->get_global_position() : DOCK_GULL_NO_PLAYER;
 	const float distance = perch.distance_to(player_pos);
 	if (!model) {
 		return;

@@ -15,7 +15,7 @@ namespace godot {
 
 namespace {
 
-const Color WING(0.82f, 0.76f, 0.62f);
+const Color DOCK_MOTHS_WING(0.82f, 0.76f, 0.62f);
 
 } // namespace
 
@@ -69,7 +69,7 @@ void DockMoths::build_moth(int p_index) {
 	Ref<BoxMesh> wing_mesh;
 	wing_mesh.instantiate();
 	wing_mesh->set_size(Vector3(0.075f, 0.003f, 0.055f));
-	wing_mesh->set_material(make_toon_material(shader, WING, TOON_MESH_RIM));
+	wing_mesh->set_material(make_toon_material(shader, DOCK_MOTHS_WING, TOON_MESH_RIM));
 	Node3D *wings[2] = {};
 	for (int side = 0; side < 2; side++) {
 		const float sign = side == 0 ? -1.0f : 1.0f;

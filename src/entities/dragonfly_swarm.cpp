@@ -16,7 +16,7 @@ namespace godot {
 namespace {
 
 const Color BODY(0.1f, 0.3f, 0.34f, 1.0f);
-const Color EYE(0.05f, 0.1f, 0.12f, 1.0f);
+const Color DRAGONFLY_SWARM_EYE(0.05f, 0.1f, 0.12f, 1.0f);
 const Color WING_GLASS(0.82f, 0.93f, 0.95f, 0.38f);
 constexpr float HOVER_REACH_SQ = 0.03f;
 
@@ -76,7 +76,7 @@ void DragonflySwarm::build_dragonfly(int p_index) {
 	add_toon_mesh(node, make_cylinder_mesh(0.01f, 0.004f, 0.14f, 6, DEFAULT_RINGS), shader, BODY * 1.1f, Vector3(0, 0, 0.14f), lying);
 	// Both eyes share one sphere.
 	const Ref<SphereMesh> eye = make_sphere_mesh(0.016f, 0.032f, 8, 4);
-	add_toon_mesh(node, eye, shader, EYE, Vector3(0.014f, 0.008f, -0.085f));
+	add_toon_mesh(node, eye, shader, DRAGONFLY_SWARM_EYE, Vector3(0.014f, 0.008f, -0.085f));
 	MeshInstance3D *other_eye = memnew(MeshInstance3D);
 	other_eye->set_mesh(eye);
 	other_eye->set_position(Vector3(-0.014f, 0.008f, -0.085f));

@@ -17,10 +17,10 @@ namespace {
 
 const Color SKIN(0.24f, 0.46f, 0.22f);
 const Color BELLY(0.68f, 0.73f, 0.52f);
-const Color EYE(0.86f, 0.87f, 0.62f);
+const Color FROG_POND_EYE(0.86f, 0.87f, 0.62f);
 const Color PUPIL(0.05f, 0.06f, 0.04f);
 const Color RING_WHITE(0.94f, 0.98f, 1.0f, 0.55f);
-const Vector3 NO_PLAYER(0, -999, 0);
+const Vector3 FROG_POND_NO_PLAYER(0, -999, 0);
 
 // Where the frogs sit, across the water from one another, without their height.
 const float HOMES[3][2] = { { -4.15f, 30.85f }, { -7.15f, 21.85f }, { -13.65f, 12.35f } };
@@ -31,12 +31,12 @@ struct BodyPiece {
 	float radius;
 	Color colour;
 };
-const BodyPiece BODY[8] = {
+const BodyPiece FROG_POND_BODY[8] = {
 	{ Vector3(0, 0.055f, 0), Vector3(1.25f, 0.70f, 1.35f), 0.075f, SKIN },
 	{ Vector3(0, 0.035f, -0.035f), Vector3(1.05f, 0.45f, 1.05f), 0.055f, BELLY },
-	{ Vector3(0.042f, 0.115f, -0.035f), Vector3(1, 1, 1), 0.026f, EYE },
+	{ Vector3(0.042f, 0.115f, -0.035f), Vector3(1, 1, 1), 0.026f, FROG_POND_EYE },
 	{ Vector3(0.042f, 0.118f, -0.056f), Vector3(1, 1, 1), 0.012f, PUPIL },
-	{ Vector3(-0.042f, 0.115f, -0.035f), Vector3(1, 1, 1), 0.026f, EYE },
+	{ Vector3(-0.042f, 0.115f, -0.035f), Vector3(1, 1, 1), 0.026f, FROG_POND_EYE },
 	{ Vector3(-0.042f, 0.118f, -0.056f), Vector3(1, 1, 1), 0.012f, PUPIL },
 	{ Vector3(0.07f, 0.035f, 0.055f), Vector3(0.55f, 0.5f, 0.9f), 0.04f, SKIN },
 	{ Vector3(-0.07f, 0.035f, 0.055f), Vector3(0.55f, 0.5f, 0.9f), 0.04f, SKIN },
@@ -134,7 +134,7 @@ void FrogPond::build_frog(int p_index, const Vector3 &p_home) {
 	node->set_rotation(Vector3(0, rand_range(rng, 0.0f, tau), 0));
 	add_child(node);
 	node->set_global_position(p_home);
-	for (const BodyPiece &piece : BODY) {
+	for (const BodyPiece &piece : FROG_POND_BODY) {
 		add_toon_mesh(node, make_sphere_mesh(piece.radius, 2.0f * piece.radius, 10, 6), shader, piece.colour, piece.position, Vector3(), piece.scale);
 	}
 	frog.node.set(node);
@@ -180,7 +180,7 @@ void FrogPond::step(float p_delta) {
 		croak();
 	}
 	const Node3D *player_node = player.get();
-	const Vector3 player_pos = player_node ? player_node->get_global_position() : NO_PLAYER;
+	const Vector3 player_pos = player_node ? player_node->get_global_position() : FROG_POND_NO_PLAYER;
 	for (Frog &frog : frogs) {
 		if (Node3D *node = frog.node.get()) {
 			step_frog(frog, node, player_pos, p_delta);

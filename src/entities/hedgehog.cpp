@@ -22,7 +22,7 @@ namespace {
 const Color FUR(0.42f, 0.31f, 0.2f);
 const Color SPINE(0.28f, 0.22f, 0.15f);
 const Color FACE(0.86f, 0.76f, 0.6f);
-const Color DARK(0.1f, 0.08f, 0.06f);
+const Color HEDGEHOG_DARK(0.1f, 0.08f, 0.06f);
 
 constexpr float CURL_DISTANCE = 3.5f;
 constexpr float UNCURL_DISTANCE = 5.0f;
@@ -30,7 +30,7 @@ constexpr float UNCURL_DELAY = 1.2f;
 constexpr float SNUFFLE_DISTANCE = 8.0f;
 
 // Where a missing player is taken to be: far below everything, so nothing reacts to it.
-const Vector3 NO_PLAYER(0, -999, 0);
+const Vector3 HEDGEHOG_NO_PLAYER(0, -999, 0);
 
 const Vector3 FOOT_PIVOTS[4] = {
 	Vector3(-0.1f, 0.03f, 0.16f),
@@ -146,9 +146,9 @@ void Hedgehog::build_body() {
 	head->set_position(Vector3(0, 0.13f, 0.24f));
 	model->add_child(head);
 	add_toon_sphere(head, shader, Vector3(), FACE, 0.11f);
-	add_toon_sphere(head, shader, Vector3(0, -0.01f, 0.11f), DARK, 0.028f);
+	add_toon_sphere(head, shader, Vector3(0, -0.01f, 0.11f), HEDGEHOG_DARK, 0.028f);
 	for (float side : { -1.0f, 1.0f }) {
-		add_toon_sphere(head, shader, Vector3(0.045f * side, 0.03f, 0.075f), DARK, 0.012f);
+		add_toon_sphere(head, shader, Vector3(0.045f * side, 0.03f, 0.075f), HEDGEHOG_DARK, 0.012f);
 	}
 	for (float side : { -1.0f, 1.0f }) {
 		add_toon_sphere(head, shader, Vector3(0.08f * side, 0.07f, -0.01f), FUR, 0.028f);
@@ -158,7 +158,7 @@ void Hedgehog::build_body() {
 		feet[i] = memnew(Node3D);
 		feet[i]->set_position(FOOT_PIVOTS[i]);
 		model->add_child(feet[i]);
-		add_toon_box(feet[i], shader, Vector3(0.05f, 0.04f, 0.08f), Vector3(), DARK);
+		add_toon_box(feet[i], shader, Vector3(0.05f, 0.04f, 0.08f), Vector3(), HEDGEHOG_DARK);
 	}
 }
 
@@ -194,7 +194,7 @@ void Hedgehog::step(float p_delta) {
 	model->show();
 
 	const Node3D *player_node = player.get();
-	const Vector3 player_pos = player_node ? player_node->get_global_position() : NO_PLAYER;
+	const Vector3 player_pos = player_node ? player_node->get_global_position() : HEDGEHOG_NO_PLAYER;
 	const float distance = model->get_global_position().distance_to(player_pos);
 
 	if (state == STATE_CURLED) {

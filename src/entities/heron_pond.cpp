@@ -19,12 +19,12 @@ namespace godot {
 
 namespace {
 
-const Color GREY(0.63f, 0.66f, 0.68f);
+const Color HERON_POND_GREY(0.63f, 0.66f, 0.68f);
 const Color PALE(0.82f, 0.84f, 0.83f);
-const Color YELLOW(0.86f, 0.68f, 0.26f);
-const Color DARK(0.35f, 0.32f, 0.26f);
+const Color HERON_POND_YELLOW(0.86f, 0.68f, 0.26f);
+const Color HERON_POND_DARK(0.35f, 0.32f, 0.26f);
 
-const Vector3 NO_PLAYER(0, -999, 0);
+const Vector3 HERON_POND_NO_PLAYER(0, -999, 0);
 const Vector3 WING_FOLDED_L(0.16f, 0, 1.42f);
 const Vector3 WING_FOLDED_R(0.16f, 0, -1.42f);
 constexpr int DEFAULT_RINGS = 4;
@@ -130,14 +130,14 @@ void HeronPond::build_heron(int p_index, const Vector3 &p_spot) {
 	heron.spot = p_spot;
 
 	const Ref<Shader> shader = load_toon_shader();
-	add_ellipsoid(node, shader, 0.17f, Vector3(0, 0.95f, 0), Vector3(0.9f, 0.75f, 1.3f), GREY);
+	add_ellipsoid(node, shader, 0.17f, Vector3(0, 0.95f, 0), Vector3(0.9f, 0.75f, 1.3f), HERON_POND_GREY);
 	add_ellipsoid(node, shader, 0.12f, Vector3(0, 0.9f, -0.12f), Vector3(0.85f, 0.75f, 0.85f), PALE);
 	for (float x : { 0.06f, -0.06f }) {
-		add_toon_mesh(node, make_cylinder_mesh(0.014f, 0.014f, 0.8f, 8, DEFAULT_RINGS), shader, DARK, Vector3(x, 0.42f, 0));
+		add_toon_mesh(node, make_cylinder_mesh(0.014f, 0.014f, 0.8f, 8, DEFAULT_RINGS), shader, HERON_POND_DARK, Vector3(x, 0.42f, 0));
 	}
 	for (float side : { -1.0f, 1.0f }) {
 		for (int j = -1; j <= 1; j++) {
-			add_toon_box(node, shader, Vector3(0.012f, 0.012f, 0.09f), Vector3(0.06f * side + 0.022f * static_cast<float>(j), 0.025f, -0.03f), DARK, Vector3(0, 0.35f * static_cast<float>(j), 0));
+			add_toon_box(node, shader, Vector3(0.012f, 0.012f, 0.09f), Vector3(0.06f * side + 0.022f * static_cast<float>(j), 0.025f, -0.03f), HERON_POND_DARK, Vector3(0, 0.35f * static_cast<float>(j), 0));
 		}
 	}
 
@@ -145,9 +145,9 @@ void HeronPond::build_heron(int p_index, const Vector3 &p_spot) {
 	neck->set_name("Neck");
 	neck->set_position(Vector3(0, 1.05f, -0.1f));
 	node->add_child(neck);
-	add_toon_mesh(neck, make_cylinder_mesh(0.032f, 0.045f, 0.56f, 8, DEFAULT_RINGS), shader, GREY, Vector3(0, 0.26f, -0.03f), Vector3(0.22f, 0, 0));
+	add_toon_mesh(neck, make_cylinder_mesh(0.032f, 0.045f, 0.56f, 8, DEFAULT_RINGS), shader, HERON_POND_GREY, Vector3(0, 0.26f, -0.03f), Vector3(0.22f, 0, 0));
 	add_toon_mesh(neck, make_sphere_mesh(0.07f, 0.14f, 10, 6), shader, PALE, Vector3(0, 0.58f, -0.08f));
-	add_toon_mesh(neck, make_cylinder_mesh(0.002f, 0.024f, 0.3f, 6, DEFAULT_RINGS), shader, YELLOW, Vector3(0, 0.57f, -0.25f), Vector3(-static_cast<float>(Math_PI) / 2.0f, 0, 0));
+	add_toon_mesh(neck, make_cylinder_mesh(0.002f, 0.024f, 0.3f, 6, DEFAULT_RINGS), shader, HERON_POND_YELLOW, Vector3(0, 0.57f, -0.25f), Vector3(-static_cast<float>(Math_PI) / 2.0f, 0, 0));
 
 	Ref<BoxMesh> wing_mesh;
 	wing_mesh.instantiate();
@@ -162,7 +162,7 @@ void HeronPond::build_heron(int p_index, const Vector3 &p_spot) {
 		node->add_child(wings[side]);
 		const Vector3 blade(0.15f * sign, 0.02f, -0.03f);
 		if (side == 0) {
-			add_toon_mesh(wings[side], wing_mesh, shader, GREY * 0.9f, blade);
+			add_toon_mesh(wings[side], wing_mesh, shader, HERON_POND_GREY * 0.9f, blade);
 		} else {
 			// The right wing shares the left one's mesh and material.
 			MeshInstance3D *right = memnew(MeshInstance3D);
@@ -182,7 +182,7 @@ void HeronPond::build_heron(int p_index, const Vector3 &p_spot) {
 void HeronPond::step(float p_delta) {
 	elapsed += p_delta;
 	const Node3D *player_node = player.get();
-	const Vector3 player_pos = player_node ? player_node->get_global_position() : NO_PLAYER;
+	const Vector3 player_pos = player_node ? player_node->get_global_position() : HERON_POND_NO_PLAYER;
 	for (Heron &heron : herons) {
 		if (Node3D *node = heron.node.get()) {
 			step_heron(heron, node, player_pos, p_delta);

@@ -19,9 +19,9 @@ namespace {
 
 const Color DARK_WOOD(0.34f, 0.23f, 0.13f);
 const Color PLUMAGE(0.44f, 0.31f, 0.19f);
-const Vector3 NO_PLAYER(0, -999, 0);
-constexpr float NOTE_LENGTH = 0.46f;
-constexpr float SECOND_NOTE = 0.62f;
+const Vector3 OWL_PERCH_NO_PLAYER(0, -999, 0);
+constexpr float OWL_PERCH_NOTE_LENGTH = 0.46f;
+constexpr float OWL_PERCH_SECOND_NOTE = 0.62f;
 
 struct PerchPlace {
 	float x, z;
@@ -49,12 +49,12 @@ int OwlPerch::get_visible_count() const {
 ClipSamples OwlPerch::synth_hoot() {
 	return synth_samples(HOOT_FRAMES, [](int64_t p_frame) {
 		const float t = clip_time(p_frame);
-		for (float start : { 0.0f, SECOND_NOTE }) {
+		for (float start : { 0.0f, OWL_PERCH_SECOND_NOTE }) {
 			const float tau = t - start;
-			if (tau >= 0.0f && tau <= NOTE_LENGTH) {
-				const float f = 345.0f - 22.0f * tau / NOTE_LENGTH + 4.0f * std::sin(10.0f * static_cast<float>(Math_PI) * tau);
+			if (tau >= 0.0f && tau <= OWL_PERCH_NOTE_LENGTH) {
+				const float f = 345.0f - 22.0f * tau / OWL_PERCH_NOTE_LENGTH + 4.0f * std::sin(10.0f * static_cast<float>(Math_PI) * tau);
 				const float w = static_cast<float>(Math_TAU) * f;
-				const float e = std::fmin(1.0f, tau / 0.06f) * std::fmin(1.0f, (NOTE_LENGTH - tau) / 0.18f);
+				const float e = std::fmin(1.0f, tau / 0.06f) * std::fmin(1.0f, (OWL_PERCH_NOTE_LENGTH - tau) / 0.18f);
 				return sample_scaled_clamp((std::sin(w * tau) + 0.32f * std::sin(2.0f * w * tau)) * e * 0.42f, 13000.0f);
 			}
 		}
@@ -154,7 +154,7 @@ void OwlPerch::step(float p_delta) {
 	const SkyCycle *cycle = sky.get();
 	const bool out = cycle && cycle->get_night_factor() > 0.52f && cycle->rain_amount < 0.25f && cycle->snow_amount < 0.25f;
 	const Node3D *player_node = player.get();
-	const Vector3 player_pos = player_node ? player_node->get_global_position() : NO_PLAYER;
+	const Vector3 player_pos = player_node ? player_node->get_global_position() : OWL_PERCH_NO_PLAYER;
 
 	for (Owl &owl : owls) {
 		Node3D *node = owl.node.get();

@@ -17,24 +17,24 @@ namespace godot {
 
 namespace {
 
-const Color FUR(0.52f, 0.33f, 0.17f);
+const Color SQUIRREL_FIELD_FUR(0.52f, 0.33f, 0.17f);
 const Color LIGHT_FUR(0.72f, 0.51f, 0.30f);
-const Color DARK(0.30f, 0.18f, 0.09f);
-const Color CREAM(0.86f, 0.74f, 0.55f);
-const Color EYE(0.06f, 0.05f, 0.04f);
+const Color SQUIRREL_FIELD_DARK(0.30f, 0.18f, 0.09f);
+const Color SQUIRREL_FIELD_CREAM(0.86f, 0.74f, 0.55f);
+const Color SQUIRREL_FIELD_EYE(0.06f, 0.05f, 0.04f);
 const Color NOSE(0.18f, 0.10f, 0.07f);
 
 constexpr float STARTLE_DISTANCE = 5.5f;
 constexpr float COME_OUT_DISTANCE = 7.0f;
 constexpr float SQUASH_FROM = 0.72f;
 
-const Vector3 NO_PLAYER(0, -999, 0);
+const Vector3 SQUIRREL_FIELD_NO_PLAYER(0, -999, 0);
 
 struct SquirrelPlace {
 	Vector3 position;
 	int id;
 };
-const SquirrelPlace PLACES[2] = {
+const SquirrelPlace SQUIRREL_FIELD_PLACES[2] = {
 	{ Vector3(-2.6f, 0, -18.5f), 111 },
 	{ Vector3(6.2f, 0, -16.0f), 222 },
 };
@@ -81,7 +81,7 @@ void SquirrelField::_notification(int p_what) {
 			voice_player = add_voice(this, "SquirrelVoice", voice_stream, -14.0f, 30.0f);
 			squirrels.clear();
 			for (int i = 0; i < 2; i++) {
-				make_squirrel(i, PLACES[i].position, PLACES[i].id);
+				make_squirrel(i, SQUIRREL_FIELD_PLACES[i].position, SQUIRREL_FIELD_PLACES[i].id);
 			}
 			set_process(true);
 		} break;
@@ -126,17 +126,17 @@ void SquirrelField::make_squirrel(int p_index, const Vector3 &p_position, int p_
 	add_child(root);
 	root->set_global_position(squirrel.home);
 
-	add_toon_mesh(root, make_sphere_mesh(0.16f, 0.32f, 12, 8), shader, FUR, Vector3(0, 0.18f, 0), Vector3(), Vector3(1, 0.82f, 1.5f), 0.45f);
-	add_toon_sphere(root, shader, Vector3(0, 0.16f, 0.10f), CREAM, 0.075f);
+	add_toon_mesh(root, make_sphere_mesh(0.16f, 0.32f, 12, 8), shader, SQUIRREL_FIELD_FUR, Vector3(0, 0.18f, 0), Vector3(), Vector3(1, 0.82f, 1.5f), 0.45f);
+	add_toon_sphere(root, shader, Vector3(0, 0.16f, 0.10f), SQUIRREL_FIELD_CREAM, 0.075f);
 
 	Node3D *head = add_pivot(root, Vector3(0, 0.30f, 0.17f));
-	add_toon_sphere(head, shader, Vector3(), FUR, 0.105f);
-	add_toon_sphere(head, shader, Vector3(0, -0.01f, 0.075f), CREAM, 0.07f);
-	add_toon_sphere(head, shader, Vector3(-0.048f, 0.035f, 0.082f), EYE, 0.016f);
-	add_toon_sphere(head, shader, Vector3(0.048f, 0.035f, 0.082f), EYE, 0.016f);
+	add_toon_sphere(head, shader, Vector3(), SQUIRREL_FIELD_FUR, 0.105f);
+	add_toon_sphere(head, shader, Vector3(0, -0.01f, 0.075f), SQUIRREL_FIELD_CREAM, 0.07f);
+	add_toon_sphere(head, shader, Vector3(-0.048f, 0.035f, 0.082f), SQUIRREL_FIELD_EYE, 0.016f);
+	add_toon_sphere(head, shader, Vector3(0.048f, 0.035f, 0.082f), SQUIRREL_FIELD_EYE, 0.016f);
 	add_toon_sphere(head, shader, Vector3(0, -0.012f, 0.118f), NOSE, 0.013f);
 	for (float side : { -1.0f, 1.0f }) {
-		add_toon_mesh(head, make_cylinder_mesh(0.0f, 0.04f, 0.095f, 6, 1), shader, DARK, Vector3(0.06f * side, 0.10f, -0.01f), Vector3(0, 0, -0.2f * side), Vector3(1, 1, 1), 0.3f);
+		add_toon_mesh(head, make_cylinder_mesh(0.0f, 0.04f, 0.095f, 6, 1), shader, SQUIRREL_FIELD_DARK, Vector3(0.06f * side, 0.10f, -0.01f), Vector3(0, 0, -0.2f * side), Vector3(1, 1, 1), 0.3f);
 	}
 	static const Vector3 FEET[4] = {
 		Vector3(0.075f, 0.035f, 0.09f),
@@ -145,7 +145,7 @@ void SquirrelField::make_squirrel(int p_index, const Vector3 &p_position, int p_
 		Vector3(-0.075f, 0.035f, -0.09f),
 	};
 	for (const Vector3 &foot : FEET) {
-		add_toon_box(root, shader, Vector3(0.055f, 0.045f, 0.10f), foot, DARK);
+		add_toon_box(root, shader, Vector3(0.055f, 0.045f, 0.10f), foot, SQUIRREL_FIELD_DARK);
 	}
 
 	Node3D *tail = add_pivot(root, Vector3(0, 0.20f, -0.19f));
@@ -157,7 +157,7 @@ void SquirrelField::make_squirrel(int p_index, const Vector3 &p_position, int p_
 	middle->set_material_override(make_toon_material(shader, LIGHT_FUR, 0.55f));
 	MeshInstance3D *tip = add_mesh(tail, tail_mesh, Vector3(0, 0.30f, -0.05f));
 	tip->set_scale(Vector3(1, 1.25f, 1));
-	tip->set_material_override(make_toon_material(shader, FUR, 0.55f));
+	tip->set_material_override(make_toon_material(shader, SQUIRREL_FIELD_FUR, 0.55f));
 
 	for (int k = 0; k < 3; k++) {
 		const float angle = static_cast<float>(k) * static_cast<float>(Math_TAU) / 3.0f + static_cast<float>(p_id % 30) * 0.12f;
@@ -180,7 +180,7 @@ void SquirrelField::make_squirrel(int p_index, const Vector3 &p_position, int p_
 void SquirrelField::step(float p_delta) {
 	elapsed += p_delta;
 	const Node3D *player_node = player.get();
-	const Vector3 player_pos = player_node ? player_node->get_global_position() : NO_PLAYER;
+	const Vector3 player_pos = player_node ? player_node->get_global_position() : SQUIRREL_FIELD_NO_PLAYER;
 
 	for (Squirrel &squirrel : squirrels) {
 		Node3D *root = squirrel.root.get();

@@ -18,13 +18,13 @@ namespace {
 
 const Color SNAG(0.33f, 0.24f, 0.16f);
 const Color STUB(0.44f, 0.33f, 0.22f);
-const Color PLUMAGE(0.16f, 0.16f, 0.18f);
+const Color WOODPECKER_PLUMAGE(0.16f, 0.16f, 0.18f);
 const Color BREAST(0.92f, 0.9f, 0.84f);
 const Color CROWN(0.86f, 0.18f, 0.14f);
 const Color BEAK(0.28f, 0.24f, 0.18f);
-const Color EYE(0.06f, 0.05f, 0.05f);
+const Color WOODPECKER_EYE(0.06f, 0.05f, 0.05f);
 
-constexpr float TAU_F = 6.28318530718f;
+constexpr float WOODPECKER_TAU_F = 6.28318530718f;
 constexpr float PI_F = 3.14159265359f;
 
 } // namespace
@@ -41,7 +41,7 @@ ClipSamples Woodpecker::synth_knock() {
 				continue;
 			}
 			const float f = pitches[k % 3];
-			sum += (0.6f * std::sin(TAU_F * f * tau) + 0.25f * std::sin(TAU_F * 1.7f * f * tau)) * std::exp(-180.0f * tau);
+			sum += (0.6f * std::sin(WOODPECKER_TAU_F * f * tau) + 0.25f * std::sin(WOODPECKER_TAU_F * 1.7f * f * tau)) * std::exp(-180.0f * tau);
 		}
 		return sample_scaled_clamp(sum, 12000.0f);
 	});
@@ -62,17 +62,17 @@ void Woodpecker::_build_body() {
 	bird->set_name("WoodpeckerBird");
 	bird->set_position(Vector3(PERCH_X, PERCH_Y, 0));
 	add_child(bird);
-	add_toon_mesh(bird, make_sphere_mesh(0.075f, 0.15f, 10, 6), toon, PLUMAGE, Vector3(), Vector3(), Vector3(0.85f, 1.5f, 0.75f));
+	add_toon_mesh(bird, make_sphere_mesh(0.075f, 0.15f, 10, 6), toon, WOODPECKER_PLUMAGE, Vector3(), Vector3(), Vector3(0.85f, 1.5f, 0.75f));
 	add_toon_sphere(bird, toon, Vector3(-0.02f, 0.02f, 0.05f), BREAST, 0.045f);
 
 	head = memnew(Node3D);
 	head->set_name("Head");
 	head->set_position(Vector3(0, 0.12f, 0));
 	bird->add_child(head);
-	add_toon_sphere(head, toon, Vector3(), PLUMAGE, 0.055f);
+	add_toon_sphere(head, toon, Vector3(), WOODPECKER_PLUMAGE, 0.055f);
 	add_toon_sphere(head, toon, Vector3(0, 0.04f, 0.01f), CROWN, 0.038f);
 	add_toon_box(head, toon, Vector3(0.1f, 0.028f, 0.028f), Vector3(-0.075f, 0.005f, 0), BEAK);
-	add_toon_sphere(head, toon, Vector3(-0.02f, 0.015f, 0.045f), EYE, 0.012f);
+	add_toon_sphere(head, toon, Vector3(-0.02f, 0.015f, 0.045f), WOODPECKER_EYE, 0.012f);
 }
 
 bool Woodpecker::_is_active() const {

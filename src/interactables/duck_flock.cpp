@@ -18,7 +18,7 @@ namespace godot {
 
 namespace {
 
-constexpr float TAU_F = static_cast<float>(Math_TAU);
+constexpr float DUCK_FLOCK_TAU_F = static_cast<float>(Math_TAU);
 
 // Shared by every flock of the program, each seeded on first use.
 std::mt19937 &crumb_generator() {
@@ -186,16 +186,16 @@ void DuckFlock::build_duck(int p_index, uint32_t p_seed, bool p_is_duckling, int
 	duck.side = p_side;
 	if (p_is_duckling) {
 		duck.bob_rate = rand_range(rng, 1.6f, 2.3f);
-		duck.phase = rand_range(rng, 0.0f, TAU_F);
+		duck.phase = rand_range(rng, 0.0f, DUCK_FLOCK_TAU_F);
 	} else {
-		duck.angle = rand_range(rng, 0.0f, TAU_F);
+		duck.angle = rand_range(rng, 0.0f, DUCK_FLOCK_TAU_F);
 		duck.radius = rand_range(rng, 6.2f, 9.4f);
 		duck.angular_speed = rand_range(rng, 0.022f, 0.052f);
 		if (rand_unit(rng) < 0.5f) {
 			duck.angular_speed = -duck.angular_speed;
 		}
 		duck.bob_rate = rand_range(rng, 0.9f, 1.7f);
-		duck.phase = rand_range(rng, 0.0f, TAU_F);
+		duck.phase = rand_range(rng, 0.0f, DUCK_FLOCK_TAU_F);
 		duck.heading_offset = rand_range(rng, -0.175f, 0.175f);
 	}
 	duck.node = memnew(Node3D);
@@ -284,7 +284,7 @@ void DuckFlock::_swim_alone(DuckState &r_duck, int p_index, int p_count, float p
 	const float index = static_cast<float>(p_index);
 	if (p_weight > 0.001f) {
 		// Each duck has its own place on a spiral of rings around the crumbs.
-		const float theta = index * TAU_F / static_cast<float>(p_count);
+		const float theta = index * DUCK_FLOCK_TAU_F / static_cast<float>(p_count);
 		const float rho = 0.5f + 0.22f * index;
 		position.x = circle.x + (feed_point.x + rho * std::cos(theta) - circle.x) * p_weight;
 		position.z = circle.z + (feed_point.z + rho * std::sin(theta) - circle.z) * p_weight;
@@ -345,7 +345,7 @@ void DuckFlock::spawn_crumbs() {
 	}
 	std::mt19937 &generator = crumb_generator();
 	for (int i = 0; i < CRUMB_COUNT; i++) {
-		const float angle = rand_range(generator, 0.0f, TAU_F);
+		const float angle = rand_range(generator, 0.0f, DUCK_FLOCK_TAU_F);
 		const float distance = rand_range(generator, 0.12f, 0.67f);
 		const float life = rand_range(generator, 4.6f, 5.4f);
 		MeshInstance3D *crumb = memnew(MeshInstance3D);

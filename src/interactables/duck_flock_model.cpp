@@ -17,7 +17,7 @@ namespace godot {
 
 namespace {
 
-constexpr float TAU_F = static_cast<float>(Math_TAU);
+constexpr float DUCK_FLOCK_MODEL_TAU_F = static_cast<float>(Math_TAU);
 const Color EYE_COLOUR(0.06f, 0.06f, 0.06f);
 const Color BEAK_COLOUR(0.93f, 0.58f, 0.12f);
 
@@ -114,7 +114,7 @@ Ref<AudioStreamWAV> DuckFlock::make_peep_stream() {
 		}
 		const float envelope = std::min(1.0f, p_u / 0.005f) * std::exp(-26.0f * p_u);
 		// The pitch rises by 35 % over the burst.
-		const float omega = TAU_F * pitches[p_burst] * (1.0f + 0.35f * p_u / 0.09f);
+		const float omega = DUCK_FLOCK_MODEL_TAU_F * pitches[p_burst] * (1.0f + 0.35f * p_u / 0.09f);
 		const float breath = (rand_unit(rng) - 0.5f) * 0.06f;
 		return envelope * (std::sin(omega * p_u) + 0.35f * std::sin(2.0f * omega * p_u) + breath);
 	});
@@ -135,7 +135,7 @@ Ref<AudioStreamWAV> DuckFlock::make_quack_stream() {
 		for (int j = 1; j <= 10; j++) {
 			const float harmonic = static_cast<float>(j) * f0;
 			const float amplitude = 0.25f / static_cast<float>(j) + 0.55f * gauss((harmonic - 1250.0f) / 700.0f) + 0.25f * gauss((harmonic - 2500.0f) / 900.0f);
-			voice += amplitude * std::sin(static_cast<float>(j) * TAU_F * f0 * p_u);
+			voice += amplitude * std::sin(static_cast<float>(j) * DUCK_FLOCK_MODEL_TAU_F * f0 * p_u);
 		}
 		const float breath = (rand_unit(rng) - 0.5f) * 0.1f;
 		return envelope * (0.7f * voice + envelope * breath);

@@ -37,7 +37,7 @@ enum PartRole {
 	ROLE_TAIL,
 };
 
-struct MeshPart {
+struct FarmAnimalBodyMeshPart {
 	PartParent parent;
 	PartShape shape;
 	Vector3 size;
@@ -53,7 +53,7 @@ const Vector3 NONE;
 
 struct KindBody {
 	std::vector<Color> colours;
-	std::vector<MeshPart> parts;
+	std::vector<FarmAnimalBodyMeshPart> parts;
 	Vector3 snow_cap_position;
 	Vector3 snow_cap_scale;
 	Vector3 breath_position; // cow and sheep only
@@ -202,7 +202,7 @@ Ref<StandardMaterial3D> make_material(const Color &p_colour) {
 	return material;
 }
 
-Ref<SphereMesh> make_sphere_mesh(float p_radius, float p_height) {
+Ref<SphereMesh> farm_animal_body_make_sphere_mesh(float p_radius, float p_height) {
 	Ref<SphereMesh> mesh;
 	mesh.instantiate();
 	mesh->set_radius(p_radius);
@@ -212,7 +212,7 @@ Ref<SphereMesh> make_sphere_mesh(float p_radius, float p_height) {
 	return mesh;
 }
 
-Ref<CylinderMesh> make_cylinder_mesh(float p_radius, float p_height) {
+Ref<CylinderMesh> farm_animal_body_make_cylinder_mesh(float p_radius, float p_height) {
 	Ref<CylinderMesh> mesh;
 	mesh.instantiate();
 	mesh->set_bottom_radius(p_radius);
@@ -222,12 +222,12 @@ Ref<CylinderMesh> make_cylinder_mesh(float p_radius, float p_height) {
 	return mesh;
 }
 
-Ref<Mesh> make_part_mesh(const MeshPart &p_part) {
+Ref<Mesh> make_part_mesh(const FarmAnimalBodyMeshPart &p_part) {
 	switch (p_part.shape) {
 		case SHAPE_SPHERE:
-			return make_sphere_mesh(p_part.size.x, p_part.size.y);
+			return farm_animal_body_make_sphere_mesh(p_part.size.x, p_part.size.y);
 		case SHAPE_CYLINDER:
-			return make_cylinder_mesh(p_part.size.x, p_part.size.y);
+			return farm_animal_body_make_cylinder_mesh(p_part.size.x, p_part.size.y);
 		case SHAPE_BOX: {
 			Ref<BoxMesh> box;
 			box.instantiate();
@@ -239,7 +239,7 @@ Ref<Mesh> make_part_mesh(const MeshPart &p_part) {
 	}
 }
 
-MeshInstance3D *add_mesh_part(Node3D *p_parent, const Ref<Mesh> &p_mesh, const Ref<Material> &p_material, const Vector3 &p_position, const Vector3 &p_scale) {
+MeshInstance3D *farm_animal_body_add_mesh_part(Node3D *p_parent, const Ref<Mesh> &p_mesh, const Ref<Material> &p_material, const Vector3 &p_position, const Vector3 &p_scale) {
 	MeshInstance3D *part = memnew(MeshInstance3D);
 	part->set_mesh(p_mesh);
 	part->set_material_override(p_material);
@@ -260,7 +260,7 @@ void FarmAnimal::build_model() {
 	for (const Color &colour : body.colours) {
 		materials.push_back(make_material(colour));
 	}
-	for (const MeshPart &part : body.parts) {
+	for (const FarmAnimalBodyMeshPart &part : body.parts) {
 		Node3D *parent = part.parent == ON_HEAD ? head_pivot : (part.parent == ON_TAIL ? tail : body_root);
 		if (!parent) {
 			continue;
@@ -271,7 +271,7 @@ void FarmAnimal::build_model() {
 			node->set_position(part.position);
 			parent->add_child(node);
 		} else {
-			node = add_mesh_part(parent, make_part_mesh(part), materials[part.colour], part.position, part.scale);
+			node = farm_animal_body_add_mesh_part(parent, make_part_mesh(part), materials[part.colour], part.position, part.scale);
 			node->set_rotation(part.rotation);
 		}
 		switch (part.role) {
@@ -292,7 +292,7 @@ void FarmAnimal::build_model() {
 		}
 	}
 
-	snow_cap = add_mesh_part(body_root, make_sphere_mesh(0.42f, 0.16f), make_material(Color(0.93f, 0.96f, 1.0f)), body.snow_cap_position, body.snow_cap_scale);
+	snow_cap = farm_animal_body_add_mesh_part(body_root, farm_animal_body_make_sphere_mesh(0.42f, 0.16f), make_material(Color(0.93f, 0.96f, 1.0f)), body.snow_cap_position, body.snow_cap_scale);
 	snow_cap->set_name("SnowCap");
 	snow_cap->set_visible(false);
 	snow_cap_base_scale = body.snow_cap_scale;

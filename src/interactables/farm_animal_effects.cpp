@@ -18,7 +18,7 @@ namespace godot {
 
 namespace {
 
-constexpr float TAU_F = 6.2831853f;
+constexpr float FARM_ANIMAL_EFFECTS_TAU_F = 6.2831853f;
 
 // A small particle ball with an unshaded, see-through material.
 Ref<SphereMesh> make_puff_mesh(float p_radius, const Color &p_albedo, bool p_fog_off) {
@@ -43,7 +43,7 @@ Ref<SphereMesh> make_puff_mesh(float p_radius, const Color &p_albedo, bool p_fog
 // One bark of the puppy: a short tone with a noisy click at its onset.
 float bark(float p_tau, float p_pitch, FarmAnimal &r_animal) {
 	const float envelope = std::min(p_tau / 0.008f, 1.0f) * std::exp(-26.0f * p_tau);
-	const float tone = 0.7f * std::sin(TAU_F * p_pitch * p_tau) + 0.3f * std::sin(2.0f * TAU_F * p_pitch * p_tau);
+	const float tone = 0.7f * std::sin(FARM_ANIMAL_EFFECTS_TAU_F * p_pitch * p_tau) + 0.3f * std::sin(2.0f * FARM_ANIMAL_EFFECTS_TAU_F * p_pitch * p_tau);
 	float noise = 0.0f;
 	if (p_tau < 0.012f) {
 		noise = (1.0f - p_tau / 0.012f) * 0.9f * (r_animal.draw() - 0.5f);
@@ -51,7 +51,7 @@ float bark(float p_tau, float p_pitch, FarmAnimal &r_animal) {
 	return envelope * (0.85f * tone + noise);
 }
 
-float gauss(float p_value) {
+float farm_animal_effects_gauss(float p_value) {
 	return std::exp(-p_value * p_value);
 }
 
@@ -93,12 +93,12 @@ ClipSamples FarmAnimal::synth_baa() {
 		const float t = static_cast<float>(i) / static_cast<float>(CLIP_MIX_RATE);
 		const float envelope = std::min(t / 0.03f, 1.0f) * std::min(4.0f * (1.0f - t), 1.0f);
 		const float pitch = t < 0.4f ? 430.0f + 90.0f * t / 0.4f : 520.0f - 140.0f * (t - 0.4f) / 0.6f;
-		const float wobble = i == 0 ? 0.0f : std::sin(TAU_F * 24.0f * t);
-		phase += (1.0f + 0.14f * wobble) * TAU_F * pitch / static_cast<float>(CLIP_MIX_RATE);
+		const float wobble = i == 0 ? 0.0f : std::sin(FARM_ANIMAL_EFFECTS_TAU_F * 24.0f * t);
+		phase += (1.0f + 0.14f * wobble) * FARM_ANIMAL_EFFECTS_TAU_F * pitch / static_cast<float>(CLIP_MIX_RATE);
 		float s = 0.0f;
 		for (int j = 1; j <= 6; j++) {
 			const float harmonic = static_cast<float>(j) * pitch;
-			const float amplitude = (0.4f + 1.7f * gauss((harmonic - 820.0f) / 300.0f) + 0.9f * gauss((harmonic - 1900.0f) / 500.0f)) / static_cast<float>(j);
+			const float amplitude = (0.4f + 1.7f * farm_animal_effects_gauss((harmonic - 820.0f) / 300.0f) + 0.9f * farm_animal_effects_gauss((harmonic - 1900.0f) / 500.0f)) / static_cast<float>(j);
 			float wave = std::sin(static_cast<float>(j) * phase);
 			if (j % 2 == 0) {
 				wave += 0.18f * std::sin(1.02f * static_cast<float>(j) * phase);
@@ -141,8 +141,8 @@ Ref<AudioStreamWAV> FarmAnimal::make_meow_sound() {
 		const float c = t / 0.75f;
 		const float envelope = std::min(t / 0.04f, 1.0f) * std::min((0.75f - t) / 0.16f, 1.0f);
 		const float pitch = c < 0.55f ? 620.0f + 40.0f * c / 0.55f : 660.0f - 420.0f * (c - 0.55f) / 0.45f;
-		const float vibrato = i == 0 ? 0.0f : std::sin(TAU_F * 12.0f * t);
-		phase += (1.0f + 0.018f * vibrato) * TAU_F * pitch / static_cast<float>(CLIP_MIX_RATE);
+		const float vibrato = i == 0 ? 0.0f : std::sin(FARM_ANIMAL_EFFECTS_TAU_F * 12.0f * t);
+		phase += (1.0f + 0.018f * vibrato) * FARM_ANIMAL_EFFECTS_TAU_F * pitch / static_cast<float>(CLIP_MIX_RATE);
 		float f1 = 0.0f;
 		float f2 = 0.0f;
 		if (c < 0.5f) {
@@ -156,7 +156,7 @@ Ref<AudioStreamWAV> FarmAnimal::make_meow_sound() {
 		float sum = 0.0f;
 		for (int j = 1; j <= 5; j++) {
 			const float harmonic = static_cast<float>(j) * pitch;
-			const float amplitude = (0.5f + 1.6f * gauss((harmonic - f1) / (0.35f * f1)) + 1.1f * gauss((harmonic - f2) / (0.35f * f2))) / static_cast<float>(j);
+			const float amplitude = (0.5f + 1.6f * farm_animal_effects_gauss((harmonic - f1) / (0.35f * f1)) + 1.1f * farm_animal_effects_gauss((harmonic - f2) / (0.35f * f2))) / static_cast<float>(j);
 			sum += amplitude * std::sin(static_cast<float>(j) * phase);
 		}
 		float s = 0.28f * sum;

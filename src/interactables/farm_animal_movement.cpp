@@ -15,7 +15,7 @@ namespace godot {
 
 namespace {
 
-float clamp01(float p_value) {
+float farm_animal_movement_clamp01(float p_value) {
 	return std::clamp(p_value, 0.0f, 1.0f);
 }
 
@@ -118,7 +118,7 @@ void FarmAnimal::update_behaviour(float p_delta, float p_night, float p_precipit
 			if (head_pivot) {
 				const float nibble = 0.035f * std::sin(6.5f * t);
 				const Vector3 &hb = head_base_position;
-				head_pivot->set_position(move_toward(head_pivot->get_position(), Vector3(hb.x, hb.y - 0.3f - nibble, hb.z + 0.08f), clamp01(5.0f * p_delta)));
+				head_pivot->set_position(move_toward(head_pivot->get_position(), Vector3(hb.x, hb.y - 0.3f - nibble, hb.z + 0.08f), farm_animal_movement_clamp01(5.0f * p_delta)));
 				head_pivot->set_rotation(Vector3(0.18f + nibble, 0.0f, 0.0f));
 			}
 			if (state_timer <= 0.0f) {
@@ -161,7 +161,7 @@ void FarmAnimal::_pose_lying_and_breathing(float p_delta) {
 	const float r = rest_amount;
 	const float t = anim_time;
 	const float drop = _lying_drop();
-	const float k4 = clamp01(4.0f * p_delta);
+	const float k4 = farm_animal_movement_clamp01(4.0f * p_delta);
 	body_root->set_position(Vector3(0.0f, -drop * r, 0.0f));
 	// Front legs fold back, hind legs forward, each pair splayed.
 	const Vector3 lying[4] = {
@@ -230,7 +230,7 @@ FarmAnimal::StepOutcome FarmAnimal::_walk_step(PhysicsDirectSpaceState3D *p_spac
 	if (ahead > 1e8f || ahead < SHORE_HEIGHT) {
 		return STEP_NO_GROUND_AHEAD;
 	}
-	const float speed = walk_speed * (p_night > 0.45f ? 0.78f : 1.0f) * (1.0f - 0.35f * clamp01(snow_amount));
+	const float speed = walk_speed * (p_night > 0.45f ? 0.78f : 1.0f) * (1.0f - 0.35f * farm_animal_movement_clamp01(snow_amount));
 	p_position.x += dir.x * speed * p_delta;
 	p_position.z += dir.y * speed * p_delta;
 	set_global_position(p_position);
@@ -244,7 +244,7 @@ FarmAnimal::StepOutcome FarmAnimal::_walk_step(PhysicsDirectSpaceState3D *p_spac
 	while (diff < -3.14159f) {
 		diff += 6.2831f;
 	}
-	body_root->set_rotation(Vector3(0.0f, current + diff * clamp01(6.0f * p_delta), 0.0f));
+	body_root->set_rotation(Vector3(0.0f, current + diff * farm_animal_movement_clamp01(6.0f * p_delta), 0.0f));
 
 	step_distance += speed * p_delta;
 	if (step_distance >= _stride()) {

@@ -21,7 +21,7 @@ namespace godot {
 
 namespace {
 
-constexpr float PI_F = static_cast<float>(Math_PI);
+constexpr float WELL_PI_F = static_cast<float>(Math_PI);
 
 const Color WELL_WOOD(0.52f, 0.34f, 0.20f, 1.0f);
 const Color WELL_DARK_WOOD(0.34f, 0.22f, 0.13f, 1.0f);
@@ -117,7 +117,7 @@ void Well::build() {
 
 	StaticBody3D *ring = add_static_body(this, "Ring");
 	for (int i = 0; i < 8; i++) {
-		const float a = static_cast<float>(i) * PI_F / 4.0f;
+		const float a = static_cast<float>(i) * WELL_PI_F / 4.0f;
 		const Color stone = i % 2 == 0 ? Color(0.60f, 0.59f, 0.55f, 1.0f) : Color(0.48f, 0.47f, 0.43f, 1.0f);
 		add_toon_box(ring, toon, Vector3(0.52f, 0.55f, 0.3f), Vector3(0.78f * std::cos(a), 0.275f, 0.78f * std::sin(a)), stone, Vector3(0.0f, -a, 0.0f));
 	}
@@ -127,7 +127,7 @@ void Well::build() {
 	StaticBody3D *frame = add_static_body(this, "Frame");
 	add_toon_box(frame, toon, Vector3(0.14f, 1.9f, 0.14f), Vector3(-0.95f, 0.95f, 0.0f), WELL_WOOD);
 	add_toon_box(frame, toon, Vector3(0.14f, 1.9f, 0.14f), Vector3(0.95f, 0.95f, 0.0f), WELL_WOOD);
-	add_toon_cylinder(frame, WELL_DARK_WOOD, toon, Vector3(0.0f, 1.88f, 0.0f), Vector3(0.0f, 0.0f, PI_F / 2.0f), 0.055f, 2.1f);
+	add_toon_cylinder(frame, WELL_DARK_WOOD, toon, Vector3(0.0f, 1.88f, 0.0f), Vector3(0.0f, 0.0f, WELL_PI_F / 2.0f), 0.055f, 2.1f);
 	const Color roof(0.52f, 0.30f, 0.21f, 1.0f);
 	add_toon_box(frame, toon, Vector3(2.3f, 0.05f, 0.75f), Vector3(0.0f, 2.35f, 0.28f), roof, Vector3(0.6f, 0.0f, 0.0f));
 	add_toon_box(frame, toon, Vector3(2.3f, 0.05f, 0.75f), Vector3(0.0f, 2.35f, -0.28f), roof, Vector3(-0.6f, 0.0f, 0.0f));
@@ -148,7 +148,7 @@ void Well::build() {
 	crank->set_position(Vector3(1.02f, 1.88f, 0.0f));
 	add_child(crank);
 	add_toon_box(crank, toon, Vector3(0.05f, 0.05f, 0.26f), Vector3(0.0f, 0.0f, 0.13f), WELL_DARK_WOOD);
-	add_toon_cylinder(crank, WELL_WOOD, toon, Vector3(0.08f, 0.0f, 0.26f), Vector3(0.0f, 0.0f, PI_F / 2.0f), 0.028f, 0.16f);
+	add_toon_cylinder(crank, WELL_WOOD, toon, Vector3(0.08f, 0.0f, 0.26f), Vector3(0.0f, 0.0f, WELL_PI_F / 2.0f), 0.028f, 0.16f);
 
 	winch = memnew(Node3D);
 	winch->set_name("Winch");

@@ -25,8 +25,8 @@ namespace {
 
 const Color LIGHT_WOOD(0.58f, 0.42f, 0.25f);
 const Color MID_WOOD(0.45f, 0.31f, 0.18f);
-const Color DARK_WOOD(0.28f, 0.19f, 0.1f);
-const Color SNOW_WHITE(0.92f, 0.95f, 1.0f);
+const Color BENCH_DARK_WOOD(0.28f, 0.19f, 0.1f);
+const Color BENCH_SNOW_WHITE(0.92f, 0.95f, 1.0f);
 
 } // namespace
 
@@ -40,16 +40,16 @@ void Bench::_build() {
 		{ Vector3(0.52f, 0.08f, 1.65f), Vector3(0, 0.45f, 0), LIGHT_WOOD },
 		{ Vector3(0.08f, 0.52f, 1.65f), Vector3(-0.3f, 0.8f, 0), MID_WOOD },
 		{ Vector3(0.1f, 0.06f, 1.65f), Vector3(-0.3f, 1.06f, 0), LIGHT_WOOD },
-		{ Vector3(0.56f, 0.06f, 0.08f), Vector3(0, 0.7f, 0.8f), DARK_WOOD },
-		{ Vector3(0.56f, 0.06f, 0.08f), Vector3(0, 0.7f, -0.8f), DARK_WOOD },
-		{ Vector3(0.06f, 0.24f, 0.06f), Vector3(0.24f, 0.58f, 0.8f), DARK_WOOD },
-		{ Vector3(0.06f, 0.24f, 0.06f), Vector3(0.24f, 0.58f, -0.8f), DARK_WOOD },
-		{ Vector3(0.09f, 0.45f, 0.09f), Vector3(-0.22f, 0.22f, -0.7f), DARK_WOOD },
-		{ Vector3(0.09f, 0.45f, 0.09f), Vector3(-0.22f, 0.22f, 0.7f), DARK_WOOD },
-		{ Vector3(0.09f, 0.45f, 0.09f), Vector3(0.22f, 0.22f, -0.7f), DARK_WOOD },
-		{ Vector3(0.09f, 0.45f, 0.09f), Vector3(0.22f, 0.22f, 0.7f), DARK_WOOD },
-		{ Vector3(0.08f, 1.16f, 0.08f), Vector3(0.62f, 0.58f, 1.02f), DARK_WOOD },
-		{ Vector3(0.4f, 0.06f, 0.06f), Vector3(0.46f, 1.14f, 1.02f), DARK_WOOD },
+		{ Vector3(0.56f, 0.06f, 0.08f), Vector3(0, 0.7f, 0.8f), BENCH_DARK_WOOD },
+		{ Vector3(0.56f, 0.06f, 0.08f), Vector3(0, 0.7f, -0.8f), BENCH_DARK_WOOD },
+		{ Vector3(0.06f, 0.24f, 0.06f), Vector3(0.24f, 0.58f, 0.8f), BENCH_DARK_WOOD },
+		{ Vector3(0.06f, 0.24f, 0.06f), Vector3(0.24f, 0.58f, -0.8f), BENCH_DARK_WOOD },
+		{ Vector3(0.09f, 0.45f, 0.09f), Vector3(-0.22f, 0.22f, -0.7f), BENCH_DARK_WOOD },
+		{ Vector3(0.09f, 0.45f, 0.09f), Vector3(-0.22f, 0.22f, 0.7f), BENCH_DARK_WOOD },
+		{ Vector3(0.09f, 0.45f, 0.09f), Vector3(0.22f, 0.22f, -0.7f), BENCH_DARK_WOOD },
+		{ Vector3(0.09f, 0.45f, 0.09f), Vector3(0.22f, 0.22f, 0.7f), BENCH_DARK_WOOD },
+		{ Vector3(0.08f, 1.16f, 0.08f), Vector3(0.62f, 0.58f, 1.02f), BENCH_DARK_WOOD },
+		{ Vector3(0.4f, 0.06f, 0.06f), Vector3(0.46f, 1.14f, 1.02f), BENCH_DARK_WOOD },
 	};
 	for (const auto &piece : pieces) {
 		add_toon_box(this, toon, piece.size, piece.position, piece.color);
@@ -64,8 +64,8 @@ void Bench::_build_lantern(const Ref<Shader> &p_toon) {
 	lantern_pivot->set_name("LanternPivot");
 	lantern_pivot->set_position(Vector3(0.3f, 1.17f, 1.02f));
 	add_child(lantern_pivot);
-	add_toon_box(lantern_pivot, p_toon, Vector3(0.24f, 0.05f, 0.24f), Vector3(), DARK_WOOD);
-	add_toon_box(lantern_pivot, p_toon, Vector3(0.24f, 0.04f, 0.24f), Vector3(0, -0.28f, 0), DARK_WOOD);
+	add_toon_box(lantern_pivot, p_toon, Vector3(0.24f, 0.05f, 0.24f), Vector3(), BENCH_DARK_WOOD);
+	add_toon_box(lantern_pivot, p_toon, Vector3(0.24f, 0.04f, 0.24f), Vector3(0, -0.28f, 0), BENCH_DARK_WOOD);
 
 	lantern_glass.instantiate();
 	lantern_glass->set_albedo(Color(1.0f, 0.78f, 0.45f, 1.0f));
@@ -127,8 +127,8 @@ void Bench::_build_snow_drifts(const Ref<Shader> &p_toon) {
 	snow_drifts->set_name("SnowDrifts");
 	snow_drifts->set_visible(false);
 	add_child(snow_drifts);
-	add_toon_sphere(snow_drifts, p_toon, Vector3(-0.55f, 0.02f, 0), SNOW_WHITE, 0.45f)->set_scale(Vector3(0.55f, 0.35f, 1.1f));
-	add_toon_sphere(snow_drifts, p_toon, Vector3(-0.42f, 0.02f, 0.95f), SNOW_WHITE, 0.35f)->set_scale(Vector3(0.45f, 0.3f, 0.5f));
+	add_toon_sphere(snow_drifts, p_toon, Vector3(-0.55f, 0.02f, 0), BENCH_SNOW_WHITE, 0.45f)->set_scale(Vector3(0.55f, 0.35f, 1.1f));
+	add_toon_sphere(snow_drifts, p_toon, Vector3(-0.42f, 0.02f, 0.95f), BENCH_SNOW_WHITE, 0.35f)->set_scale(Vector3(0.45f, 0.3f, 0.5f));
 }
 
 void Bench::_update_lantern() {

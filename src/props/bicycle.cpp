@@ -26,7 +26,7 @@ namespace {
 constexpr float METAL_RIM = 0.2f;
 const Color FRAME_RED(0.56f, 0.3f, 0.24f);
 const Color STEEL(0.42f, 0.42f, 0.4f);
-const Color SNOW_WHITE(0.94f, 0.96f, 0.98f);
+const Color BICYCLE_SNOW_WHITE(0.94f, 0.96f, 0.98f);
 const Vector3 FRONT_HUB(0.55f, 0.355f, 0);
 const Vector3 REAR_HUB(-0.55f, 0.355f, 0);
 const Vector3 BELL_AT(0.38f, 0.88f, 0.1f);
@@ -56,9 +56,9 @@ void Bicycle::_build() {
 
 	_build_basket(toon);
 	add_toon_box(this, toon, Vector3(0.02f, 0.26f, 0.02f), Vector3(-0.3f, 0.14f, 0.12f), STEEL, Vector3(0.25f, 0, 0.12f));
-	saddle_snow = add_toon_box(this, toon, Vector3(0.21f, 0.02f, 0.13f), Vector3(-0.03f, 0.875f, 0), SNOW_WHITE);
+	saddle_snow = add_toon_box(this, toon, Vector3(0.21f, 0.02f, 0.13f), Vector3(-0.03f, 0.875f, 0), BICYCLE_SNOW_WHITE);
 	saddle_snow->set_visible(false);
-	basket_snow = add_toon_box(this, toon, Vector3(0.29f, 0.025f, 0.25f), Vector3(0.5f, 0.8f, 0), SNOW_WHITE);
+	basket_snow = add_toon_box(this, toon, Vector3(0.29f, 0.025f, 0.25f), Vector3(0.5f, 0.8f, 0), BICYCLE_SNOW_WHITE);
 	basket_snow->set_visible(false);
 
 	bell_stream = take_clip_stream(bell_job, &Bicycle::synth_bell, false);

@@ -21,7 +21,7 @@ namespace godot {
 namespace {
 
 const Color ROOF(0.52f, 0.26f, 0.18f);
-const Color WING(0.22f, 0.36f, 0.54f);
+const Color BIRDHOUSE_WING(0.22f, 0.36f, 0.54f);
 const Vector3 WING_SIZE(0.075f, 0.008f, 0.045f);
 
 } // namespace
@@ -123,8 +123,8 @@ void Birdhouse::build_bird(int p_index, const Ref<Shader> &p_shader) {
 	add_toon_sphere(bird, p_shader, Vector3(0, 0.04f, 0), Color(0.26f, 0.42f, 0.62f), 0.045f);
 	add_toon_sphere(bird, p_shader, Vector3(0, 0.085f, 0.035f), Color(0.36f, 0.50f, 0.66f), 0.032f);
 	add_toon_box(bird, p_shader, Vector3(0.016f, 0.01f, 0.026f), Vector3(0, 0.085f, 0.068f), Color(0.84f, 0.62f, 0.24f));
-	wings[p_index][0] = add_toon_box(bird, p_shader, WING_SIZE, Vector3(-0.045f, 0.05f, 0), WING);
-	wings[p_index][1] = add_toon_box(bird, p_shader, WING_SIZE, Vector3(0.045f, 0.05f, 0), WING);
+	wings[p_index][0] = add_toon_box(bird, p_shader, WING_SIZE, Vector3(-0.045f, 0.05f, 0), BIRDHOUSE_WING);
+	wings[p_index][1] = add_toon_box(bird, p_shader, WING_SIZE, Vector3(0.045f, 0.05f, 0), BIRDHOUSE_WING);
 }
 
 void Birdhouse::process_frame(float p_delta) {

@@ -19,7 +19,7 @@ namespace {
 
 const Color SIDE_WOOD(0.42f, 0.28f, 0.16f);
 const Color SHELF_WOOD(0.55f, 0.38f, 0.22f);
-const Color BAND(0.9f, 0.84f, 0.66f);
+const Color BOOKSHELF_BAND(0.9f, 0.84f, 0.66f);
 const Color PALETTE[8] = {
 	Color(0.55f, 0.24f, 0.20f),
 	Color(0.24f, 0.36f, 0.48f),
@@ -139,7 +139,7 @@ void Bookshelf::build() {
 			const Color color = PALETTE[rand_pick(rng, 8)];
 			add_toon_box(this, shader, Vector3(w, h, 0.2f), Vector3(x + w / 2.0f, base + h / 2.0f, 0.01f), color, Vector3(0, 0, lean));
 			if (rand_unit(rng) < 0.45f) {
-				add_toon_box(this, shader, Vector3(0.8f * w, 0.012f, 0.005f), Vector3(x + w / 2.0f, base + 0.72f * h, 0.112f), BAND);
+				add_toon_box(this, shader, Vector3(0.8f * w, 0.012f, 0.005f), Vector3(x + w / 2.0f, base + 0.72f * h, 0.112f), BOOKSHELF_BAND);
 			}
 			const float gap = rand_unit(rng);
 			if (book < BOOKS_PER_ROW - 1) {

@@ -21,7 +21,7 @@ const Vector3 CabinLife::WREATH_ON_DOOR(0.0f, 1.32f, 0.125f);
 
 namespace {
 
-const Color SNOW_WHITE(0.9f, 0.93f, 0.98f);
+const Color CABIN_LIFE_WINTER_SNOW_WHITE(0.9f, 0.93f, 0.98f);
 const Color FROST_TINT(0.92f, 0.97f, 1.0f);
 const Color FROST_STREAK(0.87f, 0.94f, 1.0f);
 constexpr float FROST_HAZE_ALPHA = 0.09f;
@@ -167,7 +167,7 @@ void CabinLife::build_roof_snow_and_icicles(Node3D *p_home, const Ref<Shader> &p
 		{ Vector3(4.0f, 0.1f, 2.1f), Vector3(0, 3.1f, 4.35f), Vector3(-0.139f, 0, 0) },
 	};
 	for (int i = 0; i < ROOF_SNOW_COUNT; i++) {
-		roof_snow_boxes[i] = add_toon_box(p_home, p_shader, roof[i].size, roof[i].position, SNOW_WHITE, roof[i].rotation);
+		roof_snow_boxes[i] = add_toon_box(p_home, p_shader, roof[i].size, roof[i].position, CABIN_LIFE_WINTER_SNOW_WHITE, roof[i].rotation);
 		roof_snow_boxes[i]->set_visible(false);
 	}
 
@@ -248,7 +248,7 @@ void CabinLife::build_snow_drifts(Node3D *p_home, const Ref<Shader> &p_shader) {
 	};
 	snow_drifts = add_pivot(p_home, "SnowDrifts", Vector3());
 	for (int i = 0; i < 3; i++) {
-		MeshInstance3D *drift = add_toon_sphere(snow_drifts, p_shader, drifts[i].position, SNOW_WHITE, 0.5f);
+		MeshInstance3D *drift = add_toon_sphere(snow_drifts, p_shader, drifts[i].position, CABIN_LIFE_WINTER_SNOW_WHITE, 0.5f);
 		drift->set_scale(drifts[i].scale);
 		drift->set_name("Drift" + String::num_int64(i));
 	}

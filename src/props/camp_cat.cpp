@@ -24,16 +24,16 @@ namespace godot {
 
 namespace {
 
-const Color FUR(0.85f, 0.5f, 0.22f);
-const Color LIGHT_FUR(0.95f, 0.7f, 0.42f);
-const Color CREAM(0.96f, 0.9f, 0.78f);
+const Color CAMP_CAT_FUR(0.85f, 0.5f, 0.22f);
+const Color CAMP_CAT_LIGHT_FUR(0.95f, 0.7f, 0.42f);
+const Color CAMP_CAT_CREAM(0.96f, 0.9f, 0.78f);
 const Color STRIPE(0.55f, 0.28f, 0.1f);
 const Color PINK(0.92f, 0.62f, 0.62f);
-const Color EYE(0.12f, 0.08f, 0.05f);
+const Color CAMP_CAT_EYE(0.12f, 0.08f, 0.05f);
 // The cat faces the campfire.
 constexpr float FACE_X = -8.6f;
 constexpr float FACE_Z = -13.5f;
-constexpr float TWO_PI = 6.28318530718f;
+constexpr float CAMP_CAT_TWO_PI = 6.28318530718f;
 
 float horizontal_distance_squared(const Vector3 &p_a, const Vector3 &p_b) {
 	const float dx = p_a.x - p_b.x;
@@ -98,30 +98,30 @@ void CampCat::build() {
 	}
 
 	body = add_pivot(this, "Body", Vector3());
-	add_toon_mesh(body, make_sphere_mesh(0.2f, 0.4f, 14, 8), shader, FUR, Vector3(0, 0.15f, 0), Vector3(), Vector3(1.35f, 0.78f, 0.9f), 0.4f);
+	add_toon_mesh(body, make_sphere_mesh(0.2f, 0.4f, 14, 8), shader, CAMP_CAT_FUR, Vector3(0, 0.15f, 0), Vector3(), Vector3(1.35f, 0.78f, 0.9f), 0.4f);
 	for (int i = 0; i < 3; i++) {
 		add_toon_box(body, shader, Vector3(0.3f, 0.012f, 0.032f), Vector3(-0.06f + 0.1f * static_cast<float>(i), 0.275f, 0), STRIPE);
 	}
-	add_toon_sphere(body, shader, Vector3(0, 0.13f, 0.21f), CREAM, 0.1f);
+	add_toon_sphere(body, shader, Vector3(0, 0.13f, 0.21f), CAMP_CAT_CREAM, 0.1f);
 
 	head = add_pivot(body, "Head", Vector3(0, 0.2f, 0.27f));
-	add_toon_sphere(head, shader, Vector3(), FUR, 0.125f);
-	add_toon_sphere(head, shader, Vector3(0, -0.015f, 0.07f), CREAM, 0.075f);
-	add_toon_box(head, shader, Vector3(0.055f, 0.008f, 0.008f), Vector3(-0.045f, 0.02f, 0.105f), EYE, Vector3(0, 0, 0.08f));
-	add_toon_box(head, shader, Vector3(0.055f, 0.008f, 0.008f), Vector3(0.045f, 0.02f, 0.105f), EYE, Vector3(0, 0, -0.08f));
+	add_toon_sphere(head, shader, Vector3(), CAMP_CAT_FUR, 0.125f);
+	add_toon_sphere(head, shader, Vector3(0, -0.015f, 0.07f), CAMP_CAT_CREAM, 0.075f);
+	add_toon_box(head, shader, Vector3(0.055f, 0.008f, 0.008f), Vector3(-0.045f, 0.02f, 0.105f), CAMP_CAT_EYE, Vector3(0, 0, 0.08f));
+	add_toon_box(head, shader, Vector3(0.055f, 0.008f, 0.008f), Vector3(0.045f, 0.02f, 0.105f), CAMP_CAT_EYE, Vector3(0, 0, -0.08f));
 	add_toon_mesh(head, make_sphere_mesh(0.012f, 0.024f, 6, 4), shader, PINK, Vector3(0, -0.01f, 0.145f), Vector3(), Vector3(1, 1, 1), 0.2f);
 	const Ref<CylinderMesh> ear = make_cylinder_mesh(0.0f, 0.045f, 0.09f, 5, 1);
-	ear_left = add_toon_mesh(head, ear, shader, LIGHT_FUR, Vector3(-0.07f, 0.1f, 0.02f), Vector3(0, 0, 0.26f), Vector3(1, 1, 1), 0.3f);
-	ear_right = add_toon_mesh(head, ear, shader, LIGHT_FUR, Vector3(0.07f, 0.1f, 0.02f), Vector3(0, 0, -0.26f), Vector3(1, 1, 1), 0.3f);
+	ear_left = add_toon_mesh(head, ear, shader, CAMP_CAT_LIGHT_FUR, Vector3(-0.07f, 0.1f, 0.02f), Vector3(0, 0, 0.26f), Vector3(1, 1, 1), 0.3f);
+	ear_right = add_toon_mesh(head, ear, shader, CAMP_CAT_LIGHT_FUR, Vector3(0.07f, 0.1f, 0.02f), Vector3(0, 0, -0.26f), Vector3(1, 1, 1), 0.3f);
 
-	add_toon_box(body, shader, Vector3(0.06f, 0.045f, 0.14f), Vector3(-0.11f, 0.035f, 0.19f), CREAM);
-	add_toon_box(body, shader, Vector3(0.06f, 0.045f, 0.14f), Vector3(0.11f, 0.035f, 0.19f), CREAM);
+	add_toon_box(body, shader, Vector3(0.06f, 0.045f, 0.14f), Vector3(-0.11f, 0.035f, 0.19f), CAMP_CAT_CREAM);
+	add_toon_box(body, shader, Vector3(0.06f, 0.045f, 0.14f), Vector3(0.11f, 0.035f, 0.19f), CAMP_CAT_CREAM);
 
 	tail = add_pivot(body, "Tail", Vector3(0, 0.12f, -0.2f));
 	const Ref<SphereMesh> segment = make_sphere_mesh(0.045f, 0.09f, 8, 5);
 	for (int i = 0; i < 3; i++) {
 		const float k = static_cast<float>(i);
-		add_toon_mesh(tail, segment, shader, FUR, Vector3(0.1f + 0.09f * k, 0.02f - 0.008f * k, -0.07f - 0.06f * k), Vector3(), Vector3(1, 0.9f, 1.5f));
+		add_toon_mesh(tail, segment, shader, CAMP_CAT_FUR, Vector3(0.1f + 0.09f * k, 0.02f - 0.008f * k, -0.07f - 0.06f * k), Vector3(), Vector3(1, 0.9f, 1.5f));
 	}
 }
 
@@ -136,8 +136,8 @@ ClipSamples CampCat::synth_purr() {
 	for (int i = 0; i < PURR_FRAMES; i++) {
 		const float t = clip_time(i);
 		smooth += (index_noise(static_cast<uint32_t>(i)) - smooth) * 0.06f;
-		const float tone = 0.5f * std::sin(TWO_PI * 27.5f * t) + 0.25f * std::sin(TWO_PI * 55.0f * t);
-		const float swell = 0.55f + 0.45f * std::sin(TWO_PI * t);
+		const float tone = 0.5f * std::sin(CAMP_CAT_TWO_PI * 27.5f * t) + 0.25f * std::sin(CAMP_CAT_TWO_PI * 55.0f * t);
+		const float swell = 0.55f + 0.45f * std::sin(CAMP_CAT_TWO_PI * t);
 		float v = (tone * swell * 0.6f + 0.25f * smooth) * 0.55f;
 		if (i < 1100) {
 			v *= static_cast<float>(i) / 1100.0f;

@@ -26,9 +26,9 @@ namespace godot {
 
 namespace {
 
-const Color CREAM(0.97f, 0.94f, 0.86f);
+const Color CAMPFIRE_CREAM(0.97f, 0.94f, 0.86f);
 const Color GOLDEN(0.86f, 0.58f, 0.28f);
-constexpr float TWO_PI = 6.28318530718f;
+constexpr float CAMPFIRE_TWO_PI = 6.28318530718f;
 
 // The particle's sphere carrying p_material.
 Ref<SphereMesh> particle_mesh(float p_radius, int p_segments, int p_rings, const Ref<Material> &p_material) {
@@ -83,7 +83,7 @@ void Campfire::build() {
 
 	std::mt19937 rng(747474u);
 	for (int i = 0; i < 9; i++) {
-		const float a = TWO_PI * static_cast<float>(i) / 9.0f + rand_range(rng, 0.0f, 0.15f);
+		const float a = CAMPFIRE_TWO_PI * static_cast<float>(i) / 9.0f + rand_range(rng, 0.0f, 0.15f);
 		const float r = rand_range(rng, 0.52f, 0.64f);
 		const float s = rand_range(rng, 0.11f, 0.16f);
 		const Color stone = i % 2 == 0 ? Color(0.38f, 0.37f, 0.35f) : Color(0.28f, 0.27f, 0.26f);
@@ -267,7 +267,7 @@ void Campfire::build_roast_rig() {
 	stick->set_name("Stick");
 
 	marshmallow_material.instantiate();
-	marshmallow_material->set_albedo(CREAM);
+	marshmallow_material->set_albedo(CAMPFIRE_CREAM);
 	marshmallow_material->set_roughness(0.95f);
 	marshmallow = add_material_mesh(roast_rig, make_sphere_mesh(0.085f, 0.17f, 14, 8), marshmallow_material, Vector3());
 	marshmallow->set_name("Marshmallow");
@@ -286,7 +286,7 @@ ClipSamples Campfire::synth_eat() {
 		const float t = clip_time(p_index);
 		const float n = rand_range(rng, -0.5f, 0.5f);
 		lp += (n - lp) * 0.18f;
-		const float s = (0.55f * n + 1.4f * lp + 0.15f * std::sin(TWO_PI * 140.0f * t)) * std::exp(-16.0f * t);
+		const float s = (0.55f * n + 1.4f * lp + 0.15f * std::sin(CAMPFIRE_TWO_PI * 140.0f * t)) * std::exp(-16.0f * t);
 		return sample_unit_clamp(s, 12000.0f);
 	});
 }
@@ -298,7 +298,7 @@ Ref<AudioStreamWAV> Campfire::make_eat_stream() {
 Color Campfire::roast_color(float p_roast_time) {
 	if (p_roast_time < GOLDEN_AFTER) {
 		const float k = p_roast_time / GOLDEN_AFTER;
-		return Color(CREAM.r - 0.11f * k, CREAM.g - 0.36f * k, CREAM.b - 0.58f * k);
+		return Color(CAMPFIRE_CREAM.r - 0.11f * k, CAMPFIRE_CREAM.g - 0.36f * k, CAMPFIRE_CREAM.b - 0.58f * k);
 	}
 	if (p_roast_time < BURNT_AFTER) {
 		return GOLDEN;
@@ -329,7 +329,7 @@ void Campfire::start_roast() {
 		roast_smoke->set_emitting(false);
 	}
 	if (marshmallow_material.is_valid()) {
-		marshmallow_material->set_albedo(CREAM);
+		marshmallow_material->set_albedo(CAMPFIRE_CREAM);
 	}
 	if (get_parent()) {
 		player.set(find_player());

@@ -20,7 +20,7 @@ namespace godot {
 
 namespace {
 
-const Vector3 HOMES[ChickenCoop::CHICKEN_COUNT] = { Vector3(1.0f, 0, 1.2f), Vector3(-1.1f, 0, 1.0f), Vector3(0.2f, 0, 1.8f) };
+const Vector3 CHICKEN_COOP_HOMES[ChickenCoop::CHICKEN_COUNT] = { Vector3(1.0f, 0, 1.2f), Vector3(-1.1f, 0, 1.0f), Vector3(0.2f, 0, 1.8f) };
 const Color HEN_COLORS[ChickenCoop::CHICKEN_COUNT] = { Color(0.94f, 0.91f, 0.84f), Color(0.82f, 0.62f, 0.36f), Color(0.90f, 0.88f, 0.80f) };
 constexpr float WANDER_SPEED = 0.3f;
 constexpr float FLEE_SPEED = 1.7f;
@@ -102,7 +102,7 @@ int ChickenCoop::get_scared_count() const {
 }
 
 Vector3 ChickenCoop::home_of(int p_index) {
-	return HOMES[std::clamp(p_index, 0, CHICKEN_COUNT - 1)];
+	return CHICKEN_COOP_HOMES[std::clamp(p_index, 0, CHICKEN_COUNT - 1)];
 }
 
 ClipSamples ChickenCoop::synth_cluck() {
@@ -154,7 +154,7 @@ void ChickenCoop::build() {
 	for (int i = 0; i < CHICKEN_COUNT; i++) {
 		ChickenState &hen = chickens[i];
 		const Color color = HEN_COLORS[i];
-		hen.position = HOMES[i];
+		hen.position = CHICKEN_COOP_HOMES[i];
 		hen.heading = 2.1f * static_cast<float>(i);
 		hen.state_timer = 1.5f + 1.2f * static_cast<float>(i);
 		hen.phase = 1.7f * static_cast<float>(i);
@@ -254,7 +254,7 @@ void ChickenCoop::update_chicken(int p_index, const Vector3 &p_player, float p_d
 		}
 	}
 
-	const Vector3 home = HOMES[p_index];
+	const Vector3 home = CHICKEN_COOP_HOMES[p_index];
 	const float from_home = Vector2(home.x - hen.position.x, home.z - hen.position.z).length();
 	if (from_home > HOME_RANGE && hen.state != FLEE) {
 		float turn = std::atan2(home.x - hen.position.x, home.z - hen.position.z) - hen.heading;

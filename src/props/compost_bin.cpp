@@ -20,7 +20,7 @@ namespace godot {
 
 namespace {
 
-const Color POST_WOOD(0.42f, 0.30f, 0.19f);
+const Color COMPOST_BIN_POST_WOOD(0.42f, 0.30f, 0.19f);
 const Vector3 HEAP_REST(1, 1, 1);
 
 } // namespace
@@ -85,7 +85,7 @@ void CompostBin::build() {
 	set_rotation(Vector3(0, YAW, 0));
 
 	for (const Vector3 &corner : { Vector3(-0.38f, 0.39f, -0.38f), Vector3(0.38f, 0.39f, -0.38f), Vector3(-0.38f, 0.39f, 0.38f), Vector3(0.38f, 0.39f, 0.38f) }) {
-		add_toon_box(this, shader, Vector3(0.07f, 0.78f, 0.07f), corner, POST_WOOD);
+		add_toon_box(this, shader, Vector3(0.07f, 0.78f, 0.07f), corner, COMPOST_BIN_POST_WOOD);
 	}
 	build_slats(shader);
 	build_pile(shader);

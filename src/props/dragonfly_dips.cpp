@@ -17,7 +17,7 @@ namespace godot {
 
 namespace {
 
-const Color WING(0.82f, 0.9f, 0.94f);
+const Color DRAGONFLY_DIPS_WING(0.82f, 0.9f, 0.94f);
 
 } // namespace
 
@@ -65,8 +65,8 @@ void DragonflyDips::build() {
 		dragonflies[i] = fly;
 		add_toon_box(fly, toon, Vector3(0.02f, 0.02f, 0.16f), Vector3(), Color(0.24f, 0.46f, 0.62f));
 		add_toon_sphere(fly, toon, Vector3(0, 0, -0.1f), Color(0.3f, 0.52f, 0.66f), 0.028f);
-		wings[i][0] = add_toon_box(fly, toon, Vector3(0.16f, 0.008f, 0.045f), Vector3(0.08f, 0.01f, 0), WING);
-		wings[i][1] = add_toon_box(fly, toon, Vector3(0.16f, 0.008f, 0.045f), Vector3(-0.08f, 0.01f, 0), WING);
+		wings[i][0] = add_toon_box(fly, toon, Vector3(0.16f, 0.008f, 0.045f), Vector3(0.08f, 0.01f, 0), DRAGONFLY_DIPS_WING);
+		wings[i][1] = add_toon_box(fly, toon, Vector3(0.16f, 0.008f, 0.045f), Vector3(-0.08f, 0.01f, 0), DRAGONFLY_DIPS_WING);
 
 		MeshInstance3D *ripple = memnew(MeshInstance3D);
 		ripple->set_mesh(ring);

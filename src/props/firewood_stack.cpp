@@ -18,7 +18,7 @@ namespace godot {
 
 namespace {
 
-const Color POST_WOOD(0.42f, 0.3f, 0.19f);
+const Color FIREWOOD_STACK_POST_WOOD(0.42f, 0.3f, 0.19f);
 const Color CRATE_SIDE(0.5f, 0.34f, 0.21f);
 const Vector3 AXE_TILT(0, 0, -0.28f);
 
@@ -76,8 +76,8 @@ void FirewoodStack::build() {
 	const Ref<Shader> toon = load_toon_shader();
 	snap_to_ground(this, Lookup::FROM_ROOT);
 
-	add_toon_box(this, toon, Vector3(0.07f, 0.52f, 0.07f), Vector3(-0.55f, 0.26f, 0), POST_WOOD);
-	add_toon_box(this, toon, Vector3(0.07f, 0.52f, 0.07f), Vector3(0.55f, 0.26f, 0), POST_WOOD);
+	add_toon_box(this, toon, Vector3(0.07f, 0.52f, 0.07f), Vector3(-0.55f, 0.26f, 0), FIREWOOD_STACK_POST_WOOD);
+	add_toon_box(this, toon, Vector3(0.07f, 0.52f, 0.07f), Vector3(0.55f, 0.26f, 0), FIREWOOD_STACK_POST_WOOD);
 
 	// The whole pile is one multi-mesh with one material: a single draw.
 	Ref<MultiMesh> logs;

@@ -9,13 +9,13 @@ namespace godot {
 
 namespace {
 
-constexpr float HALF_PI = 1.57079632679f;
+constexpr float GARDEN_TOOLS_HALF_PI = 1.57079632679f;
 
 std::vector<DecorPiece> garden_tools_pieces() {
 	std::vector<DecorPiece> pieces;
 	pieces.push_back(decor_box(Vector3(0.5f, 0.06f, 0.34f), Color(0.54f, 0.38f, 0.24f), Vector3(0, 0.42f, 0)));
 	pieces.push_back(decor_box(Vector3(0.46f, 0.22f, 0.3f), Color(0.58f, 0.42f, 0.28f), Vector3(0, 0.55f, 0)));
-	pieces.push_back(decor_cylinder(0.16f, 0.16f, 0.06f, 10, Color(0.26f, 0.24f, 0.22f), 0.2f, Vector3(0, 0.17f, 0.22f), Vector3(0, 0, HALF_PI)));
+	pieces.push_back(decor_cylinder(0.16f, 0.16f, 0.06f, 10, Color(0.26f, 0.24f, 0.22f), 0.2f, Vector3(0, 0.17f, 0.22f), Vector3(0, 0, GARDEN_TOOLS_HALF_PI)));
 
 	pieces.push_back(decor_multi("Handles", decor_block(Vector3(1, 1, 1), Color(0.56f, 0.4f, 0.24f), 0.2f, Vector3()),
 			decor_poses({

@@ -18,7 +18,7 @@ namespace {
 const Color POST(0.32f, 0.21f, 0.11f);
 const Color CAP(0.42f, 0.29f, 0.15f);
 const Color CLOTH(0.78f, 0.68f, 0.50f);
-const Color ROPE(0.80f, 0.72f, 0.54f);
+const Color HAMMOCK_ROPE(0.80f, 0.72f, 0.54f);
 // Where the dismounted player stands, from the hammock's origin along world axes.
 const Vector3 STEP_OFF(0, 0.02f, 1.4f);
 
@@ -77,8 +77,8 @@ void Hammock::build() {
 		const float a = static_cast<float>(i) * pi / 8.0f;
 		add_toon_box(fabric, shader, Vector3(0.23f, 0.03f, 0.58f), Vector3(-1.05f + 0.2625f * static_cast<float>(i), -0.1f * std::sin(a), 0), CLOTH, Vector3(0, 0, -0.1f * pi * std::cos(a) / 2.1f));
 	}
-	add_toon_box(this, shader, Vector3(0.6977822f, 0.022f, 0.022f), Vector3(-1.2f, 1.235f, 0), ROPE, Vector3(0, 0, -1.126377f));
-	add_toon_box(this, shader, Vector3(0.6977822f, 0.022f, 0.022f), Vector3(1.2f, 1.235f, 0), ROPE, Vector3(0, 0, -2.015216f));
+	add_toon_box(this, shader, Vector3(0.6977822f, 0.022f, 0.022f), Vector3(-1.2f, 1.235f, 0), HAMMOCK_ROPE, Vector3(0, 0, -1.126377f));
+	add_toon_box(this, shader, Vector3(0.6977822f, 0.022f, 0.022f), Vector3(1.2f, 1.235f, 0), HAMMOCK_ROPE, Vector3(0, 0, -2.015216f));
 }
 
 void Hammock::pose_rider(Player *p_player) const {

@@ -22,7 +22,7 @@ namespace godot {
 namespace {
 
 const Vector3 BALES[HayBales::BALE_COUNT] = { Vector3(-0.55f, 0.55f, 0.0f), Vector3(0.35f, 0.55f, 0.05f), Vector3(-0.1f, 1.55f, 0.02f) };
-constexpr float HALF_PI = static_cast<float>(Math_PI) / 2.0f;
+constexpr float HAY_BALES_HALF_PI = static_cast<float>(Math_PI) / 2.0f;
 
 } // namespace
 
@@ -43,9 +43,9 @@ void HayBales::_build() {
 	const Ref<ShaderMaterial> band_material = make_toon_material(toon, Color(0.62f, 0.52f, 0.32f), 0.15f);
 	for (int b = 0; b < BALE_COUNT; b++) {
 		const Vector3 at = BALES[b];
-		add_material_mesh(this, bale, bale_material, at, Vector3(0, 0, HALF_PI));
-		add_material_mesh(this, band, band_material, at - Vector3(0.2f, 0, 0), Vector3(0, HALF_PI, 0));
-		add_material_mesh(this, band, band_material, at + Vector3(0.2f, 0, 0), Vector3(0, HALF_PI, 0));
+		add_material_mesh(this, bale, bale_material, at, Vector3(0, 0, HAY_BALES_HALF_PI));
+		add_material_mesh(this, band, band_material, at - Vector3(0.2f, 0, 0), Vector3(0, HAY_BALES_HALF_PI, 0));
+		add_material_mesh(this, band, band_material, at + Vector3(0.2f, 0, 0), Vector3(0, HAY_BALES_HALF_PI, 0));
 		MeshInstance3D *cap = add_toon_mesh(this, make_box_mesh(Vector3(0.84f, 0.06f, 0.72f)), toon, Color(0.90f, 0.95f, 1.0f), at + Vector3(0, 0.52f, 0), Vector3(), Vector3(1, 1, 1), 0.2f);
 		cap->set_visible(false);
 		cap->set_cast_shadows_setting(GeometryInstance3D::SHADOW_CASTING_SETTING_OFF);

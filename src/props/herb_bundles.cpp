@@ -16,7 +16,7 @@ namespace {
 const float BUNDLE_X[HerbBundles::BUNDLE_COUNT] = { -0.58f, -0.18f, 0.24f, 0.64f };
 
 // A sphere of the bundle, stretched or squashed after it is made.
-void add_scaled_sphere(Node *p_parent, const Ref<Shader> &p_toon, const Vector3 &p_position, const Color &p_color, float p_radius, const Vector3 &p_scale) {
+void herb_bundles_add_scaled_sphere(Node *p_parent, const Ref<Shader> &p_toon, const Vector3 &p_position, const Color &p_color, float p_radius, const Vector3 &p_scale) {
 	add_toon_sphere(p_parent, p_toon, p_position, p_color, p_radius)->set_scale(p_scale);
 }
 
@@ -42,7 +42,7 @@ void add_bundle_pieces(Node3D *p_bundle, int p_index, const Ref<Shader> &p_toon)
 		case 2: {
 			for (int j = 0; j < 5; j++) {
 				const float f = static_cast<float>(j);
-				add_scaled_sphere(p_bundle, p_toon, Vector3(0.02f * std::sin(2.0f * f), -0.14f - 0.085f * f, 0.02f * std::cos(2.0f * f)), Color(0.9f, 0.87f, 0.78f), 0.045f, Vector3(1, 0.85f, 1));
+				herb_bundles_add_scaled_sphere(p_bundle, p_toon, Vector3(0.02f * std::sin(2.0f * f), -0.14f - 0.085f * f, 0.02f * std::cos(2.0f * f)), Color(0.9f, 0.87f, 0.78f), 0.045f, Vector3(1, 0.85f, 1));
 			}
 		} break;
 		default: {
@@ -50,7 +50,7 @@ void add_bundle_pieces(Node3D *p_bundle, int p_index, const Ref<Shader> &p_toon)
 				const float f = static_cast<float>(j);
 				const float x = 0.05f * std::sin(0.9f * f);
 				const float z = 0.03f * std::cos(0.9f * f);
-				add_scaled_sphere(p_bundle, p_toon, Vector3(x, -0.12f - 0.075f * f, z), Color(0.74f, 0.16f, 0.12f), 0.03f, Vector3(0.7f, 1.6f, 0.7f));
+				herb_bundles_add_scaled_sphere(p_bundle, p_toon, Vector3(x, -0.12f - 0.075f * f, z), Color(0.74f, 0.16f, 0.12f), 0.03f, Vector3(0.7f, 1.6f, 0.7f));
 				add_toon_box(p_bundle, p_toon, Vector3(0.01f, 0.04f, 0.01f), Vector3(x, -0.09f - 0.075f * f, z), Color(0.3f, 0.46f, 0.22f));
 			}
 		} break;

@@ -15,7 +15,7 @@ namespace godot {
 namespace {
 
 const Color TABLE_WOOD(0.56f, 0.41f, 0.25f);
-const Color LEG_WOOD(0.46f, 0.33f, 0.2f);
+const Color HONEY_STAND_LEG_WOOD(0.46f, 0.33f, 0.2f);
 
 } // namespace
 
@@ -63,9 +63,9 @@ void HoneyStand::build() {
 	add_toon_box(this, shader, Vector3(0.96f, 0.05f, 0.52f), Vector3(0, 0.7f, 0), TABLE_WOOD);
 	const Vector3 legs[4] = { Vector3(-0.4f, 0.35f, -0.2f), Vector3(0.4f, 0.35f, -0.2f), Vector3(-0.4f, 0.35f, 0.2f), Vector3(0.4f, 0.35f, 0.2f) };
 	for (const Vector3 &leg : legs) {
-		add_toon_box(this, shader, Vector3(0.05f, 0.68f, 0.05f), leg, LEG_WOOD);
+		add_toon_box(this, shader, Vector3(0.05f, 0.68f, 0.05f), leg, HONEY_STAND_LEG_WOOD);
 	}
-	add_toon_box(this, shader, Vector3(0.86f, 0.03f, 0.04f), Vector3(0, 0.3f, 0), LEG_WOOD);
+	add_toon_box(this, shader, Vector3(0.86f, 0.03f, 0.04f), Vector3(0, 0.3f, 0), HONEY_STAND_LEG_WOOD);
 
 	Ref<StandardMaterial3D> honey;
 	honey.instantiate();

@@ -17,8 +17,8 @@ namespace godot {
 namespace {
 
 const Color RED(0.86f, 0.30f, 0.22f);
-const Color CREAM(0.94f, 0.88f, 0.70f);
-const Color WOOD(0.55f, 0.42f, 0.24f);
+const Color KITE_CREAM(0.94f, 0.88f, 0.70f);
+const Color KITE_WOOD(0.55f, 0.42f, 0.24f);
 constexpr float QUARTER_TURN = 0.7853982f;
 
 MeshInstance3D *add_panel(Node *p_parent, const Ref<Shader> &p_shader, const Vector3 &p_size, const Vector3 &p_position, const Vector3 &p_rotation, const Color &p_colour, float p_rim) {
@@ -122,15 +122,15 @@ void Kite::_notification(int p_what) {
 
 void Kite::build() {
 	const Ref<Shader> shader = load_toon_shader();
-	add_toon_box(this, shader, Vector3(0.16f, 0.10f, 0.16f), Vector3(0, 0.05f, 0), WOOD);
+	add_toon_box(this, shader, Vector3(0.16f, 0.10f, 0.16f), Vector3(0, 0.05f, 0), KITE_WOOD);
 
 	kite_body = memnew(Node3D);
 	kite_body->set_name("KiteBody");
 	add_child(kite_body);
 	add_panel(kite_body, shader, Vector3(0.72f, 0.72f, 0.02f), Vector3(), Vector3(0, 0, QUARTER_TURN), RED, 0.4f);
-	add_panel(kite_body, shader, Vector3(0.50f, 0.50f, 0.021f), Vector3(0, 0, 0.002f), Vector3(0, 0, QUARTER_TURN), CREAM, 0.3f);
-	add_toon_box(kite_body, shader, Vector3(0.86f, 0.025f, 0.025f), Vector3(0, 0, 0.02f), WOOD);
-	add_toon_box(kite_body, shader, Vector3(0.025f, 0.86f, 0.025f), Vector3(0, 0, 0.02f), WOOD);
+	add_panel(kite_body, shader, Vector3(0.50f, 0.50f, 0.021f), Vector3(0, 0, 0.002f), Vector3(0, 0, QUARTER_TURN), KITE_CREAM, 0.3f);
+	add_toon_box(kite_body, shader, Vector3(0.86f, 0.025f, 0.025f), Vector3(0, 0, 0.02f), KITE_WOOD);
+	add_toon_box(kite_body, shader, Vector3(0.025f, 0.86f, 0.025f), Vector3(0, 0, 0.02f), KITE_WOOD);
 
 	kite_tail = memnew(Node3D);
 	kite_tail->set_name("KiteTail");
@@ -138,7 +138,7 @@ void Kite::build() {
 	kite_body->add_child(kite_tail);
 	for (int i = 0; i < 4; i++) {
 		const float fi = static_cast<float>(i);
-		add_toon_box(kite_tail, shader, Vector3(0.10f, 0.22f, 0.015f), Vector3(0.04f * std::sin(fi), -0.13f - 0.2f * fi, 0), i % 2 == 0 ? RED : CREAM, Vector3(0, 0, 0.3f * std::sin(1.3f * fi)));
+		add_toon_box(kite_tail, shader, Vector3(0.10f, 0.22f, 0.015f), Vector3(0.04f * std::sin(fi), -0.13f - 0.2f * fi, 0), i % 2 == 0 ? RED : KITE_CREAM, Vector3(0, 0, 0.3f * std::sin(1.3f * fi)));
 	}
 
 	kite_string = add_panel(this, shader, Vector3(0.012f, 0.012f, 1.0f), Vector3(), Vector3(), Color(0.82f, 0.78f, 0.62f), 0.35f);

@@ -25,8 +25,8 @@ namespace godot {
 
 namespace {
 
-const Color POST_WOOD(0.44f, 0.31f, 0.18f);
-const Color SNOW_WHITE(0.92f, 0.95f, 1.0f);
+const Color MAILBOX_POST_WOOD(0.44f, 0.31f, 0.18f);
+const Color MAILBOX_SNOW_WHITE(0.92f, 0.95f, 1.0f);
 const Color FLAG_RED(0.78f, 0.20f, 0.16f);
 const Color OUTLINE(0.05f, 0.05f, 0.08f, 1.0f);
 constexpr float FLAG_DOWN = -1.15f;
@@ -146,7 +146,7 @@ void Mailbox::_notification(int p_what) {
 
 void Mailbox::build() {
 	const Ref<Shader> shader = load_toon_shader();
-	add_toon_box(this, shader, Vector3(0.10f, 0.95f, 0.10f), Vector3(0, 0.47f, 0), POST_WOOD);
+	add_toon_box(this, shader, Vector3(0.10f, 0.95f, 0.10f), Vector3(0, 0.47f, 0), MAILBOX_POST_WOOD);
 	add_toon_box(this, shader, Vector3(0.32f, 0.23f, 0.40f), Vector3(0, 1.02f, 0), Color(0.58f, 0.42f, 0.24f));
 	add_toon_box(this, shader, Vector3(0.34f, 0.03f, 0.42f), Vector3(0, 1.145f, 0), Color(0.42f, 0.36f, 0.28f));
 
@@ -154,7 +154,7 @@ void Mailbox::build() {
 	door->set_name("Door");
 	door->set_position(Vector3(0, 0.92f, 0.185f));
 	add_child(door);
-	add_toon_box(door, shader, Vector3(0.28f, 0.19f, 0.025f), Vector3(0, 0.095f, 0), POST_WOOD);
+	add_toon_box(door, shader, Vector3(0.28f, 0.19f, 0.025f), Vector3(0, 0.095f, 0), MAILBOX_POST_WOOD);
 	add_toon_box(door, shader, Vector3(0.05f, 0.05f, 0.02f), Vector3(0, 0.17f, 0.02f), Color(0.24f, 0.23f, 0.22f));
 
 	envelope = add_toon_box(this, shader, Vector3(0.23f, 0.135f, 0.018f), Vector3(0, 1.01f, 0.145f), Color(0.94f, 0.91f, 0.83f));
@@ -172,8 +172,8 @@ void Mailbox::build() {
 	snow_drifts = memnew(Node3D);
 	snow_drifts->set_name("SnowDrifts");
 	add_child(snow_drifts);
-	add_toon_sphere(snow_drifts, shader, Vector3(0.02f, 0.02f, 0.02f), SNOW_WHITE, 0.30f)->set_scale(Vector3(1, 0.5f, 0.9f));
-	add_toon_sphere(snow_drifts, shader, Vector3(0.28f, 0.02f, -0.12f), SNOW_WHITE, 0.22f)->set_scale(Vector3(0.9f, 0.45f, 0.8f));
+	add_toon_sphere(snow_drifts, shader, Vector3(0.02f, 0.02f, 0.02f), MAILBOX_SNOW_WHITE, 0.30f)->set_scale(Vector3(1, 0.5f, 0.9f));
+	add_toon_sphere(snow_drifts, shader, Vector3(0.28f, 0.02f, -0.12f), MAILBOX_SNOW_WHITE, 0.22f)->set_scale(Vector3(0.9f, 0.45f, 0.8f));
 	snow_drifts->hide();
 }
 

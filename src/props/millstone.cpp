@@ -15,7 +15,7 @@ namespace godot {
 
 namespace {
 
-const Color LEG_WOOD(0.50f, 0.35f, 0.21f);
+const Color MILLSTONE_LEG_WOOD(0.50f, 0.35f, 0.21f);
 
 } // namespace
 
@@ -81,8 +81,8 @@ void Millstone::build() {
 	const Ref<Shader> shader = load_toon_shader();
 	snap_to_terrain(this, find_from_root<TerrainBuilder>(this, "Terrain"), 0.0f);
 
-	add_toon_box(this, shader, Vector3(0.10f, 0.90f, 0.10f), Vector3(-0.34f, 0.45f, -0.2f), LEG_WOOD);
-	add_toon_box(this, shader, Vector3(0.10f, 0.90f, 0.10f), Vector3(0.34f, 0.45f, -0.2f), LEG_WOOD);
+	add_toon_box(this, shader, Vector3(0.10f, 0.90f, 0.10f), Vector3(-0.34f, 0.45f, -0.2f), MILLSTONE_LEG_WOOD);
+	add_toon_box(this, shader, Vector3(0.10f, 0.90f, 0.10f), Vector3(0.34f, 0.45f, -0.2f), MILLSTONE_LEG_WOOD);
 	stone_wheel = memnew(Node3D);
 	stone_wheel->set_name("StoneWheel");
 	stone_wheel->set_position(Vector3(0, 0.55f, 0));

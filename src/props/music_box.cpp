@@ -12,11 +12,11 @@ namespace godot {
 
 namespace {
 
-const Color DARK_WOOD(0.42f, 0.28f, 0.15f);
-const Color WOOD(0.58f, 0.42f, 0.24f);
+const Color MUSIC_BOX_DARK_WOOD(0.42f, 0.28f, 0.15f);
+const Color MUSIC_BOX_WOOD(0.58f, 0.42f, 0.24f);
 const Color BRASS(0.78f, 0.62f, 0.28f);
 constexpr float SLOT_SECONDS = 0.3125f;
-constexpr int FADE_FRAMES = 1400;
+constexpr int MUSIC_BOX_FADE_FRAMES = 1400;
 const int PENTATONIC[5] = { 0, 2, 4, 7, 9 };
 
 // The tune's note generator: a 32-bit linear congruential sequence read from bits 8 to 23.
@@ -86,7 +86,7 @@ ClipSamples MusicBox::synth_tune() {
 		const float attack = std::fmin(std::fmax(t / 0.006f, 0.0f), 1.0f);
 		return (std::sin(w * t) + 0.35f * std::sin(2.0f * w * t) + 0.12f * std::sin(3.0f * w * t)) * attack * std::exp(-4.5f * t) * 0.22f;
 	});
-	return normalized_samples(mix, 0.72f, FADE_FRAMES);
+	return normalized_samples(mix, 0.72f, MUSIC_BOX_FADE_FRAMES);
 }
 
 Ref<AudioStreamWAV> MusicBox::make_tune_stream(int *r_note_count) {
@@ -126,10 +126,10 @@ void MusicBox::_notification(int p_what) {
 
 void MusicBox::build() {
 	const Ref<Shader> shader = load_toon_shader();
-	add_toon_box(this, shader, Vector3(0.16f, 0.30f, 0.16f), Vector3(0, 0.15f, 0), DARK_WOOD);
-	add_toon_box(this, shader, Vector3(0.46f, 0.04f, 0.40f), Vector3(0, 0.32f, 0), WOOD);
-	add_toon_box(this, shader, Vector3(0.34f, 0.20f, 0.26f), Vector3(0, 0.44f, 0), WOOD);
-	add_toon_box(this, shader, Vector3(0.36f, 0.035f, 0.28f), Vector3(0, 0.557f, 0), DARK_WOOD);
+	add_toon_box(this, shader, Vector3(0.16f, 0.30f, 0.16f), Vector3(0, 0.15f, 0), MUSIC_BOX_DARK_WOOD);
+	add_toon_box(this, shader, Vector3(0.46f, 0.04f, 0.40f), Vector3(0, 0.32f, 0), MUSIC_BOX_WOOD);
+	add_toon_box(this, shader, Vector3(0.34f, 0.20f, 0.26f), Vector3(0, 0.44f, 0), MUSIC_BOX_WOOD);
+	add_toon_box(this, shader, Vector3(0.36f, 0.035f, 0.28f), Vector3(0, 0.557f, 0), MUSIC_BOX_DARK_WOOD);
 	add_toon_box(this, shader, Vector3(0.30f, 0.02f, 0.22f), Vector3(0, 0.575f, 0), Color(0.30f, 0.20f, 0.11f));
 
 	MeshInstance3D *drum = add_toon_mesh(this, make_cylinder_mesh(0.055f, 0.055f, 0.28f, 12, 1), shader, BRASS, Vector3(0, 0.445f, 0.132f), Vector3(0, 0, static_cast<float>(Math_PI) / 2.0f), Vector3(1, 1, 1), 0.5f);

@@ -16,7 +16,7 @@ namespace godot {
 
 namespace {
 
-const Color POST_WOOD(0.52f, 0.38f, 0.23f);
+const Color NET_RACK_POST_WOOD(0.52f, 0.38f, 0.23f);
 const Color FOOT_STONE(0.44f, 0.42f, 0.38f);
 
 } // namespace
@@ -63,8 +63,8 @@ void NetRack::build() {
 	snap_to_terrain(this, find_from_root<TerrainBuilder>(this, "Terrain"), 0.0f);
 	set_rotation(Vector3(0, 0.4f, 0));
 
-	add_toon_box(this, shader, Vector3(0.08f, 1.34f, 0.08f), Vector3(-0.82f, 0.67f, 0), POST_WOOD);
-	add_toon_box(this, shader, Vector3(0.08f, 1.34f, 0.08f), Vector3(0.82f, 0.67f, 0), POST_WOOD);
+	add_toon_box(this, shader, Vector3(0.08f, 1.34f, 0.08f), Vector3(-0.82f, 0.67f, 0), NET_RACK_POST_WOOD);
+	add_toon_box(this, shader, Vector3(0.08f, 1.34f, 0.08f), Vector3(0.82f, 0.67f, 0), NET_RACK_POST_WOOD);
 	add_toon_box(this, shader, Vector3(1.8f, 0.075f, 0.075f), Vector3(0, 1.31f, 0), Color(0.48f, 0.35f, 0.21f));
 	add_toon_box(this, shader, Vector3(0.2f, 0.05f, 0.2f), Vector3(-0.82f, 0.025f, 0), FOOT_STONE);
 	add_toon_box(this, shader, Vector3(0.2f, 0.05f, 0.2f), Vector3(0.82f, 0.025f, 0), FOOT_STONE);

@@ -20,7 +20,7 @@ const char *const PainterEasel::REMARKS[REMARK_COUNT] = {
 
 namespace {
 
-const Color LEG_WOOD(0.52f, 0.38f, 0.23f);
+const Color PAINTER_EASEL_LEG_WOOD(0.52f, 0.38f, 0.23f);
 
 } // namespace
 
@@ -66,8 +66,8 @@ void PainterEasel::build() {
 	snap_to_terrain(this, find_from_root<TerrainBuilder>(this, "Terrain"), 0.0f);
 	set_rotation(Vector3(0, 2.35f, 0));
 
-	add_toon_box(this, shader, Vector3(0.045f, 1.42f, 0.045f), Vector3(-0.26f, 0.70f, -0.16f), LEG_WOOD, Vector3(0.2f, 0, 0.16f));
-	add_toon_box(this, shader, Vector3(0.045f, 1.42f, 0.045f), Vector3(0.26f, 0.70f, -0.16f), LEG_WOOD, Vector3(-0.2f, 0, 0.16f));
+	add_toon_box(this, shader, Vector3(0.045f, 1.42f, 0.045f), Vector3(-0.26f, 0.70f, -0.16f), PAINTER_EASEL_LEG_WOOD, Vector3(0.2f, 0, 0.16f));
+	add_toon_box(this, shader, Vector3(0.045f, 1.42f, 0.045f), Vector3(0.26f, 0.70f, -0.16f), PAINTER_EASEL_LEG_WOOD, Vector3(-0.2f, 0, 0.16f));
 	add_toon_box(this, shader, Vector3(0.045f, 1.36f, 0.045f), Vector3(0, 0.68f, -0.40f), Color(0.50f, 0.36f, 0.22f), Vector3(0.3f, 0, 0));
 	add_toon_box(this, shader, Vector3(0.62f, 0.035f, 0.10f), Vector3(0, 0.52f, 0.10f), Color(0.48f, 0.34f, 0.21f));
 

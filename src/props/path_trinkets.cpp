@@ -13,7 +13,7 @@ namespace godot {
 
 namespace {
 
-constexpr float HALF_PI = 1.57079632679f;
+constexpr float PATH_TRINKETS_HALF_PI = 1.57079632679f;
 const Color PAPER_WHITE(0.94f, 0.92f, 0.86f);
 
 std::vector<DecorPiece> path_trinkets_pieces(Node3D **r_feather, Node3D **r_bell) {
@@ -27,9 +27,9 @@ std::vector<DecorPiece> path_trinkets_pieces(Node3D **r_feather, Node3D **r_bell
 		pieces.push_back(decor_ball(0.065f, pebbles[i], Vector3(x, 0.075f, z), Vector3(1.2f, 0.55f, 1.0f)));
 		pieces.push_back(decor_ball(0.012f, Color(0.95f, 0.93f, 0.86f), Vector3(x + 0.02f, 0.095f, z + 0.01f)));
 	}
-	pieces.push_back(decor_cylinder(0.075f, 0.015f, 0.1f, 9, Color(0.9f, 0.8f, 0.66f), 0.3f, Vector3(0.16f, 0.08f, -0.1f), Vector3(HALF_PI, 0.3f, 0)).with_rings(2));
+	pieces.push_back(decor_cylinder(0.075f, 0.015f, 0.1f, 9, Color(0.9f, 0.8f, 0.66f), 0.3f, Vector3(0.16f, 0.08f, -0.1f), Vector3(PATH_TRINKETS_HALF_PI, 0.3f, 0)).with_rings(2));
 	const int feather = decor_row(pieces, decor_pivot("Feather", Vector3(-0.02f, 0.1f, 0.12f)).kept_in(r_feather));
-	pieces.push_back(decor_sheet(0.07f, 0.24f, PAPER_WHITE, Vector3(0, 0.1f, 0), Vector3(-HALF_PI, 0, 0)).on(feather));
+	pieces.push_back(decor_sheet(0.07f, 0.24f, PAPER_WHITE, Vector3(0, 0.1f, 0), Vector3(-PATH_TRINKETS_HALF_PI, 0, 0)).on(feather));
 	pieces.push_back(decor_box(Vector3(0.008f, 0.26f, 0.008f), Color(0.7f, 0.66f, 0.58f), Vector3(0, 0.1f, 0)).on(feather));
 	pieces.push_back(decor_box(Vector3(0.018f, 0.55f, 0.018f), Color(0.46f, 0.34f, 0.22f), Vector3(0.3f, 0.28f, 0.1f), Vector3(0, 0, 0.12f)));
 	const int bell = decor_row(pieces, decor_pivot("Bell", Vector3(0.34f, 0.55f, 0.1f)).kept_in(r_bell));

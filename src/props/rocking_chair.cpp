@@ -20,11 +20,11 @@ namespace godot {
 
 namespace {
 
-const Color DARK_WOOD(0.32f, 0.21f, 0.11f);
-const Color MID_WOOD(0.44f, 0.30f, 0.16f);
-const Color LIGHT_WOOD(0.58f, 0.42f, 0.24f);
+const Color ROCKING_CHAIR_DARK_WOOD(0.32f, 0.21f, 0.11f);
+const Color ROCKING_CHAIR_MID_WOOD(0.44f, 0.30f, 0.16f);
+const Color ROCKING_CHAIR_LIGHT_WOOD(0.58f, 0.42f, 0.24f);
 
-constexpr float PI_F = 3.14159265358979f;
+constexpr float ROCKING_CHAIR_PI_F = 3.14159265358979f;
 constexpr float CREAK_MIN_ANGLE = 0.02f;
 constexpr float HINT_SECONDS = 3.0f;
 
@@ -36,8 +36,8 @@ ClipSamples RockingChair::synth_creak() {
 		const float t = clip_time(p_i);
 		const float n = lcg_index_noise(static_cast<uint32_t>(p_i));
 		low += (n - low) * 0.07f;
-		const float f = 300.0f + 120.0f * std::sin(2.0f * PI_F * 1.8f * t);
-		const float tone = std::sin(2.0f * PI_F * f * t);
+		const float f = 300.0f + 120.0f * std::sin(2.0f * ROCKING_CHAIR_PI_F * 1.8f * t);
+		const float tone = std::sin(2.0f * ROCKING_CHAIR_PI_F * f * t);
 		const float s = (n - low) * 0.7f + 0.22f * tone;
 		const float release = std::min((0.4f - t) / 0.12f, 1.0f);
 		const float envelope = release < 0.0f ? 0.0f : std::min(t / 0.03f, 1.0f) * release;
@@ -60,25 +60,25 @@ void RockingChair::_build() {
 		Vector3 rotation;
 		Color color;
 	} pieces[] = {
-		{ Vector3(0.07f, 0.035f, 0.9f), Vector3(-0.25f, 0.035f, 0), Vector3(), DARK_WOOD },
-		{ Vector3(0.07f, 0.035f, 0.9f), Vector3(0.25f, 0.035f, 0), Vector3(), DARK_WOOD },
-		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(-0.22f, 0.24f, 0.18f), Vector3(), MID_WOOD },
-		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(-0.22f, 0.24f, -0.18f), Vector3(), MID_WOOD },
-		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(0.22f, 0.24f, 0.18f), Vector3(), MID_WOOD },
-		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(0.22f, 0.24f, -0.18f), Vector3(), MID_WOOD },
-		{ Vector3(0.5f, 0.06f, 0.44f), Vector3(0, 0.45f, 0), Vector3(), LIGHT_WOOD },
-		{ Vector3(0.5f, 0.58f, 0.06f), Vector3(0, 0.74f, -0.21f), Vector3(-0.12f, 0, 0), LIGHT_WOOD },
-		{ Vector3(0.5f, 0.07f, 0.05f), Vector3(0, 1.02f, -0.25f), Vector3(), MID_WOOD },
-		{ Vector3(0.055f, 0.05f, 0.38f), Vector3(-0.27f, 0.58f, -0.02f), Vector3(), MID_WOOD },
-		{ Vector3(0.045f, 0.16f, 0.045f), Vector3(-0.27f, 0.5f, 0.16f), Vector3(), DARK_WOOD },
-		{ Vector3(0.055f, 0.05f, 0.38f), Vector3(0.27f, 0.58f, -0.02f), Vector3(), MID_WOOD },
-		{ Vector3(0.045f, 0.16f, 0.045f), Vector3(0.27f, 0.5f, 0.16f), Vector3(), DARK_WOOD },
+		{ Vector3(0.07f, 0.035f, 0.9f), Vector3(-0.25f, 0.035f, 0), Vector3(), ROCKING_CHAIR_DARK_WOOD },
+		{ Vector3(0.07f, 0.035f, 0.9f), Vector3(0.25f, 0.035f, 0), Vector3(), ROCKING_CHAIR_DARK_WOOD },
+		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(-0.22f, 0.24f, 0.18f), Vector3(), ROCKING_CHAIR_MID_WOOD },
+		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(-0.22f, 0.24f, -0.18f), Vector3(), ROCKING_CHAIR_MID_WOOD },
+		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(0.22f, 0.24f, 0.18f), Vector3(), ROCKING_CHAIR_MID_WOOD },
+		{ Vector3(0.055f, 0.42f, 0.055f), Vector3(0.22f, 0.24f, -0.18f), Vector3(), ROCKING_CHAIR_MID_WOOD },
+		{ Vector3(0.5f, 0.06f, 0.44f), Vector3(0, 0.45f, 0), Vector3(), ROCKING_CHAIR_LIGHT_WOOD },
+		{ Vector3(0.5f, 0.58f, 0.06f), Vector3(0, 0.74f, -0.21f), Vector3(-0.12f, 0, 0), ROCKING_CHAIR_LIGHT_WOOD },
+		{ Vector3(0.5f, 0.07f, 0.05f), Vector3(0, 1.02f, -0.25f), Vector3(), ROCKING_CHAIR_MID_WOOD },
+		{ Vector3(0.055f, 0.05f, 0.38f), Vector3(-0.27f, 0.58f, -0.02f), Vector3(), ROCKING_CHAIR_MID_WOOD },
+		{ Vector3(0.045f, 0.16f, 0.045f), Vector3(-0.27f, 0.5f, 0.16f), Vector3(), ROCKING_CHAIR_DARK_WOOD },
+		{ Vector3(0.055f, 0.05f, 0.38f), Vector3(0.27f, 0.58f, -0.02f), Vector3(), ROCKING_CHAIR_MID_WOOD },
+		{ Vector3(0.045f, 0.16f, 0.045f), Vector3(0.27f, 0.5f, 0.16f), Vector3(), ROCKING_CHAIR_DARK_WOOD },
 	};
 	for (const auto &piece : pieces) {
 		add_toon_box(rocker, toon, piece.size, piece.position, piece.color, piece.rotation);
 	}
 	for (int i = 0; i < 2; i++) {
-		add_toon_box(rocker, toon, Vector3(0.46f, 0.05f, 0.035f), Vector3(0, 0.68f + 0.15f * static_cast<float>(i), -0.225f), MID_WOOD);
+		add_toon_box(rocker, toon, Vector3(0.46f, 0.05f, 0.035f), Vector3(0, 0.68f + 0.15f * static_cast<float>(i), -0.225f), ROCKING_CHAIR_MID_WOOD);
 	}
 
 	creak_stream = take_clip_stream(creak_job, &RockingChair::synth_creak, false);

@@ -27,10 +27,10 @@ namespace {
 const Color BOAT_DARK(0.30f, 0.19f, 0.10f);
 const Color DOCK_DARK(0.26f, 0.17f, 0.09f);
 const Color HULL_WOOD(0.47f, 0.32f, 0.18f);
-const Color LIGHT_WOOD(0.62f, 0.46f, 0.27f);
+const Color ROWBOAT_BUILD_LIGHT_WOOD(0.62f, 0.46f, 0.27f);
 const Color DECK(0.43f, 0.30f, 0.18f);
 const Color PLANK(0.55f, 0.40f, 0.24f);
-const Color SNOW(0.92f, 0.95f, 1.0f);
+const Color ROWBOAT_BUILD_SNOW(0.92f, 0.95f, 1.0f);
 const Color FLOE_ICE(0.90f, 0.96f, 1.0f);
 
 const Vector3 FLOE_REST[Rowboat::FLOE_COUNT] = {
@@ -57,7 +57,7 @@ Ref<StandardMaterial3D> lantern_glass(const Color &p_albedo, float p_energy) {
 	return glass;
 }
 
-MeshInstance3D *add_mesh(Node *p_parent, const Ref<Mesh> &p_mesh, const Vector3 &p_position, const Vector3 &p_rotation = Vector3()) {
+MeshInstance3D *rowboat_build_add_mesh(Node *p_parent, const Ref<Mesh> &p_mesh, const Vector3 &p_position, const Vector3 &p_rotation = Vector3()) {
 	MeshInstance3D *instance = memnew(MeshInstance3D);
 	instance->set_mesh(p_mesh);
 	instance->set_position(p_position);
@@ -132,14 +132,14 @@ void Rowboat::build_dock() {
 	piling->set_material(make_toon_material(toon, DOCK_DARK, TOON_MESH_RIM));
 	for (const float x : { -6.85f, -5.15f }) {
 		for (const float z : { -11.6f, -6.65f }) {
-			add_mesh(dock, piling, Vector3(x, -1.75f, z));
+			rowboat_build_add_mesh(dock, piling, Vector3(x, -1.75f, z));
 		}
 	}
 	add_toon_box(dock, toon, Vector3(0.14f, 0.42f, 0.14f), Vector3(-5.1f, -0.05f, -7.2f), DOCK_DARK);
 
 	add_toon_box(dock, toon, Vector3(0.13f, 2.25f, 0.13f), Vector3(-6.68f, 0.82f, -6.95f), DOCK_DARK);
 	add_toon_box(dock, toon, Vector3(0.3f, 0.06f, 0.3f), Vector3(-6.68f, 1.98f, -6.95f), DOCK_DARK);
-	add_toon_box(dock, toon, Vector3(0.1f, 0.1f, 0.1f), Vector3(-6.68f, 2.06f, -6.95f), LIGHT_WOOD);
+	add_toon_box(dock, toon, Vector3(0.1f, 0.1f, 0.1f), Vector3(-6.68f, 2.06f, -6.95f), ROWBOAT_BUILD_LIGHT_WOOD);
 	add_toon_box(dock, toon, Vector3(0.28f, 0.3f, 0.04f), Vector3(-6.68f, 1.76f, -7.08f), DOCK_DARK);
 	add_toon_box(dock, toon, Vector3(0.28f, 0.3f, 0.04f), Vector3(-6.68f, 1.76f, -6.82f), DOCK_DARK);
 	add_toon_box(dock, toon, Vector3(0.04f, 0.3f, 0.28f), Vector3(-6.81f, 1.76f, -6.95f), DOCK_DARK);
@@ -149,7 +149,7 @@ void Rowboat::build_dock() {
 	lamp.instantiate();
 	lamp->set_size(Vector3(0.22f, 0.24f, 0.22f));
 	lamp->set_material(lantern_glass(Color(1.0f, 0.86f, 0.58f, 0.9f), 1.6f));
-	add_mesh(dock, lamp, Vector3(-6.68f, 1.76f, -6.95f));
+	rowboat_build_add_mesh(dock, lamp, Vector3(-6.68f, 1.76f, -6.95f));
 	dock_lantern = add_lantern_light(dock, "DockLantern", Vector3(-6.68f, 1.76f, -6.95f), Color(1.0f, 0.78f, 0.48f), 1.7f, 9.0f);
 
 	add_toon_box(dock, toon, Vector3(0.05f, 1.55f, 0.05f), Vector3(-6.22f, -1.05f, -6.58f), DOCK_DARK);
@@ -174,17 +174,17 @@ void Rowboat::build_dock() {
 	sign->set_position(Vector3(-6.0f, 0.82f, -11.5f));
 	dock->add_child(sign);
 
-	add_mesh(dock, torus_mesh(0.12f, 0.18f, 8, 20, make_toon_material(toon, Color(0.62f, 0.53f, 0.36f), TOON_MESH_RIM)), Vector3(-6.2f, -0.24f, -7.3f), Vector3(float(Math_PI) / 2.0f, 0.0f, 0.3f));
+	rowboat_build_add_mesh(dock, torus_mesh(0.12f, 0.18f, 8, 20, make_toon_material(toon, Color(0.62f, 0.53f, 0.36f), TOON_MESH_RIM)), Vector3(-6.2f, -0.24f, -7.3f), Vector3(float(Math_PI) / 2.0f, 0.0f, 0.3f));
 
 	dock_snow = memnew(Node3D);
 	dock_snow->set_name("DockSnow");
 	dock->add_child(dock_snow);
 	for (const float x : { -6.85f, -5.15f }) {
 		for (const float z : { -11.6f, -6.65f }) {
-			add_toon_box(dock_snow, toon, Vector3(0.19f, 0.04f, 0.19f), Vector3(x, -0.23f, z), SNOW);
+			add_toon_box(dock_snow, toon, Vector3(0.19f, 0.04f, 0.19f), Vector3(x, -0.23f, z), ROWBOAT_BUILD_SNOW);
 		}
 	}
-	add_toon_box(dock_snow, toon, Vector3(0.34f, 0.035f, 0.34f), Vector3(-6.68f, 2.31f, -6.95f), SNOW);
+	add_toon_box(dock_snow, toon, Vector3(0.34f, 0.035f, 0.34f), Vector3(-6.68f, 2.31f, -6.95f), ROWBOAT_BUILD_SNOW);
 
 	floes = memnew(Node3D);
 	floes->set_name("Floes");
@@ -211,12 +211,12 @@ void Rowboat::build_boat() {
 	add_toon_box(hull, toon, Vector3(0.92f, 0.4f, 0.08f), Vector3(0.0f, 0.24f, -1.04f), HULL_WOOD);
 	add_toon_box(hull, toon, Vector3(0.08f, 0.4f, 0.72f), Vector3(0.29f, 0.24f, 1.1f), HULL_WOOD, Vector3(0.0f, 0.55f, 0.0f));
 	add_toon_box(hull, toon, Vector3(0.08f, 0.4f, 0.72f), Vector3(-0.29f, 0.24f, 1.1f), HULL_WOOD, Vector3(0.0f, -0.55f, 0.0f));
-	add_toon_box(hull, toon, Vector3(0.2f, 0.1f, 0.2f), Vector3(0.0f, 0.38f, 1.42f), LIGHT_WOOD);
+	add_toon_box(hull, toon, Vector3(0.2f, 0.1f, 0.2f), Vector3(0.0f, 0.38f, 1.42f), ROWBOAT_BUILD_LIGHT_WOOD);
 	add_toon_box(hull, toon, Vector3(0.64f, 0.08f, 0.62f), Vector3(0.0f, 0.02f, 1.3f), BOAT_DARK);
-	add_toon_box(hull, toon, Vector3(0.8f, 0.06f, 1.68f), Vector3(0.0f, 0.12f, -0.06f), LIGHT_WOOD);
-	add_toon_box(hull, toon, Vector3(0.54f, 0.06f, 0.78f), Vector3(0.0f, 0.12f, 1.08f), LIGHT_WOOD);
-	add_toon_box(hull, toon, Vector3(0.84f, 0.06f, 0.26f), Vector3(0.0f, 0.36f, 0.42f), LIGHT_WOOD);
-	add_toon_box(hull, toon, Vector3(0.84f, 0.06f, 0.26f), Vector3(0.0f, 0.36f, -0.36f), LIGHT_WOOD);
+	add_toon_box(hull, toon, Vector3(0.8f, 0.06f, 1.68f), Vector3(0.0f, 0.12f, -0.06f), ROWBOAT_BUILD_LIGHT_WOOD);
+	add_toon_box(hull, toon, Vector3(0.54f, 0.06f, 0.78f), Vector3(0.0f, 0.12f, 1.08f), ROWBOAT_BUILD_LIGHT_WOOD);
+	add_toon_box(hull, toon, Vector3(0.84f, 0.06f, 0.26f), Vector3(0.0f, 0.36f, 0.42f), ROWBOAT_BUILD_LIGHT_WOOD);
+	add_toon_box(hull, toon, Vector3(0.84f, 0.06f, 0.26f), Vector3(0.0f, 0.36f, -0.36f), ROWBOAT_BUILD_LIGHT_WOOD);
 	add_toon_box(hull, toon, Vector3(0.7f, 0.07f, 0.24f), Vector3(0.0f, 0.42f, 0.42f), Color(0.82f, 0.72f, 0.55f))->set_name("Cushion");
 	add_toon_box(hull, toon, Vector3(0.7f, 0.26f, 0.06f), Vector3(0.0f, 0.55f, 0.55f), Color(0.74f, 0.63f, 0.46f), Vector3(-0.22f, 0.0f, 0.0f))->set_name("Backrest");
 	add_toon_box(hull, toon, Vector3(0.7f, 0.07f, 0.24f), Vector3(0.0f, 0.42f, -0.36f), Color(0.82f, 0.72f, 0.55f))->set_name("CushionB");
@@ -224,7 +224,7 @@ void Rowboat::build_boat() {
 	add_toon_box(hull, toon, Vector3(0.05f, 0.16f, 0.05f), Vector3(0.42f, 0.48f, -0.48f), BOAT_DARK, Vector3(0.0f, 0.0f, -0.18f))->set_name("RodHolder2");
 	add_toon_box(hull, toon, Vector3(0.28f, 0.2f, 0.24f), Vector3(0.0f, 0.25f, 1.02f), Color(0.66f, 0.51f, 0.30f))->set_name("Basket");
 	add_toon_box(hull, toon, Vector3(0.3f, 0.03f, 0.26f), Vector3(0.0f, 0.36f, 1.02f), Color(0.52f, 0.38f, 0.20f));
-	add_mesh(hull, torus_mesh(0.1f, 0.15f, 8, 18, make_toon_material(toon, Color(0.72f, 0.63f, 0.45f), TOON_MESH_RIM)), Vector3(-0.22f, 0.16f, -0.88f), Vector3(float(Math_PI) / 2.0f, 0.0f, 0.25f))->set_name("RopeCoil");
+	rowboat_build_add_mesh(hull, torus_mesh(0.1f, 0.15f, 8, 18, make_toon_material(toon, Color(0.72f, 0.63f, 0.45f), TOON_MESH_RIM)), Vector3(-0.22f, 0.16f, -0.88f), Vector3(float(Math_PI) / 2.0f, 0.0f, 0.25f))->set_name("RopeCoil");
 
 	Label3D *plate = memnew(Label3D);
 	plate->set_name("NamePlate");
@@ -236,14 +236,14 @@ void Rowboat::build_boat() {
 	hull->add_child(plate);
 
 	const Ref<CylinderMesh> shaft = make_cylinder_mesh(0.022f, 0.028f, 1.65f, 6, 4);
-	shaft->set_material(make_toon_material(toon, LIGHT_WOOD, TOON_MESH_RIM));
+	shaft->set_material(make_toon_material(toon, ROWBOAT_BUILD_LIGHT_WOOD, TOON_MESH_RIM));
 	for (const float s : { 1.0f, -1.0f }) {
 		Node3D *pivot = memnew(Node3D);
 		pivot->set_name(s > 0.0f ? "OarR" : "OarL");
 		pivot->set_position(Vector3(0.4f * s, 0.4f, 0.05f));
 		hull->add_child(pivot);
-		add_mesh(pivot, shaft, Vector3(0.8f * s, 0.0f, 0.0f), Vector3(0.0f, 0.0f, float(Math_PI) / 2.0f));
-		add_toon_box(pivot, toon, Vector3(0.36f, 0.03f, 0.16f), Vector3(1.52f * s, 0.0f, 0.0f), LIGHT_WOOD);
+		rowboat_build_add_mesh(pivot, shaft, Vector3(0.8f * s, 0.0f, 0.0f), Vector3(0.0f, 0.0f, float(Math_PI) / 2.0f));
+		add_toon_box(pivot, toon, Vector3(0.36f, 0.03f, 0.16f), Vector3(1.52f * s, 0.0f, 0.0f), ROWBOAT_BUILD_LIGHT_WOOD);
 		(s > 0.0f ? oar_right : oar_left) = pivot;
 	}
 
@@ -257,7 +257,7 @@ void Rowboat::build_boat() {
 	glass.instantiate();
 	glass->set_size(Vector3(0.14f, 0.16f, 0.14f));
 	glass->set_material(lantern_glass(Color(1.0f, 0.86f, 0.58f, 0.92f), 1.5f));
-	add_mesh(bow_lantern_pivot, glass, Vector3(0.0f, -0.12f, 0.0f))->set_name("BowGlass");
+	rowboat_build_add_mesh(bow_lantern_pivot, glass, Vector3(0.0f, -0.12f, 0.0f))->set_name("BowGlass");
 	bow_lantern = add_lantern_light(bow_lantern_pivot, "BowLantern", Vector3(0.0f, -0.12f, 0.0f), Color(1.0f, 0.8f, 0.5f), 1.3f, 6.5f);
 
 	const Ref<SphereMesh> droplet = droplet_mesh(0.028f, Color(0.94f, 0.98f, 1.0f, 0.55f));
@@ -279,11 +279,11 @@ void Rowboat::build_boat() {
 	winter_snow = memnew(Node3D);
 	winter_snow->set_name("WinterSnow");
 	hull->add_child(winter_snow);
-	add_toon_box(winter_snow, toon, Vector3(0.78f, 0.03f, 1.6f), Vector3(0.0f, 0.165f, -0.06f), SNOW);
-	add_toon_box(winter_snow, toon, Vector3(0.52f, 0.03f, 0.72f), Vector3(0.0f, 0.165f, 1.08f), SNOW);
-	add_toon_box(winter_snow, toon, Vector3(0.82f, 0.03f, 0.24f), Vector3(0.0f, 0.405f, 0.42f), SNOW);
-	add_toon_box(winter_snow, toon, Vector3(0.82f, 0.03f, 0.24f), Vector3(0.0f, 0.405f, -0.36f), SNOW);
-	add_toon_box(winter_snow, toon, Vector3(0.62f, 0.03f, 0.6f), Vector3(0.0f, 0.075f, 1.3f), SNOW);
+	add_toon_box(winter_snow, toon, Vector3(0.78f, 0.03f, 1.6f), Vector3(0.0f, 0.165f, -0.06f), ROWBOAT_BUILD_SNOW);
+	add_toon_box(winter_snow, toon, Vector3(0.52f, 0.03f, 0.72f), Vector3(0.0f, 0.165f, 1.08f), ROWBOAT_BUILD_SNOW);
+	add_toon_box(winter_snow, toon, Vector3(0.82f, 0.03f, 0.24f), Vector3(0.0f, 0.405f, 0.42f), ROWBOAT_BUILD_SNOW);
+	add_toon_box(winter_snow, toon, Vector3(0.82f, 0.03f, 0.24f), Vector3(0.0f, 0.405f, -0.36f), ROWBOAT_BUILD_SNOW);
+	add_toon_box(winter_snow, toon, Vector3(0.62f, 0.03f, 0.6f), Vector3(0.0f, 0.075f, 1.3f), ROWBOAT_BUILD_SNOW);
 	Ref<StandardMaterial3D> ice;
 	ice.instantiate();
 	ice->set_albedo(Color(0.8f, 0.92f, 1.0f, 0.78f));
@@ -294,7 +294,7 @@ void Rowboat::build_boat() {
 	for (int i = 0; i < 6; i++) {
 		const float s = i % 2 == 0 ? 1.0f : -1.0f;
 		const float length = 0.1f + 0.06f * float((7 * i) % 5);
-		MeshInstance3D *piece = add_mesh(winter_snow, icicle, Vector3(0.44f * s, 0.4f - 0.5f * length, -0.45f + 0.55f * float(i / 2)));
+		MeshInstance3D *piece = rowboat_build_add_mesh(winter_snow, icicle, Vector3(0.44f * s, 0.4f - 0.5f * length, -0.45f + 0.55f * float(i / 2)));
 		piece->set_scale(Vector3(1.0f, length / 0.16f, 1.0f));
 	}
 	winter_snow->set_visible(false);

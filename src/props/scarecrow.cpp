@@ -18,14 +18,14 @@ namespace godot {
 
 namespace {
 
-const Color WOOD(0.45f, 0.31f, 0.18f);
+const Color SCARECROW_WOOD(0.45f, 0.31f, 0.18f);
 const Color SHIRT(0.42f, 0.52f, 0.58f);
-const Color STRAW(0.86f, 0.72f, 0.36f);
+const Color SCARECROW_STRAW(0.86f, 0.72f, 0.36f);
 const Color CROW(0.10f, 0.10f, 0.12f);
-const Color WING(0.13f, 0.13f, 0.15f);
-const Color EYE(0.12f, 0.10f, 0.09f);
+const Color SCARECROW_WING(0.13f, 0.13f, 0.15f);
+const Color SCARECROW_EYE(0.12f, 0.10f, 0.09f);
 
-constexpr float PI_APPROX = 3.14159f;
+constexpr float SCARECROW_PI_APPROX = 3.14159f;
 
 } // namespace
 
@@ -105,8 +105,8 @@ void Scarecrow::_notification(int p_what) {
 void Scarecrow::build() {
 	const Ref<Shader> shader = load_toon_shader();
 
-	add_toon_box(this, shader, Vector3(0.1f, 1.95f, 0.1f), Vector3(0, 0.97f, 0), WOOD);
-	add_toon_box(this, shader, Vector3(1.28f, 0.1f, 0.1f), Vector3(0, 1.36f, 0), WOOD);
+	add_toon_box(this, shader, Vector3(0.1f, 1.95f, 0.1f), Vector3(0, 0.97f, 0), SCARECROW_WOOD);
+	add_toon_box(this, shader, Vector3(1.28f, 0.1f, 0.1f), Vector3(0, 1.36f, 0), SCARECROW_WOOD);
 	add_toon_box(this, shader, Vector3(0.22f, 0.06f, 0.22f), Vector3(0, 0.04f, 0), Color(0.38f, 0.32f, 0.25f));
 
 	upper = memnew(Node3D);
@@ -124,12 +124,12 @@ void Scarecrow::build() {
 		sleeve_ends[side] = add_toon_box(upper, shader, Vector3(0.34f, 0.2f, 0.16f), Vector3(0.68f * sx, 0.22f, 0), SHIRT);
 		for (int i = 0; i < 3; i++) {
 			const float fi = static_cast<float>(i);
-			add_toon_box(upper, shader, Vector3(0.03f, 0.22f, 0.012f), Vector3(0.86f * sx, 0.12f - 0.03f * fi, 0.02f * (fi - 1.0f)), STRAW, Vector3(0, 0, sx * (0.45f + 0.12f * fi)));
+			add_toon_box(upper, shader, Vector3(0.03f, 0.22f, 0.012f), Vector3(0.86f * sx, 0.12f - 0.03f * fi, 0.02f * (fi - 1.0f)), SCARECROW_STRAW, Vector3(0, 0, sx * (0.45f + 0.12f * fi)));
 		}
 	}
-	add_toon_sphere(upper, shader, Vector3(0, 0.76f, 0), STRAW, 0.17f)->set_scale(Vector3(1, 1.05f, 0.95f));
-	add_toon_sphere(upper, shader, Vector3(-0.065f, 0.8f, 0.145f), EYE, 0.022f);
-	add_toon_sphere(upper, shader, Vector3(0.065f, 0.8f, 0.145f), EYE, 0.022f);
+	add_toon_sphere(upper, shader, Vector3(0, 0.76f, 0), SCARECROW_STRAW, 0.17f)->set_scale(Vector3(1, 1.05f, 0.95f));
+	add_toon_sphere(upper, shader, Vector3(-0.065f, 0.8f, 0.145f), SCARECROW_EYE, 0.022f);
+	add_toon_sphere(upper, shader, Vector3(0.065f, 0.8f, 0.145f), SCARECROW_EYE, 0.022f);
 	add_toon_box(upper, shader, Vector3(0.11f, 0.016f, 0.02f), Vector3(0, 0.71f, 0.15f), Color(0.30f, 0.20f, 0.14f));
 
 	hat = memnew(Node3D);
@@ -137,7 +137,7 @@ void Scarecrow::build() {
 	hat->set_position(Vector3(0, 0.9f, 0));
 	hat->set_rotation(Vector3(0.22f, 0, 0));
 	upper->add_child(hat);
-	add_toon_mesh(hat, make_cylinder_mesh(0.3f, 0.3f, 0.025f, 14, 1), shader, STRAW, Vector3(), Vector3(), Vector3(1, 1, 1), 0.2f);
+	add_toon_mesh(hat, make_cylinder_mesh(0.3f, 0.3f, 0.025f, 14, 1), shader, SCARECROW_STRAW, Vector3(), Vector3(), Vector3(1, 1, 1), 0.2f);
 	add_toon_mesh(hat, make_cylinder_mesh(0.13f, 0.19f, 0.2f, 12, 1), shader, Color(0.80f, 0.66f, 0.32f), Vector3(0, 0.11f, 0), Vector3(), Vector3(1, 1, 1), 0.2f);
 
 	Ref<StandardMaterial3D> chaff;
@@ -183,8 +183,8 @@ Node3D *Scarecrow::add_crow(const Ref<Shader> &p_shader, int p_index) {
 	add_toon_sphere(crow, p_shader, Vector3(0, 0.03f, 0.12f), CROW, 0.05f);
 	add_toon_box(crow, p_shader, Vector3(0.03f, 0.02f, 0.06f), Vector3(0, 0.02f, 0.18f), Color(0.72f, 0.48f, 0.16f));
 	add_toon_box(crow, p_shader, Vector3(0.08f, 0.02f, 0.12f), Vector3(0, 0, -0.15f), CROW);
-	crow_wings[p_index][0] = add_toon_box(crow, p_shader, Vector3(0.22f, 0.015f, 0.1f), Vector3(-0.14f, 0.01f, 0), WING);
-	crow_wings[p_index][1] = add_toon_box(crow, p_shader, Vector3(0.22f, 0.015f, 0.1f), Vector3(0.14f, 0.01f, 0), WING);
+	crow_wings[p_index][0] = add_toon_box(crow, p_shader, Vector3(0.22f, 0.015f, 0.1f), Vector3(-0.14f, 0.01f, 0), SCARECROW_WING);
+	crow_wings[p_index][1] = add_toon_box(crow, p_shader, Vector3(0.22f, 0.015f, 0.1f), Vector3(0.14f, 0.01f, 0), SCARECROW_WING);
 	return crow;
 }
 
@@ -220,7 +220,7 @@ void Scarecrow::process_frame(float p_delta) {
 			continue;
 		}
 		const float fi = static_cast<float>(i);
-		const float a = PI_APPROX * fi + crow_angle;
+		const float a = SCARECROW_PI_APPROX * fi + crow_angle;
 		const float r = 2.15f + 0.2f * std::sin(fi + 0.7f * t);
 		const float y = 2.45f + 0.15f * std::sin(2.0f * fi + 1.3f * t);
 		crow->set_position(Vector3(r * std::cos(a), y, r * std::sin(a)));

@@ -27,7 +27,7 @@ const float ShellField::SHELL_X[SHELL_COUNT] = { -16.2f, -14.4f, -12.7f, -11.0f,
 
 namespace {
 
-const Color PALETTE[5] = {
+const Color SHELL_FIELD_PALETTE[5] = {
 	Color(0.96f, 0.88f, 0.76f),
 	Color(0.98f, 0.78f, 0.72f),
 	Color(0.90f, 0.82f, 0.92f),
@@ -40,7 +40,7 @@ Color darker(const Color &p_color, float p_factor) {
 	return Color(p_color.r * p_factor, p_color.g * p_factor, p_color.b * p_factor, p_color.a);
 }
 
-MeshInstance3D *add_mesh(Node *p_parent, const Ref<Mesh> &p_mesh, const Vector3 &p_position, const Vector3 &p_scale) {
+MeshInstance3D *shell_field_add_mesh(Node *p_parent, const Ref<Mesh> &p_mesh, const Vector3 &p_position, const Vector3 &p_scale) {
 	MeshInstance3D *instance = memnew(MeshInstance3D);
 	instance->set_mesh(p_mesh);
 	instance->set_position(p_position);
@@ -118,8 +118,8 @@ void ShellField::spawn_shells() {
 		const float c = float(rand_mod(layout, 100)) * 0.0015f - 0.04f;
 		shell->set_rotation(Vector3(c, b, a));
 
-		const Color colour = PALETTE[i % 5];
-		MeshInstance3D *body = add_mesh(shell, body_mesh, Vector3(), Vector3(1.0f, 0.26f, 0.9f));
+		const Color colour = SHELL_FIELD_PALETTE[i % 5];
+		MeshInstance3D *body = shell_field_add_mesh(shell, body_mesh, Vector3(), Vector3(1.0f, 0.26f, 0.9f));
 		Ref<ShaderMaterial> body_material = make_toon_material(toon, colour, 0.55f);
 		body->set_material_override(body_material);
 
@@ -129,13 +129,13 @@ void ShellField::spawn_shells() {
 			rib.instantiate();
 			rib->set_size(Vector3(0.012f, 0.012f, 0.3f));
 			rib->set_material(make_toon_material(toon, darker(colour, 0.86f), 0.2f));
-			MeshInstance3D *piece = add_mesh(shell, rib, Vector3(0.075f * std::sin(theta), 0.045f, 0.1f * std::cos(theta)), Vector3(1.0f, 1.0f, 1.0f));
+			MeshInstance3D *piece = shell_field_add_mesh(shell, rib, Vector3(0.075f * std::sin(theta), 0.045f, 0.1f * std::cos(theta)), Vector3(1.0f, 1.0f, 1.0f));
 			piece->set_rotation(Vector3(0.0f, theta, 0.0f));
 		}
 
 		Ref<SphereMesh> hinge = make_sphere_mesh(0.045f, 0.09f, 8, 5);
 		hinge->set_material(make_toon_material(toon, darker(colour, 0.82f), 0.4f));
-		add_mesh(shell, hinge, Vector3(0.0f, 0.015f, -0.175f), Vector3(1.5f, 0.45f, 0.75f));
+		shell_field_add_mesh(shell, hinge, Vector3(0.0f, 0.015f, -0.175f), Vector3(1.5f, 0.45f, 0.75f));
 
 		shells.push_back(shell);
 		collected.push_back(false);
@@ -258,8 +258,8 @@ void ShellField::build_reward_chime() {
 		const float x = 0.07f * float(k) - 0.14f;
 		add_toon_box(chime, toon, Vector3(0.008f, length, 0.008f), Vector3(x, -length / 2.0f - 0.02f, 0.0f), Color(0.72f, 0.66f, 0.52f));
 		Ref<SphereMesh> shell = make_sphere_mesh(0.052f, 0.104f, 10, 5);
-		shell->set_material(make_toon_material(toon, PALETTE[k], 0.5f));
-		add_mesh(chime, shell, Vector3(x, -length - 0.05f, 0.0f), Vector3(1.0f, 0.5f, 0.9f))->set_name(vformat("ChimeShell%d", k));
+		shell->set_material(make_toon_material(toon, SHELL_FIELD_PALETTE[k], 0.5f));
+		shell_field_add_mesh(chime, shell, Vector3(x, -length - 0.05f, 0.0f), Vector3(1.0f, 0.5f, 0.9f))->set_name(vformat("ChimeShell%d", k));
 	}
 
 	chime_voice = add_voice(chime, "ShellChimeVoice", chime_stream, -17.0f, 22.0f);

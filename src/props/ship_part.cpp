@@ -22,7 +22,7 @@ namespace godot {
 
 namespace {
 
-const Color BRASS(0.78f, 0.64f, 0.32f);
+const Color SHIP_PART_BRASS(0.78f, 0.64f, 0.32f);
 const Color TIMBER(0.52f, 0.36f, 0.2f);
 
 Vector3 yaw(float p_angle) {
@@ -99,11 +99,11 @@ void ShipPart::_build_model() {
 			ring->set_outer_radius(0.36f);
 			ring->set_rings(12);
 			ring->set_ring_segments(4);
-			add_toon_primitive(this, shader, ring, Vector3(0.0f, 0.32f, 0.0f), BRASS);
-			add_toon_sphere(this, shader, Vector3(0.0f, 0.32f, 0.0f), BRASS, 0.06f);
+			add_toon_primitive(this, shader, ring, Vector3(0.0f, 0.32f, 0.0f), SHIP_PART_BRASS);
+			add_toon_sphere(this, shader, Vector3(0.0f, 0.32f, 0.0f), SHIP_PART_BRASS, 0.06f);
 		} break;
 		default:
-			add_toon_sphere(this, shader, Vector3(0.0f, 0.22f, 0.0f), BRASS, 0.16f);
+			add_toon_sphere(this, shader, Vector3(0.0f, 0.22f, 0.0f), SHIP_PART_BRASS, 0.16f);
 			add_toon_box(this, shader, Vector3(0.18f, 0.04f, 0.18f), Vector3(0.0f, 0.4f, 0.0f), Color(0.4f, 0.36f, 0.3f));
 			break;
 	}

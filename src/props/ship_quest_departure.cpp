@@ -37,7 +37,7 @@ const Vector3 CAMERA_TARGET(0.0f, 2.8f, 0.0f);
 constexpr float COURSE_BAKE_INTERVAL = 0.8f;
 // The hull floats this far below the water line.
 constexpr float SHIP_DRAFT = 0.1f + 0.69f;
-constexpr float TWO_PI = 6.2831855f;
+constexpr float SHIP_QUEST_DEPARTURE_TWO_PI = 6.2831855f;
 constexpr float WRAP_LIMIT = 3.1415925f;
 
 } // namespace
@@ -127,10 +127,10 @@ void ShipQuest::advance_departure(float p_delta) {
 		} else {
 			float d = desired - heading;
 			while (d > WRAP_LIMIT) {
-				d -= TWO_PI;
+				d -= SHIP_QUEST_DEPARTURE_TWO_PI;
 			}
 			while (d < -WRAP_LIMIT) {
-				d += TWO_PI;
+				d += SHIP_QUEST_DEPARTURE_TWO_PI;
 			}
 			const float step = TURN_RATE * p_delta;
 			if (d < -step) {

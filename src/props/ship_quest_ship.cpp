@@ -33,7 +33,7 @@ namespace {
 const Color SCAFFOLD_WOOD(0.42f, 0.3f, 0.18f);
 const Color SAIL_CLOTH(0.92f, 0.88f, 0.76f);
 const Color SAIL_INK(0.19f, 0.12f, 0.055f);
-const Color ROPE(0.5f, 0.42f, 0.3f);
+const Color SHIP_QUEST_SHIP_ROPE(0.5f, 0.42f, 0.3f);
 
 constexpr int SAIL_ROWS = 9;
 constexpr int SAIL_COLUMNS = 12;
@@ -153,8 +153,8 @@ void ShipQuest::build_ship() {
 	build_sail();
 
 	add_toon_box(rig, toon_shader, Vector3(5.5f, 0.1f, 0.1f), Vector3(0.0f, 6.47f, 0.92f), Color(0.64f, 0.48f, 0.28f));
-	add_toon_box(rig, toon_shader, Vector3(0.03f, 5.0f, 0.03f), Vector3(0.0f, 3.7f, 3.15f), ROPE, Vector3(0.55f, 0.0f, 0.0f));
-	add_toon_box(rig, toon_shader, Vector3(0.03f, 5.2f, 0.03f), Vector3(0.0f, 3.7f, -3.2f), ROPE, Vector3(-0.55f, 0.0f, 0.0f));
+	add_toon_box(rig, toon_shader, Vector3(0.03f, 5.0f, 0.03f), Vector3(0.0f, 3.7f, 3.15f), SHIP_QUEST_SHIP_ROPE, Vector3(0.55f, 0.0f, 0.0f));
+	add_toon_box(rig, toon_shader, Vector3(0.03f, 5.2f, 0.03f), Vector3(0.0f, 3.7f, -3.2f), SHIP_QUEST_SHIP_ROPE, Vector3(-0.55f, 0.0f, 0.0f));
 
 	if (Node3D *finished = stage_nodes[6]) {
 		Label3D *plate = memnew(Label3D);

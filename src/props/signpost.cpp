@@ -10,7 +10,7 @@ namespace godot {
 
 namespace {
 
-const Color BOARD_WOOD(0.66f, 0.50f, 0.30f);
+const Color SIGNPOST_BOARD_WOOD(0.66f, 0.50f, 0.30f);
 const Vector3 BOARD_SIZE(0.52f, 0.14f, 0.04f);
 const Vector3 TIP_SIZE(0.12f, 0.14f, 0.04f);
 // A tip is a small box stood on its corner at the right end of its board, sharing the board's yaw.
@@ -54,14 +54,14 @@ void Signpost::build() {
 	arrows = memnew(Node3D);
 	arrows->set_name("Arrows");
 	add_child(arrows);
-	add_toon_box(arrows, shader, BOARD_SIZE, Vector3(0.2f, 1.28f, 0.02f), BOARD_WOOD, Vector3(0, BOARD_YAWS[0], 0));
-	add_toon_box(arrows, shader, BOARD_SIZE, Vector3(0.18f, 1.08f, 0.01f), BOARD_WOOD, Vector3(0, BOARD_YAWS[1], 0));
-	add_toon_box(arrows, shader, BOARD_SIZE, Vector3(0.16f, 0.88f, 0.02f), BOARD_WOOD, Vector3(0, BOARD_YAWS[2], 0));
-	add_toon_box(arrows, shader, BOARD_SIZE, Vector3(0.14f, 0.68f, 0.01f), BOARD_WOOD, Vector3(0, BOARD_YAWS[3], 0));
+	add_toon_box(arrows, shader, BOARD_SIZE, Vector3(0.2f, 1.28f, 0.02f), SIGNPOST_BOARD_WOOD, Vector3(0, BOARD_YAWS[0], 0));
+	add_toon_box(arrows, shader, BOARD_SIZE, Vector3(0.18f, 1.08f, 0.01f), SIGNPOST_BOARD_WOOD, Vector3(0, BOARD_YAWS[1], 0));
+	add_toon_box(arrows, shader, BOARD_SIZE, Vector3(0.16f, 0.88f, 0.02f), SIGNPOST_BOARD_WOOD, Vector3(0, BOARD_YAWS[2], 0));
+	add_toon_box(arrows, shader, BOARD_SIZE, Vector3(0.14f, 0.68f, 0.01f), SIGNPOST_BOARD_WOOD, Vector3(0, BOARD_YAWS[3], 0));
 	for (int k = 0; k < 3; k++) {
-		add_toon_box(arrows, shader, TIP_SIZE, Vector3(0.48f, 1.28f - 0.2f * static_cast<float>(k), 0.02f), BOARD_WOOD, Vector3(0, BOARD_YAWS[k], TIP_ROLL));
+		add_toon_box(arrows, shader, TIP_SIZE, Vector3(0.48f, 1.28f - 0.2f * static_cast<float>(k), 0.02f), SIGNPOST_BOARD_WOOD, Vector3(0, BOARD_YAWS[k], TIP_ROLL));
 	}
-	add_toon_box(arrows, shader, TIP_SIZE, Vector3(0.48f, 0.68f, 0.02f), BOARD_WOOD, Vector3(0, BOARD_YAWS[3], TIP_ROLL));
+	add_toon_box(arrows, shader, TIP_SIZE, Vector3(0.48f, 0.68f, 0.02f), SIGNPOST_BOARD_WOOD, Vector3(0, BOARD_YAWS[3], TIP_ROLL));
 
 	Label3D *sign_text = memnew(Label3D);
 	sign_text->set_name("SignText");

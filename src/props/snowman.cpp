@@ -19,7 +19,7 @@ namespace godot {
 
 namespace {
 
-const Color SNOW(0.94f, 0.96f, 0.98f);
+const Color SNOWMAN_SNOW(0.94f, 0.96f, 0.98f);
 const Color COAL(0.12f, 0.11f, 0.10f);
 const Color CARROT(0.94f, 0.52f, 0.18f);
 const Color STICK(0.42f, 0.29f, 0.16f);
@@ -102,8 +102,8 @@ void Snowman::build() {
 	pile = memnew(Node3D);
 	pile->set_name("SnowPile");
 	add_child(pile);
-	add_toon_sphere(pile, shader, Vector3(0, 0.2f, 0), SNOW, 0.55f)->set_scale(Vector3(1.4f, 0.55f, 1.1f));
-	add_toon_sphere(pile, shader, Vector3(0.55f, 0.15f, 0.4f), SNOW, 0.35f)->set_scale(Vector3(1, 0.6f, 1));
+	add_toon_sphere(pile, shader, Vector3(0, 0.2f, 0), SNOWMAN_SNOW, 0.55f)->set_scale(Vector3(1.4f, 0.55f, 1.1f));
+	add_toon_sphere(pile, shader, Vector3(0.55f, 0.15f, 0.4f), SNOWMAN_SNOW, 0.35f)->set_scale(Vector3(1, 0.6f, 1));
 
 	body = memnew(Node3D);
 	body->set_name("SnowmanBody");
@@ -111,7 +111,7 @@ void Snowman::build() {
 	add_child(body);
 	for (int i = 0; i < BALL_COUNT; i++) {
 		const float r = BALL_RADII[i];
-		MeshInstance3D *ball = add_toon_mesh(body, make_sphere_mesh(r, 2.0f * r, 12, 7), shader, SNOW, Vector3(0, BALL_HEIGHTS[i], 0), Vector3(), Vector3(0.001f, 0.001f, 0.001f), 0.45f);
+		MeshInstance3D *ball = add_toon_mesh(body, make_sphere_mesh(r, 2.0f * r, 12, 7), shader, SNOWMAN_SNOW, Vector3(0, BALL_HEIGHTS[i], 0), Vector3(), Vector3(0.001f, 0.001f, 0.001f), 0.45f);
 		ball->set_name(String("Ball") + String::num_int64(i));
 		ball->set_visible(false);
 		balls[i] = ball;
@@ -136,7 +136,7 @@ void Snowman::build() {
 	Ref<StandardMaterial3D> powder;
 	powder.instantiate();
 	powder->set_shading_mode(BaseMaterial3D::SHADING_MODE_UNSHADED);
-	powder->set_albedo(SNOW);
+	powder->set_albedo(SNOWMAN_SNOW);
 	const Ref<SphereMesh> flake = make_sphere_mesh(0.035f, 0.07f, 6, 4);
 	flake->set_material(powder);
 	puff = memnew(CPUParticles3D);

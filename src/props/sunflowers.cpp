@@ -16,7 +16,7 @@ namespace godot {
 
 namespace {
 
-constexpr float HALF_PI = 1.57079632679f;
+constexpr float SUNFLOWERS_HALF_PI = 1.57079632679f;
 constexpr float PETAL_STEP = 0.5236f;
 const Color WING_WHITE(0.92f, 0.95f, 1.0f);
 
@@ -105,7 +105,7 @@ void Sunflowers::_build() {
 		heads[i] = head;
 		MeshInstance3D *disc = memnew(MeshInstance3D);
 		disc->set_mesh(seed_disc);
-		disc->set_rotation(Vector3(HALF_PI, 0, 0));
+		disc->set_rotation(Vector3(SUNFLOWERS_HALF_PI, 0, 0));
 		head->add_child(disc);
 
 		std::vector<MeshPart> petals;

@@ -19,7 +19,7 @@ namespace godot {
 
 namespace {
 
-constexpr float PI_F = 3.14159265358979f;
+constexpr float SWALLOW_NEST_PI_F = 3.14159265358979f;
 const Color SWALLOW_WING(0.14f, 0.18f, 0.28f);
 
 Vector3 chick_home(int p_index) {
@@ -35,7 +35,7 @@ ClipSamples SwallowNest::synth_chirp() {
 	return synth_samples(CHIRP_FRAMES, [&rng, &phase](int64_t p_i) {
 		const float t = clip_time(p_i);
 		const float f = 2600.0f + 900.0f * std::sin(70.0f * t);
-		phase += 2.0f * PI_F * f / static_cast<float>(CLIP_MIX_RATE);
+		phase += 2.0f * SWALLOW_NEST_PI_F * f / static_cast<float>(CLIP_MIX_RATE);
 		const float envelope = std::sin(3.14159f * std::min(t / 0.35f, 1.0f)) * std::exp(-3.0f * t);
 		const float value = envelope * (0.5f * std::sin(phase) + 0.22f * (rand_unit(rng) - 0.5f));
 		const float scaled = std::clamp(value * 24000.0f, -24000.0f, 24000.0f);

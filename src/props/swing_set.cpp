@@ -24,17 +24,17 @@ namespace godot {
 
 namespace {
 
-const Color DARK_WOOD(0.40f, 0.27f, 0.14f);
-const Color MID_WOOD(0.54f, 0.39f, 0.22f);
-const Color ROPE(0.78f, 0.70f, 0.52f);
+const Color SWING_SET_DARK_WOOD(0.40f, 0.27f, 0.14f);
+const Color SWING_SET_MID_WOOD(0.54f, 0.39f, 0.22f);
+const Color SWING_SET_ROPE(0.78f, 0.70f, 0.52f);
 
-constexpr float PI_F = 3.14159265358979f;
+constexpr float SWING_SET_PI_F = 3.14159265358979f;
 constexpr float SEAT_DROP = 1.53f;
 constexpr float SEAT_TO_PLAYER = 0.3f;
 constexpr float PUMP_START = 0.16f;
 constexpr float PUMP_MAX = 0.55f;
 constexpr float CREAK_MIN_SPEED = 0.25f;
-constexpr float HINT_SECONDS = 3.0f;
+constexpr float SWING_SET_HINT_SECONDS = 3.0f;
 
 } // namespace
 
@@ -44,8 +44,8 @@ ClipSamples SwingSet::synth_creak() {
 		const float t = clip_time(p_i);
 		const float n = lcg_index_noise(static_cast<uint32_t>(p_i));
 		low += (n - low) * 0.08f;
-		const float f = 320.0f + 180.0f * std::sin(3.0f * PI_F * t);
-		const float tone = std::sin(2.0f * PI_F * f * t);
+		const float f = 320.0f + 180.0f * std::sin(3.0f * SWING_SET_PI_F * t);
+		const float tone = std::sin(2.0f * SWING_SET_PI_F * f * t);
 		const float s = (n - low) * 0.8f + 0.25f * tone;
 		const float release = std::min((0.45f - t) / 0.12f, 1.0f);
 		const float envelope = release < 0.0f ? 0.0f : std::min(t / 0.03f, 1.0f) * release;
@@ -65,13 +65,13 @@ void SwingSet::_build() {
 		Vector3 rotation;
 		Color color;
 	} frame[] = {
-		{ Vector3(0.13f, 2.65f, 0.13f), Vector3(0, 1.32f, -1.05f), Vector3(), DARK_WOOD },
-		{ Vector3(0.1f, 1.55f, 0.1f), Vector3(-0.55f, 0.78f, -1.05f), Vector3(0, 0, 0.62f), DARK_WOOD },
-		{ Vector3(0.1f, 1.55f, 0.1f), Vector3(0.55f, 0.78f, -1.05f), Vector3(0, 0, -0.62f), DARK_WOOD },
-		{ Vector3(0.13f, 2.65f, 0.13f), Vector3(0, 1.32f, 1.05f), Vector3(), DARK_WOOD },
-		{ Vector3(0.1f, 1.55f, 0.1f), Vector3(-0.55f, 0.78f, 1.05f), Vector3(0, 0, 0.62f), DARK_WOOD },
-		{ Vector3(0.1f, 1.55f, 0.1f), Vector3(0.55f, 0.78f, 1.05f), Vector3(0, 0, -0.62f), DARK_WOOD },
-		{ Vector3(0.16f, 0.16f, 2.45f), Vector3(0, 2.63f, 0), Vector3(), MID_WOOD },
+		{ Vector3(0.13f, 2.65f, 0.13f), Vector3(0, 1.32f, -1.05f), Vector3(), SWING_SET_DARK_WOOD },
+		{ Vector3(0.1f, 1.55f, 0.1f), Vector3(-0.55f, 0.78f, -1.05f), Vector3(0, 0, 0.62f), SWING_SET_DARK_WOOD },
+		{ Vector3(0.1f, 1.55f, 0.1f), Vector3(0.55f, 0.78f, -1.05f), Vector3(0, 0, -0.62f), SWING_SET_DARK_WOOD },
+		{ Vector3(0.13f, 2.65f, 0.13f), Vector3(0, 1.32f, 1.05f), Vector3(), SWING_SET_DARK_WOOD },
+		{ Vector3(0.1f, 1.55f, 0.1f), Vector3(-0.55f, 0.78f, 1.05f), Vector3(0, 0, 0.62f), SWING_SET_DARK_WOOD },
+		{ Vector3(0.1f, 1.55f, 0.1f), Vector3(0.55f, 0.78f, 1.05f), Vector3(0, 0, -0.62f), SWING_SET_DARK_WOOD },
+		{ Vector3(0.16f, 0.16f, 2.45f), Vector3(0, 2.63f, 0), Vector3(), SWING_SET_MID_WOOD },
 	};
 	for (const auto &piece : frame) {
 		add_toon_box(this, toon, piece.size, piece.position, piece.color, piece.rotation);
@@ -86,11 +86,11 @@ void SwingSet::_build() {
 		Vector3 position;
 		Color color;
 	} swinging[] = {
-		{ Vector3(0.025f, 1.52f, 0.025f), Vector3(0, -0.76f, -0.55f), ROPE },
-		{ Vector3(0.025f, 1.52f, 0.025f), Vector3(0, -0.76f, 0.55f), ROPE },
-		{ Vector3(0.56f, 0.09f, 0.64f), Vector3(0, -1.53f, 0), MID_WOOD },
-		{ Vector3(0.56f, 0.05f, 0.08f), Vector3(0, -1.46f, -0.3f), DARK_WOOD },
-		{ Vector3(0.56f, 0.05f, 0.08f), Vector3(0, -1.46f, 0.3f), DARK_WOOD },
+		{ Vector3(0.025f, 1.52f, 0.025f), Vector3(0, -0.76f, -0.55f), SWING_SET_ROPE },
+		{ Vector3(0.025f, 1.52f, 0.025f), Vector3(0, -0.76f, 0.55f), SWING_SET_ROPE },
+		{ Vector3(0.56f, 0.09f, 0.64f), Vector3(0, -1.53f, 0), SWING_SET_MID_WOOD },
+		{ Vector3(0.56f, 0.05f, 0.08f), Vector3(0, -1.46f, -0.3f), SWING_SET_DARK_WOOD },
+		{ Vector3(0.56f, 0.05f, 0.08f), Vector3(0, -1.46f, 0.3f), SWING_SET_DARK_WOOD },
 	};
 	for (const auto &piece : swinging) {
 		add_toon_box(pivot, toon, piece.size, piece.position, piece.color);
@@ -191,7 +191,7 @@ void SwingSet::interact(const Vector3 &p_player_pos) {
 	angular_velocity = 0.6f;
 	pump_phase = 0.0f;
 	call_if_present(find_sibling<Node>(this, "GameDirector"), "on_swing_ridden");
-	flash_hint(this, String::utf8("荡起来了 · 再按 E 下来"), HINT_SECONDS, Lookup::SIBLING);
+	flash_hint(this, String::utf8("荡起来了 · 再按 E 下来"), SWING_SET_HINT_SECONDS, Lookup::SIBLING);
 }
 
 void SwingSet::advance(float p_dt) {

@@ -11,7 +11,7 @@ namespace godot {
 
 namespace {
 
-constexpr float HALF_PI = 1.57079632679f;
+constexpr float TURTLE_LOG_HALF_PI = 1.57079632679f;
 const Vector3 TURTLE_SPOT(0.05f, 0.22f, -0.18f);
 const Color TURTLE_SKIN(0.44f, 0.48f, 0.26f);
 
@@ -54,7 +54,7 @@ void TurtleLog::advance(float p_delta) {
 
 void TurtleLog::_build() {
 	const Ref<Shader> toon = load_toon_shader();
-	add_toon_mesh(this, make_cylinder_mesh(0.2f, 0.2f, 1.8f, 10, 1), toon, Color(0.46f, 0.32f, 0.20f), Vector3(0, 0.1f, 0), Vector3(0, 0.5f, HALF_PI), Vector3(1, 1, 1), 0.2f);
+	add_toon_mesh(this, make_cylinder_mesh(0.2f, 0.2f, 1.8f, 10, 1), toon, Color(0.46f, 0.32f, 0.20f), Vector3(0, 0.1f, 0), Vector3(0, 0.5f, TURTLE_LOG_HALF_PI), Vector3(1, 1, 1), 0.2f);
 
 	turtle = add_pivot(this, "Turtle", TURTLE_SPOT);
 	add_toon_sphere(turtle, toon, Vector3(), Color(0.40f, 0.46f, 0.26f), 0.16f)->set_scale(Vector3(1.2f, 0.55f, 1.0f));

@@ -17,8 +17,8 @@ namespace godot {
 
 namespace {
 
-constexpr float PI_F = 3.14159265358979f;
-constexpr float HALF_PI = 0.5f * PI_F;
+constexpr float WALL_CLOCK_PI_F = 3.14159265358979f;
+constexpr float WALL_CLOCK_HALF_PI = 0.5f * WALL_CLOCK_PI_F;
 constexpr float TICK_DB = -22.0f;
 const Color HAND_DARK(0.22f, 0.17f, 0.12f);
 const Color CASE_LIGHT(0.52f, 0.38f, 0.23f);
@@ -44,7 +44,7 @@ Ref<AudioStreamWAV> WallClock::make_tick_clip() {
 		const float t = clip_time(p_i);
 		const float envelope = std::exp(-55.0f * t);
 		const float noise = (rand_unit(rng) - 0.5f) * 0.6f;
-		const float tone = 0.5f * std::sin(2.0f * PI_F * 1800.0f * t) + 0.35f * std::sin(2.0f * PI_F * 950.0f * t);
+		const float tone = 0.5f * std::sin(2.0f * WALL_CLOCK_PI_F * 1800.0f * t) + 0.35f * std::sin(2.0f * WALL_CLOCK_PI_F * 950.0f * t);
 		return sample_unit_clamp((tone * 0.8f + noise) * envelope, 9000.0f);
 	});
 }
@@ -66,10 +66,10 @@ void WallClock::advance(float p_delta) {
 	if (const SkyCycle *known = sky.get()) {
 		const float t = known->time_of_day;
 		if (hour_hand) {
-			hour_hand->set_rotation(Vector3(0, 0, -4.0f * PI_F * t));
+			hour_hand->set_rotation(Vector3(0, 0, -4.0f * WALL_CLOCK_PI_F * t));
 		}
 		if (minute_hand) {
-			minute_hand->set_rotation(Vector3(0, 0, -48.0f * PI_F * t));
+			minute_hand->set_rotation(Vector3(0, 0, -48.0f * WALL_CLOCK_PI_F * t));
 		}
 		const int32_t slot = quarter_slot(t);
 		if (slot != last_tick && last_tick >= 0 && slot >= 0 && tick_voice && tick_stream.is_valid()) {
@@ -93,12 +93,12 @@ void WallClock::_build() {
 	face_material.instantiate();
 	face_material->set_albedo(Color(0.94f, 0.90f, 0.78f));
 	face_material->set_roughness(0.9f);
-	add_material_mesh(this, make_cylinder_mesh(0.24f, 0.24f, 0.02f, 32, 1), face_material, Vector3(0, 2.1f, 0.055f), Vector3(HALF_PI, 0, 0))->set_name("Face");
+	add_material_mesh(this, make_cylinder_mesh(0.24f, 0.24f, 0.02f, 32, 1), face_material, Vector3(0, 2.1f, 0.055f), Vector3(WALL_CLOCK_HALF_PI, 0, 0))->set_name("Face");
 	// The rim stands up with the face it frames.
-	add_toon_mesh(this, make_torus_mesh(0.235f, 0.275f, 32, 6), toon, CASE_LIGHT, Vector3(0, 2.1f, 0.062f), Vector3(HALF_PI, 0, 0), Vector3(1, 1, 1), 0.4f)->set_name("Rim");
+	add_toon_mesh(this, make_torus_mesh(0.235f, 0.275f, 32, 6), toon, CASE_LIGHT, Vector3(0, 2.1f, 0.062f), Vector3(WALL_CLOCK_HALF_PI, 0, 0), Vector3(1, 1, 1), 0.4f)->set_name("Rim");
 
 	for (int i = 0; i < 12; i++) {
-		const float a = static_cast<float>(i) * PI_F / 6.0f;
+		const float a = static_cast<float>(i) * WALL_CLOCK_PI_F / 6.0f;
 		const float length = i % 3 == 0 ? 0.055f : 0.035f;
 		add_toon_box(this, toon, Vector3(0.012f, length, 0.01f), Vector3(-0.195f * std::sin(a), 2.1f + 0.195f * std::cos(a), 0.068f), HAND_DARK, Vector3(0, 0, -a));
 	}

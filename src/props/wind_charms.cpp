@@ -17,8 +17,8 @@ namespace godot {
 
 namespace {
 
-constexpr float PI_F = 3.14159265358979f;
-constexpr float HALF_PI = 0.5f * PI_F;
+constexpr float WIND_CHARMS_PI_F = 3.14159265358979f;
+constexpr float WIND_CHARMS_HALF_PI = 0.5f * WIND_CHARMS_PI_F;
 constexpr float BULB_DAY_ENERGY = 0.22f;
 const Color VANE_DARK(0.26f, 0.28f, 0.30f);
 const Color VANE_LIGHT(0.42f, 0.45f, 0.48f);
@@ -43,7 +43,7 @@ ClipSamples WindCharms::synth_chime() {
 				continue;
 			}
 			const float e = std::min(1.0f, u / 0.006f) * std::exp(-4.2f * u);
-			const float w = 2.0f * PI_F * partials[j] * u;
+			const float w = 2.0f * WIND_CHARMS_PI_F * partials[j] * u;
 			sum += 0.2f * e * std::sin(w) + 0.05f * e * std::sin(2.0f * w);
 		}
 		return sample_scaled_clamp(sum, 14000.0f);
@@ -140,7 +140,7 @@ void WindCharms::_build(Node3D *p_homestead) {
 	vane.set(vane_pivot);
 	add_toon_box(vane_pivot, toon, Vector3(0.03f, 0.03f, 0.78f), Vector3(), VANE_DARK);
 	add_toon_box(vane_pivot, toon, Vector3(0.24f, 0.03f, 0.14f), Vector3(0, 0, -0.33f), VANE_LIGHT);
-	add_toon_mesh(vane_pivot, make_cylinder_mesh(0.0f, 0.055f, 0.18f, 6, 1), toon, VANE_LIGHT, Vector3(0, 0, 0.43f), Vector3(HALF_PI, 0, 0), Vector3(1, 1, 1), 0.35f);
+	add_toon_mesh(vane_pivot, make_cylinder_mesh(0.0f, 0.055f, 0.18f, 6, 1), toon, VANE_LIGHT, Vector3(0, 0, 0.43f), Vector3(WIND_CHARMS_HALF_PI, 0, 0), Vector3(1, 1, 1), 0.35f);
 
 	Node3D *chime = add_pivot(p_homestead, "PorchChime", Vector3(1.55f, 2.62f, 4.95f));
 	porch_chime.set(chime);

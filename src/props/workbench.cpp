@@ -15,8 +15,8 @@ namespace godot {
 
 namespace {
 
-const Color LEG_WOOD(0.46f, 0.32f, 0.20f);
-const Color RAIL_WOOD(0.44f, 0.31f, 0.19f);
+const Color WORKBENCH_LEG_WOOD(0.46f, 0.32f, 0.20f);
+const Color WORKBENCH_RAIL_WOOD(0.44f, 0.31f, 0.19f);
 
 } // namespace
 
@@ -80,10 +80,10 @@ void Workbench::build() {
 
 	add_toon_box(this, shader, Vector3(1.7f, 0.1f, 0.62f), Vector3(0, 0.91f, 0), Color(0.56f, 0.40f, 0.24f));
 	for (const Vector3 &leg : { Vector3(-0.72f, 0.44f, -0.24f), Vector3(0.72f, 0.44f, -0.24f), Vector3(-0.72f, 0.44f, 0.24f), Vector3(0.72f, 0.44f, 0.24f) }) {
-		add_toon_box(this, shader, Vector3(0.09f, 0.88f, 0.09f), leg, LEG_WOOD);
+		add_toon_box(this, shader, Vector3(0.09f, 0.88f, 0.09f), leg, WORKBENCH_LEG_WOOD);
 	}
-	add_toon_box(this, shader, Vector3(1.52f, 0.06f, 0.06f), Vector3(0, 0.26f, -0.24f), RAIL_WOOD);
-	add_toon_box(this, shader, Vector3(1.52f, 0.06f, 0.06f), Vector3(0, 0.26f, 0.24f), RAIL_WOOD);
+	add_toon_box(this, shader, Vector3(1.52f, 0.06f, 0.06f), Vector3(0, 0.26f, -0.24f), WORKBENCH_RAIL_WOOD);
+	add_toon_box(this, shader, Vector3(1.52f, 0.06f, 0.06f), Vector3(0, 0.26f, 0.24f), WORKBENCH_RAIL_WOOD);
 	add_toon_box(this, shader, Vector3(0.26f, 0.12f, 0.18f), Vector3(-0.62f, 1.02f, 0.12f), Color(0.36f, 0.38f, 0.38f));
 	add_toon_box(this, shader, Vector3(0.06f, 0.14f, 0.22f), Vector3(-0.47f, 1.02f, 0.12f), Color(0.30f, 0.32f, 0.32f));
 	add_toon_box(this, shader, Vector3(0.16f, 0.02f, 0.02f), Vector3(-0.40f, 0.99f, 0.12f), Color(0.44f, 0.44f, 0.42f), Vector3(0, 0, 0.3f));

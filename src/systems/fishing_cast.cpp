@@ -29,7 +29,7 @@ constexpr float SEARCH_STEP = 0.3f;
 constexpr float DOCK_FLOOR = 1.2f;
 constexpr float SHORE_FLOOR = 1.8f;
 constexpr float DOCK_CAP = 8.0f;
-constexpr float ICE_SNOW = 0.84f;
+constexpr float FISHING_CAST_ICE_SNOW = 0.84f;
 constexpr float ICE_REACH = 3.6f;
 constexpr float REFUSAL_COOLDOWN = 0.35f;
 // Long enough to read the reason; a new charge replaces it at once.
@@ -146,7 +146,7 @@ void FishingSystem::cast_line(float p_charge) {
 	}
 
 	at_ice_hole = false;
-	if (sky && sky->snow_amount > ICE_SNOW && ice_hole && ice_hole->is_visible() && terrain && terrain->height_at(origin.x, origin.z) < water_level + 0.05f) {
+	if (sky && sky->snow_amount > FISHING_CAST_ICE_SNOW && ice_hole && ice_hole->is_visible() && terrain && terrain->height_at(origin.x, origin.z) < water_level + 0.05f) {
 		const Vector3 hole = ice_hole->get_global_position();
 		const float d = Vector2(origin.x, origin.z).distance_to(Vector2(hole.x, hole.z));
 		if (d > ICE_REACH) {

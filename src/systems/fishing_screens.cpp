@@ -21,7 +21,7 @@ namespace {
 
 const Color BOOK_INK(0.97f, 0.93f, 0.84f, 1.0f);
 
-void set_offsets(Control *p_control, float p_left, float p_top, float p_right, float p_bottom) {
+void fishing_screens_set_offsets(Control *p_control, float p_left, float p_top, float p_right, float p_bottom) {
 	p_control->set_offset(SIDE_LEFT, p_left);
 	p_control->set_offset(SIDE_TOP, p_top);
 	p_control->set_offset(SIDE_RIGHT, p_right);
@@ -66,21 +66,21 @@ void FishingSystem::build_ui() {
 	prompt_label = make_hud_label(font, 26, Color(1.0f, 0.95f, 0.7f, 1.0f));
 	prompt_label->set_name("Prompt");
 	prompt_label->set_anchors_preset(Control::PRESET_CENTER_BOTTOM);
-	set_offsets(prompt_label, -320.0f, -148.0f, 320.0f, -120.0f);
+	fishing_screens_set_offsets(prompt_label, -320.0f, -148.0f, 320.0f, -120.0f);
 	prompt_label->set_visible(false);
 	fishing_ui->add_child(prompt_label);
 
 	message_label = make_hud_label(font, 40, Color(1.0f, 0.88f, 0.35f, 1.0f));
 	message_label->set_name("Message");
 	message_label->set_anchors_preset(Control::PRESET_CENTER);
-	set_offsets(message_label, -400.0f, -80.0f, 400.0f, -30.0f);
+	fishing_screens_set_offsets(message_label, -400.0f, -80.0f, 400.0f, -30.0f);
 	message_label->set_visible(false);
 	fishing_ui->add_child(message_label);
 
 	reel_panel = memnew(Panel);
 	reel_panel->set_name("ReelPanel");
 	reel_panel->set_anchors_preset(Control::PRESET_CENTER_BOTTOM);
-	set_offsets(reel_panel, -180.0f, -66.0f, 180.0f, -46.0f);
+	fishing_screens_set_offsets(reel_panel, -180.0f, -66.0f, 180.0f, -46.0f);
 	reel_panel->add_theme_stylebox_override("panel", hud_wood_style());
 	reel_panel->set_visible(false);
 	fishing_ui->add_child(reel_panel);
@@ -114,7 +114,7 @@ void FishingSystem::build_book_ui() {
 	PanelContainer *panel = memnew(PanelContainer);
 	panel->set_name("FishBookPanel");
 	panel->set_anchors_preset(Control::PRESET_CENTER_RIGHT);
-	set_offsets(panel, -372.0f, -150.0f, -24.0f, 150.0f);
+	fishing_screens_set_offsets(panel, -372.0f, -150.0f, -24.0f, 150.0f);
 	panel->set_custom_minimum_size(Vector2(348.0f, 0.0f));
 	panel->add_theme_stylebox_override("panel", make_wood_panel_style(12.0f, 14.0f, Color(1.0f, 1.0f, 1.0f, 0.96f)));
 	book_ui->add_child(panel);

@@ -57,7 +57,7 @@ Ref<ImageTexture> draw_image(int p_width, int p_height, F p_pixel) {
 	return ImageTexture::create_from_image(image);
 }
 
-Ref<StyleBoxFlat> flat_box(const Color &p_bg, int p_radius) {
+Ref<StyleBoxFlat> update_dialog_flat_box(const Color &p_bg, int p_radius) {
 	Ref<StyleBoxFlat> box;
 	box.instantiate();
 	box->set_bg_color(p_bg);
@@ -165,7 +165,7 @@ PanelContainer *letter_button(const String &p_text, const ButtonLook &p_look, co
 	if (p_font.is_valid()) {
 		button->add_theme_font_override("font", p_font);
 	}
-	Ref<StyleBoxFlat> shadow = flat_box(Color(0, 0, 0, 0), 8);
+	Ref<StyleBoxFlat> shadow = update_dialog_flat_box(Color(0, 0, 0, 0), 8);
 	set_shadow(shadow, p_look.shadow, p_look.shadow_size, p_look.shadow_offset);
 	PanelContainer *wrapper = panel(shadow);
 	wrapper->add_child(button);
@@ -347,7 +347,7 @@ Control *UpdateManager::_build_card() {
 	vignette->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
 	dialog_root->add_child(vignette);
 
-	Ref<StyleBoxFlat> shadow_box = flat_box(Color(0, 0, 0, 0), 6);
+	Ref<StyleBoxFlat> shadow_box = update_dialog_flat_box(Color(0, 0, 0, 0), 6);
 	set_shadow(shadow_box, Color(0.01f, 0.01f, 0.006f, 0.55f), 34, Vector2(0, 14));
 	PanelContainer *card_shadow = panel(shadow_box);
 	place_centred(card_shadow, -276, 276, -212, 212);
@@ -362,7 +362,7 @@ Control *UpdateManager::_build_card() {
 	place_centred(card_panel, -270, 270, -206, 206);
 	dialog_root->add_child(card_panel);
 
-	Ref<StyleBoxFlat> bevel_box = flat_box(Color(0, 0, 0, 0), 5);
+	Ref<StyleBoxFlat> bevel_box = update_dialog_flat_box(Color(0, 0, 0, 0), 5);
 	bevel_box->set_border_width(SIDE_TOP, 2);
 	bevel_box->set_border_width(SIDE_LEFT, 2);
 	bevel_box->set_border_width(SIDE_RIGHT, 1);
@@ -382,7 +382,7 @@ Control *UpdateManager::_build_card() {
 
 // The sheets under the letter, the pressed leaf, and the letter itself holding the rows' box.
 void UpdateManager::_build_letter_sheets(Control *p_letter) {
-	Ref<StyleBoxFlat> under_box = flat_box(Color(0.1f, 0.07f, 0.04f, 0.3f), 4);
+	Ref<StyleBoxFlat> under_box = update_dialog_flat_box(Color(0.1f, 0.07f, 0.04f, 0.3f), 4);
 	under_box->set_border_color(Color(0.03f, 0.03f, 0.02f, 0.45f));
 	under_box->set_border_width_all(1);
 	set_shadow(under_box, Color(0.02f, 0.015f, 0.01f, 0.45f), 8, Vector2(0, 3));
@@ -416,7 +416,7 @@ void UpdateManager::_build_letter_sheets(Control *p_letter) {
 	pressed_leaf->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
 	p_letter->add_child(pressed_leaf);
 
-	Ref<StyleBoxFlat> frame_box = flat_box(Color(0, 0, 0, 0), 3);
+	Ref<StyleBoxFlat> frame_box = update_dialog_flat_box(Color(0, 0, 0, 0), 3);
 	frame_box->set_border_color(Color(0.34f, 0.26f, 0.18f, 0.55f));
 	frame_box->set_border_width_all(1);
 	set_shadow(frame_box, Color(0.03f, 0.02f, 0.01f, 0.38f), 18, Vector2(0, 7));
@@ -425,7 +425,7 @@ void UpdateManager::_build_letter_sheets(Control *p_letter) {
 	letter_frame->set_size(Vector2(472, 356));
 	p_letter->add_child(letter_frame);
 
-	Ref<StyleBoxFlat> letter_paper_box = flat_box(Color(0.94f, 0.9f, 0.81f, 1), 2);
+	Ref<StyleBoxFlat> letter_paper_box = update_dialog_flat_box(Color(0.94f, 0.9f, 0.81f, 1), 2);
 	letter_paper_box->set_content_margin(SIDE_LEFT, 26);
 	letter_paper_box->set_content_margin(SIDE_RIGHT, 26);
 	letter_paper_box->set_content_margin(SIDE_TOP, 20);
@@ -520,8 +520,8 @@ void UpdateManager::_add_progress_row(const DialogFonts &p_fonts) {
 	progress_bar = memnew(ProgressBar);
 	progress_bar->set_custom_minimum_size(Vector2(0, 6));
 	progress_bar->set_show_percentage(false);
-	progress_bar->add_theme_stylebox_override("background", flat_box(ink(0.12f), 3));
-	progress_bar->add_theme_stylebox_override("fill", flat_box(Color(0.16f, 0.31f, 0.21f, 1), 3));
+	progress_bar->add_theme_stylebox_override("background", update_dialog_flat_box(ink(0.12f), 3));
+	progress_bar->add_theme_stylebox_override("fill", update_dialog_flat_box(Color(0.16f, 0.31f, 0.21f, 1), 3));
 	progress_box->add_child(progress_bar);
 	progress_label = label(String::utf8("准备下载..."), 11, ink(0.62f), p_fonts.text);
 	progress_box->add_child(progress_label);

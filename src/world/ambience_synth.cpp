@@ -17,9 +17,9 @@ namespace godot {
 namespace {
 
 constexpr float RATE = float(CLIP_MIX_RATE);
-constexpr float TAU = 6.28318530717958647692f;
+constexpr float AMBIENCE_SYNTH_TAU = 6.28318530717958647692f;
 
-float clamp01(float p_x) {
+float ambience_synth_clamp01(float p_x) {
 	return Math::clamp(p_x, 0.0f, 1.0f);
 }
 
@@ -73,10 +73,10 @@ float sing(const CallVoice &p_voice, const Sweep (&p_sweeps)[N], float p_t) {
 		if (tau < 0.0f || tau > p_voice.length) {
 			continue;
 		}
-		const float f = sweep.base - p_voice.drop * tau / p_voice.length + p_voice.vibrato_depth * std::sin(TAU * p_voice.vibrato_rate * tau);
-		const float ph = TAU * f * tau;
+		const float f = sweep.base - p_voice.drop * tau / p_voice.length + p_voice.vibrato_depth * std::sin(AMBIENCE_SYNTH_TAU * p_voice.vibrato_rate * tau);
+		const float ph = AMBIENCE_SYNTH_TAU * f * tau;
 		const float tone = p_voice.harmonics[0] * std::sin(ph) + p_voice.harmonics[1] * std::sin(2.0f * ph) + p_voice.harmonics[2] * std::sin(3.0f * ph);
-		v += clamp01(tau / p_voice.attack) * clamp01((p_voice.length - tau) / p_voice.release) * tone * p_voice.gain;
+		v += ambience_synth_clamp01(tau / p_voice.attack) * ambience_synth_clamp01((p_voice.length - tau) / p_voice.release) * tone * p_voice.gain;
 	}
 	return v;
 }
@@ -111,7 +111,7 @@ ClipSamples Ambience::synth_wind(bool p_snowy) {
 	float gust = 0.5f;
 	float y = 0.0f;
 	for (float &v : buf) {
-		gust = clamp01(gust + (0.5f - gust) * 0.0004f + rand_range(gen, -1.0f, 1.0f) * c);
+		gust = ambience_synth_clamp01(gust + (0.5f - gust) * 0.0004f + rand_range(gen, -1.0f, 1.0f) * c);
 		// A low-pass whose brightness follows the gust.
 		y = y + (rand_range(gen, -1.0f, 1.0f) - y) * ((a - b) * gust + b);
 		v = (0.65f * gust + 0.3f) * y * gain;
@@ -129,7 +129,7 @@ ClipSamples Ambience::synth_rain() {
 		const float t = float(i) / RATE;
 		y1 += (rand_range(gen, -1.0f, 1.0f) - y1) * 0.26f;
 		y2 += (y1 - y2) * 0.26f;
-		buf[size_t(i)] = (0.85f + 0.15f * std::sin(TAU * 0.3f * t)) * y2 * 1.5f;
+		buf[size_t(i)] = (0.85f + 0.15f * std::sin(AMBIENCE_SYNTH_TAU * 0.3f * t)) * y2 * 1.5f;
 	}
 	for (int drop = 0; drop < 50; drop++) {
 		const int start = int(rand_unit(gen) * 4.0f * RATE);
@@ -140,7 +140,7 @@ ClipSamples Ambience::synth_rain() {
 			const float tau = float(k) / RATE;
 			const float n = rand_range(gen, -1.0f, 1.0f);
 			z += (n - z) * 0.2f;
-			const float v = (n - z) * std::exp(-60.0f * tau) * clamp01(tau / 0.003f) * amplitude;
+			const float v = (n - z) * std::exp(-60.0f * tau) * ambience_synth_clamp01(tau / 0.003f) * amplitude;
 			const int at = start + k;
 			if (at < LENGTH) {
 				buf[size_t(at)] += v;
@@ -167,7 +167,7 @@ ClipSamples Ambience::synth_water_lap() {
 		y1 += (rand_range(gen, -1.0f, 1.0f) - y1) * SWELL_RATE;
 		y2 += (y1 - y2) * SWELL_RATE;
 		y3 += (y2 - y3) * SWELL_RATE;
-		buf[size_t(i)] += ((0.3f * std::sin(TAU * 0.23f * t + 1.2f) + 0.7f) * std::sin(TAU * 0.55f * t) * 0.45f + 0.55f) * y3 * 1.8f;
+		buf[size_t(i)] += ((0.3f * std::sin(AMBIENCE_SYNTH_TAU * 0.23f * t + 1.2f) + 0.7f) * std::sin(AMBIENCE_SYNTH_TAU * 0.55f * t) * 0.45f + 0.55f) * y3 * 1.8f;
 	}
 	float z = 0.0f;
 	for (int j = 0; j < 5; j++) {
@@ -175,7 +175,7 @@ ClipSamples Ambience::synth_water_lap() {
 		for (int k = 0; k <= 14331 && start + k < LENGTH; k++) {
 			const float tk = float(k) / RATE;
 			z += (rand_range(gen, -1.0f, 1.0f) - z) * 0.52f;
-			buf[size_t(start + k)] += clamp01(tk / 0.035f) * std::exp(-4.5f * tk) * z * 0.75f;
+			buf[size_t(start + k)] += ambience_synth_clamp01(tk / 0.035f) * std::exp(-4.5f * tk) * z * 0.75f;
 		}
 	}
 	float h = 0.0f;
@@ -192,9 +192,9 @@ ClipSamples Ambience::synth_cricket() {
 	float phase = 0.0f;
 	for (int i = 0; i < CRICKET_FRAMES; i++) {
 		const float t = float(i) / RATE;
-		phase += TAU * 4500.0f / RATE;
-		const float p = 0.5f + 0.5f * std::sin(TAU * 30.0f * t);
-		const float w = clamp01(std::min(t / 0.01f, (0.3f - t) / 0.01f));
+		phase += AMBIENCE_SYNTH_TAU * 4500.0f / RATE;
+		const float p = 0.5f + 0.5f * std::sin(AMBIENCE_SYNTH_TAU * 30.0f * t);
+		const float w = ambience_synth_clamp01(std::min(t / 0.01f, (0.3f - t) / 0.01f));
 		const float v = (std::sin(phase) + 0.15f * std::sin(2.0f * phase)) * p * p * w;
 		samples[size_t(i)] = sample_full_scale(v * 0.4f);
 	}

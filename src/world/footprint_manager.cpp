@@ -61,7 +61,7 @@ PrintLook print_look(int p_type, int p_surface, float p_snow, float p_rain) {
 	return { Color(0.24f, 0.20f, 0.15f, 0.28f), 9.0f };
 }
 
-float clampf(float p_v, float p_lo, float p_hi) {
+float footprint_manager_clampf(float p_v, float p_lo, float p_hi) {
 	return std::min(std::max(p_v, p_lo), p_hi);
 }
 
@@ -97,7 +97,7 @@ float hoof_alpha(float p_u, float p_v) {
 		r *= 1.0f + 0.42f * p_v;
 	}
 	if (r <= 1.0f && std::fabs(p_u) >= 0.045f) {
-		return clampf(7.0f * (1.0f - r), 0.35f, 1.0f);
+		return footprint_manager_clampf(7.0f * (1.0f - r), 0.35f, 1.0f);
 	}
 	return 0.0f;
 }
@@ -108,7 +108,7 @@ float paw_alpha(float p_u, float p_v) {
 	for (const auto &toe : toes) {
 		d = std::min(d, std::hypot(p_u - toe[0], p_v - toe[1]) - toe[2]);
 	}
-	return d <= 0.0f ? clampf(-7.0f * d, 0.35f, 1.0f) : 0.0f;
+	return d <= 0.0f ? footprint_manager_clampf(-7.0f * d, 0.35f, 1.0f) : 0.0f;
 }
 
 float rabbit_alpha(float p_u, float p_v) {
@@ -116,7 +116,7 @@ float rabbit_alpha(float p_u, float p_v) {
 	d = std::min(d, std::hypot(p_u - 0.12f, p_v + 0.42f) - 0.09f);
 	d = std::min(d, std::hypot((p_u + 0.2f) / 0.1f, (p_v - 0.18f) / 0.3f) - 1.0f);
 	d = std::min(d, std::hypot((p_u - 0.2f) / 0.1f, (p_v - 0.18f) / 0.3f) - 1.0f);
-	return d <= 0.0f ? clampf(-6.5f * d, 0.35f, 1.0f) : 0.0f;
+	return d <= 0.0f ? footprint_manager_clampf(-6.5f * d, 0.35f, 1.0f) : 0.0f;
 }
 
 float roll_alpha(float p_u, float p_v) {

@@ -17,7 +17,7 @@ namespace godot {
 
 namespace {
 
-constexpr float PI_F = 3.14159265358979f;
+constexpr float GRASS_MESHES_PI_F = 3.14159265358979f;
 
 void add_card_corners(const Ref<SurfaceTool> &p_st, const Vector3 &p_a, const Vector3 &p_b, const Vector3 &p_c, const Vector3 &p_d) {
 	PackedVector3Array corners;
@@ -182,11 +182,11 @@ Ref<ArrayMesh> build_lotus_mesh() {
 	const Color pink(0.96f, 0.62f, 0.78f, 1.0f);
 	const Color deep_pink(0.92f, 0.35f, 0.6f, 1.0f);
 	for (int k = 0; k < 8; k++) {
-		const float a = static_cast<float>(k) * PI_F / 4.0f;
+		const float a = static_cast<float>(k) * GRASS_MESHES_PI_F / 4.0f;
 		const float c = std::cos(a);
 		const float s = std::sin(a);
-		const float cp = std::cos(a + PI_F / 2.0f);
-		const float sp = std::sin(a + PI_F / 2.0f);
+		const float cp = std::cos(a + GRASS_MESHES_PI_F / 2.0f);
+		const float sp = std::sin(a + GRASS_MESHES_PI_F / 2.0f);
 		const Vector3 p1(0.04f * c - 0.08f * cp, 0.01f, 0.04f * s - 0.08f * sp);
 		const Vector3 p2(0.04f * c + 0.08f * cp, 0.01f, 0.04f * s + 0.08f * sp);
 		const Vector3 p3(0.24f * c, 0.09f, 0.24f * s);
@@ -215,11 +215,11 @@ Ref<ArrayMesh> build_lotus_mesh() {
 	const Color light_pink(0.98f, 0.85f, 0.92f, 1.0f);
 	const Color inner_tip(0.94f, 0.28f, 0.55f, 1.0f);
 	for (int j = 0; j < 6; j++) {
-		const float a = 0.35f + static_cast<float>(j) * PI_F / 3.0f;
+		const float a = 0.35f + static_cast<float>(j) * GRASS_MESHES_PI_F / 3.0f;
 		const float c = std::cos(a);
 		const float s = std::sin(a);
-		const float cp = std::cos(a + PI_F / 2.0f);
-		const float sp = std::sin(a + PI_F / 2.0f);
+		const float cp = std::cos(a + GRASS_MESHES_PI_F / 2.0f);
+		const float sp = std::sin(a + GRASS_MESHES_PI_F / 2.0f);
 		const Vector3 q1(0.03f * c - 0.06f * cp, 0.02f, 0.03f * s - 0.06f * sp);
 		const Vector3 q2(0.03f * c + 0.06f * cp, 0.02f, 0.03f * s + 0.06f * sp);
 		const Vector3 q3(0.13f * c, 0.18f, 0.13f * s);
@@ -234,7 +234,7 @@ Ref<ArrayMesh> build_lotus_mesh() {
 	const Color yellow(0.98f, 0.84f, 0.18f, 1.0f);
 	const Vector3 top(0.0f, 0.055f, 0.0f);
 	auto ring = [](int k) {
-		const float a = static_cast<float>(k) * PI_F / 4.0f;
+		const float a = static_cast<float>(k) * GRASS_MESHES_PI_F / 4.0f;
 		return Vector3(0.05f * std::cos(a), 0.045f, 0.05f * std::sin(a));
 	};
 	for (int k = 1; k <= 8; k++) {

@@ -28,7 +28,7 @@ namespace godot {
 
 namespace {
 
-constexpr float TAU_F = static_cast<float>(Math_TAU);
+constexpr float KELP_FIELD_TAU_F = static_cast<float>(Math_TAU);
 
 struct Region {
 	float x;
@@ -157,7 +157,7 @@ void KelpField::build_field() {
 	int attempts = 0;
 	while (static_cast<int>(blades.size()) < MAX_BLADES && attempts < MAX_CLUSTER_ATTEMPTS) {
 		const Region &region = rand_unit(rng) < NORTH_LOBE_SHARE ? NORTH_LOBE : HOME_LOBE;
-		const float a = TAU_F * rand_unit(rng);
+		const float a = KELP_FIELD_TAU_F * rand_unit(rng);
 		const float reach = region.radius * std::sqrt(rand_unit(rng));
 		const float cx = region.x + reach * std::cos(a);
 		const float cz = region.z + reach * std::sin(a);
@@ -180,7 +180,7 @@ void KelpField::build_field() {
 			const float height = 0.9f + 1.5f * rand_unit(rng);
 			const float width = 0.28f + 0.24f * rand_unit(rng);
 			// A skipped blade still advances k, so the turns of a cluster stay spread.
-			const float turn = TAU_F * rand_unit(rng) + 1.7f * static_cast<float>(k);
+			const float turn = KELP_FIELD_TAU_F * rand_unit(rng) + 1.7f * static_cast<float>(k);
 			blades.push_back(turned_and_scaled(turn, Vector3(width, height, width), Vector3(x, ground + 0.02f, z)));
 		}
 	}
@@ -248,7 +248,7 @@ void KelpField::build_field() {
 		if (water - ground < SHELL_MIN_DEPTH) {
 			continue;
 		}
-		const float turn = TAU_F * rand_unit(rng);
+		const float turn = KELP_FIELD_TAU_F * rand_unit(rng);
 		const float s = 0.7f + 0.8f * rand_unit(rng);
 		shells.push_back(turned_and_scaled(turn, Vector3(s, 0.55f * s, s), Vector3(x, ground + 0.03f, z)));
 	}

@@ -26,8 +26,8 @@ namespace godot {
 
 namespace {
 
-constexpr float TAU_F = static_cast<float>(Math_TAU);
-constexpr float PI_F = static_cast<float>(Math_PI);
+constexpr float LILY_POND_TAU_F = static_cast<float>(Math_TAU);
+constexpr float LILY_POND_PI_F = static_cast<float>(Math_PI);
 
 constexpr int CLUSTER_COUNT = 6;
 constexpr float CLUSTER_OFFSETS[CLUSTER_COUNT][2] = {
@@ -69,7 +69,7 @@ constexpr float RING_BLUE = 0.96f;
 constexpr float RING_START_ALPHA = 0.45f;
 constexpr float RAIN_RIPPLES_FROM = 0.25f;
 
-float draw_mod(std::mt19937 &p_rng, uint32_t p_n) {
+float lily_pond_draw_mod(std::mt19937 &p_rng, uint32_t p_n) {
 	return static_cast<float>(rand_mod(p_rng, p_n));
 }
 
@@ -157,8 +157,8 @@ void LilyPond::build_pads(const Ref<Shader> &p_toon) {
 		int placed = 0;
 		while (placed < PADS_PER_CLUSTER && attempts < MAX_PAD_ATTEMPTS) {
 			attempts++;
-			const float a = 0.01f * draw_mod(rng, 628);
-			const float d = 0.0015f * draw_mod(rng, 1000);
+			const float a = 0.01f * lily_pond_draw_mod(rng, 628);
+			const float d = 0.0015f * lily_pond_draw_mod(rng, 1000);
 			const float x = cx + std::cos(a) * d;
 			if (x > PAD_MAX_X) {
 				continue;
@@ -178,9 +178,9 @@ void LilyPond::build_pads(const Ref<Shader> &p_toon) {
 			if (crowded) {
 				continue;
 			}
-			const float s = 0.26f + 0.0036f * draw_mod(rng, 100);
-			const float tilt = 0.0006f * draw_mod(rng, 100) - 0.03f;
-			const float yaw = 0.01f * draw_mod(rng, 628);
+			const float s = 0.26f + 0.0036f * lily_pond_draw_mod(rng, 100);
+			const float tilt = 0.0006f * lily_pond_draw_mod(rng, 100) - 0.03f;
+			const float yaw = 0.01f * lily_pond_draw_mod(rng, 628);
 			// Scaled in its own axes, so a tilted pad stays a flat disc.
 			const Basis basis = Basis::from_euler(Vector3(0.0f, yaw, tilt)).scaled_local(Vector3(s, 1.0f, s));
 			transforms.push_back(layout_to_local * Transform3D(basis, Vector3(x, water_level + 0.012f, z)));
@@ -218,7 +218,7 @@ void LilyPond::build_flowers(const Ref<Shader> &p_toon) {
 			continue;
 		}
 		for (int k = 0; k < 8; k++) {
-			const float a = TAU_F * static_cast<float>(k) / 8.0f;
+			const float a = LILY_POND_TAU_F * static_cast<float>(k) / 8.0f;
 			const Color color = k % 2 == 0 ? Color(1.0f, 0.72f, 0.78f) : Color(0.94f, 0.42f, 0.54f);
 			MeshInstance3D *petal = add_toon_box(this, p_toon, Vector3(0.052f, 0.17f, 0.022f), Vector3(), color);
 			const Vector3 origin(pad.x + 0.055f * std::sin(a), pad.y + 0.115f, pad.z + 0.055f * std::cos(a));
@@ -250,10 +250,10 @@ void LilyPond::build_koi(const Ref<Shader> &p_toon) {
 		fish.anchor_x = pad.x;
 		fish.anchor_y = water_level;
 		fish.anchor_z = pad.z + 0.25f;
-		fish.radius = 0.65f + 0.008f * draw_mod(rng, 100);
-		fish.angle = 0.01f * draw_mod(rng, 628);
-		fish.speed = 0.32f + 0.0022f * draw_mod(rng, 100);
-		fish.bob_phase = 0.01f * draw_mod(rng, 628);
+		fish.radius = 0.65f + 0.008f * lily_pond_draw_mod(rng, 100);
+		fish.angle = 0.01f * lily_pond_draw_mod(rng, 628);
+		fish.speed = 0.32f + 0.0022f * lily_pond_draw_mod(rng, 100);
+		fish.bob_phase = 0.01f * lily_pond_draw_mod(rng, 628);
 
 		fish.node = memnew(Node3D);
 		fish.node->set_name(String("Koi") + String::num_int64(i));
@@ -311,16 +311,16 @@ void LilyPond::build_leaves(const Ref<Shader> &p_toon) {
 	for (int i = 0; i < LEAF_COUNT && !pads.empty(); i++) {
 		const Vector3 &pad = pads[rand_mod(rng, static_cast<uint32_t>(pads.size()))];
 		Leaf leaf;
-		leaf.base_z = pad.z + 0.012f * draw_mod(rng, 100) - 0.6f;
-		leaf.base_x = pad.x + 0.012f * draw_mod(rng, 100) - 0.6f;
+		leaf.base_z = pad.z + 0.012f * lily_pond_draw_mod(rng, 100) - 0.6f;
+		leaf.base_x = pad.x + 0.012f * lily_pond_draw_mod(rng, 100) - 0.6f;
 		leaf.base_y = water_level;
-		leaf.phase = 0.01f * draw_mod(rng, 628);
-		leaf.speed = 0.08f + 0.0012f * draw_mod(rng, 100);
+		leaf.phase = 0.01f * lily_pond_draw_mod(rng, 628);
+		leaf.speed = 0.08f + 0.0012f * lily_pond_draw_mod(rng, 100);
 
 		leaf.node = memnew(MeshInstance3D);
 		leaf.node->set_mesh(mesh);
 		leaf.node->set_material_override(make_toon_material(p_toon, LEAF_COLORS[i % 3], 0.3f));
-		leaf.size = 0.045f + 0.0005f * draw_mod(rng, 100);
+		leaf.size = 0.045f + 0.0005f * lily_pond_draw_mod(rng, 100);
 		const Basis basis = Basis::from_scale(Vector3(leaf.size, 1.0f, 0.7f * leaf.size));
 		_place(leaf.node, Transform3D(basis, Vector3(leaf.base_x, water_level + 0.02f, leaf.base_z)));
 		add_child(leaf.node);
@@ -334,7 +334,7 @@ void LilyPond::build_plop_sound() {
 		const float t = static_cast<float>(i) / static_cast<float>(CLIP_MIX_RATE);
 		const float attack = std::clamp(t / 0.01f, 0.0f, 1.0f);
 		const float f = 180.0f + 620.0f * std::exp(-6.5f * t);
-		const float tone = attack * std::exp(-5.0f * t) * std::sin(TAU_F * f * t);
+		const float tone = attack * std::exp(-5.0f * t) * std::sin(LILY_POND_TAU_F * f * t);
 		const float noise = rand_unit(rng) - 0.5f;
 		const float x = (0.35f * std::exp(-13.0f * t) * noise + 0.55f * tone) * (1.0f - 0.2f * t / 0.32f);
 		write_clip_sample(data, i, sample_scaled_clamp(x, 14000.0f));
@@ -362,7 +362,7 @@ void LilyPond::advance(float p_delta) {
 		if (fish.jumping) {
 			fish.jump_time += dt;
 			const float t = std::min(fish.jump_time / fish.jump_duration, 1.0f);
-			const float s = std::sin(PI_F * t);
+			const float s = std::sin(LILY_POND_PI_F * t);
 			const Vector3 position(fish.jump_start.x + (fish.jump_end.x - fish.jump_start.x) * t, water_level + 0.02f + 0.52f * s, fish.jump_start.z + (fish.jump_end.z - fish.jump_start.z) * t);
 			_place(fish.node, Transform3D(Basis::from_euler(Vector3(-0.85f * s, fish.heading, 0.0f)), position));
 			if (t >= 1.0f) {
@@ -393,11 +393,11 @@ void LilyPond::advance(float p_delta) {
 			const float n = std::sin(fish.angle + 1.2f);
 			fish.jumping = true;
 			fish.jump_time = 0.0f;
-			fish.jump_duration = 0.62f + 0.0015f * draw_mod(rng, 100);
-			const float reach = 0.55f + 0.0035f * draw_mod(rng, 100);
+			fish.jump_duration = 0.62f + 0.0015f * lily_pond_draw_mod(rng, 100);
+			const float reach = 0.55f + 0.0035f * lily_pond_draw_mod(rng, 100);
 			fish.jump_end = Vector3(fish.jump_start.x + c * reach, water_level - 0.2f, fish.jump_start.z + n * reach);
 		}
-		jump_timer = 18.0f + 0.017f * draw_mod(rng, 1000) - 8.0f * smoothed_rain;
+		jump_timer = 18.0f + 0.017f * lily_pond_draw_mod(rng, 1000) - 8.0f * smoothed_rain;
 	}
 
 	ripple_timer -= dt;
@@ -407,15 +407,15 @@ void LilyPond::advance(float p_delta) {
 				const Vector3 &pad = pads[rand_mod(rng, static_cast<uint32_t>(pads.size()))];
 				spawn_ripple(Vector3(pad.x, water_level + 0.02f, pad.z));
 			}
-			ripple_timer = 0.3f + 0.0009f * draw_mod(rng, 1000);
+			ripple_timer = 0.3f + 0.0009f * lily_pond_draw_mod(rng, 1000);
 		} else {
 			if (!koi.empty()) {
 				const Koi &fish = koi[rand_mod(rng, static_cast<uint32_t>(koi.size()))];
-				const float dz = 0.008f * draw_mod(rng, 100) - 0.4f;
-				const float dx = 0.01f * draw_mod(rng, 100) - 0.5f;
+				const float dz = 0.008f * lily_pond_draw_mod(rng, 100) - 0.4f;
+				const float dx = 0.01f * lily_pond_draw_mod(rng, 100) - 0.5f;
 				spawn_ripple(Vector3(fish.anchor_x + dx, water_level + 0.015f, fish.anchor_z + dz));
 			}
-			ripple_timer = 1.8f + 0.0022f * draw_mod(rng, 1000);
+			ripple_timer = 1.8f + 0.0022f * lily_pond_draw_mod(rng, 1000);
 		}
 	}
 
@@ -451,10 +451,10 @@ void LilyPond::advance(float p_delta) {
 	if (plop_timer <= 0.0f && plop_player && !koi.empty()) {
 		const Koi &fish = koi[rand_mod(rng, static_cast<uint32_t>(koi.size()))];
 		_place_at(plop_player, Vector3(fish.anchor_x, water_level + 0.05f, fish.anchor_z));
-		plop_player->set_pitch_scale(0.9f + 0.0025f * draw_mod(rng, 100));
+		plop_player->set_pitch_scale(0.9f + 0.0025f * lily_pond_draw_mod(rng, 100));
 		plop_player->set_volume_db(-22.0f);
 		plop_player->play(0.0f);
-		plop_timer = 7.0f + 0.006f * draw_mod(rng, 1000);
+		plop_timer = 7.0f + 0.006f * lily_pond_draw_mod(rng, 1000);
 	}
 }
 
@@ -465,7 +465,7 @@ void LilyPond::spawn_ripple(const Vector3 &p_world) {
 		}
 		ring.active = true;
 		ring.time = 0.0f;
-		ring.duration = 2.2f + 0.004f * draw_mod(rng, 100);
+		ring.duration = 2.2f + 0.004f * lily_pond_draw_mod(rng, 100);
 		ring.centre = p_world;
 		if (ring.node) {
 			_place(ring.node, Transform3D(Basis::from_scale(Vector3(0.55f, 1.0f, 0.55f)), p_world));

@@ -61,7 +61,7 @@ const Constellation CONSTELLATIONS[3] = {
 	{ { -10, 3, -5, -4, 0, 2.5f, 5, -4, 10, 3 }, { 0, 1, 1, 2, 2, 3, 3, 4 }, 4.3f, 0.85f, 2.7f },
 };
 
-Vector3 normalized_or_zero(const Vector3 &p_v) {
+Vector3 sky_cycle_stars_normalized_or_zero(const Vector3 &p_v) {
 	const float len = p_v.length();
 	return len > 0.0f ? p_v / len : Vector3();
 }
@@ -139,8 +139,8 @@ void SkyCycle::add_constellation(const std::vector<float> &p_points, const std::
 		return;
 	}
 	const Vector3 d(std::sin(p_azimuth) * std::cos(p_elevation), std::sin(p_elevation), std::cos(p_azimuth) * std::cos(p_elevation));
-	const Vector3 right = normalized_or_zero(Vector3(0, 1, 0).cross(d));
-	const Vector3 up = normalized_or_zero(d.cross(right));
+	const Vector3 right = sky_cycle_stars_normalized_or_zero(Vector3(0, 1, 0).cross(d));
+	const Vector3 up = sky_cycle_stars_normalized_or_zero(d.cross(right));
 	// The stars lie on the plane that touches the sphere at the centre, not pushed back onto it.
 	std::vector<Vector3> placed;
 	for (size_t i = 0; i + 1 < p_points.size(); i += 2) {

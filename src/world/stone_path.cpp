@@ -43,7 +43,7 @@ const Vector3 PATH_POINTS[5] = {
 
 const Color STONE_DRY(0.58f, 0.56f, 0.52f, 1.0f);
 const Color STONE_WET(0.33f, 0.34f, 0.34f, 1.0f);
-const Color SNOW_WHITE(0.92f, 0.95f, 1.0f, 1.0f);
+const Color STONE_PATH_SNOW_WHITE(0.92f, 0.95f, 1.0f, 1.0f);
 const Color SIGN_WOOD(0.36f, 0.25f, 0.14f, 1.0f);
 const Color SIGN_BOARD(0.62f, 0.47f, 0.29f, 1.0f);
 
@@ -267,7 +267,7 @@ void StonePath::build_stones() {
 			cap_mesh->set_height(0.02f);
 			cap_mesh->set_radial_segments(8);
 			cap_mesh->set_rings(1);
-			cap_mesh->set_material(make_toon_material(shader, SNOW_WHITE, 0.1f));
+			cap_mesh->set_material(make_toon_material(shader, STONE_PATH_SNOW_WHITE, 0.1f));
 
 			MeshInstance3D *cap = memnew(MeshInstance3D);
 			cap->set_name(String("StoneSnow") + String::num_int64(i));
@@ -293,7 +293,7 @@ void StonePath::build_sign() {
 	add_toon_box(this, shader, Vector3(2.1f, 0.14f, 0.12f), Vector3(p0.x, h0 + 2.3f, p0.z), SIGN_WOOD);
 	add_toon_box(this, shader, Vector3(1.55f, 0.42f, 0.07f), Vector3(p0.x, h0 + 2.02f, p0.z), SIGN_BOARD);
 	if (winter_snow != nullptr) {
-		add_toon_box(winter_snow, shader, Vector3(2.16f, 0.04f, 0.16f), Vector3(p0.x, h0 + 2.38f, p0.z), SNOW_WHITE);
+		add_toon_box(winter_snow, shader, Vector3(2.16f, 0.04f, 0.16f), Vector3(p0.x, h0 + 2.38f, p0.z), STONE_PATH_SNOW_WHITE);
 	}
 
 	Label3D *label = memnew(Label3D);

@@ -42,7 +42,7 @@ struct StreamPoint {
 
 // Source to mouth; the waterfall drops 27 m between points 1 and 2. The segment lengths are fixed, not
 // measured from the points.
-const StreamPoint STREAM[7] = {
+const StreamPoint TERRAIN_HEIGHT_STREAM[7] = {
 	{ 110.0f, 110.0f, 32.0f, 14.14f },
 	{ 100.0f, 100.0f, 30.0f, 11.31f },
 	{ 92.0f, 92.0f, 3.0f, 17.2f },
@@ -60,7 +60,7 @@ struct StreamTable {
 		float running = 0.0f;
 		for (int i = 0; i < 7; i++) {
 			from_source[i] = running;
-			running = running + STREAM[i].length;
+			running = running + TERRAIN_HEIGHT_STREAM[i].length;
 		}
 		total = from_source[6];
 	}
@@ -85,13 +85,13 @@ const float RIVER[10][2] = {
 };
 
 const float STREAM_POINTS[7][2] = {
-	{ STREAM[0].x, STREAM[0].z },
-	{ STREAM[1].x, STREAM[1].z },
-	{ STREAM[2].x, STREAM[2].z },
-	{ STREAM[3].x, STREAM[3].z },
-	{ STREAM[4].x, STREAM[4].z },
-	{ STREAM[5].x, STREAM[5].z },
-	{ STREAM[6].x, STREAM[6].z },
+	{ TERRAIN_HEIGHT_STREAM[0].x, TERRAIN_HEIGHT_STREAM[0].z },
+	{ TERRAIN_HEIGHT_STREAM[1].x, TERRAIN_HEIGHT_STREAM[1].z },
+	{ TERRAIN_HEIGHT_STREAM[2].x, TERRAIN_HEIGHT_STREAM[2].z },
+	{ TERRAIN_HEIGHT_STREAM[3].x, TERRAIN_HEIGHT_STREAM[3].z },
+	{ TERRAIN_HEIGHT_STREAM[4].x, TERRAIN_HEIGHT_STREAM[4].z },
+	{ TERRAIN_HEIGHT_STREAM[5].x, TERRAIN_HEIGHT_STREAM[5].z },
+	{ TERRAIN_HEIGHT_STREAM[6].x, TERRAIN_HEIGHT_STREAM[6].z },
 };
 
 // What a walk over a polyline's segments in order finds: the first segment nearest to the point (its
@@ -367,9 +367,9 @@ TerrainBuilder::StreamSample TerrainBuilder::stream_distance(float p_x, float p_
 	StreamSample sample;
 	sample.distance = nearest.distance;
 	if (nearest.found) {
-		sample.along = (STREAM[i].length * nearest.t + table.from_source[i]) / table.total;
+		sample.along = (TERRAIN_HEIGHT_STREAM[i].length * nearest.t + table.from_source[i]) / table.total;
 	}
-	sample.surface = lerpf(STREAM[i].surface, STREAM[i + 1].surface, nearest.t);
+	sample.surface = lerpf(TERRAIN_HEIGHT_STREAM[i].surface, TERRAIN_HEIGHT_STREAM[i + 1].surface, nearest.t);
 	return sample;
 }
 

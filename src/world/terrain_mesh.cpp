@@ -31,7 +31,7 @@ using namespace terrain_blend;
 
 namespace {
 
-Color mix(const Color &p_a, const Color &p_b, float p_w) {
+Color terrain_mesh_mix(const Color &p_a, const Color &p_b, float p_w) {
 	return Color(p_a.r + (p_b.r - p_a.r) * p_w, p_a.g + (p_b.g - p_a.g) * p_w, p_a.b + (p_b.b - p_a.b) * p_w, 1.0f);
 }
 
@@ -54,42 +54,42 @@ Color TerrainBuilder::terrain_vertex_color(float p_x, float p_z, float p_h) cons
 	if (std::fabs(x - flat_rect_center.x) < flat_rect_half.x && std::fabs(z - flat_rect_center.y) < flat_rect_half.y) {
 		return Color(0.09f, 0.26f, 0.07f, 1.0f);
 	}
-	Color c = mix(Color(0.2f, 0.44f, 0.13f), Color(0.14f, 0.36f, 0.09f), value_noise(0.09f * x, 0.09f * z));
-	c = mix(c, Color(0.45f, 0.48f, 0.25f), 0.6f * smoothstep(2.2f, 4.5f, h));
-	c = mix(c, Color(0.52f, 0.45f, 0.31f), 0.5f * fade(0.26f, 0.40f, value_noise(0.14f * x + 21.0f, 0.14f * z + 11.0f)));
-	c = mix(c, Color(0.72f, 0.65f, 0.46f), fade(wl + 0.08f, wl + 0.3f, h));
-	c = mix(c, Color(0.5f, 0.47f, 0.36f), smoothstep(wl, wl - 0.9f, h));
-	c = mix(c, Color(0.44f, 0.40f, 0.28f), 0.55f * fade(wl + 0.02f, wl + 0.24f, h));
+	Color c = terrain_mesh_mix(Color(0.2f, 0.44f, 0.13f), Color(0.14f, 0.36f, 0.09f), value_noise(0.09f * x, 0.09f * z));
+	c = terrain_mesh_mix(c, Color(0.45f, 0.48f, 0.25f), 0.6f * smoothstep(2.2f, 4.5f, h));
+	c = terrain_mesh_mix(c, Color(0.52f, 0.45f, 0.31f), 0.5f * fade(0.26f, 0.40f, value_noise(0.14f * x + 21.0f, 0.14f * z + 11.0f)));
+	c = terrain_mesh_mix(c, Color(0.72f, 0.65f, 0.46f), fade(wl + 0.08f, wl + 0.3f, h));
+	c = terrain_mesh_mix(c, Color(0.5f, 0.47f, 0.36f), smoothstep(wl, wl - 0.9f, h));
+	c = terrain_mesh_mix(c, Color(0.44f, 0.40f, 0.28f), 0.55f * fade(wl + 0.02f, wl + 0.24f, h));
 	float snow_line = 15.5f + 3.6f * (value_noise(0.07f * x + 61.0f, 0.07f * z - 23.0f) - 0.5f);
 	// The rock and the snow read the same slope, four heights each: taken once.
 	const float slope = slope_at(x, z);
 	float rock_weight = std::max(smoothstep(0.55f, 0.95f, slope), smoothstep(4.0f, 6.5f, h));
 	if (rock_weight > 0.0f) {
 		float bands = std::sin(((value_noise(0.35f * x, 0.35f * z) - 0.5f) * 1.4f + h) * 2.4f);
-		Color rock = mix(Color(0.4f, 0.37f, 0.33f), Color(0.54f, 0.50f, 0.43f), smoothstep(0.1f, 0.6f, bands));
+		Color rock = terrain_mesh_mix(Color(0.4f, 0.37f, 0.33f), Color(0.54f, 0.50f, 0.43f), smoothstep(0.1f, 0.6f, bands));
 		float grain = value_noise(1.9f * x, 1.9f * z) - 0.5f;
 		rock = Color(rock.r + 0.1f * grain, rock.g + 0.09f * grain, rock.b + 0.08f * grain, 1.0f);
 		if (h > snow_line - 0.5f) {
-			rock = mix(rock, Color(0.85f, 0.88f, 0.94f), 0.65f * smoothstep(snow_line - 0.5f, snow_line + 6.5f, h));
+			rock = terrain_mesh_mix(rock, Color(0.85f, 0.88f, 0.94f), 0.65f * smoothstep(snow_line - 0.5f, snow_line + 6.5f, h));
 		}
-		c = mix(c, rock, rock_weight);
+		c = terrain_mesh_mix(c, rock, rock_weight);
 	}
 	if (h > snow_line) {
 		// Steep snow is bluer and thinner.
 		float cover = smoothstep(snow_line, snow_line + 7.0f, h);
 		float flatness = fade(0.55f, 1.15f, slope);
-		Color snow = mix(Color(0.9f, 0.93f, 1.0f), Color(0.99f, 0.99f, 1.0f), flatness);
+		Color snow = terrain_mesh_mix(Color(0.9f, 0.93f, 1.0f), Color(0.99f, 0.99f, 1.0f), flatness);
 		float k = 0.35f + 0.75f * flatness;
 		float amount = std::clamp((value_noise(2.7f * x + 13.0f, 2.7f * z + 5.0f) - 0.5f) * 0.1f + (value_noise(0.9f * x, 0.9f * z) - 0.5f) * 0.22f + cover * k, 0.0f, 1.0f);
-		c = mix(c, snow, amount);
+		c = terrain_mesh_mix(c, snow, amount);
 	}
 	float path = fade(0.8f, 1.8f, distance_to_path(x, z));
 	if (path > 0.0f) {
-		c = mix(c, mix(Color(0.5f, 0.4f, 0.26f), Color(0.56f, 0.45f, 0.30f), value_noise(1.7f * x, 1.7f * z)), path);
+		c = terrain_mesh_mix(c, terrain_mesh_mix(Color(0.5f, 0.4f, 0.26f), Color(0.56f, 0.45f, 0.30f), value_noise(1.7f * x, 1.7f * z)), path);
 	}
 	StreamSample stream = stream_distance(x, z);
 	if (stream.distance < 3.2f && stream.along >= 0.0f && stream.along <= 1.0f) {
-		c = mix(c, mix(Color(0.32f, 0.36f, 0.28f), Color(0.45f, 0.48f, 0.38f), value_noise(3.2f * x, 3.2f * z)), 0.88f * fade(0.4f, 2.8f, stream.distance));
+		c = terrain_mesh_mix(c, terrain_mesh_mix(Color(0.32f, 0.36f, 0.28f), Color(0.45f, 0.48f, 0.38f), value_noise(3.2f * x, 3.2f * z)), 0.88f * fade(0.4f, 2.8f, stream.distance));
 	}
 	return c;
 }

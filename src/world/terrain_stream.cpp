@@ -42,7 +42,7 @@ struct StreamVertex {
 
 // The water surface along the stream; the lengths are the rounded horizontal ones the bed is carved by,
 // kept as constants so the ribbon rows land where the bed expects them.
-constexpr StreamVertex STREAM_POINTS[7] = {
+constexpr StreamVertex TERRAIN_STREAM_STREAM_POINTS[7] = {
 	{ 110.0f, 32.0f, 110.0f },
 	{ 100.0f, 30.0f, 100.0f },
 	{ 92.0f, 3.0f, 92.0f },
@@ -90,7 +90,7 @@ struct StreamSound {
 const Vector3 FALL_OUT = Vector3(-0.7071f, 0.0f, -0.7071f);
 const Vector3 FALL_ACROSS = Vector3(0.7071f, 0.0f, -0.7071f);
 
-Ref<Shader> load_shader(const char *p_path) {
+Ref<Shader> terrain_stream_load_shader(const char *p_path) {
 	ResourceLoader *loader = ResourceLoader::get_singleton();
 	if (!loader || !loader->exists(p_path)) {
 		return Ref<Shader>();
@@ -307,8 +307,8 @@ Vector3 TerrainBuilder::stream_point(float p_u) {
 			break;
 		}
 	}
-	const StreamVertex &a = STREAM_POINTS[k];
-	const StreamVertex &b = STREAM_POINTS[k + 1];
+	const StreamVertex &a = TERRAIN_STREAM_STREAM_POINTS[k];
+	const StreamVertex &b = TERRAIN_STREAM_STREAM_POINTS[k + 1];
 	float f = std::min((s - STREAM_CUMULATIVE[k]) / STREAM_SEGMENT_LENGTHS[k], 1.0f);
 	if (f < 0.0f) {
 		return Vector3(a.x, a.y, a.z);
@@ -317,7 +317,7 @@ Vector3 TerrainBuilder::stream_point(float p_u) {
 }
 
 void TerrainBuilder::build_stream_and_waterfall() {
-	Ref<Shader> water_shader = load_shader("res://assets/water.gdshader");
+	Ref<Shader> water_shader = terrain_stream_load_shader("res://assets/water.gdshader");
 	if (water_shader.is_null()) {
 		return;
 	}
@@ -397,7 +397,7 @@ void TerrainBuilder::build_stream_and_waterfall() {
 void TerrainBuilder::build_waterfall() {
 	Ref<ShaderMaterial> material;
 	material.instantiate();
-	Ref<Shader> shader = load_shader("res://assets/waterfall.gdshader");
+	Ref<Shader> shader = terrain_stream_load_shader("res://assets/waterfall.gdshader");
 	if (shader.is_valid()) {
 		material->set_shader(shader);
 		material->set_shader_parameter("shallow_color", Color(0.24f, 0.78f, 0.88f, 0.85f));

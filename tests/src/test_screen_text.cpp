@@ -31,10 +31,6 @@ bool looks_like_mojibake(const String &p_text) {
 	return false;
 }
 
-std::string u8(const String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
-
 } // namespace
 
 TEST(MojibakeTest, TellsLatin1ReadUtf8FromRealText) {

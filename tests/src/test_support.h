@@ -22,6 +22,11 @@ class CollisionShape3D;
 
 std::string test_temp_root();
 
+// The UTF-8 bytes of a string, to compare with the game's texts.
+inline std::string u8(const godot::String &p_text) {
+	return std::string(p_text.utf8().get_data());
+}
+
 // A plain RIFF/WAVE file: PCM, 16-bit, mono, 22050 Hz.
 std::string wav_file_bytes(const std::vector<int16_t> &p_samples);
 // Writes p_bytes to p_path, making its folders first.

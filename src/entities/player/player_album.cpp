@@ -24,7 +24,7 @@ namespace godot {
 
 namespace {
 
-const Color CREAM(0.97f, 0.93f, 0.84f, 1.0f);
+const Color PLAYER_ALBUM_CREAM(0.97f, 0.93f, 0.84f, 1.0f);
 const int PHOTOS_PER_PAGE = 6;
 const char *const SCREENSHOT_FOLDER = "user://screenshots";
 
@@ -32,7 +32,7 @@ Label *make_album_label(const Ref<Font> &p_font, const String &p_text, int p_siz
 	Label *label = memnew(Label);
 	label->set_text(p_text);
 	label->add_theme_font_size_override("font_size", p_size);
-	label->add_theme_color_override("font_color", CREAM);
+	label->add_theme_color_override("font_color", PLAYER_ALBUM_CREAM);
 	if (p_font.is_valid()) {
 		label->add_theme_font_override("font", p_font);
 	}

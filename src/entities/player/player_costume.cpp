@@ -70,7 +70,7 @@ const Vector3 STAIN_SPOTS[12] = {
 
 const float CLIP_TURN = 1.570796f;
 
-Ref<SphereMesh> make_sphere_mesh(float p_radius) {
+Ref<SphereMesh> player_costume_make_sphere_mesh(float p_radius) {
 	Ref<SphereMesh> mesh;
 	mesh.instantiate();
 	mesh->set_radius(p_radius);
@@ -112,7 +112,7 @@ Ref<TorusMesh> make_clip_mesh(int p_detail) {
 	return mesh;
 }
 
-Ref<BoxMesh> make_box_mesh(const Vector3 &p_size) {
+Ref<BoxMesh> player_costume_make_box_mesh(const Vector3 &p_size) {
 	Ref<BoxMesh> mesh;
 	mesh.instantiate();
 	mesh->set_size(p_size);
@@ -129,25 +129,25 @@ void add_sausage_frame(Node3D *p_root, const SausageLook &p_look) {
 	const Ref<StandardMaterial3D> clip = make_material(p_look.clip, p_look.clip_roughness, p_look.clip_metallic);
 	add_mesh_part(p_root, body, make_material(p_look.body, p_look.body_roughness, 0.05f), Vector3(0.0f, 0.91f, 0.0f));
 	add_mesh_part(p_root, make_clip_mesh(p_look.clip_detail), clip, Vector3(0.0f, 1.83f, 0.0f), Vector3(CLIP_TURN, 0.0f, 0.0f));
-	add_mesh_part(p_root, make_sphere_mesh(0.06f), make_material(p_look.body, 0.4f), Vector3(0.0f, 1.88f, 0.0f));
+	add_mesh_part(p_root, player_costume_make_sphere_mesh(0.06f), make_material(p_look.body, 0.4f), Vector3(0.0f, 1.88f, 0.0f));
 	add_mesh_part(p_root, make_clip_mesh(p_look.clip_detail), clip, Vector3(0.0f, 0.02f, 0.0f), Vector3(CLIP_TURN, 0.0f, 0.0f));
-	add_mesh_part(p_root, make_sphere_mesh(0.06f), make_material(p_look.body, 0.4f), Vector3(0.0f, -0.03f, 0.0f));
+	add_mesh_part(p_root, player_costume_make_sphere_mesh(0.06f), make_material(p_look.body, 0.4f), Vector3(0.0f, -0.03f, 0.0f));
 }
 
 void add_costume_parts(Node3D *p_root, int p_costume) {
 	if (p_costume == 1) {
-		add_mesh_part(p_root, make_box_mesh(Vector3(0.44f, 0.38f, 0.06f)), make_material(Color(0.98f, 0.98f, 0.98f), 0.3f), Vector3(0.0f, 1.05f, 0.365f));
-		add_mesh_part(p_root, make_box_mesh(Vector3(0.38f, 0.26f, 0.06f)), make_material(Color(0.12f, 0.32f, 0.72f), 0.35f), Vector3(0.0f, 1.05f, 0.375f));
-		add_mesh_part(p_root, make_box_mesh(Vector3(0.12f, 0.12f, 0.06f)), make_material(Color(0.92f, 0.82f, 0.36f), 0.2f, 0.5f), Vector3(0.0f, 1.05f, 0.385f), Vector3(0.0f, 0.0f, 0.785f));
+		add_mesh_part(p_root, player_costume_make_box_mesh(Vector3(0.44f, 0.38f, 0.06f)), make_material(Color(0.98f, 0.98f, 0.98f), 0.3f), Vector3(0.0f, 1.05f, 0.365f));
+		add_mesh_part(p_root, player_costume_make_box_mesh(Vector3(0.38f, 0.26f, 0.06f)), make_material(Color(0.12f, 0.32f, 0.72f), 0.35f), Vector3(0.0f, 1.05f, 0.375f));
+		add_mesh_part(p_root, player_costume_make_box_mesh(Vector3(0.12f, 0.12f, 0.06f)), make_material(Color(0.92f, 0.82f, 0.36f), 0.2f, 0.5f), Vector3(0.0f, 1.05f, 0.385f), Vector3(0.0f, 0.0f, 0.785f));
 	} else if (p_costume == 2) {
 		const Ref<StandardMaterial3D> kernel = make_material(Color(0.99f, 0.92f, 0.45f), 0.25f);
 		for (const Vector3 &spot : CORN_KERNELS) {
-			add_mesh_part(p_root, make_sphere_mesh(0.045f), kernel, spot);
+			add_mesh_part(p_root, player_costume_make_sphere_mesh(0.045f), kernel, spot);
 		}
 	} else if (p_costume == 3) {
 		for (int i = 0; i < 10; i++) {
 			const float angle = 1.618f * float(i);
-			add_mesh_part(p_root, make_sphere_mesh(0.025f), make_material(Color(0.12f, 0.10f, 0.10f), 0.6f), Vector3(0.37f * std::cos(angle), 0.5f + 0.11f * float(i), 0.37f * std::sin(angle)));
+			add_mesh_part(p_root, player_costume_make_sphere_mesh(0.025f), make_material(Color(0.12f, 0.10f, 0.10f), 0.6f), Vector3(0.37f * std::cos(angle), 0.5f + 0.11f * float(i), 0.37f * std::sin(angle)));
 		}
 	}
 }
@@ -206,7 +206,7 @@ void Player::rebuild_body() {
 	}
 	if (face) {
 		for (int k = 0; k < 5; k++) {
-			add_mesh_part(costume_root, make_sphere_mesh(face_radii[k]), face_materials[k], face[k]);
+			add_mesh_part(costume_root, player_costume_make_sphere_mesh(face_radii[k]), face_materials[k], face[k]);
 		}
 	}
 

@@ -93,7 +93,7 @@ CPUParticles3D *make_motes(const char *p_name, const Ref<Mesh> &p_mesh, int p_am
 	return motes;
 }
 
-void set_range(CPUParticles3D *p_motes, CPUParticles3D::Parameter p_param, float p_min, float p_max) {
+void player_effects_set_range(CPUParticles3D *p_motes, CPUParticles3D::Parameter p_param, float p_min, float p_max) {
 	p_motes->set_param_min(p_param, p_min);
 	p_motes->set_param_max(p_param, p_max);
 }
@@ -163,8 +163,8 @@ void Player::build_swim_bubbles() {
 	swim_bubbles->set_direction(Vector3(0.0f, 1.0f, 0.0f));
 	swim_bubbles->set_spread(26.0f);
 	swim_bubbles->set_gravity(Vector3(0.0f, 0.85f, 0.0f));
-	set_range(swim_bubbles, CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.12f, 0.38f);
-	set_range(swim_bubbles, CPUParticles3D::PARAM_SCALE, 0.5f, 1.3f);
+	player_effects_set_range(swim_bubbles, CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.12f, 0.38f);
+	player_effects_set_range(swim_bubbles, CPUParticles3D::PARAM_SCALE, 0.5f, 1.3f);
 	swim_bubbles->set_emission_shape(CPUParticles3D::EMISSION_SHAPE_SPHERE);
 	swim_bubbles->set_emission_sphere_radius(0.09f);
 	swim_bubbles->set_visibility_aabb(AABB(Vector3(-3.0f, -3.0f, -3.0f), Vector3(6.0f, 6.0f, 6.0f)));
@@ -177,8 +177,8 @@ void Player::build_breath() {
 	breath->set_explosiveness_ratio(0.25f);
 	breath->set_spread(14.0f);
 	breath->set_gravity(Vector3(0.0f, 0.1f, 0.0f));
-	set_range(breath, CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.16f, 0.32f);
-	set_range(breath, CPUParticles3D::PARAM_SCALE, 0.6f, 1.4f);
+	player_effects_set_range(breath, CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.16f, 0.32f);
+	player_effects_set_range(breath, CPUParticles3D::PARAM_SCALE, 0.6f, 1.4f);
 	breath->set_emission_shape(CPUParticles3D::EMISSION_SHAPE_POINT);
 	add_child(breath);
 }
@@ -190,8 +190,8 @@ void Player::build_glow_trail() {
 	glow_trail->set_direction(Vector3(0.0f, 1.0f, 0.0f));
 	glow_trail->set_spread(180.0f);
 	glow_trail->set_gravity(Vector3(0.0f, 0.018f, 0.0f));
-	set_range(glow_trail, CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.04f, 0.1f);
-	set_range(glow_trail, CPUParticles3D::PARAM_SCALE, 0.95f, 1.05f);
+	player_effects_set_range(glow_trail, CPUParticles3D::PARAM_INITIAL_LINEAR_VELOCITY, 0.04f, 0.1f);
+	player_effects_set_range(glow_trail, CPUParticles3D::PARAM_SCALE, 0.95f, 1.05f);
 	glow_trail->set_emission_shape(CPUParticles3D::EMISSION_SHAPE_SPHERE);
 	glow_trail->set_emission_sphere_radius(0.65f);
 	glow_trail->set_position(Vector3(0.0f, 0.95f, 0.0f));

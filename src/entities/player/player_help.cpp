@@ -21,7 +21,7 @@ namespace godot {
 
 namespace {
 
-const Color CREAM(0.97f, 0.93f, 0.84f, 1.0f);
+const Color PLAYER_HELP_CREAM(0.97f, 0.93f, 0.84f, 1.0f);
 const Color INK_OUTLINE(0.28f, 0.2f, 0.12f, 1.0f);
 
 const char *const HELP_KEYS_LEFT[] = {
@@ -75,7 +75,7 @@ VBoxContainer *make_key_column(const Ref<Font> &p_font, const char *p_name, cons
 	column->set_name(p_name);
 	column->add_theme_constant_override("separation", 6);
 	for (const char *line : p_lines) {
-		column->add_child(make_text(p_font, String::utf8(line), 15, CREAM));
+		column->add_child(make_text(p_font, String::utf8(line), 15, PLAYER_HELP_CREAM));
 	}
 	return column;
 }
@@ -109,7 +109,7 @@ Button *Player::make_album_button(const Ref<Font> &p_font, Node *p_parent, const
 		button->add_theme_stylebox_override(states[state], style);
 	}
 	button->add_theme_font_size_override("font_size", 16);
-	button->add_theme_color_override("font_color", CREAM);
+	button->add_theme_color_override("font_color", PLAYER_HELP_CREAM);
 	if (p_font.is_valid()) {
 		button->add_theme_font_override("font", p_font);
 	}
@@ -147,7 +147,7 @@ void Player::build_help() {
 	column->add_theme_constant_override("separation", 12);
 	panel->add_child(column);
 
-	Label *title = make_text(font, String::utf8("湖 畔 手 札 · 操 作"), 28, CREAM);
+	Label *title = make_text(font, String::utf8("湖 畔 手 札 · 操 作"), 28, PLAYER_HELP_CREAM);
 	title->set_horizontal_alignment(HORIZONTAL_ALIGNMENT_CENTER);
 	title->add_theme_color_override("font_outline_color", INK_OUTLINE);
 	title->add_theme_constant_override("outline_size", 2);

@@ -6,13 +6,11 @@
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/string.hpp>
 
+#include "test_support.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-inline std::string u8(const godot::String &p_text) {
-	return p_text.utf8().get_data();
-}
 
 // The 16-bit samples of a clip, low byte first.
 inline std::vector<int16_t> samples_of(const godot::Ref<godot::AudioStreamWAV> &p_clip) {

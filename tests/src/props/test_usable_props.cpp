@@ -57,7 +57,7 @@ namespace {
 
 // Every toon material under p_node, on single meshes and on the meshes of multimeshes, counted by whether
 // it carries a shader.
-void count_toon_materials(Node *p_node, int &r_with, int &r_without) {
+void usable_props_count_toon_materials(Node *p_node, int &r_with, int &r_without) {
 	Ref<Mesh> drawn;
 	if (MeshInstance3D *mesh = Object::cast_to<MeshInstance3D>(p_node)) {
 		drawn = mesh->get_mesh();
@@ -69,7 +69,7 @@ void count_toon_materials(Node *p_node, int &r_with, int &r_without) {
 		(toon->get_shader().is_valid() ? r_with : r_without)++;
 	}
 	for (int i = 0; i < p_node->get_child_count(); i++) {
-		count_toon_materials(p_node->get_child(i), r_with, r_without);
+		usable_props_count_toon_materials(p_node->get_child(i), r_with, r_without);
 	}
 }
 
@@ -229,7 +229,7 @@ TEST_F(UsablePropTest, WithoutTheToonShaderThePiecesStillGetTheirMaterials) {
 		frames(1);
 		int with = 0;
 		int without = 0;
-		count_toon_materials(prop, with, without);
+		usable_props_count_toon_materials(prop, with, without);
 		EXPECT_EQ(with, 0) << row.name;
 		if (String(row.name) != String("PorchLights")) {
 			EXPECT_GT(without, 0) << row.name;

@@ -59,7 +59,7 @@ std::vector<DecorRow> decor_rows() {
 	};
 }
 
-void count_toon_materials(Node *p_node, int &r_with, int &r_without) {
+void weather_decor_count_toon_materials(Node *p_node, int &r_with, int &r_without) {
 	auto count = [&](const Ref<Material> &p_material) {
 		Ref<ShaderMaterial> toon = p_material;
 		if (toon.is_valid()) {
@@ -77,7 +77,7 @@ void count_toon_materials(Node *p_node, int &r_with, int &r_without) {
 		}
 	}
 	for (int i = 0; i < p_node->get_child_count(); i++) {
-		count_toon_materials(p_node->get_child(i), r_with, r_without);
+		weather_decor_count_toon_materials(p_node->get_child(i), r_with, r_without);
 	}
 }
 
@@ -153,8 +153,8 @@ TEST_F(WeatherDecorTest, WithoutTheToonShaderThePiecesKeepMaterialsWithoutAShade
 		step(1);
 		int with = 0;
 		int without = 0;
-		count_toon_materials(prop, with, without);
-		count_toon_materials(scene_root()->get_node_or_null(NodePath("Homestead")), with, without);
+		weather_decor_count_toon_materials(prop, with, without);
+		weather_decor_count_toon_materials(scene_root()->get_node_or_null(NodePath("Homestead")), with, without);
 		EXPECT_EQ(with, 0) << row.cls;
 		EXPECT_GT(without, 0) << row.cls;
 		prop->queue_free();

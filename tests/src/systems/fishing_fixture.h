@@ -38,10 +38,6 @@ public:
 
 } // namespace godot
 
-inline std::string u8(const godot::String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
-
 class FishingTest : public GameTest {
 protected:
 	godot::TerrainBuilder *terrain = nullptr;

@@ -18,10 +18,6 @@ using namespace godot;
 
 namespace {
 
-std::string u8(const String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
-
 Ref<AudioStreamWAV> one_second_clip() {
 	Ref<AudioStreamWAV> clip;
 	clip.instantiate();

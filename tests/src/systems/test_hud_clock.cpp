@@ -15,10 +15,6 @@ using namespace godot;
 
 namespace {
 
-std::string u8(const String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
-
 } // namespace
 
 class HUDClockTest : public GameTest {

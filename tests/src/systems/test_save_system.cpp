@@ -25,10 +25,6 @@ using namespace godot;
 
 namespace {
 
-std::string u8(const String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
-
 const char *const SAVE_KEYS[26] = {
 	"time_of_day", "day_length", "day_count", "weather", "cloud", "cloud_target", "rain", "rain_target", "snow",
 	"snow_target", "director_count", "director_done", "director_daily", "farm_plots", "chest_looted", "door_state",

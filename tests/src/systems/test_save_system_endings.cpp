@@ -18,10 +18,6 @@ using namespace godot;
 
 namespace {
 
-std::string u8(const String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
-
 } // namespace
 
 // The main scene's order: the sky and the player, the director, the save system and the pause menu, the

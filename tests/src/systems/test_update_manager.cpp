@@ -29,10 +29,6 @@ using standin::TestHttpServer;
 
 namespace {
 
-std::string u8(const String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
-
 std::string read_bytes(const std::string &p_path) {
 	std::ifstream in(p_path, std::ios::binary);
 	std::ostringstream text;

@@ -17,7 +17,7 @@ using namespace scatter_test;
 
 namespace {
 
-constexpr float W = -0.55f;
+constexpr float STONE_SCATTER_W = -0.55f;
 
 // The body of each instance: a sphere of p_radius_factor times the instance's scale at its origin.
 void expect_sphere_bodies(const Node *p_terrain, const std::vector<Instance> &p_instances, float p_radius_factor) {
@@ -59,7 +59,7 @@ TEST_F(StoneScatterTest, TheOneConsoleLineNamesTheDeepReefSpot) {
 
 	const std::vector<Instance> reef = layer_instances(terrain(), "DeepReef");
 	ASSERT_EQ(reef.size(), 1u);
-	EXPECT_EQ(reef[0].origin(), Vector3(-14.0f, W + 1.3f - 1.131f, 58.0f));
+	EXPECT_EQ(reef[0].origin(), Vector3(-14.0f, STONE_SCATTER_W + 1.3f - 1.131f, 58.0f));
 	EXPECT_NEAR(reef[0].scale(), 2.9f, 1e-4f);
 	EXPECT_EQ(reef[0].color, Color(0.2f, 0.21f, 0.23f, 1.0f));
 	Ref<Mesh> blob = layer_mesh(terrain(), "DeepReef");
@@ -75,9 +75,9 @@ TEST_F(StoneScatterTest, TheOneConsoleLineNamesTheDeepReefSpot) {
 		const float reach = planar_distance(p.x, p.z, -14.0f, 58.0f);
 		EXPECT_GE(reach, 3.2f - 1e-4f);
 		EXPECT_LE(reach, 5.0f + 1e-4f);
-		EXPECT_GE(W - terrain()->height_at(p.x, p.z), 0.45f);
+		EXPECT_GE(STONE_SCATTER_W - terrain()->height_at(p.x, p.z), 0.45f);
 		// Set from the water level: 0.3 to 0.55 m above it, less 0.36 of the scale.
-		const float rise = p.y - W + 0.36f * rock.scale();
+		const float rise = p.y - STONE_SCATTER_W + 0.36f * rock.scale();
 		EXPECT_GE(rise, 0.3f - 1e-4f);
 		EXPECT_LE(rise, 0.55f + 1e-4f);
 	}
@@ -87,12 +87,12 @@ TEST_F(StoneScatterTest, TheOneConsoleLineNamesTheDeepReefSpot) {
 	const std::vector<GPUParticles3D *> sprays = sprays_of(terrain());
 	ASSERT_EQ(sprays.size(), shore.size() + 1 + companions.size());
 	GPUParticles3D *big = sprays[shore.size()];
-	EXPECT_EQ(big->get_position(), Vector3(-14.0f, W - 0.1f, 58.0f));
+	EXPECT_EQ(big->get_position(), Vector3(-14.0f, STONE_SCATTER_W - 0.1f, 58.0f));
 	EXPECT_EQ(big->get_amount(), 900);
 	for (size_t i = 0; i < companions.size(); i++) {
 		GPUParticles3D *spray = sprays[shore.size() + 1 + i];
 		EXPECT_EQ(spray->get_amount(), 90);
-		EXPECT_EQ(spray->get_position(), Vector3(companions[i].origin().x, W - 0.08f, companions[i].origin().z));
+		EXPECT_EQ(spray->get_position(), Vector3(companions[i].origin().x, STONE_SCATTER_W - 0.08f, companions[i].origin().z));
 	}
 }
 
@@ -105,14 +105,14 @@ TEST_F(StoneScatterTest, ShoreReefsBreakTheSurfaceApartWithSprayAndBodies) {
 	for (size_t i = 0; i < reefs.size(); i++) {
 		SCOPED_TRACE(i);
 		const Vector3 p = reefs[i].origin();
-		const float top = p.y + 0.37f * reefs[i].scale() - W;
+		const float top = p.y + 0.37f * reefs[i].scale() - STONE_SCATTER_W;
 		EXPECT_GE(top, 0.12f - 1e-4f);
 		EXPECT_LE(top, 0.75f + 1e-4f);
 		EXPECT_TRUE(terrain()->is_in_lake(p.x, p.z, 7.0f));
 		for (size_t j = 0; j < i; j++) {
 			EXPECT_GE(planar_distance(p.x, p.z, reefs[j].origin().x, reefs[j].origin().z), 2.6f);
 		}
-		EXPECT_EQ(sprays[i]->get_position(), Vector3(p.x, W - 0.06f, p.z));
+		EXPECT_EQ(sprays[i]->get_position(), Vector3(p.x, STONE_SCATTER_W - 0.06f, p.z));
 		EXPECT_EQ(sprays[i]->get_amount(), 22);
 	}
 	expect_sphere_bodies(terrain(), reefs, 0.44f);
@@ -170,8 +170,8 @@ TEST_F(StoneScatterTest, EveryStoneKeepsItsClearances) {
 				EXPECT_GE(slope, c.min_slope) << i;
 			}
 			EXPECT_LE(slope, c.max_slope) << i;
-			EXPECT_GE(h, W + c.min_above_water) << i;
-			EXPECT_LE(h, W + c.max_above_water) << i;
+			EXPECT_GE(h, STONE_SCATTER_W + c.min_above_water) << i;
+			EXPECT_LE(h, STONE_SCATTER_W + c.max_above_water) << i;
 		}
 	}
 	// Rocks, pebbles and scree share the main generator; their caps stop each section.

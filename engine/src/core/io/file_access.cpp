@@ -15,7 +15,7 @@ namespace godot {
 
 namespace {
 
-std::atomic<int> last_open_error{ OK };
+std::atomic<int> file_access_last_open_error{ OK };
 
 bool is_regular_file(const std::string &p_path) {
 	struct stat st = {};
@@ -105,7 +105,7 @@ Ref<FileAccess> FileAccess::open(const String &p_path, ModeFlags p_flags) {
 	Ref<FileAccess> f;
 	f.instantiate();
 	const Error err = f->_open(p_path, p_flags);
-	last_open_error = err;
+	file_access_last_open_error = err;
 	if (err != OK) {
 		return Ref<FileAccess>();
 	}
@@ -113,7 +113,7 @@ Ref<FileAccess> FileAccess::open(const String &p_path, ModeFlags p_flags) {
 }
 
 Error FileAccess::get_open_error() {
-	return Error(last_open_error.load());
+	return Error(file_access_last_open_error.load());
 }
 
 PackedByteArray FileAccess::get_file_as_bytes(const String &p_path) {

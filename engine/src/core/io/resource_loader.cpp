@@ -88,7 +88,7 @@ String local_path_of(const String &p_path) {
 }
 
 // A file of the project folder, or one a loaded pack lays over it.
-bool is_regular_file(const std::string &p_absolute) {
+bool resource_loader_is_regular_file(const std::string &p_absolute) {
 	if (standin::pack_has_absolute(p_absolute)) {
 		return true;
 	}
@@ -128,7 +128,7 @@ Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hi
 	}
 
 	const std::string absolute = standin::globalize_path(local);
-	if (!is_regular_file(absolute)) {
+	if (!resource_loader_is_regular_file(absolute)) {
 		ERR_FAIL_V_MSG(Ref<Resource>(), vformat("Resource file not found: %s (expected type: %s)", local, p_type_hint));
 	}
 	Format format;
@@ -173,7 +173,7 @@ bool ResourceLoader::exists(const String &p_path, const String &p_type_hint) {
 	if (!find_format(local, format) || !type_accepts(format.type, p_type_hint)) {
 		return false;
 	}
-	return is_regular_file(standin::globalize_path(local));
+	return resource_loader_is_regular_file(standin::globalize_path(local));
 }
 
 bool ResourceLoader::has_cached(const String &p_path) {

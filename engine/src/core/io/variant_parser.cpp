@@ -58,7 +58,7 @@ bool is_identifier_char(int p_char) {
 	return is_identifier_start(p_char) || (p_char >= '0' && p_char <= '9');
 }
 
-std::string to_utf8(const String &p_string) {
+std::string variant_parser_to_utf8(const String &p_string) {
 	return std::string(p_string.utf8().get_data());
 }
 
@@ -771,7 +771,7 @@ bool VariantTextReader::_parse_constructor(const std::string &p_type, Variant &r
 		}
 		std::string message;
 		if (!_resolver(p_type, s[0], r_value, message)) {
-			return _fail(r_error, message.empty() ? p_type + "(\"" + to_utf8(s[0]) + "\") cannot be resolved" : message);
+			return _fail(r_error, message.empty() ? p_type + "(\"" + variant_parser_to_utf8(s[0]) + "\") cannot be resolved" : message);
 		}
 		return true;
 	}
@@ -1049,7 +1049,7 @@ bool VariantTextReader::_parse_key(std::string &r_key, ParseError &r_error) {
 		if (!_read_string_body(quoted, r_error)) {
 			return false;
 		}
-		r_key = to_utf8(quoted);
+		r_key = variant_parser_to_utf8(quoted);
 		while (_peek_char() == ' ' || _peek_char() == '\t') {
 			_get_char();
 		}
@@ -1148,7 +1148,7 @@ bool VariantTextReader::next_config_entry(EntryType &r_type, std::string &r_name
 			if (!_read_string_body(quoted, r_error)) {
 				return false;
 			}
-			what = to_utf8(quoted);
+			what = variant_parser_to_utf8(quoted);
 		} else if (c != '=') {
 			what += char(c);
 		} else {
@@ -1213,7 +1213,7 @@ std::string format_float(double p_value) {
 }
 
 std::string quote_string(const String &p_string) {
-	std::string utf8 = to_utf8(p_string);
+	std::string utf8 = variant_parser_to_utf8(p_string);
 	std::string out = "\"";
 	for (char c : utf8) {
 		if (c == '"' || c == '\\') {
@@ -1229,7 +1229,7 @@ namespace {
 
 // Packed string arrays, string names and node paths use the fuller C escapes (\\n, \\t, \\' ...).
 std::string quote_c_escaped(const String &p_string) {
-	return "\"" + to_utf8(p_string.c_escape()) + "\"";
+	return "\"" + variant_parser_to_utf8(p_string.c_escape()) + "\"";
 }
 
 std::string join_reals(std::initializer_list<double> p_values) {

@@ -52,7 +52,7 @@ struct SceneData {
 	std::vector<SceneConnectionData> connections;
 };
 
-std::string to_utf8(const String &p_string) {
+std::string scene_loader_to_utf8(const String &p_string) {
 	return std::string(p_string.utf8().get_data());
 }
 
@@ -89,7 +89,7 @@ class SceneParser {
 	std::map<String, Variant> _external;
 	std::map<String, Variant> _sub_resources;
 
-	std::string _where(int p_line) const { return to_utf8(_path) + ":" + std::to_string(p_line) + ": "; }
+	std::string _where(int p_line) const { return scene_loader_to_utf8(_path) + ":" + std::to_string(p_line) + ": "; }
 
 	bool _resolve(const std::string &p_kind, const String &p_id, Variant &r_value, std::string &r_error) {
 		const std::map<String, Variant> *table = nullptr;
@@ -101,7 +101,7 @@ class SceneParser {
 			// Resource("res://…") loads directly.
 			Ref<Resource> res = ResourceLoader::get_singleton()->load(resolve_external_path(p_id, _path));
 			if (res.is_null()) {
-				r_error = "cannot load the resource " + to_utf8(p_id);
+				r_error = "cannot load the resource " + scene_loader_to_utf8(p_id);
 				return false;
 			}
 			r_value = res;
@@ -109,7 +109,7 @@ class SceneParser {
 		}
 		auto it = table->find(p_id);
 		if (it == table->end()) {
-			r_error = p_kind + "(\"" + to_utf8(p_id) + "\") is not declared before its use";
+			r_error = p_kind + "(\"" + scene_loader_to_utf8(p_id) + "\") is not declared before its use";
 			return false;
 		}
 		r_value = it->second;
@@ -173,7 +173,7 @@ public:
 					return false;
 				}
 				if (tag.has("format") && int64_t(tag.get("format")) != 3) {
-					r_error = _where(tag.line) + "unsupported scene format " + to_utf8(String(tag.get("format"))) + " (expected 3)";
+					r_error = _where(tag.line) + "unsupported scene format " + scene_loader_to_utf8(String(tag.get("format"))) + " (expected 3)";
 					return false;
 				}
 				seen_header = true;
@@ -192,7 +192,7 @@ public:
 				path = resolve_external_path(path, _path);
 				Ref<Resource> res = ResourceLoader::get_singleton()->load(path, tag.get("type", String()));
 				if (res.is_null()) {
-					r_error = _where(tag.line) + "[ext_resource] refers to a missing or unreadable resource at " + to_utf8(path);
+					r_error = _where(tag.line) + "[ext_resource] refers to a missing or unreadable resource at " + scene_loader_to_utf8(path);
 					return false;
 				}
 				_external[id] = res;
@@ -212,7 +212,7 @@ public:
 						memdelete(object);
 					}
 					// The scene still loads; whatever refers to this resource gets null.
-					print_scene_error(_where(tag.line) + "cannot create a sub-resource of class " + to_utf8(class_name) + ".");
+					print_scene_error(_where(tag.line) + "cannot create a sub-resource of class " + scene_loader_to_utf8(class_name) + ".");
 					_sub_resources[id] = Variant();
 				} else {
 					Ref<Resource> ref(resource);
@@ -233,7 +233,7 @@ public:
 				if (tag.has("instance")) {
 					node.instance = Ref<PackedScene>(tag.get("instance"));
 					if (node.instance.is_null()) {
-						r_error = _where(tag.line) + "node " + to_utf8(node.name) + " instances something that is not a scene";
+						r_error = _where(tag.line) + "node " + scene_loader_to_utf8(node.name) + " instances something that is not a scene";
 						return false;
 					}
 				}
@@ -246,11 +246,11 @@ public:
 					return false;
 				}
 				if (!r_scene.nodes.empty() && !node.has_parent) {
-					r_error = _where(tag.line) + "node " + to_utf8(node.name) + " has no parent; a scene has one root";
+					r_error = _where(tag.line) + "node " + scene_loader_to_utf8(node.name) + " has no parent; a scene has one root";
 					return false;
 				}
 				if (node.type.is_empty() && node.instance.is_null()) {
-					r_error = _where(tag.line) + "node " + to_utf8(node.name) + " has neither a type nor an instance";
+					r_error = _where(tag.line) + "node " + scene_loader_to_utf8(node.name) + " has neither a type nor an instance";
 					return false;
 				}
 				r_scene.nodes.push_back(node);
@@ -307,7 +307,7 @@ Node *make_node(const SceneNodeData &p_data, const SceneData &p_scene) {
 		if (node) {
 			return node;
 		}
-		print_scene_error(to_utf8(p_scene.resource_path) + ":" + std::to_string(p_data.line) + ": the scene instanced by node " + to_utf8(p_data.name) + " cannot be instantiated; using a placeholder.");
+		print_scene_error(scene_loader_to_utf8(p_scene.resource_path) + ":" + std::to_string(p_data.line) + ": the scene instanced by node " + scene_loader_to_utf8(p_data.name) + " cannot be instantiated; using a placeholder.");
 	} else {
 		Object *object = ClassDB::can_instantiate(p_data.type) ? ClassDB::instantiate(p_data.type) : nullptr;
 		Node *node = Object::cast_to<Node>(object);
@@ -317,7 +317,7 @@ Node *make_node(const SceneNodeData &p_data, const SceneData &p_scene) {
 		if (object) {
 			memdelete(object);
 		}
-		print_scene_error(to_utf8(p_scene.resource_path) + ":" + std::to_string(p_data.line) + ": cannot create node " + to_utf8(p_data.name) + " of class " + to_utf8(p_data.type) + "; using a " + (p_data.has_transform ? "Node3D" : "Node") + " placeholder.");
+		print_scene_error(scene_loader_to_utf8(p_scene.resource_path) + ":" + std::to_string(p_data.line) + ": cannot create node " + scene_loader_to_utf8(p_data.name) + " of class " + scene_loader_to_utf8(p_data.type) + "; using a " + (p_data.has_transform ? "Node3D" : "Node") + " placeholder.");
 	}
 	if (p_data.has_transform) {
 		return memnew(Node3D);
@@ -333,7 +333,7 @@ Node *instantiate_scene(const SceneData &p_scene) {
 		if (root) {
 			parent = find_scene_node(paths, root, data.parent);
 			if (!parent) {
-				print_scene_error(to_utf8(p_scene.resource_path) + ":" + std::to_string(data.line) + ": the parent " + to_utf8(data.parent) + " of node " + to_utf8(data.name) + " does not exist; the node is left out.");
+				print_scene_error(scene_loader_to_utf8(p_scene.resource_path) + ":" + std::to_string(data.line) + ": the parent " + scene_loader_to_utf8(data.parent) + " of node " + scene_loader_to_utf8(data.name) + " does not exist; the node is left out.");
 				continue;
 			}
 		}
@@ -364,7 +364,7 @@ Node *instantiate_scene(const SceneData &p_scene) {
 		Node *from = find_scene_node(paths, root, connection.from);
 		Node *to = find_scene_node(paths, root, connection.to);
 		if (!from || !to) {
-			print_scene_error(to_utf8(p_scene.resource_path) + ": the connection of signal " + to_utf8(connection.signal) + " names a node that does not exist.");
+			print_scene_error(scene_loader_to_utf8(p_scene.resource_path) + ": the connection of signal " + scene_loader_to_utf8(connection.signal) + " names a node that does not exist.");
 			continue;
 		}
 		Callable callable(to, StringName(connection.method));
@@ -400,7 +400,7 @@ Ref<Resource> load_scene_format(const String &p_path, const std::string &p_absol
 	std::string error;
 	Ref<PackedScene> scene = load_scene_file(p_absolute_path, p_path, &error);
 	if (scene.is_null()) {
-		print_scene_error("Failed loading scene " + to_utf8(p_path) + ": " + error);
+		print_scene_error("Failed loading scene " + scene_loader_to_utf8(p_path) + ": " + error);
 	}
 	return scene;
 }

@@ -9,7 +9,7 @@ Ref<Image> copy_of(const Ref<Image> &p_image) {
 	return Ref<Image>(p_image->duplicate());
 }
 
-bool format_has_alpha(Image::Format p_format) {
+bool image_texture_format_has_alpha(Image::Format p_format) {
 	return p_format == Image::FORMAT_LA8 || p_format == Image::FORMAT_RGBA8 || p_format == Image::FORMAT_RGBA4444 || p_format == Image::FORMAT_RGBAH || p_format == Image::FORMAT_RGBAF;
 }
 
@@ -71,11 +71,11 @@ int32_t ImageTexture::_get_height() const {
 }
 
 bool ImageTexture::_has_alpha() const {
-	return format_has_alpha(_format);
+	return image_texture_format_has_alpha(_format);
 }
 
 bool ImageTexture::_is_pixel_opaque(int32_t p_x, int32_t p_y) const {
-	if (_image.is_null() || !format_has_alpha(_format) || _width <= 0 || _height <= 0) {
+	if (_image.is_null() || !image_texture_format_has_alpha(_format) || _width <= 0 || _height <= 0) {
 		return true;
 	}
 	// The engine keeps an alpha bitmap of the image with a threshold of 0.1, scaled to the texture's size.

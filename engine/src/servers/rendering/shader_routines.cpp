@@ -15,12 +15,12 @@ using namespace godot;
 
 namespace {
 
-float clamp01(float p_v) {
+float shader_routines_clamp01(float p_v) {
 	return p_v < 0.0f ? 0.0f : (p_v > 1.0f ? 1.0f : p_v);
 }
 
 float smoothstep(float p_edge0, float p_edge1, float p_x) {
-	const float t = clamp01((p_x - p_edge0) / (p_edge1 - p_edge0));
+	const float t = shader_routines_clamp01((p_x - p_edge0) / (p_edge1 - p_edge0));
 	return t * t * (3.0f - 2.0f * t);
 }
 
@@ -73,7 +73,7 @@ class WaterRoutine : public ShaderRoutine {
 public:
 	explicit WaterRoutine(const ShaderMaterial *p_material) {
 		_stream = uniform_bool(p_material, "is_stream", false);
-		_freeze = clamp01(uniform_float(p_material, "freeze_amount", 0.0f));
+		_freeze = shader_routines_clamp01(uniform_float(p_material, "freeze_amount", 0.0f));
 		_shallow = uniform_color(p_material, "shallow_color", Color(0.27f, 0.62f, 0.8f, 1.0f));
 		_deep = uniform_color(p_material, "deep_color", Color(0.06f, 0.31f, 0.54f, 1.0f));
 		_foam = uniform_color(p_material, "foam_color", Color(0.93f, 0.97f, 1.0f, 1.0f));
@@ -160,19 +160,19 @@ private:
 class VegetationRoutine : public ShaderRoutine {
 public:
 	explicit VegetationRoutine(const ShaderMaterial *p_material) {
-		_snow = clamp01(uniform_float(p_material, "snow_amount", 0.0f));
+		_snow = shader_routines_clamp01(uniform_float(p_material, "snow_amount", 0.0f));
 		_base_y = uniform_float(p_material, "sway_base_y", 0.0f);
 		_span = std::max(uniform_float(p_material, "sway_span", 1.0f), 0.001f);
 		_bottom_shade = uniform_float(p_material, "bottom_shade", 1.0f);
-		_alpha = clamp01(uniform_float(p_material, "alpha", 1.0f));
+		_alpha = shader_routines_clamp01(uniform_float(p_material, "alpha", 1.0f));
 		_normal_up = uniform_bool(p_material, "normal_up", false);
 	}
 
 	Color albedo(const RoutineVertex &p_vertex) const override {
-		const float h = clamp01((p_vertex.local_position.y - _base_y) / _span);
+		const float h = shader_routines_clamp01((p_vertex.local_position.y - _base_y) / _span);
 		const float shade = _bottom_shade + (1.0f - _bottom_shade) * h;
 		const Color base(p_vertex.color.r * shade, p_vertex.color.g * shade, p_vertex.color.b * shade);
-		const float up = _normal_up ? 1.0f : clamp01(p_vertex.world_normal.y);
+		const float up = _normal_up ? 1.0f : shader_routines_clamp01(p_vertex.world_normal.y);
 		Color result = mix(base, SNOW, _snow * smoothstep(0.2f, 0.7f, up));
 		result.a = _alpha;
 		return result;
@@ -208,12 +208,12 @@ private:
 class SnowGroundRoutine : public ShaderRoutine {
 public:
 	explicit SnowGroundRoutine(const ShaderMaterial *p_material) {
-		_snow = clamp01(uniform_float(p_material, "snow_amount", 0.0f));
+		_snow = shader_routines_clamp01(uniform_float(p_material, "snow_amount", 0.0f));
 		_water_line = uniform_float(p_material, "snow_water_line", -0.55f);
 	}
 
 	Color albedo(const RoutineVertex &p_vertex) const override {
-		const float steep = 1.0f - clamp01(p_vertex.world_normal.y);
+		const float steep = 1.0f - shader_routines_clamp01(p_vertex.world_normal.y);
 		const float above_water = smoothstep(_water_line + 0.05f, _water_line + 0.35f, p_vertex.world_position.y);
 		const float settle = _snow * above_water * (1.0f - smoothstep(0.35f, 0.7f, steep));
 		Color result = mix(p_vertex.color, Color(0.93f, 0.95f, 1.0f), settle);
@@ -275,13 +275,13 @@ public:
 		_shallow = uniform_color(p_material, "shallow_color", Color(0.24f, 0.78f, 0.88f, 0.85f));
 		_deep = uniform_color(p_material, "deep_color", Color(0.04f, 0.36f, 0.58f, 0.95f));
 		_foam = uniform_color(p_material, "foam_color", Color(0.98f, 1.0f, 1.0f, 1.0f));
-		_foam_amount = clamp01(uniform_float(p_material, "foam_amount", 0.65f));
+		_foam_amount = shader_routines_clamp01(uniform_float(p_material, "foam_amount", 0.65f));
 	}
 
 	Color albedo(const RoutineVertex &p_vertex) const override {
 		const float streak = 0.5f;
 		const float edge = std::sin(3.14159f * p_vertex.uv.x);
-		const float foam = clamp01(smoothstep(1.0f - _foam_amount, 1.0f, streak) + smoothstep(0.8f, 1.0f, p_vertex.uv.y) * _foam_amount);
+		const float foam = shader_routines_clamp01(smoothstep(1.0f - _foam_amount, 1.0f, streak) + smoothstep(0.8f, 1.0f, p_vertex.uv.y) * _foam_amount);
 		Color color = mix(mix(_deep, _shallow, streak * edge), _foam, foam);
 		color.a = (_shallow.a + (_deep.a - _shallow.a) * streak) * (0.55f + 0.45f * edge);
 		return color;
@@ -299,9 +299,9 @@ private:
 class MoonRoutine : public ShaderRoutine {
 public:
 	explicit MoonRoutine(const ShaderMaterial *p_material) {
-		const float angle = clamp01(uniform_float(p_material, "phase", 0.5f)) * 6.2831853f;
+		const float angle = shader_routines_clamp01(uniform_float(p_material, "phase", 0.5f)) * 6.2831853f;
 		_light = Vector3(std::sin(angle), 0.0f, -std::cos(angle));
-		_alpha = clamp01(uniform_float(p_material, "alpha", 0.0f));
+		_alpha = shader_routines_clamp01(uniform_float(p_material, "alpha", 0.0f));
 	}
 
 	Color albedo(const RoutineVertex &p_vertex) const override {
@@ -325,7 +325,7 @@ public:
 		_foot = uniform_color(p_material, "color_a", Color(0.25f, 1.0f, 0.55f, 1.0f));
 		_top = uniform_color(p_material, "color_b", Color(0.3f, 0.7f, 1.0f, 1.0f));
 		_phase = uniform_float(p_material, "phase", 0.0f);
-		_strength = clamp01(uniform_float(p_material, "strength", 0.0f));
+		_strength = shader_routines_clamp01(uniform_float(p_material, "strength", 0.0f));
 	}
 
 	Color albedo(const RoutineVertex &p_vertex) const override {
@@ -420,7 +420,7 @@ private:
 class UnderwaterRaysRoutine : public CanvasRoutine {
 public:
 	explicit UnderwaterRaysRoutine(const ShaderMaterial *p_material) {
-		_amount = clamp01(uniform_float(p_material, "uw_amount", 0.0f));
+		_amount = shader_routines_clamp01(uniform_float(p_material, "uw_amount", 0.0f));
 	}
 
 	Color color(float p_u, float p_v) const override {

@@ -12,12 +12,9 @@
 #include <string>
 
 using namespace godot;
+using test_util::u8;
 
 namespace {
-
-std::string u8(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 class ProjectSettingsTest : public ::testing::Test {
 protected:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_util.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -12,6 +14,7 @@
 using namespace godot;
 using standin::ParseError;
 using standin::VariantTextReader;
+using test_util::u8;
 
 namespace {
 
@@ -20,10 +23,6 @@ Variant parse_ok(const std::string &p_text) {
 	ParseError error;
 	EXPECT_TRUE(standin::parse_variant(p_text, value, &error)) << p_text << " -> " << error.text();
 	return value;
-}
-
-std::string u8(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
 }
 
 TEST(VariantParser, EachTypeReadsAndWritesBackTheSameText) {

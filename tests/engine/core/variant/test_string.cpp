@@ -50,7 +50,7 @@ PackedByteArray zero_bytes(int64_t p_size) {
 
 // Runs p_fn and returns what it wrote to stderr, where engine errors go.
 template <class F>
-std::string stderr_of(F p_fn) {
+std::string string_stderr_of(F p_fn) {
 	testing::internal::CaptureStderr();
 	p_fn();
 	return testing::internal::GetCapturedStderr();
@@ -153,7 +153,7 @@ TEST(StringEncoding, MalformedUtf8BecomesReplacementCharacters) {
 		{ "\x80z", U"\uFFFDz" },
 	};
 	for (const Case &c : cases) {
-		std::string err = stderr_of([&] {
+		std::string err = string_stderr_of([&] {
 			EXPECT_EQ(String::utf8(c.bytes.data(), int64_t(c.bytes.size())), String(c.expected));
 		});
 		EXPECT_NE(err.find("ERROR"), std::string::npos);
@@ -169,11 +169,11 @@ TEST(StringEncoding, Utf8StopsAtZeroByteAndSkipsByteOrderMark) {
 
 TEST(StringEncoding, AsciiKeepsLatin1AndBlanksTheRest) {
 	EXPECT_EQ(std::string(String(U"café").ascii().get_data()), std::string("caf\xe9"));
-	std::string err = stderr_of([] {
+	std::string err = string_stderr_of([] {
 		EXPECT_EQ(std::string(String(U"a中b").ascii().get_data()), "a b");
 	});
 	EXPECT_NE(err.find("ERROR"), std::string::npos);
-	stderr_of([] {
+	string_stderr_of([] {
 		EXPECT_EQ(bytes_of(String(U"aéb").to_ascii_buffer()), (std::vector<int>{ 'a', ' ', 'b' }));
 	});
 }
@@ -192,7 +192,7 @@ TEST(StringAccess, IndexSetAndPointers) {
 	s.ptrw()[1] = U'y';
 	EXPECT_EQ(s, String("xyz"));
 
-	std::string err = stderr_of([&] {
+	std::string err = string_stderr_of([&] {
 		s.set(7, U'q');
 		EXPECT_EQ(cs[-1], U'\0');
 	});
@@ -317,7 +317,7 @@ TEST(StringNumbers, ToIntOverflowSaturatesWithAnError) {
 	};
 	for (const Case &c : cases) {
 		int64_t value = 0;
-		std::string err = stderr_of([&] { value = String(c.text).to_int(); });
+		std::string err = string_stderr_of([&] { value = String(c.text).to_int(); });
 		EXPECT_EQ(value, c.expected) << c.text;
 		EXPECT_NE(err.find("ERROR"), std::string::npos) << c.text;
 	}
@@ -394,10 +394,10 @@ TEST(StringNumbers, HexAndBinary) {
 	EXPECT_EQ(String("-8000000000000000").hex_to_int(), INT64_MIN);
 	EXPECT_EQ(String("0b101").bin_to_int(), 5);
 	int64_t value = 1;
-	std::string err = stderr_of([&] { value = String("xyz").hex_to_int(); });
+	std::string err = string_stderr_of([&] { value = String("xyz").hex_to_int(); });
 	EXPECT_EQ(value, 0);
 	EXPECT_NE(err.find("ERROR"), std::string::npos);
-	stderr_of([&] { value = String("8000000000000000").hex_to_int(); });
+	string_stderr_of([&] { value = String("8000000000000000").hex_to_int(); });
 	EXPECT_EQ(value, INT64_MAX);
 }
 
@@ -532,7 +532,7 @@ TEST(StringPieces, Editing) {
 	EXPECT_EQ(String("Hello hello").replacen("HELLO", "bye"), String("bye bye"));
 	EXPECT_EQ(String("ab").repeat(3), String("ababab"));
 	EXPECT_EQ(String("ab").repeat(0), String());
-	stderr_of([] { EXPECT_EQ(String("ab").repeat(-1), String()); });
+	string_stderr_of([] { EXPECT_EQ(String("ab").repeat(-1), String()); });
 	EXPECT_EQ(String("abc").insert(1, "XY"), String("aXYbc"));
 	EXPECT_EQ(String("abc").insert(10, "X"), String("abcX"));
 	EXPECT_EQ(String("abcdef").erase(1, 2), String("adef"));
@@ -861,7 +861,7 @@ TEST(NodePathTest, EmptyConcatenatedAndEquality) {
 	EXPECT_EQ(NodePath("A/B").hash(), NodePath("A//B").hash());
 	EXPECT_EQ(NodePath(String::utf8("\xe8\x8a\xb1/Leaf")).get_name(0), StringName(U"花"));
 
-	std::string err = stderr_of([&] { EXPECT_TRUE(path.get_name(5).is_empty()); });
+	std::string err = string_stderr_of([&] { EXPECT_TRUE(path.get_name(5).is_empty()); });
 	EXPECT_NE(err.find("ERROR"), std::string::npos);
 }
 
@@ -976,7 +976,7 @@ TEST(PackedArray, EditingAndSearching) {
 
 TEST(PackedArray, OutOfRangeIsAnErrorWithoutChange) {
 	PackedInt32Array a = { 1, 2 };
-	std::string err = stderr_of([&] {
+	std::string err = string_stderr_of([&] {
 		a.set(2, 9);
 		a.set(-1, 9);
 		a.remove_at(5);
@@ -1089,7 +1089,7 @@ TEST(PackedBytes, DecodeReadsBack) {
 TEST(PackedBytes, OutOfRangeOffsetsChangeNothing) {
 	PackedByteArray a = zero_bytes(4);
 	PackedByteArray before = a;
-	std::string err = stderr_of([&] {
+	std::string err = string_stderr_of([&] {
 		a.encode_s16(3, 1);
 		a.encode_u32(1, 1);
 		a.encode_double(0, 1.0);

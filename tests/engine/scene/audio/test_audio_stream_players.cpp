@@ -112,7 +112,7 @@ protected:
 };
 
 // Frame lengths here are binary fractions, so the clock adds them up exactly.
-constexpr double FRAME = 0.125;
+constexpr double AUDIO_STREAM_PLAYERS_FRAME = 0.125;
 
 TEST_P(AudioPlayerTest, PlayOutsideTheTreeIsAnErrorAndPlaysNothing) {
 	PlayerAccess player = make_player();
@@ -121,7 +121,7 @@ TEST_P(AudioPlayerTest, PlayOutsideTheTreeIsAnErrorAndPlaysNothing) {
 	EXPECT_TRUE(contains(out.err, "ERROR: ")) << out.err;
 	EXPECT_FALSE(player.is_playing());
 	tree->add(player.node);
-	tree->step(2, FRAME);
+	tree->step(2, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_FALSE(player.is_playing());
 	EXPECT_EQ(player.position(), 0.0f);
 }
@@ -132,7 +132,7 @@ TEST_P(AudioPlayerTest, PlayWithoutAStreamDoesNothing) {
 	standin::Captured out = capture([&] { player.play(0.0f); });
 	EXPECT_EQ(out.err, "");
 	EXPECT_FALSE(player.is_playing());
-	tree->step(2, FRAME);
+	tree->step(2, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_FALSE(player.is_playing());
 	EXPECT_EQ(counter->finished, 0);
 }
@@ -143,18 +143,18 @@ TEST_P(AudioPlayerTest, TheClockAdvancesByDeltaTimesPitch) {
 	tree->add(player.node);
 	player.play(0.0f);
 	EXPECT_TRUE(player.is_playing());
-	tree->step(2, FRAME);
+	tree->step(2, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_DOUBLE_EQ(player.position(), 0.25);
 	player.set_pitch(0.5f);
-	tree->step(2, FRAME);
+	tree->step(2, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_DOUBLE_EQ(player.position(), 0.375);
 
 	// stream_paused holds the clock.
 	player.set_stream_paused(true);
-	tree->step(2, FRAME);
+	tree->step(2, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_DOUBLE_EQ(player.position(), 0.375);
 	player.set_stream_paused(false);
-	tree->step(1, FRAME);
+	tree->step(1, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_DOUBLE_EQ(player.position(), 0.4375);
 
 	// play() restarts from the given position.
@@ -171,13 +171,13 @@ TEST_P(AudioPlayerTest, AOneShotEndsAfterItsLengthOverPitchWithFinished) {
 	player.set_pitch(2.0f);
 	tree->add(player.node);
 	player.play(0.0f);
-	tree->step(3, FRAME);
+	tree->step(3, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_TRUE(player.is_playing());
 	EXPECT_EQ(counter->finished, 0);
-	tree->step(1, FRAME);
+	tree->step(1, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_FALSE(player.is_playing());
 	EXPECT_EQ(counter->finished, 1);
-	tree->step(4, FRAME);
+	tree->step(4, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_EQ(counter->finished, 1);
 }
 
@@ -186,7 +186,7 @@ TEST_P(AudioPlayerTest, ALoopingStreamPlaysUntilStopped) {
 	player.set_stream(one_second_clip(true));
 	tree->add(player.node);
 	player.play(0.0f);
-	tree->step(20, FRAME);
+	tree->step(20, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_TRUE(player.is_playing());
 	EXPECT_DOUBLE_EQ(player.position(), 0.5);
 	EXPECT_EQ(counter->finished, 0);
@@ -219,13 +219,13 @@ TEST_P(AudioPlayerTest, PausingTheTreePausesTheClockUnlessThePlayerAlwaysProcess
 		tree->add(p->node);
 		p->play(0.0f);
 	}
-	tree->step(1, FRAME);
+	tree->step(1, AUDIO_STREAM_PLAYERS_FRAME);
 	tree->tree()->set_pause(true);
-	tree->step(4, FRAME);
+	tree->step(4, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_DOUBLE_EQ(player.position(), 0.125);
 	EXPECT_DOUBLE_EQ(always.position(), 0.625);
 	tree->tree()->set_pause(false);
-	tree->step(1, FRAME);
+	tree->step(1, AUDIO_STREAM_PLAYERS_FRAME);
 	EXPECT_DOUBLE_EQ(player.position(), 0.25);
 }
 

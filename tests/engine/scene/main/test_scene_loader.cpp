@@ -18,12 +18,9 @@
 #include <vector>
 
 using namespace godot;
+using test_util::u8;
 
 namespace {
-
-std::string u8(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 // A resource with a plain value and a nested resource, as scenes nest materials in meshes.
 class SceneTestResource : public Resource {

@@ -24,7 +24,7 @@ using namespace test_util;
 
 namespace {
 
-std::string name_of(const Node *p_node) {
+std::string scene_tree_name_of(const Node *p_node) {
 	return u8(String(p_node->get_name()));
 }
 
@@ -76,7 +76,7 @@ protected:
 				break;
 		}
 		if (what) {
-			tree_log().push_back(name_of(this) + ":" + what);
+			tree_log().push_back(scene_tree_name_of(this) + ":" + what);
 		}
 		std::function<void(TreeProbe *)> hook;
 		if (p_what == NOTIFICATION_ENTER_TREE) {
@@ -100,7 +100,7 @@ public:
 	std::function<void(TreeProbe *)> on_exit;
 	std::function<void(TreeProbe *)> on_process;
 
-	void note(const String &p_text) { tree_log().push_back(name_of(this) + ":" + u8(p_text)); }
+	void note(const String &p_text) { tree_log().push_back(scene_tree_name_of(this) + ":" + u8(p_text)); }
 };
 
 TreeProbe *probe(const char *p_name, Node *p_parent = nullptr) {
@@ -141,7 +141,7 @@ std::vector<std::string> group_names(SceneTree *p_tree, const char *p_group) {
 	std::vector<std::string> names;
 	TypedArray<Node> nodes = p_tree->get_nodes_in_group(p_group);
 	for (int64_t i = 0; i < nodes.size(); i++) {
-		names.push_back(name_of(Object::cast_to<Node>(nodes[i].operator Object *())));
+		names.push_back(scene_tree_name_of(Object::cast_to<Node>(nodes[i].operator Object *())));
 	}
 	return names;
 }
@@ -386,26 +386,26 @@ TEST_F(SceneTreeTest, ClashingNamesBecomeAutomaticOrReadableNumbers) {
 				p_name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 	};
 
-	EXPECT_EQ(name_of(child("Lamp", false)), "Lamp");
-	std::string clash = name_of(child("Lamp", false));
+	EXPECT_EQ(scene_tree_name_of(child("Lamp", false)), "Lamp");
+	std::string clash = scene_tree_name_of(child("Lamp", false));
 	EXPECT_TRUE(is_automatic(clash, "Node")) << clash;
-	EXPECT_EQ(name_of(child("Lamp", true)), "Lamp2");
-	EXPECT_EQ(name_of(child("Lamp", true)), "Lamp3");
-	EXPECT_EQ(name_of(child("Lamp2", true)), "Lamp4");
-	std::string unnamed = name_of(child(nullptr, false));
+	EXPECT_EQ(scene_tree_name_of(child("Lamp", true)), "Lamp2");
+	EXPECT_EQ(scene_tree_name_of(child("Lamp", true)), "Lamp3");
+	EXPECT_EQ(scene_tree_name_of(child("Lamp2", true)), "Lamp4");
+	std::string unnamed = scene_tree_name_of(child(nullptr, false));
 	EXPECT_TRUE(is_automatic(unnamed, "Node")) << unnamed;
 	EXPECT_NE(unnamed, clash);
 
 	TreeProbe *anonymous_probe = memnew(TreeProbe);
 	parent->add_child(anonymous_probe);
-	EXPECT_TRUE(is_automatic(name_of(anonymous_probe), "TreeProbe")) << name_of(anonymous_probe);
+	EXPECT_TRUE(is_automatic(scene_tree_name_of(anonymous_probe), "TreeProbe")) << scene_tree_name_of(anonymous_probe);
 
 	// Renaming an attached node resolves a clash readably.
 	Node *plot = child("FarmPlot", false);
 	Node *other_plot = child("Shed", false);
 	other_plot->set_name("FarmPlot");
-	EXPECT_EQ(name_of(other_plot), "FarmPlot2");
-	EXPECT_EQ(name_of(plot), "FarmPlot");
+	EXPECT_EQ(scene_tree_name_of(other_plot), "FarmPlot2");
+	EXPECT_EQ(scene_tree_name_of(plot), "FarmPlot");
 	EXPECT_EQ(parent->get_node_or_null(NodePath("FarmPlot2")), other_plot);
 }
 
@@ -422,7 +422,7 @@ TEST_F(SceneTreeTest, InvalidNameCharactersAreReplaced) {
 	for (const auto &c : cases) {
 		Node *n = memnew(Node);
 		n->set_name(c.first);
-		EXPECT_EQ(name_of(n), c.second) << c.first;
+		EXPECT_EQ(scene_tree_name_of(n), c.second) << c.first;
 		memdelete(n);
 	}
 }
@@ -453,7 +453,7 @@ TEST_F(SceneTreeTest, NodePathsResolveRelativeParentAndAbsolute) {
 	for (const Case &c : cases) {
 		Node *found = nullptr;
 		standin::Captured out = capture([&] { found = c.from->get_node_or_null(NodePath(c.path)); });
-		EXPECT_EQ(found, c.expected) << name_of(c.from) << " -> " << c.path;
+		EXPECT_EQ(found, c.expected) << scene_tree_name_of(c.from) << " -> " << c.path;
 		EXPECT_EQ(out.err, "") << c.path;
 		EXPECT_EQ(c.from->has_node(NodePath(c.path)), c.expected != nullptr) << c.path;
 	}
@@ -569,7 +569,7 @@ TEST_F(SceneTreeTest, IsGreaterThanFollowsPreOrderAtAnyDepthAndWidth) {
 		{ deep, deep, false },
 	};
 	for (const auto &c : cases) {
-		EXPECT_EQ(c.a->is_greater_than(c.b), c.a_after_b) << name_of(c.a) << " vs " << name_of(c.b);
+		EXPECT_EQ(c.a->is_greater_than(c.b), c.a_after_b) << scene_tree_name_of(c.a) << " vs " << scene_tree_name_of(c.b);
 	}
 	Node *elsewhere = memnew(Node);
 	EXPECT_FALSE(elsewhere->is_greater_than(main));

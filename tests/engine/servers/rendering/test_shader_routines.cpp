@@ -29,8 +29,8 @@ using namespace godot;
 
 namespace {
 
-const int SIZE = 32;
-const Color BACKGROUND(0.1f, 0.2f, 0.3f, 1.0f);
+const int SHADER_ROUTINES_SIZE = 32;
+const Color SHADER_ROUTINES_BACKGROUND(0.1f, 0.2f, 0.3f, 1.0f);
 
 Color blend(const Color &p_under, const Color &p_over, float p_alpha) {
 	return Color(p_under.r + (p_over.r - p_under.r) * p_alpha, p_under.g + (p_over.g - p_under.g) * p_alpha, p_under.b + (p_over.b - p_under.b) * p_alpha);
@@ -93,7 +93,7 @@ protected:
 	std::unique_ptr<standin::TestTree> tree;
 
 	void SetUp() override {
-		tree = standin::flat_world(SIZE, BACKGROUND, Color(1, 1, 1));
+		tree = standin::flat_world(SHADER_ROUTINES_SIZE, SHADER_ROUTINES_BACKGROUND, Color(1, 1, 1));
 	}
 
 	void TearDown() override { tree.reset(); }
@@ -135,10 +135,10 @@ TEST_F(ShaderRoutineTest, LakeTakesTheShoreMapDepthTintOverWhatLiesBelow) {
 	const Color shallow(0.32f, 0.52f, 0.5f);
 	const Color deep(0.05f, 0.18f, 0.26f);
 	const Case cases[] = {
-		{ "shore", 0.0f, 0.0f, blend(BACKGROUND, shallow, 0.55f) },
-		{ "deep water", 1.0f, 0.0f, blend(BACKGROUND, deep, 0.92f) },
+		{ "shore", 0.0f, 0.0f, blend(SHADER_ROUTINES_BACKGROUND, shallow, 0.55f) },
+		{ "deep water", 1.0f, 0.0f, blend(SHADER_ROUTINES_BACKGROUND, deep, 0.92f) },
 		// smoothstep(0, 0.6, 0.3) = 0.5 and smoothstep(0, 0.4, 0.3) = 0.84375.
-		{ "half way", 0.3f, 0.0f, blend(BACKGROUND, blend(shallow, deep, 0.5f), 0.55f + 0.37f * 0.84375f) },
+		{ "half way", 0.3f, 0.0f, blend(SHADER_ROUTINES_BACKGROUND, blend(shallow, deep, 0.5f), 0.55f + 0.37f * 0.84375f) },
 		{ "frozen", 1.0f, 1.0f, Color(0.82f, 0.88f, 0.93f) },
 	};
 	look_down();
@@ -153,7 +153,7 @@ TEST_F(ShaderRoutineTest, LakeTakesTheShoreMapDepthTintOverWhatLiesBelow) {
 		water->set_shader_parameter("shore_map_origin", Vector2(-2, -2));
 		water->set_shader_parameter("shore_map_size", Vector2(4, 4));
 		water->set_shader_parameter("freeze_amount", c.freeze);
-		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), c.expected, 2.5f / 255.0f));
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SHADER_ROUTINES_SIZE / 2, SHADER_ROUTINES_SIZE / 2), c.expected, 2.5f / 255.0f));
 	}
 }
 
@@ -184,7 +184,7 @@ TEST_F(ShaderRoutineTest, SnowCapsOnlyUpwardFacesAndOnlyWhenItHasSnowed) {
 		Ref<ShaderMaterial> crown = game_shader("res://assets/veg_wind.gdshader");
 		crown->set_shader_parameter("snow_amount", c.snow);
 		add(square(c.facing_up ? Vector3(0, 1, 0) : Vector3(0, 0, 1), leaf), crown);
-		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), c.expected));
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SHADER_ROUTINES_SIZE / 2, SHADER_ROUTINES_SIZE / 2), c.expected));
 	}
 }
 
@@ -207,8 +207,8 @@ TEST_F(ShaderRoutineTest, GrassCardCutOutShowsWhatIsBehindIt) {
 	add(box, wall, Vector3(0, 0, -1));
 	Ref<Image> image = render();
 	// The card spans pixels 10..21 across; a quarter in from each side.
-	EXPECT_TRUE(standin::color_near(standin::pixel_color(image, 12, SIZE / 2), Color(0.9f, 0.1f, 0.1f)));
-	EXPECT_TRUE(standin::color_near(standin::pixel_color(image, 19, SIZE / 2), blade));
+	EXPECT_TRUE(standin::color_near(standin::pixel_color(image, 12, SHADER_ROUTINES_SIZE / 2), Color(0.9f, 0.1f, 0.1f)));
+	EXPECT_TRUE(standin::color_near(standin::pixel_color(image, 19, SHADER_ROUTINES_SIZE / 2), blade));
 }
 
 TEST_F(ShaderRoutineTest, UnknownShaderKeepsTheAlbedoParameterFallback) {
@@ -216,7 +216,7 @@ TEST_F(ShaderRoutineTest, UnknownShaderKeepsTheAlbedoParameterFallback) {
 	Ref<ShaderMaterial> other = game_shader("res://assets/not_a_game_shader.gdshader");
 	other->set_shader_parameter("albedo", Color(0.4f, 0.3f, 0.2f));
 	add(square(Vector3(0, 0, 1), Color(1, 1, 1)), other);
-	EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), Color(0.4f, 0.3f, 0.2f)));
+	EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SHADER_ROUTINES_SIZE / 2, SHADER_ROUTINES_SIZE / 2), Color(0.4f, 0.3f, 0.2f)));
 }
 
 TEST_F(ShaderRoutineTest, GroundRockKelpLilyToonAndSailReadTheirUniforms) {
@@ -251,7 +251,7 @@ TEST_F(ShaderRoutineTest, GroundRockKelpLilyToonAndSailReadTheirUniforms) {
 		Ref<ShaderMaterial> material = game_shader(c.shader);
 		material->set_shader_parameter(c.uniform, c.value);
 		add(square(Vector3(0, 1, 0), base), material);
-		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), c.expected, c.tolerance));
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SHADER_ROUTINES_SIZE / 2, SHADER_ROUTINES_SIZE / 2), c.expected, c.tolerance));
 	}
 }
 
@@ -259,17 +259,17 @@ TEST_F(ShaderRoutineTest, WaterfallSheetIsSeeThroughAndThinnerAtItsEdges) {
 	look_ahead();
 	add(square(Vector3(0, 0, 1), Color(1, 1, 1)), game_shader("res://assets/waterfall.gdshader"));
 	Ref<Image> image = render();
-	const Color centre = standin::pixel_color(image, SIZE / 2, SIZE / 2);
+	const Color centre = standin::pixel_color(image, SHADER_ROUTINES_SIZE / 2, SHADER_ROUTINES_SIZE / 2);
 	// Neither white nor the background: the sheet's blue-green over what is behind it.
 	EXPECT_FALSE(standin::color_near(centre, Color(1, 1, 1), 0.1f));
-	EXPECT_FALSE(standin::color_near(centre, BACKGROUND, 0.05f));
+	EXPECT_FALSE(standin::color_near(centre, SHADER_ROUTINES_BACKGROUND, 0.05f));
 	EXPECT_GT(centre.b, centre.r);
 }
 
 // The sky's own shaders are unshaded: with no light at all they still show their colours.
 class SkyShaderRoutineTest : public ShaderRoutineTest {
 protected:
-	void SetUp() override { tree = standin::flat_world(SIZE, BACKGROUND, Color(0, 0, 0)); }
+	void SetUp() override { tree = standin::flat_world(SHADER_ROUTINES_SIZE, SHADER_ROUTINES_BACKGROUND, Color(0, 0, 0)); }
 };
 
 TEST_F(SkyShaderRoutineTest, MoonShowsItsPhaseAndFadesWithItsAlpha) {
@@ -287,12 +287,12 @@ TEST_F(SkyShaderRoutineTest, MoonShowsItsPhaseAndFadesWithItsAlpha) {
 	const Color lit = pale * 0.9f;
 	const Color dark = pale * (0.9f * 0.06f);
 	const Case cases[] = {
-		{ "full moon", 0.5f, 1.0f, SIZE / 2, lit, 0.1f },
-		{ "full moon half faded", 0.5f, 0.5f, SIZE / 2, blend(BACKGROUND, lit, 0.5f), 0.05f },
-		{ "new moon", 0.0f, 1.0f, SIZE / 2, blend(BACKGROUND, dark, 0.15f), 0.01f },
-		{ "below the horizon", 0.5f, 0.0f, SIZE / 2, BACKGROUND, 1.0f / 255.0f },
-		{ "first quarter, lit right", 0.25f, 1.0f, SIZE / 2 + 4, lit, 0.1f },
-		{ "first quarter, dark left", 0.25f, 1.0f, SIZE / 2 - 5, blend(BACKGROUND, dark, 0.15f), 0.01f },
+		{ "full moon", 0.5f, 1.0f, SHADER_ROUTINES_SIZE / 2, lit, 0.1f },
+		{ "full moon half faded", 0.5f, 0.5f, SHADER_ROUTINES_SIZE / 2, blend(SHADER_ROUTINES_BACKGROUND, lit, 0.5f), 0.05f },
+		{ "new moon", 0.0f, 1.0f, SHADER_ROUTINES_SIZE / 2, blend(SHADER_ROUTINES_BACKGROUND, dark, 0.15f), 0.01f },
+		{ "below the horizon", 0.5f, 0.0f, SHADER_ROUTINES_SIZE / 2, SHADER_ROUTINES_BACKGROUND, 1.0f / 255.0f },
+		{ "first quarter, lit right", 0.25f, 1.0f, SHADER_ROUTINES_SIZE / 2 + 4, lit, 0.1f },
+		{ "first quarter, dark left", 0.25f, 1.0f, SHADER_ROUTINES_SIZE / 2 - 5, blend(SHADER_ROUTINES_BACKGROUND, dark, 0.15f), 0.01f },
 	};
 	look_ahead();
 	Ref<ShaderMaterial> moon = game_shader("res://assets/moon.gdshader");
@@ -305,7 +305,7 @@ TEST_F(SkyShaderRoutineTest, MoonShowsItsPhaseAndFadesWithItsAlpha) {
 		SCOPED_TRACE(c.name);
 		moon->set_shader_parameter("phase", c.phase);
 		moon->set_shader_parameter("alpha", c.alpha);
-		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), c.x, SIZE / 2), c.expected, c.tolerance));
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), c.x, SHADER_ROUTINES_SIZE / 2), c.expected, c.tolerance));
 	}
 }
 
@@ -317,7 +317,7 @@ TEST_F(SkyShaderRoutineTest, AuroraAddsItsCurtainOnlyWithStrength) {
 	aurora->set_shader_parameter("color_a", foot);
 	aurora->set_shader_parameter("color_b", top);
 	add(square(Vector3(0, 0, 1), Color(1, 1, 1)), aurora);
-	EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SIZE / 2, SIZE / 2), BACKGROUND)) << "strength 0 draws nothing";
+	EXPECT_TRUE(standin::color_near(standin::pixel_color(render(), SHADER_ROUTINES_SIZE / 2, SHADER_ROUTINES_SIZE / 2), SHADER_ROUTINES_BACKGROUND)) << "strength 0 draws nothing";
 	aurora->set_shader_parameter("strength", 1.0f);
 	Ref<Image> image = render();
 	auto smooth = [](float p_edge0, float p_edge1, float p_x) {
@@ -326,17 +326,17 @@ TEST_F(SkyShaderRoutineTest, AuroraAddsItsCurtainOnlyWithStrength) {
 	};
 	// The square spans 2 m at 3 m under a 75 degree view: a pixel's UV along a row or a column.
 	const float span = 3.0f * std::tan(37.5f * float(Math_PI) / 180.0f);
-	auto uv_of = [&](int p_pixel) { return 0.5f + 0.5f * ((float(p_pixel) + 0.5f) / float(SIZE) * 2.0f - 1.0f) * span; };
-	for (int x : { SIZE / 2, 12, 19 }) {
+	auto uv_of = [&](int p_pixel) { return 0.5f + 0.5f * ((float(p_pixel) + 0.5f) / float(SHADER_ROUTINES_SIZE) * 2.0f - 1.0f) * span; };
+	for (int x : { SHADER_ROUTINES_SIZE / 2, 12, 19 }) {
 		SCOPED_TRACE(x);
 		// The fragment at the start of the clock (phase 0), additive over the sky behind.
 		const float u = uv_of(x);
-		const float height = 1.0f - uv_of(SIZE / 2);
+		const float height = 1.0f - uv_of(SHADER_ROUTINES_SIZE / 2);
 		const float folds = 0.55f + 0.45f * std::sin(u * 11.0f + std::sin(u * 3.0f) * 2.4f);
 		const float rays = 0.7f + 0.3f * std::sin(u * 57.0f);
 		const float alpha = folds * rays * smooth(0.0f, 0.18f, height) * (1.0f - smooth(0.45f, 1.0f, height)) * smooth(0.0f, 0.15f, u) * smooth(0.0f, 0.15f, 1.0f - u) * 0.8f;
 		const Color curtain = blend(foot, top, height);
-		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, x, SIZE / 2), Color(BACKGROUND.r + curtain.r * alpha, BACKGROUND.g + curtain.g * alpha, BACKGROUND.b + curtain.b * alpha), 0.02f));
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, x, SHADER_ROUTINES_SIZE / 2), Color(SHADER_ROUTINES_BACKGROUND.r + curtain.r * alpha, SHADER_ROUTINES_BACKGROUND.g + curtain.g * alpha, SHADER_ROUTINES_BACKGROUND.b + curtain.b * alpha), 0.02f));
 	}
 }
 
@@ -357,7 +357,7 @@ TEST_F(SkyShaderRoutineTest, PrecipitationTurnsToTheCameraAndStaysOutOfTheCabin)
 		{ "rain streak", true, 0, streak },
 		{ "snowflake", false, 0, streak },
 		// The box holds the square's place: the streak is cut away indoors.
-		{ "under the roof", true, 1, BACKGROUND },
+		{ "under the roof", true, 1, SHADER_ROUTINES_BACKGROUND },
 	};
 	rain->set_shader_parameter("smin0", Vector3(-2, -2, -2));
 	rain->set_shader_parameter("smax0", Vector3(2, 2, 2));
@@ -367,12 +367,12 @@ TEST_F(SkyShaderRoutineTest, PrecipitationTurnsToTheCameraAndStaysOutOfTheCabin)
 		rain->set_shader_parameter("fixed_y", c.fixed_y);
 		rain->set_shader_parameter("shelter_count", c.shelter_count);
 		Ref<Image> image = render();
-		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, SIZE / 2, SIZE / 2), c.expected, 2.0f / 255.0f));
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, SHADER_ROUTINES_SIZE / 2, SHADER_ROUTINES_SIZE / 2), c.expected, 2.0f / 255.0f));
 		if (c.shelter_count == 0) {
 			// Soft towards the streak's long edges: the square spans pixels 10..21 across.
-			const Color edge = standin::pixel_color(image, 10, SIZE / 2);
+			const Color edge = standin::pixel_color(image, 10, SHADER_ROUTINES_SIZE / 2);
 			EXPECT_LT(edge.r, streak.r - 0.1f);
-			EXPECT_GE(edge.r, BACKGROUND.r - 0.5f / 255.0f);
+			EXPECT_GE(edge.r, SHADER_ROUTINES_BACKGROUND.r - 0.5f / 255.0f);
 		}
 	}
 }
@@ -388,23 +388,23 @@ TEST_F(SkyShaderRoutineTest, UnderwaterRaysFallFromTheTopOfTheScreen) {
 	rect->set_material(rays);
 	layer->add_child(rect);
 	Ref<Image> image = render();
-	for (int y : { 0, SIZE / 2, SIZE - 1 }) {
-		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, SIZE / 2, y), BACKGROUND)) << "above water, row " << y;
+	for (int y : { 0, SHADER_ROUTINES_SIZE / 2, SHADER_ROUTINES_SIZE - 1 }) {
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, SHADER_ROUTINES_SIZE / 2, y), SHADER_ROUTINES_BACKGROUND)) << "above water, row " << y;
 	}
 	rays->set_shader_parameter("uw_amount", 1.0f);
 	image = render();
 	auto expected = [](int p_x, int p_y) {
-		const float u = (float(p_x) + 0.5f) / float(SIZE);
-		const float v = (float(p_y) + 0.5f) / float(SIZE);
+		const float u = (float(p_x) + 0.5f) / float(SHADER_ROUTINES_SIZE);
+		const float v = (float(p_y) + 0.5f) / float(SHADER_ROUTINES_SIZE);
 		const float x = u + v * 0.35f;
 		const float shafts = 0.5f + 0.5f * std::sin(x * 23.0f) * std::sin(x * 9.0f);
 		const float t = std::clamp(v / 0.85f, 0.0f, 1.0f);
 		const float alpha = shafts * shafts * (1.0f - t * t * (3.0f - 2.0f * t)) * 0.22f;
-		return blend(BACKGROUND, Color(0.7f, 0.95f, 1.0f), alpha);
+		return blend(SHADER_ROUTINES_BACKGROUND, Color(0.7f, 0.95f, 1.0f), alpha);
 	};
 	for (int x : { 3, 11, 20, 28 }) {
 		SCOPED_TRACE(x);
 		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, x, 1), expected(x, 1)));
-		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, x, SIZE - 2), BACKGROUND));
+		EXPECT_TRUE(standin::color_near(standin::pixel_color(image, x, SHADER_ROUTINES_SIZE - 2), SHADER_ROUTINES_BACKGROUND));
 	}
 }
