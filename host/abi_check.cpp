@@ -24,12 +24,12 @@ namespace host {
 
 namespace {
 
-std::string to_utf8(const String &p_string) {
+std::string abi_check_to_utf8(const String &p_string) {
 	return std::string(p_string.utf8().get_data());
 }
 
-std::string to_utf8(const StringName &p_name) {
-	return to_utf8(String(p_name));
+std::string abi_check_to_utf8(const StringName &p_name) {
+	return abi_check_to_utf8(String(p_name));
 }
 
 // The loader is built beside the host.
@@ -187,9 +187,9 @@ std::string variant_text(const Variant &p_value) {
 		case Variant::FLOAT:
 			return abi_record::variant_text_float(double(p_value));
 		case Variant::STRING:
-			return abi_record::variant_text_string("", to_utf8(String(p_value)));
+			return abi_record::variant_text_string("", abi_check_to_utf8(String(p_value)));
 		case Variant::STRING_NAME:
-			return abi_record::variant_text_string("&", to_utf8(String(StringName(p_value))));
+			return abi_record::variant_text_string("&", abi_check_to_utf8(String(StringName(p_value))));
 		case Variant::VECTOR2:
 			return components_text<float, 2>(type, Vector2(p_value));
 		case Variant::VECTOR2I:
@@ -228,7 +228,7 @@ std::string variant_text(const Variant &p_value) {
 }
 
 abi_record::Property property_of(const PropertyInfo &p_info) {
-	return abi_record::make_property(int(p_info.type), to_utf8(p_info.name), to_utf8(p_info.class_name), p_info.hint, to_utf8(p_info.hint_string), p_info.usage);
+	return abi_record::make_property(int(p_info.type), abi_check_to_utf8(p_info.name), abi_check_to_utf8(p_info.class_name), p_info.hint, abi_check_to_utf8(p_info.hint_string), p_info.usage);
 }
 
 // What the project's build registered through the stand-in, in the record's terms.
@@ -248,7 +248,7 @@ abi_record::Registry standin_registry() {
 		for (const MethodInfo &info : ClassDB::get_method_list(class_name, true)) {
 			const MethodBind *bind = ClassDB::get_method(class_name, info.name);
 			abi_record::Method method;
-			method.name = to_utf8(info.name);
+			method.name = abi_check_to_utf8(info.name);
 			method.flags = info.flags;
 			method.has_return = bind && bind->has_return;
 			method.return_value.type = bind ? int(bind->return_type) : abi_record::VARIANT_TYPE_NIL;
@@ -267,15 +267,15 @@ abi_record::Registry standin_registry() {
 				StringName setter, getter;
 				int index = -1;
 				ClassDB::get_property_accessors(class_name, info.name, setter, getter, &index);
-				property.setter = to_utf8(setter);
-				property.getter = to_utf8(getter);
+				property.setter = abi_check_to_utf8(setter);
+				property.getter = abi_check_to_utf8(getter);
 				property.index = index;
 			}
 			cls.properties.push_back(property);
 		}
 		for (const MethodInfo &info : ClassDB::get_signal_list(class_name, true)) {
 			abi_record::Signal signal;
-			signal.name = to_utf8(info.name);
+			signal.name = abi_check_to_utf8(info.name);
 			for (const PropertyInfo &argument : info.arguments) {
 				signal.arguments.push_back(property_of(argument));
 			}
@@ -283,7 +283,7 @@ abi_record::Registry standin_registry() {
 		}
 		for (const auto &[constant_name, value] : ClassDB::get_integer_constant_list(class_name)) {
 			abi_record::Constant constant;
-			constant.name = to_utf8(constant_name);
+			constant.name = abi_check_to_utf8(constant_name);
 			constant.value = value;
 			cls.constants.push_back(constant);
 		}

@@ -194,7 +194,7 @@ const KindBody &kind_body(int p_kind) {
 	}
 }
 
-Ref<StandardMaterial3D> make_material(const Color &p_colour) {
+Ref<StandardMaterial3D> farm_animal_body_make_material(const Color &p_colour) {
 	Ref<StandardMaterial3D> material;
 	material.instantiate();
 	material->set_albedo(p_colour);
@@ -258,7 +258,7 @@ void FarmAnimal::build_model() {
 
 	std::vector<Ref<StandardMaterial3D>> materials;
 	for (const Color &colour : body.colours) {
-		materials.push_back(make_material(colour));
+		materials.push_back(farm_animal_body_make_material(colour));
 	}
 	for (const FarmAnimalBodyMeshPart &part : body.parts) {
 		Node3D *parent = part.parent == ON_HEAD ? head_pivot : (part.parent == ON_TAIL ? tail : body_root);
@@ -292,7 +292,7 @@ void FarmAnimal::build_model() {
 		}
 	}
 
-	snow_cap = farm_animal_body_add_mesh_part(body_root, farm_animal_body_make_sphere_mesh(0.42f, 0.16f), make_material(Color(0.93f, 0.96f, 1.0f)), body.snow_cap_position, body.snow_cap_scale);
+	snow_cap = farm_animal_body_add_mesh_part(body_root, farm_animal_body_make_sphere_mesh(0.42f, 0.16f), farm_animal_body_make_material(Color(0.93f, 0.96f, 1.0f)), body.snow_cap_position, body.snow_cap_scale);
 	snow_cap->set_name("SnowCap");
 	snow_cap->set_visible(false);
 	snow_cap_base_scale = body.snow_cap_scale;

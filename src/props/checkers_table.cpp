@@ -38,7 +38,7 @@ void add_instances_node(Node *p_parent, const char *p_name, const Ref<MultiMesh>
 	p_parent->add_child(shown);
 }
 
-Ref<CylinderMesh> make_piece_mesh(const Color &p_albedo) {
+Ref<CylinderMesh> checkers_table_make_piece_mesh(const Color &p_albedo) {
 	const Ref<CylinderMesh> mesh = make_cylinder_mesh(1.0f, 1.05f, 1.0f, 8, 1);
 	mesh->set_material(plain_material(p_albedo));
 	return mesh;
@@ -119,8 +119,8 @@ void CheckersTable::build() {
 	add_instances_node(this, "LightSquares", light);
 
 	// Each colour has its own mesh and material: pieces sharing one material would all take the last colour set.
-	red_pieces = make_instances(make_piece_mesh(Color(0.78f, 0.24f, 0.20f)), 6);
-	black_pieces = make_instances(make_piece_mesh(Color(0.20f, 0.20f, 0.22f)), 6);
+	red_pieces = make_instances(checkers_table_make_piece_mesh(Color(0.78f, 0.24f, 0.20f)), 6);
+	black_pieces = make_instances(checkers_table_make_piece_mesh(Color(0.20f, 0.20f, 0.22f)), 6);
 	for (int i = 0; i < 6; i++) {
 		const float column = static_cast<float>(i % 4) * 0.14f - 0.21f;
 		const float row = static_cast<float>(i / 4) * 0.14f;

@@ -32,7 +32,7 @@ constexpr int GROAN_FRAMES = 57329;
 const Color ICE_WHITE(0.84f, 0.93f, 1.0f);
 const Color SHADOW_COLOUR(0.1f, 0.16f, 0.19f);
 
-MeshInstance3D *add_mesh(Node *p_parent, const char *p_name, const Ref<Mesh> &p_mesh, const Vector3 &p_position) {
+MeshInstance3D *ice_hole_add_mesh(Node *p_parent, const char *p_name, const Ref<Mesh> &p_mesh, const Vector3 &p_position) {
 	MeshInstance3D *node = memnew(MeshInstance3D);
 	if (p_name) {
 		node->set_name(p_name);
@@ -61,7 +61,7 @@ void IceHole::build() {
 	water_material->set_roughness(0.12f);
 	water_material->set_metallic(0.25f);
 	water_mesh->set_material(water_material);
-	add_mesh(this, "DarkWater", water_mesh, Vector3(0.0f, -0.08f, 0.0f));
+	ice_hole_add_mesh(this, "DarkWater", water_mesh, Vector3(0.0f, -0.08f, 0.0f));
 
 	Ref<TorusMesh> rim_mesh;
 	rim_mesh.instantiate();
@@ -70,7 +70,7 @@ void IceHole::build() {
 	rim_mesh->set_rings(30);
 	rim_mesh->set_ring_segments(6);
 	rim_mesh->set_material(make_toon_material(toon, Color(0.8f, 0.9f, 1.0f, 1.0f), 0.55f));
-	MeshInstance3D *rim = add_mesh(this, "IceRim", rim_mesh, Vector3(0.0f, 0.012f, 0.0f));
+	MeshInstance3D *rim = ice_hole_add_mesh(this, "IceRim", rim_mesh, Vector3(0.0f, 0.012f, 0.0f));
 	rim->set_scale(Vector3(1.0f, 0.45f, 1.0f));
 
 	for (int i = 0; i < 9; i++) {
@@ -93,7 +93,7 @@ void IceHole::build() {
 		Node3D *shadow = memnew(Node3D);
 		shadow->set_name(String("FishShadow") + itos(j));
 		add_child(shadow);
-		MeshInstance3D *body = add_mesh(shadow, nullptr, fish_mesh, Vector3());
+		MeshInstance3D *body = ice_hole_add_mesh(shadow, nullptr, fish_mesh, Vector3());
 		body->set_scale(Vector3(1.6f, 0.5f, 0.6f));
 		add_toon_box(shadow, toon, Vector3(0.07f, 0.035f, 0.02f), Vector3(0.0f, 0.0f, -0.11f), SHADOW_COLOUR)->set_name("Tail");
 		fish_shadows.push_back(shadow);
@@ -134,7 +134,7 @@ void IceHole::build() {
 	ripple_mesh->set_ring_segments(5);
 	ripple_material = make_unshaded_material(Color(0.88f, 0.96f, 1.0f, 0.0f));
 	ripple_mesh->set_material(ripple_material);
-	ripple = add_mesh(this, "Ripple", ripple_mesh, Vector3(0.0f, 0.016f, 0.0f));
+	ripple = ice_hole_add_mesh(this, "Ripple", ripple_mesh, Vector3(0.0f, 0.016f, 0.0f));
 	ripple->set_scale(Vector3(0.55f, 1.0f, 0.55f));
 
 	crack_material = make_unshaded_material(Color(0.92f, 0.97f, 1.0f, 0.0f));
@@ -142,13 +142,13 @@ void IceHole::build() {
 	crack_mesh_a.instantiate();
 	crack_mesh_a->set_size(Vector3(1.9f, 0.006f, 0.035f));
 	crack_mesh_a->set_material(crack_material);
-	crack_a = add_mesh(this, "IceCrackA", crack_mesh_a, Vector3());
+	crack_a = ice_hole_add_mesh(this, "IceCrackA", crack_mesh_a, Vector3());
 	crack_a->set_visible(false);
 	Ref<BoxMesh> crack_mesh_b;
 	crack_mesh_b.instantiate();
 	crack_mesh_b->set_size(Vector3(1.3f, 0.006f, 0.025f));
 	crack_mesh_b->set_material(crack_material);
-	crack_b = add_mesh(this, "IceCrackB", crack_mesh_b, Vector3());
+	crack_b = ice_hole_add_mesh(this, "IceCrackB", crack_mesh_b, Vector3());
 	crack_b->set_visible(false);
 
 	rumble_stream = take_clip_stream(rumble_job, &IceHole::synth_ice, false);

@@ -19,7 +19,7 @@ Vector3 uniform(float p_scale) {
 }
 
 // A leaf or a flower head: a unit ball of few faces, sized by its instance.
-DecorPiece blob(const Color &p_color, float p_rim) {
+DecorPiece plant_stand_blob(const Color &p_color, float p_rim) {
 	return decor_sphere(1.0f, 2.0f, 6, 3, p_color, p_rim, Vector3());
 }
 
@@ -60,7 +60,7 @@ std::vector<DecorPiece> plant_stand_pieces(Node3D **r_vine) {
 		const float a = 1.5708f * static_cast<float>(i) + 0.3f;
 		leaves.push_back({ Vector3(0.07f, 0.15f, 0.025f), Vector3(0.4f, a, 0.4f), Vector3(0.08f * std::cos(a), 1.3f, 0.08f * std::sin(a)) });
 	}
-	pieces.push_back(decor_multi("Leaves", blob(Color(0.30f, 0.50f, 0.22f), 0.2f), decor_poses(leaves)));
+	pieces.push_back(decor_multi("Leaves", plant_stand_blob(Color(0.30f, 0.50f, 0.22f), 0.2f), decor_poses(leaves)));
 
 	const int vine = decor_row(pieces, decor_pivot("TrailingVine", Vector3(0.3f, 0.52f, 0)).kept_in(r_vine));
 	for (int i = 0; i < 5; i++) {
@@ -79,7 +79,7 @@ std::vector<DecorPiece> plant_stand_pieces(Node3D **r_vine) {
 		heads.push_back({ uniform(0.045f), Vector3(), Vector3(-0.25f + 0.05f * c, 0.99f, 0.05f * s) });
 	}
 	pieces.push_back(decor_multi("FlowerStems", unit_box, decor_poses(stems)));
-	pieces.push_back(decor_multi("Flowers", blob(Color(0.86f, 0.40f, 0.44f), 0.25f), decor_poses(heads)));
+	pieces.push_back(decor_multi("Flowers", plant_stand_blob(Color(0.86f, 0.40f, 0.44f), 0.25f), decor_poses(heads)));
 	return pieces;
 }
 

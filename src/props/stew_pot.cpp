@@ -19,7 +19,7 @@ namespace {
 
 const Color IRON_LIGHT(0.34f, 0.35f, 0.36f);
 
-CPUParticles3D *add_emitter(Node *p_parent, const char *p_name, double p_lifetime, const Ref<Mesh> &p_mesh, float p_spread, const Vector3 &p_gravity, float p_speed_min, float p_speed_max, float p_scale_min, float p_scale_max, float p_radius, const Vector3 &p_position) {
+CPUParticles3D *stew_pot_add_emitter(Node *p_parent, const char *p_name, double p_lifetime, const Ref<Mesh> &p_mesh, float p_spread, const Vector3 &p_gravity, float p_speed_min, float p_speed_max, float p_scale_min, float p_scale_max, float p_radius, const Vector3 &p_position) {
 	CPUParticles3D *emitter = memnew(CPUParticles3D);
 	emitter->set_name(p_name);
 	emitter->set_amount(10);
@@ -130,12 +130,12 @@ void StewPot::build() {
 
 	const Ref<SphereMesh> wisp = make_sphere_mesh(0.07f, 0.14f, 7, 4);
 	wisp->set_material(make_fade_material(Color(0.92f, 0.90f, 0.86f, 0.08f)));
-	steam = add_emitter(this, "Steam", 1.4, wisp, 18.0f, Vector3(0.04f, 0.22f, 0.02f), 0.18f, 0.38f, 0.6f, 1.15f, 0.16f, Vector3(0, 0.5f, 0));
+	steam = stew_pot_add_emitter(this, "Steam", 1.4, wisp, 18.0f, Vector3(0.04f, 0.22f, 0.02f), 0.18f, 0.38f, 0.6f, 1.15f, 0.16f, Vector3(0, 0.5f, 0));
 	Ref<StandardMaterial3D> glow = make_fade_material(Color(1.0f, 0.72f, 0.30f, 0.9f));
 	glow->set_transparency(BaseMaterial3D::TRANSPARENCY_DISABLED);
 	const Ref<SphereMesh> bubble = make_sphere_mesh(0.022f, 0.044f, 6, 4);
 	bubble->set_material(glow);
-	bubbles = add_emitter(this, "Bubbles", 0.55, bubble, 25.0f, Vector3(0, 0.15f, 0), 0.05f, 0.18f, 0.5f, 1.2f, 0.22f, Vector3(0, 0.44f, 0));
+	bubbles = stew_pot_add_emitter(this, "Bubbles", 0.55, bubble, 25.0f, Vector3(0, 0.15f, 0), 0.05f, 0.18f, 0.5f, 1.2f, 0.22f, Vector3(0, 0.44f, 0));
 }
 
 void StewPot::interact(const Vector3 &p_player_pos) {

@@ -50,7 +50,7 @@ Vector2 rotated(const Vector2 &p_v, float p_angle) {
 	return p_v.rotated(p_angle);
 }
 
-float horizontal_distance(const Vector2 &p_a, float p_x, float p_z) {
+float fishing_cast_horizontal_distance(const Vector2 &p_a, float p_x, float p_z) {
 	return p_a.distance_to(Vector2(p_x, p_z));
 }
 
@@ -107,9 +107,9 @@ bool FishingSystem::_shore_test(const Vector3 &p_position, bool p_boating) const
 	if (p_position.y <= water_level) {
 		return false;
 	}
-	const float d0 = horizontal_distance(LAKE_POINTS[0], p_position.x, p_position.z);
-	const float d1 = horizontal_distance(LAKE_POINTS[1], p_position.x, p_position.z);
-	const float d2 = horizontal_distance(LAKE_POINTS[2], p_position.x, p_position.z);
+	const float d0 = fishing_cast_horizontal_distance(LAKE_POINTS[0], p_position.x, p_position.z);
+	const float d1 = fishing_cast_horizontal_distance(LAKE_POINTS[1], p_position.x, p_position.z);
+	const float d2 = fishing_cast_horizontal_distance(LAKE_POINTS[2], p_position.x, p_position.z);
 	if ((d0 >= 34.0f && d0 <= 46.0f) || (d1 >= 24.0f && d1 <= 36.0f) || (d2 >= 16.0f && d2 <= 27.0f)) {
 		return true;
 	}

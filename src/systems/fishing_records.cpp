@@ -16,7 +16,7 @@ namespace {
 const char *const SECTION = "records";
 
 // A count is a whole number from 0 to the largest 32-bit one; anything else reads as none.
-int32_t read_count(const Ref<ConfigFile> &p_config, const String &p_key) {
+int32_t fishing_records_read_count(const Ref<ConfigFile> &p_config, const String &p_key) {
 	const Variant value = p_config->get_value(SECTION, p_key, 0);
 	if (value.get_type() != Variant::INT) {
 		return 0;
@@ -52,13 +52,13 @@ void FishingSystem::load_records() {
 		return;
 	}
 	for (int i = 0; i < SPECIES_COUNT; i++) {
-		catch_counts[i] = read_count(config, "count_" + itos(i));
+		catch_counts[i] = fishing_records_read_count(config, "count_" + itos(i));
 		best_sizes[i] = read_best(config, "best_" + itos(i));
 	}
 	if (!config->has_section_key(SECTION, "count_0") && config->has_section_key(SECTION, "small")) {
-		catch_counts[0] = read_count(config, "small");
+		catch_counts[0] = fishing_records_read_count(config, "small");
 		best_sizes[0] = read_best(config, "best_small_cm");
-		catch_counts[2] = read_count(config, "big");
+		catch_counts[2] = fishing_records_read_count(config, "big");
 		best_sizes[2] = read_best(config, "best_big_cm");
 	}
 }

@@ -30,7 +30,7 @@ constexpr float ROD_LENGTH = 2.45f;
 constexpr int LINE_POINTS = 11;
 constexpr float LINE_HALF_WIDTH = 0.017f;
 
-Ref<StandardMaterial3D> make_plain_material(const Color &p_albedo) {
+Ref<StandardMaterial3D> fishing_tackle_make_plain_material(const Color &p_albedo) {
 	Ref<StandardMaterial3D> material;
 	material.instantiate();
 	material->set_albedo(p_albedo);
@@ -62,7 +62,7 @@ MeshInstance3D *add_rod_part(Node *p_parent, float p_top, float p_bottom, float 
 	mesh->set_height(p_height);
 	mesh->set_radial_segments(p_segments);
 	mesh->set_rings(1);
-	mesh->set_material(make_plain_material(p_colour));
+	mesh->set_material(fishing_tackle_make_plain_material(p_colour));
 	MeshInstance3D *node = memnew(MeshInstance3D);
 	node->set_mesh(mesh);
 	node->set_rotation(Vector3(p_tilt, 0.0f, 0.0f));
@@ -94,8 +94,8 @@ void FishingSystem::build_rod() {
 	bobber->set_name("Bobber");
 	bobber->set_visible(false);
 	add_child(bobber);
-	add_sphere(bobber, 0.09f, 0.16f, make_plain_material(Color(0.9f, 0.15f, 0.12f, 1.0f)), Vector3(0.0f, 0.1f, 0.0f));
-	add_sphere(bobber, 0.07f, 0.12f, make_plain_material(Color(0.95f, 0.95f, 0.92f, 1.0f)), Vector3());
+	add_sphere(bobber, 0.09f, 0.16f, fishing_tackle_make_plain_material(Color(0.9f, 0.15f, 0.12f, 1.0f)), Vector3(0.0f, 0.1f, 0.0f));
+	add_sphere(bobber, 0.07f, 0.12f, fishing_tackle_make_plain_material(Color(0.95f, 0.95f, 0.92f, 1.0f)), Vector3());
 	bobber_tip_material.instantiate();
 	bobber_tip_material->set_albedo(Color(1.0f, 0.82f, 0.5f, 1.0f));
 	bobber_tip_material->set_feature(BaseMaterial3D::FEATURE_EMISSION, true);
@@ -114,7 +114,7 @@ void FishingSystem::build_rod() {
 	fish_model = memnew(Node3D);
 	fish_model->set_visible(false);
 	add_child(fish_model);
-	Ref<StandardMaterial3D> fish_material = make_plain_material(Color(0.1f, 0.16f, 0.28f, 0.85f));
+	Ref<StandardMaterial3D> fish_material = fishing_tackle_make_plain_material(Color(0.1f, 0.16f, 0.28f, 0.85f));
 	fish_material->set_transparency(BaseMaterial3D::TRANSPARENCY_ALPHA);
 	Ref<SphereMesh> body_mesh;
 	body_mesh.instantiate();

@@ -68,7 +68,7 @@ Button *add_menu_button(Node *p_parent, const Ref<Font> &p_font, const char *p_n
 	return button;
 }
 
-Ref<StyleBoxFlat> flat_box(const Color &p_colour, int p_corner_radius, float p_content_margin) {
+Ref<StyleBoxFlat> pause_menu_flat_box(const Color &p_colour, int p_corner_radius, float p_content_margin) {
 	Ref<StyleBoxFlat> box;
 	box.instantiate();
 	box->set_bg_color(p_colour);
@@ -384,7 +384,7 @@ void PauseMenu::build_ui() {
 	menu_root->add_child(center);
 
 	PanelContainer *outer = memnew(PanelContainer);
-	Ref<StyleBoxFlat> outer_box = flat_box(Color(0.075f, 0.052f, 0.032f, 0.985f), 22, 5.0f);
+	Ref<StyleBoxFlat> outer_box = pause_menu_flat_box(Color(0.075f, 0.052f, 0.032f, 0.985f), 22, 5.0f);
 	outer_box->set_border_width_all(2);
 	outer_box->set_border_color(Color(0.045f, 0.03f, 0.018f, 1.0f));
 	outer_box->set_shadow_color(Color(0.01f, 0.006f, 0.003f, 0.62f));
@@ -394,7 +394,7 @@ void PauseMenu::build_ui() {
 	center->add_child(outer);
 
 	PanelContainer *inner = memnew(PanelContainer);
-	Ref<StyleBoxFlat> inner_box = flat_box(Color(0.205f, 0.15f, 0.102f, 0.995f), 17, 0.0f);
+	Ref<StyleBoxFlat> inner_box = pause_menu_flat_box(Color(0.205f, 0.15f, 0.102f, 0.995f), 17, 0.0f);
 	inner_box->set_border_width_all(1);
 	inner_box->set_border_color(Color(0.98f, 0.86f, 0.64f, 0.2f));
 	inner_box->set_content_margin(SIDE_LEFT, 36.0f);
@@ -444,8 +444,8 @@ void PauseMenu::build_ui() {
 	volume_slider->set_value(master_volume);
 	volume_slider->set_custom_minimum_size(Vector2(200.0f, 30.0f));
 	volume_slider->set_v_size_flags(Control::SIZE_SHRINK_CENTER);
-	volume_slider->add_theme_stylebox_override("slider", flat_box(Color(0.1f, 0.07f, 0.04f, 0.55f), 4, 6.0f));
-	volume_slider->add_theme_stylebox_override("grabber_area", flat_box(Color(0.88f, 0.8f, 0.62f, 0.95f), 4, 6.0f));
+	volume_slider->add_theme_stylebox_override("slider", pause_menu_flat_box(Color(0.1f, 0.07f, 0.04f, 0.55f), 4, 6.0f));
+	volume_slider->add_theme_stylebox_override("grabber_area", pause_menu_flat_box(Color(0.88f, 0.8f, 0.62f, 0.95f), 4, 6.0f));
 	volume_slider->connect("value_changed", Callable(this, "on_volume_changed"));
 	volume_row->add_child(volume_slider);
 	volume_value_label = add_menu_label(volume_row, font, String(), 20, Color(1.0f, 0.88f, 0.58f, 1.0f), 0);

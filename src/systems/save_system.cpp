@@ -312,7 +312,7 @@ bool place_taken(const SaveSystem &p_save, const Player &p_player, bool &r_saved
 }
 
 template <int AXIS>
-bool place(const SaveSystem &p_save, const Player &p_player, float &r_coordinate) {
+bool save_system_place(const SaveSystem &p_save, const Player &p_player, float &r_coordinate) {
 	if (!has_place(p_save, p_player)) {
 		return false;
 	}
@@ -422,9 +422,9 @@ constexpr auto SAVE_TABLE = std::make_tuple(
 		row("windows_open", &SaveSystem::windows_open, homestead, windows_text, restore_windows, text, "", AT_ONCE),
 		row("shells_mask", &SaveSystem::shells_mask, shells, from<&ShellField::get_collected_mask>, restore_shells, text, "", deferred(&SaveSystem::shells_restored)),
 		row("player_saved", &SaveSystem::player_saved, player, place_taken, nullptr, flag, false, deferred(&SaveSystem::player_restored)),
-		row("player_x", &SaveSystem::player_x, player, place<0>, nullptr, any_real, NO_COORDINATE, deferred(&SaveSystem::player_restored)),
-		row("player_y", &SaveSystem::player_y, player, place<1>, nullptr, any_real, NO_COORDINATE, deferred(&SaveSystem::player_restored)),
-		row("player_z", &SaveSystem::player_z, player, place<2>, restore_place, any_real, NO_COORDINATE, deferred(&SaveSystem::player_restored)),
+		row("player_x", &SaveSystem::player_x, player, save_system_place<0>, nullptr, any_real, NO_COORDINATE, deferred(&SaveSystem::player_restored)),
+		row("player_y", &SaveSystem::player_y, player, save_system_place<1>, nullptr, any_real, NO_COORDINATE, deferred(&SaveSystem::player_restored)),
+		row("player_z", &SaveSystem::player_z, player, save_system_place<2>, restore_place, any_real, NO_COORDINATE, deferred(&SaveSystem::player_restored)),
 		row("star_wishes", &SaveSystem::star_wishes, player, from<&Player::star_wishes>, restore_wishes, any_int32, 0, deferred(&SaveSystem::wishes_restored)),
 		row("mailbox_read_day", &SaveSystem::mailbox_read_day, mailbox, from<&Mailbox::read_day>, into<&Mailbox::set_read_day>, any_int32, -1, deferred(&SaveSystem::mailbox_restored)),
 		row("stew_bowls", &SaveSystem::stew_bowls, stew_bowl, from<&StewBowl::bowls_left>, into<&StewBowl::set_bowls_left>, any_int32, 3, deferred(&SaveSystem::stew_restored)),

@@ -65,7 +65,7 @@ Ref<MultiMesh> make_filled_multimesh(const Ref<Mesh> &p_mesh, const std::vector<
 	return multimesh;
 }
 
-MultiMeshInstance3D *make_layer(const char *p_name, const Ref<MultiMesh> &p_multimesh) {
+MultiMeshInstance3D *kelp_field_make_layer(const char *p_name, const Ref<MultiMesh> &p_multimesh) {
 	MultiMeshInstance3D *layer = memnew(MultiMeshInstance3D);
 	layer->set_name(p_name);
 	layer->set_multimesh(p_multimesh);
@@ -184,7 +184,7 @@ void KelpField::build_field() {
 			blades.push_back(turned_and_scaled(turn, Vector3(width, height, width), Vector3(x, ground + 0.02f, z)));
 		}
 	}
-	kelp_node = make_layer("Kelp", make_filled_multimesh(blade, blades));
+	kelp_node = kelp_field_make_layer("Kelp", make_filled_multimesh(blade, blades));
 	add_child(kelp_node);
 
 	if (!terrain) {
@@ -252,7 +252,7 @@ void KelpField::build_field() {
 		const float s = 0.7f + 0.8f * rand_unit(rng);
 		shells.push_back(turned_and_scaled(turn, Vector3(s, 0.55f * s, s), Vector3(x, ground + 0.03f, z)));
 	}
-	add_child(make_layer("Shells", make_filled_multimesh(shell, shells)));
+	add_child(kelp_field_make_layer("Shells", make_filled_multimesh(shell, shells)));
 }
 
 void KelpField::update_visibility() {

@@ -35,7 +35,7 @@ using namespace scatter_picks;
 
 namespace {
 
-Ref<StandardMaterial3D> make_glow_material(const Color &p_emission) {
+Ref<StandardMaterial3D> vegetation_cover_make_glow_material(const Color &p_emission) {
 	Ref<StandardMaterial3D> material;
 	material.instantiate();
 	material->set_albedo(Color(1.0f, 1.0f, 1.0f, 1.0f));
@@ -301,12 +301,12 @@ void VegetationScatter::make_cover_resources() {
 	layer("MushroomStems").mesh = stems;
 
 	Ref<SphereMesh> caps = make_sphere_mesh(0.1f, 0.09f, 8, 4);
-	t.mushroom_cap_material = make_glow_material(Color(0.72f, 0.2f, 0.1f, 1.0f));
+	t.mushroom_cap_material = vegetation_cover_make_glow_material(Color(0.72f, 0.2f, 0.1f, 1.0f));
 	caps->set_material(t.mushroom_cap_material);
 	layer("MushroomCaps").mesh = caps;
 
 	Ref<SphereMesh> spots = make_sphere_mesh(0.018f, 0.018f, 5, 2);
-	t.mushroom_spot_material = make_glow_material(Color(0.55f, 0.6f, 0.52f, 1.0f));
+	t.mushroom_spot_material = vegetation_cover_make_glow_material(Color(0.55f, 0.6f, 0.52f, 1.0f));
 	spots->set_material(t.mushroom_spot_material);
 	layer("MushroomSpots").mesh = spots;
 

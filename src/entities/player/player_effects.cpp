@@ -54,7 +54,7 @@ Ref<SphereMesh> sphere_mesh(float p_radius, int p_segments, int p_rings, const R
 	return mesh;
 }
 
-MeshInstance3D *add_part(Node *p_parent, const Ref<Mesh> &p_mesh, const Vector3 &p_position, const Vector3 &p_rotation, const Ref<Material> &p_material) {
+MeshInstance3D *player_effects_add_part(Node *p_parent, const Ref<Mesh> &p_mesh, const Vector3 &p_position, const Vector3 &p_rotation, const Ref<Material> &p_material) {
 	MeshInstance3D *part = memnew(MeshInstance3D);
 	part->set_mesh(p_mesh);
 	part->set_position(p_position);
@@ -119,14 +119,14 @@ void Player::build_skate_shoes() {
 	const Ref<StandardMaterial3D> fittings = metal_material(Color(0.95f, 0.78f, 0.25f), 0.25f, 0.85f);
 	const Vector3 disc_turn(0.0f, 0.0f, float(Math_PI) / 2.0f);
 	for (float x : { -0.16f, 0.16f }) {
-		add_part(skate_shoes, box_mesh(Vector3(0.15f, 0.14f, 0.32f)), Vector3(x, 0.08f, 0.02f), Vector3(), boot);
-		add_part(skate_shoes, disc_mesh(0.075f, 0.13f), Vector3(x, 0.075f, 0.16f), Vector3(), boot);
-		add_part(skate_shoes, box_mesh(Vector3(0.16f, 0.035f, 0.35f)), Vector3(x, 0.032f, 0.02f), Vector3(), sole);
-		add_part(skate_shoes, box_mesh(Vector3(0.025f, 0.045f, 0.045f)), Vector3(x, 0.008f, 0.12f), Vector3(), fittings);
-		add_part(skate_shoes, box_mesh(Vector3(0.025f, 0.045f, 0.045f)), Vector3(x, 0.008f, -0.1f), Vector3(), fittings);
-		add_part(skate_shoes, box_mesh(Vector3(0.012f, 0.035f, 0.42f)), Vector3(x, -0.016f, 0.02f), Vector3(), blade);
-		add_part(skate_shoes, disc_mesh(0.025f, 0.012f), Vector3(x, -0.005f, 0.22f), disc_turn, blade);
-		add_part(skate_shoes, disc_mesh(0.022f, 0.012f), Vector3(x, -0.006f, -0.185f), disc_turn, blade);
+		player_effects_add_part(skate_shoes, box_mesh(Vector3(0.15f, 0.14f, 0.32f)), Vector3(x, 0.08f, 0.02f), Vector3(), boot);
+		player_effects_add_part(skate_shoes, disc_mesh(0.075f, 0.13f), Vector3(x, 0.075f, 0.16f), Vector3(), boot);
+		player_effects_add_part(skate_shoes, box_mesh(Vector3(0.16f, 0.035f, 0.35f)), Vector3(x, 0.032f, 0.02f), Vector3(), sole);
+		player_effects_add_part(skate_shoes, box_mesh(Vector3(0.025f, 0.045f, 0.045f)), Vector3(x, 0.008f, 0.12f), Vector3(), fittings);
+		player_effects_add_part(skate_shoes, box_mesh(Vector3(0.025f, 0.045f, 0.045f)), Vector3(x, 0.008f, -0.1f), Vector3(), fittings);
+		player_effects_add_part(skate_shoes, box_mesh(Vector3(0.012f, 0.035f, 0.42f)), Vector3(x, -0.016f, 0.02f), Vector3(), blade);
+		player_effects_add_part(skate_shoes, disc_mesh(0.025f, 0.012f), Vector3(x, -0.005f, 0.22f), disc_turn, blade);
+		player_effects_add_part(skate_shoes, disc_mesh(0.022f, 0.012f), Vector3(x, -0.006f, -0.185f), disc_turn, blade);
 	}
 }
 
@@ -145,7 +145,7 @@ void Player::build_swim_propeller() {
 	swim_propeller->set_visible(false);
 	model->add_child(swim_propeller);
 	Ref<SphereMesh> hub = sphere_mesh(0.055f, 10, 5, Ref<Material>());
-	add_part(swim_propeller, hub, Vector3(), Vector3(), material);
+	player_effects_add_part(swim_propeller, hub, Vector3(), Vector3(), material);
 
 	propeller_blades = memnew(Node3D);
 	propeller_blades->set_name("Blades");
@@ -154,7 +154,7 @@ void Player::build_swim_propeller() {
 		Node3D *pivot = memnew(Node3D);
 		pivot->set_rotation(Vector3(0.0f, float(i) * 2.094395f, 0.0f));
 		propeller_blades->add_child(pivot);
-		add_part(pivot, box_mesh(Vector3(0.055f, 0.016f, 0.3f)), Vector3(0.0f, 0.0f, 0.17f), Vector3(), material);
+		player_effects_add_part(pivot, box_mesh(Vector3(0.055f, 0.016f, 0.3f)), Vector3(0.0f, 0.0f, 0.17f), Vector3(), material);
 	}
 }
 

@@ -27,7 +27,7 @@ const char *const FILTER_NAMES[4] = { "原色", "暖调", "冷调", "黑白" };
 // Enough for any burst of F12 presses within one second; past it the photo fails as a full disk would.
 const int MAX_SAME_SECOND_PHOTOS = 99;
 
-Ref<Shader> load_shader(const String &p_path) {
+Ref<Shader> player_photo_load_shader(const String &p_path) {
 	ResourceLoader *loader = ResourceLoader::get_singleton();
 	if (!loader || !loader->exists(p_path)) {
 		return Ref<Shader>();
@@ -52,7 +52,7 @@ ColorRect *make_photo_rect(const char *p_name, const Ref<ShaderMaterial> &p_mate
 }
 
 Ref<ShaderMaterial> make_shader_material(const String &p_path) {
-	const Ref<Shader> shader = load_shader(p_path);
+	const Ref<Shader> shader = player_photo_load_shader(p_path);
 	if (shader.is_null()) {
 		return Ref<ShaderMaterial>();
 	}

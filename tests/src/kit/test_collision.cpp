@@ -13,7 +13,7 @@ using namespace godot;
 
 namespace {
 
-void expect_near(const Vector3 &p_actual, const Vector3 &p_expected, const char *p_what) {
+void collision_expect_near(const Vector3 &p_actual, const Vector3 &p_expected, const char *p_what) {
 	EXPECT_NEAR(p_actual.x, p_expected.x, 1e-5f) << p_what;
 	EXPECT_NEAR(p_actual.y, p_expected.y, 1e-5f) << p_what;
 	EXPECT_NEAR(p_actual.z, p_expected.z, 1e-5f) << p_what;
@@ -26,7 +26,7 @@ class CollisionKitTest : public GameTest {};
 TEST_F(CollisionKitTest, AShapeStandsOnItsBodyPlacedAndTurnedYawLast) {
 	StaticBody3D *body = add_static_body(scene_root(), "Frame", Vector3(1, 2, 3));
 	EXPECT_EQ(scene_root()->get_node_or_null(NodePath("Frame")), body);
-	expect_near(body->get_position(), Vector3(1, 2, 3), "body position");
+	collision_expect_near(body->get_position(), Vector3(1, 2, 3), "body position");
 
 	Ref<SphereShape3D> sphere;
 	sphere.instantiate();
@@ -34,20 +34,20 @@ TEST_F(CollisionKitTest, AShapeStandsOnItsBodyPlacedAndTurnedYawLast) {
 	EXPECT_EQ(body->get_node_or_null(NodePath("ColPost")), post);
 	EXPECT_EQ(post->get_shape().ptr(), sphere.ptr());
 	const Transform3D placed = post->get_transform();
-	expect_near(placed.origin, Vector3(0, 1, 0), "shape position");
+	collision_expect_near(placed.origin, Vector3(0, 1, 0), "shape position");
 	// Pitch turns +z down first; the yaw after it leaves a vertical axis as it is.
-	expect_near(placed.basis.xform(Vector3(0, 0, 1)), Vector3(0, -1, 0), "forward after the turn");
-	expect_near(placed.basis.xform(Vector3(1, 0, 0)), Vector3(0, 0, -1), "right after the turn");
+	collision_expect_near(placed.basis.xform(Vector3(0, 0, 1)), Vector3(0, -1, 0), "forward after the turn");
+	collision_expect_near(placed.basis.xform(Vector3(1, 0, 0)), Vector3(0, 0, -1), "right after the turn");
 }
 
 TEST_F(CollisionKitTest, ABoxCollisionTakesTheFullExtent) {
 	StaticBody3D *body = add_static_body(scene_root(), "Body");
 	CollisionShape3D *box = add_box_collision(body, Vector3(2.0f, 1.0f, 0.5f), Vector3(0, 0.5f, 0));
 	EXPECT_EQ(body->get_node_or_null(NodePath("Collision")), box);
-	expect_near(box->get_position(), Vector3(0, 0.5f, 0), "box position");
+	collision_expect_near(box->get_position(), Vector3(0, 0.5f, 0), "box position");
 	const Ref<BoxShape3D> shape = box->get_shape();
 	ASSERT_TRUE(shape.is_valid());
-	expect_near(shape->get_size(), Vector3(2.0f, 1.0f, 0.5f), "box size");
+	collision_expect_near(shape->get_size(), Vector3(2.0f, 1.0f, 0.5f), "box size");
 }
 
 TEST_F(CollisionKitTest, AScatteredBodyCarriesItsOneShapeWhereItIsPlaced) {

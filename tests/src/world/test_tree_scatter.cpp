@@ -31,7 +31,7 @@ float planar(float p_ax, float p_az, float p_bx, float p_bz) {
 	return std::sqrt((p_ax - p_bx) * (p_ax - p_bx) + (p_az - p_bz) * (p_az - p_bz));
 }
 
-std::string node_name(const Node *p_node) {
+std::string tree_scatter_node_name(const Node *p_node) {
 	return std::string(String(p_node->get_name()).utf8().get_data());
 }
 
@@ -583,7 +583,7 @@ TEST_F(TreeScatterTest, EveryFilledBatchHasALayerOfItsOwnName) {
 		if (!node) {
 			continue;
 		}
-		std::string base = node_name(node);
+		std::string base = tree_scatter_node_name(node);
 		int cx = 0;
 		int cz = 0;
 		std::string chunk_base;
@@ -660,14 +660,14 @@ TEST_F(ScatteredTerrainTest, LayersComeInTheirOrderWithTheirCellsAndShadows) {
 		Node *child = terrain->get_child(i);
 		if (Object::cast_to<CPUParticles3D>(child)) {
 			// The glow motes join after every layer.
-			EXPECT_GT(i, last_layer_child) << node_name(child);
+			EXPECT_GT(i, last_layer_child) << tree_scatter_node_name(child);
 		}
 		MultiMeshInstance3D *node = Object::cast_to<MultiMeshInstance3D>(child);
 		if (!node) {
 			continue;
 		}
 		last_layer_child = i;
-		const std::string name = node_name(node);
+		const std::string name = tree_scatter_node_name(node);
 		std::string base = name;
 		int cx = 0;
 		int cz = 0;

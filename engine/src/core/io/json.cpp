@@ -54,9 +54,9 @@ int hex_value(char32_t p_c) {
 
 // The text is read the way the engine reads it: as code points, lines counted from 0, errors named in
 // the engine's words.
-class Reader {
+class JsonReader {
 public:
-	Reader(const String &p_text)
+	JsonReader(const String &p_text)
 			: _s(p_text.ptr()), _len(p_text.length()) {}
 
 	int line = 0;
@@ -547,7 +547,7 @@ Variant JSON::parse_string(const String &p_json_string) {
 }
 
 Error JSON::parse(const String &p_json_text, bool p_keep_text) {
-	Reader reader(p_json_text);
+	JsonReader reader(p_json_text);
 	Variant value = _data;
 	const Error err = reader.parse(value);
 	// As in the engine, a failed parse keeps the data from before, unless text followed a whole value.

@@ -37,7 +37,7 @@ void append_utf8(std::string &r_out, uint32_t p_code) {
 	}
 }
 
-int hex_value(int p_char) {
+int variant_parser_hex_value(int p_char) {
 	if (p_char >= '0' && p_char <= '9') {
 		return p_char - '0';
 	}
@@ -232,7 +232,7 @@ bool VariantTextReader::_read_string_body(String &r_string, ParseError &r_error)
 			case 'U': {
 				int digits = e == 'u' ? 4 : 6;
 				for (int i = 0; i < digits; i++) {
-					int h = hex_value(_get_char());
+					int h = variant_parser_hex_value(_get_char());
 					if (h < 0) {
 						return _fail(r_error, "malformed hexadecimal escape in string");
 					}
@@ -337,7 +337,7 @@ bool VariantTextReader::_get_token(Token &r_token, ParseError &r_error) {
 		case '#': {
 			_get_char();
 			std::string digits;
-			while (hex_value(_peek_char()) >= 0) {
+			while (variant_parser_hex_value(_peek_char()) >= 0) {
 				digits += char(_get_char());
 			}
 			if (digits.size() != 3 && digits.size() != 4 && digits.size() != 6 && digits.size() != 8) {
@@ -346,7 +346,7 @@ bool VariantTextReader::_get_token(Token &r_token, ParseError &r_error) {
 			float ch[4] = { 1, 1, 1, 1 };
 			bool short_form = digits.size() <= 4;
 			for (size_t i = 0; i < (short_form ? digits.size() : digits.size() / 2); i++) {
-				int v = short_form ? hex_value(digits[i]) * 17 : hex_value(digits[2 * i]) * 16 + hex_value(digits[2 * i + 1]);
+				int v = short_form ? variant_parser_hex_value(digits[i]) * 17 : variant_parser_hex_value(digits[2 * i]) * 16 + variant_parser_hex_value(digits[2 * i + 1]);
 				ch[i] = float(v) / 255.0f;
 			}
 			r_token.type = TK_COLOR;

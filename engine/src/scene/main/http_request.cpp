@@ -13,7 +13,7 @@ namespace godot {
 
 namespace {
 
-std::string to_utf8(const String &p_text) {
+std::string http_request_to_utf8(const String &p_text) {
 	return std::string(p_text.utf8().get_data());
 }
 
@@ -73,9 +73,9 @@ Error HTTPRequest::request_raw(const String &p_url, const PackedStringArray &p_c
 	ERR_FAIL_COND_V_MSG(!is_requestable_url(p_url), ERR_INVALID_PARAMETER, vformat("Error parsing URL: '%s'.", p_url));
 
 	standin::HttpTransferRequest req;
-	req.url = to_utf8(p_url);
+	req.url = http_request_to_utf8(p_url);
 	for (int64_t i = 0; i < p_custom_headers.size(); i++) {
-		req.headers.push_back(to_utf8(p_custom_headers[i]));
+		req.headers.push_back(http_request_to_utf8(p_custom_headers[i]));
 	}
 	req.method = int(p_method);
 	req.body.assign(reinterpret_cast<const char *>(p_request_data_raw.ptr()), size_t(p_request_data_raw.size()));
@@ -88,7 +88,7 @@ Error HTTPRequest::request_raw(const String &p_url, const PackedStringArray &p_c
 	if (_tls_options.is_valid()) {
 		req.verify_peer = !_tls_options->is_unsafe_client();
 		if (_tls_options->get_trusted_ca_chain().is_valid()) {
-			req.trusted_pem = to_utf8(_tls_options->get_trusted_ca_chain()->save_to_string());
+			req.trusted_pem = http_request_to_utf8(_tls_options->get_trusted_ca_chain()->save_to_string());
 		}
 		if (!_tls_options->get_common_name_override().is_empty()) {
 			STANDIN_NOT_IMPLEMENTED("TLSOptions common name override");

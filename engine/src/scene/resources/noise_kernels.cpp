@@ -169,9 +169,9 @@ inline Cell cell_of(float p_v) {
 	return { uint32_t(int64_t(clamped)), 0.0f };
 }
 
-// The lattice hash of a vertex is mix(seed · HASH_SEED ^ x · HASH_X ^ y · HASH_Y ^ z · HASH_Z); the terms
+// The lattice hash of a vertex is noise_kernels_mix(seed · HASH_SEED ^ x · HASH_X ^ y · HASH_Y ^ z · HASH_Z); the terms
 // are computed per axis once and combined per vertex.
-inline uint32_t mix(uint32_t p_h) {
+inline uint32_t noise_kernels_mix(uint32_t p_h) {
 	p_h ^= p_h >> 16;
 	p_h *= 0x7feb352du;
 	p_h ^= p_h >> 15;
@@ -181,11 +181,11 @@ inline uint32_t mix(uint32_t p_h) {
 }
 
 inline uint32_t hash_2d(int32_t p_seed, uint32_t p_x, uint32_t p_y) {
-	return mix((uint32_t(p_seed) * HASH_SEED) ^ (p_x * HASH_X) ^ (p_y * HASH_Y));
+	return noise_kernels_mix((uint32_t(p_seed) * HASH_SEED) ^ (p_x * HASH_X) ^ (p_y * HASH_Y));
 }
 
 inline uint32_t hash_3d(int32_t p_seed, uint32_t p_x, uint32_t p_y, uint32_t p_z) {
-	return mix((uint32_t(p_seed) * HASH_SEED) ^ (p_x * HASH_X) ^ (p_y * HASH_Y) ^ (p_z * HASH_Z));
+	return noise_kernels_mix((uint32_t(p_seed) * HASH_SEED) ^ (p_x * HASH_X) ^ (p_y * HASH_Y) ^ (p_z * HASH_Z));
 }
 
 inline float gradient_dot_2d(uint32_t p_hash, float p_dx, float p_dy) {
@@ -275,7 +275,7 @@ float simplex_sum_2d(int32_t p_seed, float p_x, float p_y, float p_r2) {
 		const float dy = vy - t;
 		float a = std::max(p_r2 - dx * dx - dy * dy, 0.0f);
 		a *= a;
-		const uint32_t h = mix(seed_term ^ hx[offset[0] + 1] ^ hy[offset[1] + 1]);
+		const uint32_t h = noise_kernels_mix(seed_term ^ hx[offset[0] + 1] ^ hy[offset[1] + 1]);
 		value += a * a * gradient_dot_2d(h, dx, dy);
 	}
 	return value;
@@ -325,7 +325,7 @@ float simplex_sum_3d(int32_t p_seed, float p_x, float p_y, float p_z, float p_r2
 			const float dz = lz.distance[grid][iz];
 			float a = std::max(p_r2 - dx * dx - dy * dy - dz * dz, 0.0f);
 			a *= a;
-			const uint32_t h = mix(seed_term ^ lx.hash[grid][ix] ^ ly.hash[grid][iy] ^ lz.hash[grid][iz]);
+			const uint32_t h = noise_kernels_mix(seed_term ^ lx.hash[grid][ix] ^ ly.hash[grid][iy] ^ lz.hash[grid][iz]);
 			value += a * a * gradient_dot_3d(h, dx, dy, dz);
 		}
 	}

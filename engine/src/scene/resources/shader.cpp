@@ -7,7 +7,7 @@ namespace godot {
 
 namespace {
 
-bool is_identifier_char(char32_t p_c) {
+bool shader_is_identifier_char(char32_t p_c) {
 	return (p_c >= 'a' && p_c <= 'z') || (p_c >= 'A' && p_c <= 'Z') || (p_c >= '0' && p_c <= '9') || p_c == '_';
 }
 
@@ -37,7 +37,7 @@ int64_t skip_blanks(const String &p_code, int64_t p_from) {
 
 String read_identifier(const String &p_code, int64_t &r_pos) {
 	const int64_t start = r_pos;
-	while (r_pos < p_code.length() && is_identifier_char(p_code[r_pos])) {
+	while (r_pos < p_code.length() && shader_is_identifier_char(p_code[r_pos])) {
 		r_pos++;
 	}
 	return p_code.substr(start, r_pos - start);

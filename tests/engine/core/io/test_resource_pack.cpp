@@ -106,7 +106,7 @@ constexpr size_t FLAGS_AT = 20;
 constexpr size_t COUNT_AT = 24 + 8 + 64;
 constexpr size_t FIRST_ENTRY_AT = COUNT_AT + 4;
 
-void put_u32(std::string &r_bytes, size_t p_at, uint32_t p_value) {
+void resource_pack_put_u32(std::string &r_bytes, size_t p_at, uint32_t p_value) {
 	for (int i = 0; i < 4; i++) {
 		r_bytes[p_at + size_t(i)] = char((p_value >> (8 * i)) & 0xff);
 	}
@@ -123,13 +123,13 @@ TEST_F(ResourcePackTest, DamagedPacksAreRefusedWithAnErrorAndOverlayNothing) {
 	};
 	std::vector<Case> cases = {
 		{ "wrong magic", [](std::string &b) { b[0] = 'X'; } },
-		{ "format version 1", [](std::string &b) { put_u32(b, VERSION_AT, 1); } },
-		{ "format version 3", [](std::string &b) { put_u32(b, VERSION_AT, 3); } },
-		{ "newer engine minor", [](std::string &b) { put_u32(b, MINOR_AT, 4); } },
-		{ "encrypted directory", [](std::string &b) { put_u32(b, FLAGS_AT, 1); } },
-		{ "entry past the end", [&](std::string &b) { put_u32(b, first_size_at, uint32_t(good.size())); } },
-		{ "huge path length", [](std::string &b) { put_u32(b, FIRST_ENTRY_AT, 0xfffffff0u); } },
-		{ "more entries than written", [](std::string &b) { put_u32(b, COUNT_AT, 1000000); } },
+		{ "format version 1", [](std::string &b) { resource_pack_put_u32(b, VERSION_AT, 1); } },
+		{ "format version 3", [](std::string &b) { resource_pack_put_u32(b, VERSION_AT, 3); } },
+		{ "newer engine minor", [](std::string &b) { resource_pack_put_u32(b, MINOR_AT, 4); } },
+		{ "encrypted directory", [](std::string &b) { resource_pack_put_u32(b, FLAGS_AT, 1); } },
+		{ "entry past the end", [&](std::string &b) { resource_pack_put_u32(b, first_size_at, uint32_t(good.size())); } },
+		{ "huge path length", [](std::string &b) { resource_pack_put_u32(b, FIRST_ENTRY_AT, 0xfffffff0u); } },
+		{ "more entries than written", [](std::string &b) { resource_pack_put_u32(b, COUNT_AT, 1000000); } },
 		{ "cut in the header", [](std::string &b) { b.resize(30); } },
 		{ "cut in the directory", [](std::string &b) { b.resize(FIRST_ENTRY_AT + 40); } },
 		{ "cut in the data", [](std::string &b) { b.resize(b.size() - 30); } },

@@ -55,7 +55,7 @@ bool near_color(const Pixel &p_pixel, const Color &p_color, int p_tolerance = 1)
 	return std::abs(p_pixel.r - byte_of(p_color.r)) <= p_tolerance && std::abs(p_pixel.g - byte_of(p_color.g)) <= p_tolerance && std::abs(p_pixel.b - byte_of(p_color.b)) <= p_tolerance;
 }
 
-std::string describe(const Pixel &p_pixel) {
+std::string renderer_describe(const Pixel &p_pixel) {
 	return std::to_string(p_pixel.r) + "," + std::to_string(p_pixel.g) + "," + std::to_string(p_pixel.b);
 }
 
@@ -228,7 +228,7 @@ TEST_F(RendererTest, UnitCubeCoversItsPixelsWithTheLambertShade) {
 		EXPECT_EQ(covered.max_y, 29);
 		const float light = 0.2f + 0.5f * c.lambert;
 		const Pixel centre = pixel_at(image, 31, 23);
-		EXPECT_TRUE(near_color(centre, Color(albedo.r * light, albedo.g * light, albedo.b * light))) << describe(centre);
+		EXPECT_TRUE(near_color(centre, Color(albedo.r * light, albedo.g * light, albedo.b * light))) << renderer_describe(centre);
 	}
 }
 
@@ -246,7 +246,7 @@ TEST_F(RendererTest, CullModeChoosesTheSideThatIsDrawn) {
 		SCOPED_TRACE(int(c.mode));
 		material->set_cull_mode(c.mode);
 		const Pixel centre = pixel_at(render(), 31, 23);
-		EXPECT_TRUE(near_color(centre, Color(c.light, c.light, c.light))) << describe(centre);
+		EXPECT_TRUE(near_color(centre, Color(c.light, c.light, c.light))) << renderer_describe(centre);
 	}
 }
 
@@ -259,7 +259,7 @@ TEST_F(RendererTest, NearerCubeHidesFartherOneInEitherOrder) {
 		MeshInstance3D *a = add_cube(Vector3(0, 0, near_first ? 1.0f : -2.0f), flat_material(near_first ? near : far));
 		MeshInstance3D *b = add_cube(Vector3(0, 0, near_first ? -2.0f : 1.0f), flat_material(near_first ? far : near));
 		Ref<Image> image = render();
-		EXPECT_TRUE(near_color(pixel_at(image, 31, 23), near)) << describe(pixel_at(image, 31, 23));
+		EXPECT_TRUE(near_color(pixel_at(image, 31, 23), near)) << renderer_describe(pixel_at(image, 31, 23));
 		EXPECT_EQ(coverage(image).count, 20 * 20);
 		a->queue_free();
 		b->queue_free();
@@ -301,9 +301,9 @@ TEST_F(RendererTest, MultiMeshDrawsEachVisibleInstanceInItsColour) {
 	Ref<Image> image = render();
 	EXPECT_EQ(runs_in_row(image, 23), 3);
 	// Instance centres at x = -2, 0, 2 m, 5.5 m away: about 11.2 pixels apart.
-	EXPECT_TRUE(near_color(pixel_at(image, 20, 23), colors[0])) << describe(pixel_at(image, 20, 23));
-	EXPECT_TRUE(near_color(pixel_at(image, 32, 23), colors[1])) << describe(pixel_at(image, 32, 23));
-	EXPECT_TRUE(near_color(pixel_at(image, 43, 23), colors[2])) << describe(pixel_at(image, 43, 23));
+	EXPECT_TRUE(near_color(pixel_at(image, 20, 23), colors[0])) << renderer_describe(pixel_at(image, 20, 23));
+	EXPECT_TRUE(near_color(pixel_at(image, 32, 23), colors[1])) << renderer_describe(pixel_at(image, 32, 23));
+	EXPECT_TRUE(near_color(pixel_at(image, 43, 23), colors[2])) << renderer_describe(pixel_at(image, 43, 23));
 
 	multimesh->set_visible_instance_count(2);
 	EXPECT_EQ(runs_in_row(render(), 23), 2);
@@ -380,7 +380,7 @@ TEST_F(RendererTest, ManyBlendedLayersBlendFarthestFirstWhateverTheThreadCount) 
 		standin::set_render_thread_count(threads);
 		Ref<Image> image = render();
 		for (const auto &[x, y] : { std::pair<int, int>{ 0, 0 }, { 8, 6 }, { 15, 11 } }) {
-			EXPECT_TRUE(near_color(pixel_at(image, x, y), expected, 2)) << threads << " threads, " << x << "," << y << ": " << describe(pixel_at(image, x, y));
+			EXPECT_TRUE(near_color(pixel_at(image, x, y), expected, 2)) << threads << " threads, " << x << "," << y << ": " << renderer_describe(pixel_at(image, x, y));
 		}
 	}
 }
@@ -437,7 +437,7 @@ TEST_F(RendererTest, AFlattenedItemIsReportedOncePerChunkItFallsIn) {
 	Ref<Image> image;
 	const standin::Captured out = test_util::capture([&]() { image = render(); });
 	EXPECT_EQ(singular_reports(out.err), 16u);
-	EXPECT_TRUE(near_color(pixel_at(image, 8, 6), Color(1, 0, 0))) << describe(pixel_at(image, 8, 6));
+	EXPECT_TRUE(near_color(pixel_at(image, 8, 6), Color(1, 0, 0))) << renderer_describe(pixel_at(image, 8, 6));
 }
 
 // A multimesh hides its spare instances by scaling them to nothing: the engine draws nothing for them and
@@ -485,8 +485,8 @@ TEST_F(RendererTest, EverySolidTriangleIsDrawnWhenMoreAreBuiltThanAreHeld) {
 	left->set_scale(Vector3(100.0f, 100.0f, 0.1f));
 	Ref<Image> image = render();
 	for (int y : { 0, 6, 11 }) {
-		EXPECT_TRUE(near_color(pixel_at(image, 2, y), Color(0, 0, 1))) << describe(pixel_at(image, 2, y));
-		EXPECT_TRUE(near_color(pixel_at(image, 13, y), Color(1, 0, 0))) << describe(pixel_at(image, 13, y));
+		EXPECT_TRUE(near_color(pixel_at(image, 2, y), Color(0, 0, 1))) << renderer_describe(pixel_at(image, 2, y));
+		EXPECT_TRUE(near_color(pixel_at(image, 13, y), Color(1, 0, 0))) << renderer_describe(pixel_at(image, 13, y));
 	}
 }
 
@@ -498,7 +498,7 @@ TEST_F(RendererTest, ShaderMaterialShowsItsAlbedoParameter) {
 	material->set_shader_parameter("albedo", Color(0.2f, 0.6f, 1.0f));
 	add_cube(Vector3(), material);
 	const Pixel centre = pixel_at(render(), 31, 23);
-	EXPECT_TRUE(near_color(centre, Color(0.2f * 0.7f, 0.6f * 0.7f, 1.0f * 0.7f))) << describe(centre);
+	EXPECT_TRUE(near_color(centre, Color(0.2f * 0.7f, 0.6f * 0.7f, 1.0f * 0.7f))) << renderer_describe(centre);
 }
 
 TEST_F(RendererTest, SkyBlendsHorizonToTopByElevation) {
@@ -518,10 +518,10 @@ TEST_F(RendererTest, SkyBlendsHorizonToTopByElevation) {
 	// Row 23.5 of 48 looks 0.6 degrees up; row 0 looks about 44 degrees up. With a curve of 1 the top
 	// colour's share is the elevation over 90 degrees.
 	const Pixel horizon = pixel_at(image, 31, 23);
-	EXPECT_TRUE(near_color(horizon, Color(0.99f, 0.99f, 1.0f), 2)) << describe(horizon);
+	EXPECT_TRUE(near_color(horizon, Color(0.99f, 0.99f, 1.0f), 2)) << renderer_describe(horizon);
 	const Pixel top = pixel_at(image, 31, 0);
 	const float share = float(std::atan(23.5 / 24.0) / (Math_PI / 2));
-	EXPECT_TRUE(near_color(top, Color(1 - share, 1 - share, 1), 2)) << describe(top);
+	EXPECT_TRUE(near_color(top, Color(1 - share, 1 - share, 1), 2)) << renderer_describe(top);
 	// Below the horizon the ground colours take over.
 	EXPECT_FALSE(near_color(pixel_at(image, 31, 47), Color(1 - share, 1 - share, 1), 10));
 }
@@ -535,10 +535,10 @@ TEST_F(RendererTest, TransparentSurfacesBlendOverOpaqueOnesAddedLater) {
 	add_cube(Vector3(0, 0, -1), flat_material(Color(1, 0, 0)));
 	Ref<Image> image = render();
 	const Pixel centre = pixel_at(image, 31, 23);
-	EXPECT_TRUE(near_color(centre, Color(0.5f, 0, 0.5f))) << describe(centre);
+	EXPECT_TRUE(near_color(centre, Color(0.5f, 0, 0.5f))) << renderer_describe(centre);
 	// Where only the glass is, it blends with the background.
 	const Pixel edge = pixel_at(image, 24, 23);
-	EXPECT_TRUE(near_color(edge, Color(0.05f, 0.1f, 0.65f))) << describe(edge);
+	EXPECT_TRUE(near_color(edge, Color(0.05f, 0.1f, 0.65f))) << renderer_describe(edge);
 }
 
 TEST_F(RendererTest, AlphaScissorCutsTexelsBelowTheThreshold) {
@@ -572,7 +572,7 @@ TEST_F(RendererTest, FogTurnsDistantSurfacesToTheFogColour) {
 	// 42.5 m away with density 0.1: exp(-4.25) of the surface is left.
 	const float left = std::exp(-4.25f);
 	const Pixel centre = pixel_at(image, 31, 23);
-	EXPECT_TRUE(near_color(centre, Color(left, 1 - left, 0), 2)) << describe(centre);
+	EXPECT_TRUE(near_color(centre, Color(left, 1 - left, 0), 2)) << renderer_describe(centre);
 	EXPECT_TRUE(near_color(pixel_at(image, 2, 2), BACKGROUND, 0));
 }
 
@@ -642,10 +642,10 @@ TEST_F(RendererTest, ScreenWideColourRectsTintThePictureInLayerOrder) {
 	Ref<Image> image = render();
 	// White, then half red, then half blue.
 	const Pixel centre = pixel_at(image, 31, 23);
-	EXPECT_TRUE(near_color(centre, Color(0.5f, 0.25f, 0.75f))) << describe(centre);
+	EXPECT_TRUE(near_color(centre, Color(0.5f, 0.25f, 0.75f))) << renderer_describe(centre);
 	const Color background_then(BACKGROUND.r + (1 - BACKGROUND.r) * 0.5f, BACKGROUND.g * 0.5f, BACKGROUND.b * 0.5f);
 	const Pixel corner = pixel_at(image, 2, 2);
-	EXPECT_TRUE(near_color(corner, Color(background_then.r * 0.5f, background_then.g * 0.5f, background_then.b * 0.5f + 0.5f))) << describe(corner);
+	EXPECT_TRUE(near_color(corner, Color(background_then.r * 0.5f, background_then.g * 0.5f, background_then.b * 0.5f + 0.5f))) << renderer_describe(corner);
 }
 
 class RenderingResourceTest : public ::testing::Test {
