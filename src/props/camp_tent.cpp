@@ -28,14 +28,6 @@ constexpr float LEG_ROLL = 2.6701326f;
 constexpr float ROPE_LENGTH = 2.038f;
 constexpr float ROPE_ROLL = 2.4565754f;
 
-Node3D *camp_tent_add_pivot(Node *p_parent, const char *p_name, const Vector3 &p_position) {
-	Node3D *pivot = memnew(Node3D);
-	pivot->set_name(p_name);
-	pivot->set_position(p_position);
-	p_parent->add_child(pivot);
-	return pivot;
-}
-
 } // namespace
 
 void CampTent::_bind_methods() {}
@@ -77,16 +69,16 @@ void CampTent::build() {
 	add_toon_box(this, toon, Vector3(1.72f, 0.03f, 2.22f), Vector3(0.39f, 0.78f, 0), CANVAS, Vector3(0, 0, -1.1f));
 	add_toon_box(this, toon, Vector3(1.5f, 1.5f, 0.03f), Vector3(0, 0.75f, -1.1f), Color(0.6f, 0.54f, 0.4f));
 
-	flap_left = camp_tent_add_pivot(this, "FlapL", Vector3(-0.26f, 1.42f, 1.06f));
+	flap_left = add_pivot(this, "FlapL", Vector3(-0.26f, 1.42f, 1.06f));
 	add_toon_box(flap_left, toon, Vector3(0.46f, 0.78f, 0.02f), Vector3(0, -0.39f, 0), CANVAS);
-	flap_right = camp_tent_add_pivot(this, "FlapR", Vector3(0.26f, 1.42f, 1.06f));
+	flap_right = add_pivot(this, "FlapR", Vector3(0.26f, 1.42f, 1.06f));
 	add_toon_box(flap_right, toon, Vector3(0.46f, 0.78f, 0.02f), Vector3(0, -0.39f, 0), CANVAS);
 
-	Node3D *bedroll = camp_tent_add_pivot(this, "Bedroll", Vector3(0, 0, 0.06f));
+	Node3D *bedroll = add_pivot(this, "Bedroll", Vector3(0, 0, 0.06f));
 	add_toon_box(bedroll, toon, Vector3(0.72f, 0.07f, 1.42f), Vector3(0, 0.05f, 0), Color(0.36f, 0.46f, 0.34f));
 	add_toon_box(bedroll, toon, Vector3(0.54f, 0.1f, 0.28f), Vector3(0, 0.1f, -0.52f), Color(0.9f, 0.84f, 0.7f));
 
-	Node3D *lantern = camp_tent_add_pivot(this, "TentLantern", Vector3(0, 1.36f, 0.98f));
+	Node3D *lantern = add_pivot(this, "TentLantern", Vector3(0, 1.36f, 0.98f));
 	add_toon_box(lantern, toon, Vector3(0.02f, 0.18f, 0.02f), Vector3(0, 0.09f, 0), POLE);
 	add_toon_box(lantern, toon, Vector3(0.14f, 0.03f, 0.14f), Vector3(), POLE);
 	lantern_material.instantiate();
