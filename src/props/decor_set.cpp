@@ -1,5 +1,6 @@
 #include "props/decor_set.h"
 
+#include "kit/editor.h"
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "world/sky_cycle.h"
@@ -382,6 +383,30 @@ bool update_decor_lamp(Node3D *p_set, MeshInstance3D *p_flame, NodeRef<SkyCycle>
 		p_flame->set_scale(Vector3(0.8f * b, b, 0.8f * b));
 	}
 	return on;
+}
+
+Vector3 DecorCandleSet::flame_scale(float p_clock) const {
+	return candle_flicker(p_clock, slow, fast);
+}
+
+void DecorCandleSet::notify(Node3D *p_set, int p_what, MeshInstance3D *&r_flame, float &r_clock) const {
+	switch (p_what) {
+		case Node::NOTIFICATION_READY: {
+			if (in_editor()) {
+				return;
+			}
+			build_turned_decor_set(p_set, pieces(&r_flame), yaw);
+			p_set->set_process(true);
+		} break;
+		case Node::NOTIFICATION_PROCESS: {
+			r_clock += static_cast<float>(p_set->get_process_delta_time());
+			if (r_flame) {
+				r_flame->set_scale(flame_scale(r_clock));
+			}
+		} break;
+		default:
+			break;
+	}
 }
 
 } // namespace godot

@@ -6,6 +6,7 @@
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/shader.hpp>
+#include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/vector3.hpp>
@@ -155,5 +156,27 @@ void build_turned_decor_set(Node3D *p_set, const std::vector<DecorPiece> &p_piec
 // of the day (off without a sky), the flame shown accordingly and scaled by its flicker
 // b = 0.85 + 0.15·sin(ω1·t) + 0.07·sin(ω2·t), which runs while it is hidden too. Returns the lamp state.
 bool update_decor_lamp(Node3D *p_set, MeshInstance3D *p_flame, NodeRef<SkyCycle> &r_sky, float p_time, float p_omega1, float p_omega2);
+
+// A set lit by a candle that is never put out, its facing fixed by its room: its table (which keeps the
+// flame), its yaw and the two paces of the flame's flicker.
+struct DecorCandleSet {
+	std::vector<DecorPiece> (*pieces)(MeshInstance3D **r_flame);
+	float yaw;
+	float slow;
+	float fast;
+
+	// The flame's scale at clock p_clock.
+	Vector3 flame_scale(float p_clock) const;
+	// The set's notification: built turned at READY (nothing in the editor), then each frame its clock
+	// runs on and the flame takes its flicker.
+	void notify(Node3D *p_set, int p_what, MeshInstance3D *&r_flame, float &r_clock) const;
+};
+
+// The methods every candle set binds.
+template <class T>
+void bind_decor_candle_set() {
+	ClassDB::bind_method(D_METHOD("get_item_types"), &T::get_item_types);
+	ClassDB::bind_method(D_METHOD("get_flame_on"), &T::get_flame_on);
+}
 
 } // namespace godot

@@ -1,10 +1,6 @@
 #include "props/window_sill.h"
 
-#include "kit/editor.h"
-#include "kit/mesh.h"
-
 #include <godot_cpp/classes/mesh_instance3d.hpp>
-#include <godot_cpp/core/class_db.hpp>
 
 #include <cmath>
 
@@ -42,35 +38,20 @@ std::vector<DecorPiece> window_sill_pieces(MeshInstance3D **r_flame) {
 	return pieces;
 }
 
+const DecorCandleSet WINDOW_SILL_CANDLE = { window_sill_pieces, 3.14159f, 6.7f, 12.3f };
+
 } // namespace
 
 void WindowSill::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_item_types"), &WindowSill::get_item_types);
-	ClassDB::bind_method(D_METHOD("get_flame_on"), &WindowSill::get_flame_on);
+	bind_decor_candle_set<WindowSill>();
 }
 
 void WindowSill::_notification(int p_what) {
-	switch (p_what) {
-		case NOTIFICATION_READY: {
-			if (in_editor()) {
-				return;
-			}
-			build_turned_decor_set(this, window_sill_pieces(&flame), 3.14159f);
-			set_process(true);
-		} break;
-		case NOTIFICATION_PROCESS: {
-			clock += static_cast<float>(get_process_delta_time());
-			if (flame) {
-				flame->set_scale(flame_scale(clock));
-			}
-		} break;
-		default:
-			break;
-	}
+	WINDOW_SILL_CANDLE.notify(this, p_what, flame, clock);
 }
 
 Vector3 WindowSill::flame_scale(float p_clock) {
-	return candle_flicker(p_clock, 6.7f, 12.3f);
+	return WINDOW_SILL_CANDLE.flame_scale(p_clock);
 }
 
 } // namespace godot

@@ -1,10 +1,6 @@
 #include "props/writing_desk.h"
 
-#include "kit/editor.h"
-#include "kit/mesh.h"
-
 #include <godot_cpp/classes/mesh_instance3d.hpp>
-#include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
 
@@ -39,35 +35,20 @@ std::vector<DecorPiece> writing_desk_pieces(MeshInstance3D **r_flame) {
 	return pieces;
 }
 
+const DecorCandleSet WRITING_DESK_CANDLE = { writing_desk_pieces, 1.5708f, 6.3f, 11.7f };
+
 } // namespace
 
 void WritingDesk::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_item_types"), &WritingDesk::get_item_types);
-	ClassDB::bind_method(D_METHOD("get_flame_on"), &WritingDesk::get_flame_on);
+	bind_decor_candle_set<WritingDesk>();
 }
 
 void WritingDesk::_notification(int p_what) {
-	switch (p_what) {
-		case NOTIFICATION_READY: {
-			if (in_editor()) {
-				return;
-			}
-			build_turned_decor_set(this, writing_desk_pieces(&flame), 1.5708f);
-			set_process(true);
-		} break;
-		case NOTIFICATION_PROCESS: {
-			clock += static_cast<float>(get_process_delta_time());
-			if (flame) {
-				flame->set_scale(flame_scale(clock));
-			}
-		} break;
-		default:
-			break;
-	}
+	WRITING_DESK_CANDLE.notify(this, p_what, flame, clock);
 }
 
 Vector3 WritingDesk::flame_scale(float p_clock) {
-	return candle_flicker(p_clock, 6.3f, 11.7f);
+	return WRITING_DESK_CANDLE.flame_scale(p_clock);
 }
 
 } // namespace godot
