@@ -15,6 +15,8 @@
 
 namespace godot {
 
+class AudioStreamPlayer3D;
+
 // The seats poll key E themselves, by its key code or by its place on the keyboard.
 bool seat_key_e_down();
 bool seat_physical_key_e_down();
@@ -37,6 +39,20 @@ enum class SeatWatch {
 };
 
 constexpr float SEAT_STAND_UP_COOLDOWN = 0.4f;
+
+// How a ridden seat creaks now and then: each chance plays the voice, when the seat moves enough, at
+// pitch 0.92 + pitch_step·d and volume_db, then waits wait + wait_step·d for the next, each d a fresh
+// std::rand() % 100 (none for the pitch of a creak not played).
+struct SeatCreak {
+	float pitch_step;
+	float volume_db;
+	float wait;
+	float wait_step;
+};
+
+// One ridden frame of a seat's creaks: r_timer runs down by p_dt, and once it is out the chance comes,
+// the voice (if any) played at p_at when p_moving.
+void tick_seat_creak(float &r_timer, float p_dt, AudioStreamPlayer3D *p_voice, bool p_moving, const Vector3 &p_at, const SeatCreak &p_creak);
 
 template <class Rider>
 class SeatHold {

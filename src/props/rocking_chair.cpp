@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace godot {
 
@@ -26,6 +25,7 @@ const Color ROCKING_CHAIR_LIGHT_WOOD(0.58f, 0.42f, 0.24f);
 
 constexpr float ROCKING_CHAIR_PI_F = 3.14159265358979f;
 constexpr float CREAK_MIN_ANGLE = 0.02f;
+const SeatCreak ROCKING_CHAIR_CREAK = { 0.0015f, -21.0f, 3.2f, 0.02f };
 constexpr float HINT_SECONDS = 3.0f;
 
 } // namespace
@@ -144,16 +144,7 @@ void RockingChair::advance(float p_dt) {
 		return;
 	}
 	_apply_seat_pose();
-	creak_timer -= p_dt;
-	if (creak_timer <= 0.0f) {
-		if (creak_player && std::abs(angle) > CREAK_MIN_ANGLE) {
-			creak_player->set_global_position(get_global_position() + Vector3(0, 0.5f, 0));
-			creak_player->set_pitch_scale(0.92f + 0.0015f * static_cast<float>(std::rand() % 100));
-			creak_player->set_volume_db(-21.0f);
-			creak_player->play();
-		}
-		creak_timer = 3.2f + 0.02f * static_cast<float>(std::rand() % 100);
-	}
+	tick_seat_creak(creak_timer, p_dt, creak_player, std::abs(angle) > CREAK_MIN_ANGLE, get_global_position() + Vector3(0, 0.5f, 0), ROCKING_CHAIR_CREAK);
 }
 
 void RockingChair::_bind_methods() {

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace godot {
 
@@ -34,6 +33,7 @@ constexpr float SEAT_TO_PLAYER = 0.3f;
 constexpr float PUMP_START = 0.16f;
 constexpr float PUMP_MAX = 0.55f;
 constexpr float CREAK_MIN_SPEED = 0.25f;
+const SeatCreak SWING_SET_CREAK = { 0.0012f, -19.0f, 2.6f, 0.012f };
 constexpr float SWING_SET_HINT_SECONDS = 3.0f;
 
 } // namespace
@@ -230,16 +230,7 @@ void SwingSet::advance(float p_dt) {
 		return;
 	}
 	_apply_seat_pose();
-	creak_timer -= p_dt;
-	if (creak_timer <= 0.0f) {
-		if (creak_player && std::abs(angular_velocity) > CREAK_MIN_SPEED) {
-			creak_player->set_global_position(_seat_point() + Vector3(0, 1.4f, 0));
-			creak_player->set_pitch_scale(0.92f + 0.0012f * static_cast<float>(std::rand() % 100));
-			creak_player->set_volume_db(-19.0f);
-			creak_player->play();
-		}
-		creak_timer = 2.6f + 0.012f * static_cast<float>(std::rand() % 100);
-	}
+	tick_seat_creak(creak_timer, p_dt, creak_player, std::abs(angular_velocity) > CREAK_MIN_SPEED, _seat_point() + Vector3(0, 1.4f, 0), SWING_SET_CREAK);
 }
 
 void SwingSet::_bind_methods() {
