@@ -1,5 +1,6 @@
 #include "entities/rabbit.h"
 
+#include "kit/collision.h"
 #include "kit/easing.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
@@ -8,10 +9,7 @@
 #include "world/footprint_manager.h"
 #include "world/sky_cycle.h"
 
-#include <godot_cpp/classes/collision_shape3d.hpp>
-#include <godot_cpp/classes/cylinder_shape3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
-#include <godot_cpp/classes/sphere_shape3d.hpp>
 
 #include <cmath>
 #include <random>
@@ -115,20 +113,13 @@ void Rabbit::build_body() {
 	collider->set_collision_mask(0);
 	model->add_child(collider);
 
-	Ref<CylinderShape3D> trunk;
-	trunk.instantiate();
-	trunk->set_radius(0.18f);
-	trunk->set_height(0.35f);
 	CollisionShape3D *trunk_shape = memnew(CollisionShape3D);
-	trunk_shape->set_shape(trunk);
+	trunk_shape->set_shape(cylinder_shape(0.18f, 0.35f));
 	trunk_shape->set_position(Vector3(0, 0.18f, 0));
 	collider->add_child(trunk_shape);
 
-	Ref<SphereShape3D> head;
-	head.instantiate();
-	head->set_radius(0.14f);
 	CollisionShape3D *head_shape = memnew(CollisionShape3D);
-	head_shape->set_shape(head);
+	head_shape->set_shape(sphere_shape(0.14f));
 	head_shape->set_position(Vector3(0, 0.22f, -0.16f));
 	collider->add_child(head_shape);
 }

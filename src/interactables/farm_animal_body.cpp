@@ -1,10 +1,10 @@
 #include "interactables/farm_animal.h"
 
+#include "kit/collision.h"
+
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/cylinder_shape3d.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
-#include <godot_cpp/classes/sphere_shape3d.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 
 #include <vector>
@@ -316,19 +316,12 @@ void FarmAnimal::build_model() {
 	collider->set_collision_layer(0);
 	collider->set_collision_layer_value(2, true);
 	collider->set_collision_mask(0);
-	Ref<CylinderShape3D> cylinder;
-	cylinder.instantiate();
-	cylinder->set_radius(body.body_radius);
-	cylinder->set_height(body.body_height);
 	body_shape = memnew(CollisionShape3D);
-	body_shape->set_shape(cylinder);
+	body_shape->set_shape(cylinder_shape(body.body_radius, body.body_height));
 	body_shape->set_position(body.body_position);
 	collider->add_child(body_shape);
-	Ref<SphereShape3D> sphere;
-	sphere.instantiate();
-	sphere->set_radius(body.head_radius);
 	head_shape = memnew(CollisionShape3D);
-	head_shape->set_shape(sphere);
+	head_shape->set_shape(sphere_shape(body.head_radius));
 	head_shape->set_position(body.head_position);
 	collider->add_child(head_shape);
 	body_root->add_child(collider);

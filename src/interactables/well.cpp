@@ -6,7 +6,6 @@
 #include "kit/editor.h"
 #include "kit/mesh.h"
 
-#include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -132,14 +131,10 @@ void Well::build() {
 	add_toon_box(frame, toon, Vector3(2.3f, 0.05f, 0.75f), Vector3(0.0f, 2.35f, 0.28f), roof, Vector3(0.6f, 0.0f, 0.0f));
 	add_toon_box(frame, toon, Vector3(2.3f, 0.05f, 0.75f), Vector3(0.0f, 2.35f, -0.28f), roof, Vector3(-0.6f, 0.0f, 0.0f));
 	add_toon_box(frame, toon, Vector3(2.34f, 0.06f, 0.1f), Vector3(0.0f, 2.58f, 0.0f), WELL_DARK_WOOD);
-	Ref<BoxShape3D> post_shape;
-	post_shape.instantiate();
-	post_shape->set_size(Vector3(0.18f, 1.9f, 0.18f));
+	const Ref<BoxShape3D> post_shape = box_shape(Vector3(0.18f, 1.9f, 0.18f));
 	add_collision_shape(frame, "ColPostL", post_shape, Vector3(-0.95f, 0.95f, 0.0f));
 	add_collision_shape(frame, "ColPostR", post_shape, Vector3(0.95f, 0.95f, 0.0f));
-	Ref<BoxShape3D> roof_shape;
-	roof_shape.instantiate();
-	roof_shape->set_size(Vector3(2.3f, 0.1f, 0.8f));
+	const Ref<BoxShape3D> roof_shape = box_shape(Vector3(2.3f, 0.1f, 0.8f));
 	add_collision_shape(frame, "ColRoofFront", roof_shape, Vector3(0.0f, 2.35f, 0.28f), Vector3(0.6f, 0.0f, 0.0f));
 	add_collision_shape(frame, "ColRoofBack", roof_shape, Vector3(0.0f, 2.35f, -0.28f), Vector3(-0.6f, 0.0f, 0.0f));
 

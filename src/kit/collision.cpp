@@ -1,12 +1,11 @@
 #include "kit/collision.h"
 
-#include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/variant/basis.hpp>
 
 namespace godot {
 
-StaticBody3D *add_static_body(Node *p_parent, const char *p_name, const Vector3 &p_position) {
+StaticBody3D *add_static_body(Node *p_parent, const String &p_name, const Vector3 &p_position) {
 	StaticBody3D *body = memnew(StaticBody3D);
 	body->set_name(p_name);
 	body->set_position(p_position);
@@ -24,10 +23,14 @@ CollisionShape3D *add_collision_shape(Node *p_body, const char *p_name, const Re
 }
 
 CollisionShape3D *add_box_collision(Node *p_body, const Vector3 &p_size, const Vector3 &p_position) {
+	return add_collision_shape(p_body, "Collision", box_shape(p_size), p_position);
+}
+
+Ref<BoxShape3D> box_shape(const Vector3 &p_size) {
 	Ref<BoxShape3D> shape;
 	shape.instantiate();
 	shape->set_size(p_size);
-	return add_collision_shape(p_body, "Collision", shape, p_position);
+	return shape;
 }
 
 Ref<CylinderShape3D> cylinder_shape(float p_radius, float p_height) {
@@ -35,6 +38,13 @@ Ref<CylinderShape3D> cylinder_shape(float p_radius, float p_height) {
 	shape.instantiate();
 	shape->set_radius(p_radius);
 	shape->set_height(p_height);
+	return shape;
+}
+
+Ref<SphereShape3D> sphere_shape(float p_radius) {
+	Ref<SphereShape3D> shape;
+	shape.instantiate();
+	shape->set_radius(p_radius);
 	return shape;
 }
 

@@ -1,15 +1,13 @@
 #include "props/parkour_poles.h"
 
+#include "kit/collision.h"
 #include "kit/editor.h"
 #include "kit/font.h"
 #include "kit/mesh.h"
 
-#include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
-#include <godot_cpp/classes/cylinder_shape3d.hpp>
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
-#include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 
@@ -73,19 +71,8 @@ void ParkourPoles::build_poles(const Ref<Shader> &p_toon) {
 		const float height = FOOT_DEPTH + pole.top;
 		const Vector3 centre(pole.x, (pole.top - FOOT_DEPTH) * 0.5f, pole.z);
 
-		StaticBody3D *body = memnew(StaticBody3D);
-		body->set_name(vformat("Pole_%d", k));
-		add_child(body);
-
-		Ref<CylinderShape3D> shape;
-		shape.instantiate();
-		shape->set_radius(pole.radius);
-		shape->set_height(height);
-		CollisionShape3D *collision = memnew(CollisionShape3D);
-		collision->set_name("Col");
-		collision->set_shape(shape);
-		collision->set_position(centre);
-		body->add_child(collision);
+		StaticBody3D *body = add_static_body(this, vformat("Pole_%d", k));
+		add_collision_shape(body, "Col", cylinder_shape(pole.radius, height), centre);
 
 		add_cylinder(body, p_toon, pole.radius, 1.06f * pole.radius, height, centre, POLE_WOOD);
 		add_cylinder(body, p_toon, 0.96f * pole.radius, 0.98f * pole.radius, 0.04f, Vector3(pole.x, pole.top + 0.01f, pole.z), k % 2 == 1 ? CAP_GREEN : CAP_WOOD);

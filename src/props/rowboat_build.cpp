@@ -1,12 +1,12 @@
 #include "props/rowboat.h"
 
 #include "kit/clips.h"
+#include "kit/collision.h"
 #include "kit/font.h"
 #include "kit/mesh.h"
 #include "world/sky_cycle_parts.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
-#include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/label3d.hpp>
@@ -116,11 +116,8 @@ void Rowboat::build_dock() {
 		add_child(dock);
 	}
 
-	Ref<BoxShape3D> deck_shape;
-	deck_shape.instantiate();
-	deck_shape->set_size(Vector3(1.9f, 0.14f, 5.6f));
 	CollisionShape3D *collision = memnew(CollisionShape3D);
-	collision->set_shape(deck_shape);
+	collision->set_shape(box_shape(Vector3(1.9f, 0.14f, 5.6f)));
 	collision->set_position(Vector3(-6.0f, -0.31f, -9.1f));
 	dock->add_child(collision);
 

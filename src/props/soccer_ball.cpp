@@ -2,6 +2,7 @@
 
 #include "entities/player/player.h"
 #include "kit/clips.h"
+#include "kit/collision.h"
 #include "kit/editor.h"
 #include "kit/lookup.h"
 
@@ -13,7 +14,6 @@
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
-#include <godot_cpp/classes/sphere_shape3d.hpp>
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -63,13 +63,7 @@ void SoccerBall::build_ball() {
 	material->set_friction(0.38f);
 	set_physics_material_override(material);
 
-	Ref<SphereShape3D> shape;
-	shape.instantiate();
-	shape->set_radius(RADIUS);
-	CollisionShape3D *collision = memnew(CollisionShape3D);
-	collision->set_name("Col");
-	collision->set_shape(shape);
-	add_child(collision);
+	add_collision_shape(this, "Col", sphere_shape(RADIUS), Vector3());
 
 	Ref<SphereMesh> mesh;
 	mesh.instantiate();

@@ -1,12 +1,10 @@
 #include "props/soccer_field.h"
 
+#include "kit/collision.h"
 #include "kit/editor.h"
 #include "kit/mesh.h"
 #include "props/soccer_ball.h"
 
-#include <godot_cpp/classes/box_shape3d.hpp>
-#include <godot_cpp/classes/collision_shape3d.hpp>
-#include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 
@@ -18,21 +16,6 @@ const Color LINE_WHITE(0.96f, 0.98f, 0.98f);
 const Color FRAME_WHITE(0.96f, 0.96f, 0.95f);
 const Color NET(0.85f, 0.88f, 0.92f);
 const Color SIDE_NET(0.75f, 0.80f, 0.85f);
-
-Ref<BoxShape3D> box_shape(const Vector3 &p_size) {
-	Ref<BoxShape3D> shape;
-	shape.instantiate();
-	shape->set_size(p_size);
-	return shape;
-}
-
-void add_collision(Node *p_body, const char *p_name, const Ref<BoxShape3D> &p_shape, const Vector3 &p_position) {
-	CollisionShape3D *collision = memnew(CollisionShape3D);
-	collision->set_name(p_name);
-	collision->set_shape(p_shape);
-	collision->set_position(p_position);
-	p_body->add_child(collision);
-}
 
 } // namespace
 
@@ -93,10 +76,7 @@ void SoccerField::build_corner_flags(const Ref<Shader> &p_toon) {
 
 void SoccerField::build_goal(const Ref<Shader> &p_toon, const Vector3 &p_position, float p_direction) {
 	const float d = p_direction;
-	StaticBody3D *goal = memnew(StaticBody3D);
-	goal->set_name(d > 0.0f ? "GoalWest" : "GoalEast");
-	goal->set_position(p_position);
-	add_child(goal);
+	StaticBody3D *goal = add_static_body(this, d > 0.0f ? "GoalWest" : "GoalEast", p_position);
 
 	add_toon_box(goal, p_toon, Vector3(0.14f, 2.2f, 0.14f), Vector3(0.0f, 1.1f, -2.6f), FRAME_WHITE);
 	add_toon_box(goal, p_toon, Vector3(0.14f, 2.2f, 0.14f), Vector3(0.0f, 1.1f, 2.6f), FRAME_WHITE);
@@ -112,14 +92,14 @@ void SoccerField::build_goal(const Ref<Shader> &p_toon, const Vector3 &p_positio
 	add_toon_box(goal, p_toon, Vector3(1.7f, 2.1f, 0.02f), Vector3(-0.9f * d, 1.1f, 2.58f), SIDE_NET);
 
 	const Ref<BoxShape3D> post = box_shape(Vector3(0.21f, 2.2f, 0.21f));
-	add_collision(goal, "ColPostL", post, Vector3(0.0f, 1.1f, -2.6f));
-	add_collision(goal, "ColPostR", post, Vector3(0.0f, 1.1f, 2.6f));
-	add_collision(goal, "ColBar", box_shape(Vector3(0.21f, 0.21f, 5.48f)), Vector3(0.0f, 2.2f, 0.0f));
+	add_collision_shape(goal, "ColPostL", post, Vector3(0.0f, 1.1f, -2.6f));
+	add_collision_shape(goal, "ColPostR", post, Vector3(0.0f, 1.1f, 2.6f));
+	add_collision_shape(goal, "ColBar", box_shape(Vector3(0.21f, 0.21f, 5.48f)), Vector3(0.0f, 2.2f, 0.0f));
 	const Ref<BoxShape3D> side_net = box_shape(Vector3(1.8f, 2.2f, 0.3f));
-	add_collision(goal, "ColSideNetL", side_net, Vector3(-0.9f * d, 1.1f, -2.7f));
-	add_collision(goal, "ColSideNetR", side_net, Vector3(-0.9f * d, 1.1f, 2.7f));
-	add_collision(goal, "ColTopNet", box_shape(Vector3(1.8f, 0.25f, 5.4f)), Vector3(-0.9f * d, 2.3f, 0.0f));
-	add_collision(goal, "ColNet", box_shape(Vector3(0.35f, 2.2f, 5.6f)), Vector3(-1.95f * d, 1.1f, 0.0f));
+	add_collision_shape(goal, "ColSideNetL", side_net, Vector3(-0.9f * d, 1.1f, -2.7f));
+	add_collision_shape(goal, "ColSideNetR", side_net, Vector3(-0.9f * d, 1.1f, 2.7f));
+	add_collision_shape(goal, "ColTopNet", box_shape(Vector3(1.8f, 0.25f, 5.4f)), Vector3(-0.9f * d, 2.3f, 0.0f));
+	add_collision_shape(goal, "ColNet", box_shape(Vector3(0.35f, 2.2f, 5.6f)), Vector3(-1.95f * d, 1.1f, 0.0f));
 }
 
 void SoccerField::spawn_ball() {

@@ -3,9 +3,9 @@
 
 #include "world/terrain_builder.h"
 
+#include "kit/collision.h"
 #include "kit/mesh.h"
 
-#include <godot_cpp/classes/box_shape3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
 
@@ -46,11 +46,8 @@ void add_pitched_box(Node3D *p_frame, const Ref<Shader> &p_shader, const Vector3
 }
 
 void add_box_shape(StaticBody3D *p_body, const Vector3 &p_size, const Vector3 &p_position, float p_pitch) {
-	Ref<BoxShape3D> box;
-	box.instantiate();
-	box->set_size(p_size);
 	CollisionShape3D *shape = memnew(CollisionShape3D);
-	shape->set_shape(box);
+	shape->set_shape(box_shape(p_size));
 	shape->set_position(p_position);
 	shape->set_rotation(Vector3(p_pitch, 0.0f, 0.0f));
 	p_body->add_child(shape);

@@ -4,6 +4,7 @@
 #include "world/terrain_builder.h"
 
 #include "kit/clips.h"
+#include "kit/collision.h"
 #include "world/noise_meshes.h"
 #include "world/scatter_materials.h"
 
@@ -17,7 +18,6 @@
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
-#include <godot_cpp/classes/sphere_shape3d.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
@@ -362,11 +362,8 @@ void TerrainBuilder::build_stream_and_waterfall() {
 		mesh->set_mesh(rock);
 		mesh->set_scale(Vector3(b.scale, b.scale, b.scale));
 		body->add_child(mesh);
-		Ref<SphereShape3D> sphere;
-		sphere.instantiate();
-		sphere->set_radius(0.48f * b.scale);
 		CollisionShape3D *shape = memnew(CollisionShape3D);
-		shape->set_shape(sphere);
+		shape->set_shape(sphere_shape(0.48f * b.scale));
 		body->add_child(shape);
 		add_child(body);
 	}

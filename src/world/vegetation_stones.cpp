@@ -11,7 +11,6 @@
 #include <godot_cpp/classes/gpu_particles3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/sphere_mesh.hpp>
-#include <godot_cpp/classes/sphere_shape3d.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
 #include <godot_cpp/core/math.hpp>
 #include <godot_cpp/variant/basis.hpp>
@@ -32,10 +31,7 @@ using namespace scatter_picks;
 namespace {
 
 void add_sphere_body(Node *p_parent, const Vector3 &p_origin, float p_radius) {
-	Ref<SphereShape3D> shape;
-	shape.instantiate();
-	shape->set_radius(p_radius);
-	add_static_body(p_parent, Transform3D(Basis(), p_origin), shape);
+	add_static_body(p_parent, Transform3D(Basis(), p_origin), sphere_shape(p_radius));
 }
 
 void set_rock_material(const Ref<ArrayMesh> &p_mesh) {
