@@ -13,7 +13,9 @@
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,4 +203,13 @@ inline int16_t clip_sample_at(const godot::Ref<godot::AudioStreamWAV> &p_clip, i
 
 inline int64_t clip_length(const godot::Ref<godot::AudioStreamWAV> &p_clip) {
 	return p_clip->get_data().size() / 2;
+}
+
+// The loudest sample's magnitude.
+inline int clip_peak(const godot::Ref<godot::AudioStreamWAV> &p_clip) {
+	int peak = 0;
+	for (int64_t i = 0; i < clip_length(p_clip); i++) {
+		peak = std::max(peak, std::abs(static_cast<int>(clip_sample_at(p_clip, i))));
+	}
+	return peak;
 }

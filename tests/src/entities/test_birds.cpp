@@ -22,13 +22,6 @@ protected:
 		(p_parent ? p_parent : scene_root())->add_child(node);
 		return node;
 	}
-	int clip_peak(const Ref<AudioStreamWAV> &p_clip) {
-		int peak = 0;
-		for (int64_t i = 0; i < clip_length(p_clip); i++) {
-			peak = std::max(peak, std::abs(static_cast<int>(clip_sample_at(p_clip, i))));
-		}
-		return peak;
-	}
 };
 
 TEST_F(BirdTest, SongbirdCirclesItsPlaceAndChirpsByDay) {

@@ -10,14 +10,6 @@
 
 #include <cmath>
 
-inline int peak_of(const godot::Ref<godot::AudioStreamWAV> &p_clip) {
-	int peak = 0;
-	for (int64_t i = 0; i < clip_length(p_clip); i++) {
-		peak = std::max(peak, std::abs(static_cast<int>(clip_sample_at(p_clip, i))));
-	}
-	return peak;
-}
-
 class CampYardPropTest : public PropTest {
 protected:
 	// A real player that stays where the test puts it.

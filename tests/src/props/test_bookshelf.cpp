@@ -108,8 +108,8 @@ TEST_F(CampYardPropTest, TheBookshelfLaysOutTheSameTwentySevenBooksOnEveryRun) {
 	const Ref<AudioStreamWAV> page = first->page_sound;
 	EXPECT_EQ(clip_length(page), 7497);
 	EXPECT_EQ(page->get_loop_mode(), AudioStreamWAV::LOOP_DISABLED);
-	EXPECT_LE(peak_of(page), 26000);
-	EXPECT_GT(peak_of(page), 1000);
+	EXPECT_LE(clip_peak(page), 26000);
+	EXPECT_GT(clip_peak(page), 1000);
 	EXPECT_EQ(page->get_data(), Bookshelf::make_page_sound()->get_data());
 	EXPECT_EQ(first->page_voice->get_volume_db(), -13.0f);
 	EXPECT_TRUE(first->dust_motes->is_emitting());

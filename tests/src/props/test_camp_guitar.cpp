@@ -22,7 +22,7 @@ TEST_F(CampYardPropTest, TheGuitarTuneIsASixteenSecondLoopPeakingAtSevenTenthsOf
 	EXPECT_EQ(tune->get_loop_begin(), 0);
 	EXPECT_EQ(tune->get_loop_end(), 352800);
 	EXPECT_EQ(tune->get_mix_rate(), 22050);
-	EXPECT_NEAR(peak_of(tune), 23040, 1);
+	EXPECT_NEAR(clip_peak(tune), 23040, 1);
 	// Silence before the first note; the fade brings the cut tail of the last strum down to the loop point.
 	EXPECT_EQ(clip_sample_at(tune, 0), 0);
 	int tail = 0;

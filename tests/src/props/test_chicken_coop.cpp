@@ -59,8 +59,8 @@ TEST_F(CampYardPropTest, TheAmbientCluckComesEverySixSecondsAndChangesWithEachEg
 	const Ref<AudioStreamWAV> cluck = ChickenCoop::make_cluck_sound();
 	EXPECT_EQ(clip_length(cluck), 6615);
 	EXPECT_EQ(cluck->get_data(), coop->cluck_sound->get_data());
-	EXPECT_LE(peak_of(cluck), 28000);
-	EXPECT_GT(peak_of(cluck), 5000);
+	EXPECT_LE(clip_peak(cluck), 28000);
+	EXPECT_GT(clip_peak(cluck), 5000);
 }
 
 TEST_F(CampYardPropTest, AHenFleesFromAPlayerWithinReachForTwoSecondsAndThenWanders) {

@@ -201,7 +201,7 @@ TEST_F(CampYardPropTest, TheBarkFallsFromSixHundredHertzAndStaysTheSameOnEveryRu
 	EXPECT_EQ(clip_length(bark), 4851);
 	EXPECT_EQ(bark->get_loop_mode(), AudioStreamWAV::LOOP_DISABLED);
 	EXPECT_EQ(bark->get_data(), DogFetch::make_bark()->get_data());
-	EXPECT_LE(peak_of(bark), 28000);
-	EXPECT_GT(peak_of(bark), 10000);
+	EXPECT_LE(clip_peak(bark), 28000);
+	EXPECT_GT(clip_peak(bark), 10000);
 	EXPECT_EQ(clip_sample_at(bark, 0), 0);
 }
