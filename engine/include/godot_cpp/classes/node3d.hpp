@@ -51,6 +51,10 @@ private:
 	// its subtree only down to the nodes that already wait.
 	mutable Transform3D _global;
 	mutable bool _global_dirty = true;
+	// The inverse of _global, worked out when a child is placed by a global transform and kept until
+	// _global is worked out again.
+	mutable Transform3D _global_inverse;
+	mutable bool _global_inverse_valid = false;
 	// The 3D children inside the tree, in no set order, which a move marks without asking the node for
 	// each child; _parent_3d holds this node in its list while it is inside the tree.
 	std::vector<Node3D *> _children_3d;
@@ -67,6 +71,7 @@ private:
 	void _basis_replaced();
 	void _transform_changed();
 	void _invalidate_global();
+	const Transform3D &_get_global_inverse() const;
 	void _propagate_transform_changed();
 	void _propagate_visibility_changed();
 	void _add_listeners(int32_t p_count);

@@ -265,14 +265,24 @@ Transform3D Node3D::get_global_transform() const {
 		const Node3D *parent = get_parent_node_3d();
 		_global = parent ? parent->get_global_transform() * get_transform() : get_transform();
 		_global_dirty = false;
+		_global_inverse_valid = false;
 	}
 	return _global;
+}
+
+// Inside the tree only, where _global is kept.
+const Transform3D &Node3D::_get_global_inverse() const {
+	if (_global_dirty || !_global_inverse_valid) {
+		_global_inverse = get_global_transform().affine_inverse();
+		_global_inverse_valid = true;
+	}
+	return _global_inverse;
 }
 
 void Node3D::set_global_transform(const Transform3D &p_transform) {
 	// Outside the tree there is no 3D parent yet, so the value becomes the local transform, as in the engine.
 	Node3D *parent = is_inside_tree() ? get_parent_node_3d() : nullptr;
-	Transform3D local = parent ? parent->get_global_transform().affine_inverse() * p_transform : p_transform;
+	Transform3D local = parent ? parent->_get_global_inverse() * p_transform : p_transform;
 	set_transform(local);
 }
 

@@ -428,4 +428,38 @@ TEST_F(Node3DGlobalTransformTest, KeptGlobalTransformsMatchFreshOnesAfterEveryCh
 	}
 }
 
+// A node placed by a global transform takes the inverse of its parent's global transform as it is at
+// that moment, however often the parent and its ancestors moved since the last placement.
+TEST_F(Node3DGlobalTransformTest, GlobalPlacementsInvertTheParentAsItIsNow) {
+	using Step = std::function<void(Chain &)>;
+	struct Case {
+		const char *what;
+		Step change;
+	};
+	const Case cases[] = {
+		{ "nothing moved", [](Chain &) {} },
+		{ "the parent moved", [](Chain &s) { s.a->rotate_y(0.35f); } },
+		{ "the grandparent moved", [](Chain &s) { s.r->set_position(Vector3(-2.5f, 4.0f, 0.75f)); } },
+		{ "the parent moved outside the tree", [](Chain &s) {
+			 s.r->remove_child(s.a);
+			 s.a->set_scale(Vector3(0.6f, 1.4f, 1.0f));
+			 s.r->add_child(s.a);
+		 } },
+		{ "the node moved to another parent", [](Chain &s) { s.b->reparent(s.e, false); } },
+		{ "the parent turned top level", [](Chain &s) { s.a->set_as_top_level(true); } },
+		{ "the parent placed globally itself", [](Chain &s) { s.a->set_global_position(Vector3(1.0f, -3.0f, 6.5f)); } },
+	};
+	const Transform3D target(Basis::from_euler(Vector3(0.7f, -0.2f, 1.3f)), Vector3(4.4f, 0.3f, -9.1f));
+	for (const Case &c : cases) {
+		Chain s = build_chain();
+		s.b->set_global_position(Vector3(0.5f, 0.5f, 0.5f));
+		c.change(s);
+		s.b->set_global_transform(target);
+		const Transform3D expected = fresh_global(s.b->get_parent_node_3d()).affine_inverse() * target;
+		const Transform3D local = s.b->get_transform();
+		EXPECT_EQ(std::memcmp(&local, &expected, sizeof(local)), 0) << c.what;
+		memdelete(s.r);
+	}
+}
+
 } // namespace
