@@ -25,9 +25,13 @@ setsid nice -n 10 bash -c 'cmake --build --preset official -j "$1" && scripts/ch
 official=$!
 trap 'kill -- -"$official" 2>/dev/null || true' EXIT
 
+# The tests need no debug information: the default build goes without it and the sanitizer build keeps
+# line tables alone, enough for its reports to name file and line; together that is about a third of
+# their compile time. A developer's next `cmake --preset` puts the presets' own flags back.
+declare -A test_flags=([default]="-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" [sanitize]="-DCMAKE_CXX_FLAGS_DEBUG=-g1")
 for preset in default sanitize; do
 	echo "== $preset build"
-	cmake --preset "$preset" >/dev/null
+	cmake --preset "$preset" "${test_flags[$preset]}" >/dev/null
 	cmake --build --preset "$preset" -j "$jobs"
 	echo "== $preset tests"
 	ctest --preset "$preset" -j "$jobs"
