@@ -1,6 +1,7 @@
 #include "servers/physics/physics_space.hpp"
 
 #include <godot_cpp/classes/animatable_body3d.hpp>
+#include <godot_cpp/classes/concave_polygon_shape3d.hpp>
 #include <godot_cpp/classes/project_settings.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 using namespace godot;
@@ -639,17 +641,160 @@ struct ContactCallback : public btCollisionWorld::ContactResultCallback {
 	}
 };
 
+// Hands every result of one object's sweep on to the sweep's own callback and keeps a copy of it, in
+// the way Bullet's compound sweep passes on its children's: Bullet reads the closest fraction from here,
+// which follows the callback's after each result.
+struct SweepRecorder : public btCollisionWorld::ConvexResultCallback {
+	btCollisionWorld::ConvexResultCallback &target;
+	std::vector<SweepAnswer::Result> &results;
+
+	SweepRecorder(btCollisionWorld::ConvexResultCallback &r_target, std::vector<SweepAnswer::Result> &r_results)
+			: target(r_target), results(r_results) {
+		m_closestHitFraction = r_target.m_closestHitFraction;
+		m_collisionFilterGroup = r_target.m_collisionFilterGroup;
+		m_collisionFilterMask = r_target.m_collisionFilterMask;
+	}
+
+	btScalar addSingleResult(btCollisionWorld::LocalConvexResult &r_result, bool p_normal_in_world) override {
+		SweepAnswer::Result kept;
+		kept.object = r_result.m_hitCollisionObject;
+		kept.has_shape_info = r_result.m_localShapeInfo != nullptr;
+		if (kept.has_shape_info) {
+			kept.part = r_result.m_localShapeInfo->m_shapePart;
+			kept.triangle = r_result.m_localShapeInfo->m_triangleIndex;
+		}
+		kept.normal = r_result.m_hitNormalLocal;
+		kept.point = r_result.m_hitPointLocal;
+		kept.fraction = r_result.m_hitFraction;
+		kept.normal_in_world = p_normal_in_world;
+		results.push_back(kept);
+		const btScalar fraction = target.addSingleResult(r_result, p_normal_in_world);
+		m_closestHitFraction = target.m_closestHitFraction;
+		return fraction;
+	}
+};
+
+void push_bits(std::vector<uint32_t> &r_key, const btScalar *p_values, size_t p_count) {
+	for (size_t i = 0; i < p_count; i++) {
+		uint32_t bits;
+		std::memcpy(&bits, &p_values[i], sizeof(bits));
+		r_key.push_back(bits);
+	}
+}
+
+void push_bits(std::vector<uint32_t> &r_key, const btVector3 &p_v) {
+	push_bits(r_key, p_v.m_floats, 3);
+}
+
+void push_bits(std::vector<uint32_t> &r_key, const btTransform &p_t) {
+	for (int row = 0; row < 3; row++) {
+		push_bits(r_key, p_t.getBasis()[row]);
+	}
+	push_bits(r_key, p_t.getOrigin());
+}
+
+void push_pointer(std::vector<uint32_t> &r_key, const void *p_pointer) {
+	const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(p_pointer));
+	r_key.push_back(uint32_t(bits));
+	r_key.push_back(uint32_t(bits >> 32));
+}
+
+// The shapes whose form their type, axis, extents, margin and scaling give whole; false for others.
+bool push_cast_shape(std::vector<uint32_t> &r_key, const btConvexShape *p_shape) {
+	int axis = -1;
+	switch (p_shape->getShapeType()) {
+		case SPHERE_SHAPE_PROXYTYPE:
+		case BOX_SHAPE_PROXYTYPE:
+			break;
+		case CAPSULE_SHAPE_PROXYTYPE:
+			axis = static_cast<const btCapsuleShape *>(p_shape)->getUpAxis();
+			break;
+		case CYLINDER_SHAPE_PROXYTYPE:
+			axis = static_cast<const btCylinderShape *>(p_shape)->getUpAxis();
+			break;
+		default:
+			return false;
+	}
+	const btConvexInternalShape *shape = static_cast<const btConvexInternalShape *>(p_shape);
+	r_key.push_back(uint32_t(p_shape->getShapeType()));
+	r_key.push_back(uint32_t(axis));
+	push_bits(r_key, shape->getImplicitShapeDimensions());
+	push_bits(r_key, shape->getLocalScaling());
+	const btScalar margin = shape->getMargin();
+	push_bits(r_key, &margin, 1);
+	return true;
+}
+
 struct SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
 	const PhysicsBodyData *self = nullptr;
 	Vector3 motion;
 	const ShapeRef *hit_ref = nullptr;
+	const btConvexShape *cast = nullptr;
+	btTransform cast_from;
+	btTransform cast_to;
 
 	SweepCallback(const btVector3 &p_from, const btVector3 &p_to)
 			: ClosestConvexResultCallback(p_from, p_to) {}
 
 	bool needsCollision(btBroadphaseProxy *p_proxy) const override {
-		const ShapeRef *ref = ref_of(static_cast<btCollisionObject *>(p_proxy->m_clientObject));
-		return ref && ref->body && sees(self, ref->body);
+		ShapeRef *ref = ref_of(static_cast<btCollisionObject *>(p_proxy->m_clientObject));
+		if (!ref || !ref->body || !sees(self, ref->body)) {
+			return false;
+		}
+		if (!ref->object || ref->object->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !Object::cast_to<ConcavePolygonShape3D>(ref->shape)) {
+			return true;
+		}
+		// The query Bullet makes next, made here so that its answer can be kept; Bullet is told to skip it.
+		return !const_cast<SweepCallback *>(this)->sweep_trimesh(*ref);
+	}
+
+	// Bullet's sweep of one trimesh object into this callback, or the results it gave last time for the
+	// same question, handed over again in order; false when the cast shape is not one that can be told apart.
+	bool sweep_trimesh(ShapeRef &r_ref) {
+		std::vector<uint32_t> key;
+		if (!push_cast_shape(key, cast)) {
+			return false;
+		}
+		const btCollisionObject *object = r_ref.object.get();
+		push_pointer(key, object->getCollisionShape());
+		push_bits(key, cast_from);
+		push_bits(key, cast_to);
+		push_bits(key, object->getWorldTransform());
+		push_bits(key, &m_closestHitFraction, 1);
+		// What addSingleResult reads besides its arguments.
+		push_bits(key, to_bt(motion));
+		for (int row = 0; row < 3; row++) {
+			push_bits(key, to_bt(r_ref.world.basis.rows[row]));
+		}
+		key.push_back(static_cast<const ConcavePolygonShape3D *>(r_ref.shape)->is_backface_collision_enabled() ? 1 : 0);
+
+		if (!r_ref.sweeps) {
+			r_ref.sweeps = std::make_unique<SweepAnswers>();
+		}
+		SweepAnswers &kept = *r_ref.sweeps;
+		for (size_t i = 0; i < kept.count; i++) {
+			const SweepAnswer &answer = kept.answers[i];
+			if (answer.key != key) {
+				continue;
+			}
+			for (const SweepAnswer::Result &result : answer.results) {
+				btCollisionWorld::LocalShapeInfo info;
+				info.m_shapePart = result.part;
+				info.m_triangleIndex = result.triangle;
+				btCollisionWorld::LocalConvexResult again(result.object, result.has_shape_info ? &info : nullptr, result.normal, result.point, result.fraction);
+				addSingleResult(again, result.normal_in_world);
+			}
+			return true;
+		}
+
+		SweepAnswer &answer = kept.answers[kept.next];
+		kept.next = (kept.next + 1) % SweepAnswers::KEPT;
+		kept.count = std::min(kept.count + 1, SweepAnswers::KEPT);
+		answer.key = std::move(key);
+		answer.results.clear();
+		SweepRecorder recorder(*this, answer.results);
+		btCollisionWorld::objectQuerySingle(cast, cast_from, cast_to, r_ref.object.get(), r_ref.object->getCollisionShape(), object->getWorldTransform(), recorder, 0);
+		return true;
 	}
 
 	btScalar addSingleResult(btCollisionWorld::LocalConvexResult &r_result, bool p_normal_in_world) override {
@@ -715,7 +860,10 @@ bool PhysicsSpace::body_sweep(PhysicsBodyData *p_body, const Transform3D &p_tran
 		SweepCallback cb(bt_from.getOrigin(), bt_to.getOrigin());
 		cb.self = p_body;
 		cb.motion = p_motion;
-		_world->convexSweepTest(static_cast<btConvexShape *>(bt), bt_from, bt_to, cb, 0);
+		cb.cast = static_cast<btConvexShape *>(bt);
+		cb.cast_from = bt_from;
+		cb.cast_to = bt_to;
+		_world->convexSweepTest(cb.cast, bt_from, bt_to, cb, 0);
 		if (cb.hasHit() && cb.hit_ref && real_t(cb.m_closestHitFraction) < r_fraction) {
 			found = true;
 			r_fraction = real_t(cb.m_closestHitFraction);

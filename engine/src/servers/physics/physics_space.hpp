@@ -27,6 +27,32 @@ enum BodyKind {
 
 struct PhysicsBodyData;
 
+// What a trimesh answered to one sweep: every result it handed the sweep's callback, in order. A
+// sweep of the same shape, from and to the same places, with the callback in the same state, gets the
+// same answer, so a body standing still need not test the triangles below it again every tick.
+struct SweepAnswer {
+	struct Result {
+		const btCollisionObject *object = nullptr;
+		bool has_shape_info = false;
+		int part = 0;
+		int triangle = 0;
+		btVector3 normal;
+		btVector3 point;
+		btScalar fraction = 0;
+		bool normal_in_world = false;
+	};
+	// Everything the answer depends on beyond the trimesh itself, compared bit for bit.
+	std::vector<uint32_t> key;
+	std::vector<Result> results;
+};
+
+struct SweepAnswers {
+	static constexpr size_t KEPT = 4;
+	SweepAnswer answers[KEPT];
+	size_t count = 0;
+	size_t next = 0;
+};
+
 // What a Bullet collision object stands for: one shape of one body (for a rigid body, one child of its
 // compound, and shape_index -1 on the rigid body itself).
 struct ShapeRef {
@@ -37,6 +63,8 @@ struct ShapeRef {
 	// The shape's global transform, orthonormal.
 	godot::Transform3D world;
 	std::unique_ptr<btCollisionObject> object;
+	// A trimesh's answers to recent sweeps, made when first swept; they go with the object.
+	std::unique_ptr<SweepAnswers> sweeps;
 };
 
 struct PhysicsBodyData {

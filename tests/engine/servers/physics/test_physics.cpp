@@ -18,6 +18,8 @@
 #include <godot_cpp/core/math.hpp>
 #include <standin/harness.hpp>
 
+#include "servers/physics/physics_space.hpp"
+
 #include <btBulletCollisionCommon.h>
 
 #include <gtest/gtest.h>
@@ -488,6 +490,87 @@ TEST_F(PhysicsTest, TrimeshBoundsAreTheOnesBulletMeasures) {
 		const btBvhTriangleMeshShape measured(&mesh, true, false);
 		EXPECT_TRUE(same_bits(built->getLocalAabbMin(), measured.getLocalAabbMin())) << c.what;
 		EXPECT_TRUE(same_bits(built->getLocalAabbMax(), measured.getLocalAabbMax())) << c.what;
+	}
+}
+
+// A trimesh keeps its answers to the last sweeps made against it. Between two sweeps of a capsule down
+// onto the ground something changes, or nothing does; the second sweep must give the bits a world that
+// never made the first one gives.
+TEST_F(PhysicsTest, ARepeatedSweepGivesWhatAFreshOneGives) {
+	struct Scene {
+		StaticBody3D *ground = nullptr;
+		Ref<ConcavePolygonShape3D> faces;
+		CharacterBody3D *body = nullptr;
+		Ref<CapsuleShape3D> capsule;
+	};
+	struct Outcome {
+		bool found = false;
+		real_t fraction = 0;
+		standin::ContactPoint hit;
+		String other;
+	};
+	const Vector3 down(0, -0.35f, 0);
+	struct Case {
+		const char *what;
+		std::function<void(Scene &)> change;
+		Vector3 motion;
+	};
+	const HeightFn gentle = ramp(8.0f);
+	const Case cases[] = {
+		{ "nothing changed", [](Scene &) {}, down },
+		{ "the ground sank a millimetre", [](Scene &s) { s.ground->set_position(Vector3(0, -0.001f, 0)); }, down },
+		{ "the ground turned", [](Scene &s) { s.ground->rotate_y(0.01f); }, down },
+		{ "the capsule grew wider", [](Scene &s) { s.capsule->set_radius(0.37f); }, down },
+		{ "the capsule grew taller", [](Scene &s) { s.capsule->set_height(1.85f); }, down },
+		{ "the ground's faces were replaced", [](Scene &s) { s.faces->set_faces(height_faces(-10, 20, -5, 5, 1.0f, ramp(25.0f))); }, down },
+		{ "the ground's back faces turned solid", [](Scene &s) { s.faces->set_backface_collision_enabled(true); }, down },
+		{ "a box stands below", [this, &gentle](Scene &) { box(Vector3(0.4f, 0.2f, 0.4f), Vector3(4.0f, gentle(4.0f), 0.0f)); }, down },
+		{ "the sweep reaches further", [](Scene &) {}, Vector3(0, -0.6f, 0) },
+		{ "the sweep slants", [](Scene &) {}, Vector3(0.05f, -0.35f, 0) },
+		{ "the body moved a hair", [](Scene &s) { s.body->set_position(s.body->get_position() + Vector3(1e-6f, 0, 0)); }, down },
+		{ "the body rose out of reach", [](Scene &s) { s.body->set_position(s.body->get_position() + Vector3(0, 1.0f, 0)); }, down },
+		{ "the body came down onto the ground", [](Scene &s) { s.body->set_position(s.body->get_position() - Vector3(0, 0.04f, 0)); }, down },
+	};
+	auto build = [&]() {
+		tree.reset();
+		tree = std::make_unique<standin::TestTree>();
+		Scene s;
+		s.ground = trimesh(height_faces(-10, 20, -5, 5, 1.0f, gentle));
+		s.faces = Object::cast_to<CollisionShape3D>(s.ground->get_child(0))->get_shape();
+		s.body = character(Vector3(4.0f, gentle(4.0f) + 0.05f, 0.0f));
+		s.capsule = Object::cast_to<CollisionShape3D>(s.body->get_child(0))->get_shape();
+		return s;
+	};
+	auto sweep = [](Scene &p_scene, const Vector3 &p_motion) {
+		standin::PhysicsBodyData *data = p_scene.body->_standin_get_body();
+		Outcome o;
+		o.found = data->space->body_sweep(data, p_scene.body->get_global_transform(), p_motion, o.fraction, o.hit);
+		if (o.found) {
+			// Names carry a counter of their own; the place in the tree tells the bodies apart.
+			o.other = o.hit.other->node->get_class() + String::num_int64(o.hit.other->node->get_index());
+		}
+		return o;
+	};
+	auto same_bits = [](const auto &p_a, const auto &p_b) { return std::memcmp(&p_a, &p_b, sizeof(p_a)) == 0; };
+	for (const Case &c : cases) {
+		Scene twice = build();
+		const Outcome first = sweep(twice, down);
+		EXPECT_TRUE(first.found) << c.what;
+		c.change(twice);
+		const Outcome again = sweep(twice, c.motion);
+
+		Scene once = build();
+		c.change(once);
+		const Outcome fresh = sweep(once, c.motion);
+
+		ASSERT_EQ(again.found, fresh.found) << c.what;
+		EXPECT_TRUE(same_bits(again.fraction, fresh.fraction)) << c.what;
+		if (fresh.found) {
+			EXPECT_TRUE(same_bits(again.hit.normal, fresh.hit.normal)) << c.what;
+			EXPECT_TRUE(same_bits(again.hit.point_on_other, fresh.hit.point_on_other)) << c.what;
+			EXPECT_EQ(again.hit.shape, fresh.hit.shape) << c.what;
+			EXPECT_EQ(again.other, fresh.other) << c.what;
+		}
 	}
 }
 
