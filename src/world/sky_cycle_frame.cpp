@@ -1,3 +1,4 @@
+#include "kit/lookup.h"
 #include "world/sky_cycle.h"
 #include "world/sky_cycle_parts.h"
 
@@ -41,8 +42,7 @@ Node3D *SkyCycle::_find_player(Node3D *&r_cache, NodeRef<Node3D> &r_ref) const {
 		r_cache = nullptr;
 	}
 	if (!r_cache) {
-		Node *parent = get_parent();
-		r_cache = parent ? Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Player"))) : nullptr;
+		r_cache = find_sibling<Node3D>(this, NodePath("Player"));
 		r_ref.set(r_cache);
 	}
 	// Outside the tree a player has no global position to follow.
@@ -58,8 +58,7 @@ void SkyCycle::build_precip_shelter() {
 	if (shelter_built || rain_material.is_null()) {
 		return;
 	}
-	Node *parent = get_parent();
-	Node3D *cabin = parent ? Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Homestead/Cabin"))) : nullptr;
+	Node3D *cabin = find_sibling<Node3D>(this, NodePath("Homestead/Cabin"));
 	if (!cabin) {
 		WARN_PRINT(String::utf8("SkyCycle: 找不到 Homestead/Cabin，屋檐遮蔽未启用（雨雪会落进屋里）"));
 		return;
@@ -317,8 +316,7 @@ void SkyCycle::_update_lake(const SkyFrame &p_frame) {
 	static const StringName glint_color("glint_color");
 	static const StringName night_glint("night_glint");
 	if (lake_material.is_null()) {
-		Node *parent = get_parent();
-		MeshInstance3D *lake = parent ? Object::cast_to<MeshInstance3D>(parent->get_node_or_null(NodePath("Terrain/Lake"))) : nullptr;
+		MeshInstance3D *lake = find_sibling<MeshInstance3D>(this, NodePath("Terrain/Lake"));
 		Ref<PrimitiveMesh> mesh = lake ? Ref<PrimitiveMesh>(lake->get_mesh()) : Ref<PrimitiveMesh>();
 		if (mesh.is_valid()) {
 			lake_material = mesh->get_material();
@@ -360,8 +358,7 @@ void SkyCycle::_update_lake(const SkyFrame &p_frame) {
 // Spray dies away as the lake freezes.
 void SkyCycle::_update_shore_spray() {
 	if (!shore_spray) {
-		Node *parent = get_parent();
-		shore_spray = parent ? Object::cast_to<Node3D>(parent->get_node_or_null(NodePath("Terrain/ShoreSpray"))) : nullptr;
+		shore_spray = find_sibling<Node3D>(this, NodePath("Terrain/ShoreSpray"));
 	}
 	if (!shore_spray) {
 		return;
@@ -379,7 +376,7 @@ void SkyCycle::_update_shore_spray() {
 
 void SkyCycle::_update_bridge_lamp(const SkyFrame &p_frame) {
 	if (bridge_lamp_material.is_null()) {
-		if (CSGBox3D *glow = Object::cast_to<CSGBox3D>(get_node_or_null(NodePath("../StoneBridge/LampW_Glow")))) {
+		if (CSGBox3D *glow = find_sibling<CSGBox3D>(this, NodePath("StoneBridge/LampW_Glow"))) {
 			bridge_lamp_material = glow->get_material();
 		}
 	}
