@@ -1,8 +1,5 @@
 #include "props/camp_gear.h"
 
-#include "kit/editor.h"
-
-#include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 
 namespace godot {
@@ -29,29 +26,16 @@ std::vector<DecorPiece> camp_gear_pieces(MeshInstance3D **r_flame) {
 	};
 }
 
+const DecorLampSet CAMP_GEAR_LAMP = { camp_gear_pieces, 6.4f, 11.2f };
+
 } // namespace
 
 void CampGear::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_item_types"), &CampGear::get_item_types);
-	ClassDB::bind_method(D_METHOD("get_lamp_on"), &CampGear::get_lamp_on);
+	bind_decor_lamp_set<CampGear>();
 }
 
 void CampGear::_notification(int p_what) {
-	switch (p_what) {
-		case NOTIFICATION_READY: {
-			if (in_editor()) {
-				return;
-			}
-			build_decor_set(this, camp_gear_pieces(&lamp_flame), DecorStand::ON_GROUND);
-			set_process(true);
-		} break;
-		case NOTIFICATION_PROCESS: {
-			time += static_cast<float>(get_process_delta_time());
-			lamp_on = update_decor_lamp(this, lamp_flame, sky, time, 6.4f, 11.2f);
-		} break;
-		default:
-			break;
-	}
+	CAMP_GEAR_LAMP.notify(this, p_what, lamp_flame, sky, time, lamp_on);
 }
 
 } // namespace godot

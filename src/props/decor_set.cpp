@@ -385,6 +385,24 @@ bool update_decor_lamp(Node3D *p_set, MeshInstance3D *p_flame, NodeRef<SkyCycle>
 	return on;
 }
 
+void DecorLampSet::notify(Node3D *p_set, int p_what, MeshInstance3D *&r_flame, NodeRef<SkyCycle> &r_sky, float &r_time, bool &r_lamp_on) const {
+	switch (p_what) {
+		case Node::NOTIFICATION_READY: {
+			if (in_editor()) {
+				return;
+			}
+			build_decor_set(p_set, pieces(&r_flame), DecorStand::ON_GROUND);
+			p_set->set_process(true);
+		} break;
+		case Node::NOTIFICATION_PROCESS: {
+			r_time += static_cast<float>(p_set->get_process_delta_time());
+			r_lamp_on = update_decor_lamp(p_set, r_flame, r_sky, r_time, omega1, omega2);
+		} break;
+		default:
+			break;
+	}
+}
+
 Vector3 DecorCandleSet::flame_scale(float p_clock) const {
 	return candle_flicker(p_clock, slow, fast);
 }

@@ -157,6 +157,25 @@ void build_turned_decor_set(Node3D *p_set, const std::vector<DecorPiece> &p_piec
 // b = 0.85 + 0.15·sin(ω1·t) + 0.07·sin(ω2·t), which runs while it is hidden too. Returns the lamp state.
 bool update_decor_lamp(Node3D *p_set, MeshInstance3D *p_flame, NodeRef<SkyCycle> &r_sky, float p_time, float p_omega1, float p_omega2);
 
+// A set on the ground with a lamp that burns by night: its table (which keeps the flame) and the two
+// paces of the flame's flicker.
+struct DecorLampSet {
+	std::vector<DecorPiece> (*pieces)(MeshInstance3D **r_flame);
+	float omega1;
+	float omega2;
+
+	// The set's notification: built on the ground at READY (nothing in the editor), then each frame its
+	// clock runs on and update_decor_lamp gives the lamp state.
+	void notify(Node3D *p_set, int p_what, MeshInstance3D *&r_flame, NodeRef<SkyCycle> &r_sky, float &r_time, bool &r_lamp_on) const;
+};
+
+// The methods every lamp set binds.
+template <class T>
+void bind_decor_lamp_set() {
+	ClassDB::bind_method(D_METHOD("get_item_types"), &T::get_item_types);
+	ClassDB::bind_method(D_METHOD("get_lamp_on"), &T::get_lamp_on);
+}
+
 // A set lit by a candle that is never put out, its facing fixed by its room: its table (which keeps the
 // flame), its yaw and the two paces of the flame's flicker.
 struct DecorCandleSet {

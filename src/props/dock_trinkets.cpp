@@ -1,8 +1,5 @@
 #include "props/dock_trinkets.h"
 
-#include "kit/editor.h"
-
-#include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
 
 #include <cmath>
@@ -47,29 +44,16 @@ std::vector<DecorPiece> dock_trinket_pieces(MeshInstance3D **r_flame) {
 	return pieces;
 }
 
+const DecorLampSet DOCK_TRINKETS_LAMP = { dock_trinket_pieces, 6.0f, 11.0f };
+
 } // namespace
 
 void DockTrinkets::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_item_types"), &DockTrinkets::get_item_types);
-	ClassDB::bind_method(D_METHOD("get_lamp_on"), &DockTrinkets::get_lamp_on);
+	bind_decor_lamp_set<DockTrinkets>();
 }
 
 void DockTrinkets::_notification(int p_what) {
-	switch (p_what) {
-		case NOTIFICATION_READY: {
-			if (in_editor()) {
-				return;
-			}
-			build_decor_set(this, dock_trinket_pieces(&lamp_flame), DecorStand::ON_GROUND);
-			set_process(true);
-		} break;
-		case NOTIFICATION_PROCESS: {
-			time += static_cast<float>(get_process_delta_time());
-			lamp_on = update_decor_lamp(this, lamp_flame, sky, time, 6.0f, 11.0f);
-		} break;
-		default:
-			break;
-	}
+	DOCK_TRINKETS_LAMP.notify(this, p_what, lamp_flame, sky, time, lamp_on);
 }
 
 } // namespace godot
