@@ -2,6 +2,7 @@
 #include "props/scene_reach.h"
 #include "props/sundial.h"
 
+#include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/multi_mesh_instance3d.hpp>
 
 using namespace godot;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -12,6 +11,8 @@
 #include <vector>
 
 namespace godot {
+
+class Material;
 
 class ArrayMesh : public Mesh {
 	GDCLASS(ArrayMesh, Mesh)
@@ -39,6 +40,10 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	ArrayMesh();
+	~ArrayMesh() override;
+
 	int32_t _get_surface_count() const override;
 	int32_t _surface_get_array_len(int32_t p_index) const override;
 	int32_t _surface_get_array_index_len(int32_t p_index) const override;

@@ -52,6 +52,8 @@ public:
 	static AudioServer *get_singleton();
 
 	AudioServer();
+	// Out of line, so that the header only names what the generated one names.
+	~AudioServer() override;
 
 	void set_bus_count(int32_t p_amount);
 	int32_t get_bus_count() const;

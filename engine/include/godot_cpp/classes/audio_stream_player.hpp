@@ -1,17 +1,12 @@
 #pragma once
 
-#include <godot_cpp/classes/audio_stream.hpp>
+#include <godot_cpp/classes/_standin_playback_clock.hpp>
+#include <godot_cpp/classes/audio_server.hpp>
 #include <godot_cpp/classes/node.hpp>
 
 namespace godot {
 
-// Playback state shared by the 2D-less and the positional players: a clock, no mixing.
-struct _StandinPlaybackClock {
-	bool playing = false;
-	bool stream_paused = false;
-	bool paused_by_tree = false;
-	double position = 0.0;
-};
+class AudioStream;
 
 class AudioStreamPlayer : public Node {
 	GDCLASS(AudioStreamPlayer, Node)
@@ -38,8 +33,12 @@ protected:
 	void _notification(int p_what);
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	AudioStreamPlayer();
+	~AudioStreamPlayer() override;
+
 	void set_stream(const Ref<AudioStream> &p_stream);
-	Ref<AudioStream> get_stream() const { return _stream; }
+	Ref<AudioStream> get_stream() const;
 	void set_volume_db(float p_volume_db) { _volume_db = p_volume_db; }
 	float get_volume_db() const { return _volume_db; }
 	void set_pitch_scale(float p_pitch_scale);

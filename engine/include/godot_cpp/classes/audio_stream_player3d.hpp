@@ -1,10 +1,12 @@
 #pragma once
 
-#include <godot_cpp/classes/audio_stream.hpp>
-#include <godot_cpp/classes/audio_stream_player.hpp>
+#include <godot_cpp/classes/_standin_playback_clock.hpp>
+#include <godot_cpp/classes/audio_server.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 
 namespace godot {
+
+class AudioStream;
 
 class AudioStreamPlayer3D : public Node3D {
 	GDCLASS(AudioStreamPlayer3D, Node3D)
@@ -46,8 +48,12 @@ protected:
 	void _notification(int p_what);
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	AudioStreamPlayer3D();
+	~AudioStreamPlayer3D() override;
+
 	void set_stream(const Ref<AudioStream> &p_stream);
-	Ref<AudioStream> get_stream() const { return _stream; }
+	Ref<AudioStream> get_stream() const;
 	void set_volume_db(float p_volume_db) { _volume_db = p_volume_db; }
 	float get_volume_db() const { return _volume_db; }
 	void set_unit_size(float p_unit_size) { _unit_size = p_unit_size; }

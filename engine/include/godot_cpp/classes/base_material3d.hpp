@@ -2,12 +2,13 @@
 
 #include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/ref.hpp>
-#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 namespace godot {
+
+class Texture2D;
 
 class BaseMaterial3D : public Material {
 	GDCLASS(BaseMaterial3D, Material)
@@ -153,6 +154,9 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	~BaseMaterial3D() override;
+
 	BaseMaterial3D();
 
 	void set_albedo(const Color &p_albedo) { _albedo = p_albedo; }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <godot_cpp/classes/base_button.hpp>
+#include <godot_cpp/classes/control.hpp>
 #include <godot_cpp/classes/text_server.hpp>
-#include <godot_cpp/classes/texture2d.hpp>
 
 namespace godot {
+
+class Texture2D;
 
 // A button with a text and an icon; its minimum size is the text's size (see Font) with the icon, inside the
 // largest of its "normal", "hover", "pressed", "disabled" and "hover_pressed" style boxes.
@@ -28,12 +30,14 @@ protected:
 	Vector2 _standin_minimum_size() const override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
 	Button();
+	~Button() override;
 
 	void set_text(const String &p_text);
 	String get_text() const { return _text; }
 	void set_button_icon(const Ref<Texture2D> &p_texture);
-	Ref<Texture2D> get_button_icon() const { return _icon; }
+	Ref<Texture2D> get_button_icon() const;
 	void set_flat(bool p_enabled);
 	bool is_flat() const { return _flat; }
 	void set_clip_text(bool p_enabled);

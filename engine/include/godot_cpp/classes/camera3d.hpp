@@ -1,10 +1,11 @@
 #pragma once
 
-#include <godot_cpp/classes/camera_attributes.hpp>
-#include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 
 namespace godot {
+
+class CameraAttributes;
+class Environment;
 
 class Camera3D : public Node3D {
 	GDCLASS(Camera3D, Node3D)
@@ -39,6 +40,10 @@ protected:
 	void _notification(int p_what);
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	Camera3D();
+	~Camera3D() override;
+
 	void set_fov(float p_fov) { _fov = p_fov; }
 	float get_fov() const { return _fov; }
 	void set_size(float p_size) { _size = p_size; }
@@ -57,10 +62,10 @@ public:
 	KeepAspect get_keep_aspect_mode() const { return _keep_aspect; }
 	void set_cull_mask(uint32_t p_mask) { _cull_mask = p_mask; }
 	uint32_t get_cull_mask() const { return _cull_mask; }
-	void set_environment(const Ref<Environment> &p_environment) { _environment = p_environment; }
-	Ref<Environment> get_environment() const { return _environment; }
-	void set_attributes(const Ref<CameraAttributes> &p_attributes) { _attributes = p_attributes; }
-	Ref<CameraAttributes> get_attributes() const { return _attributes; }
+	void set_environment(const Ref<Environment> &p_environment);
+	Ref<Environment> get_environment() const;
+	void set_attributes(const Ref<CameraAttributes> &p_attributes);
+	Ref<CameraAttributes> get_attributes() const;
 	void make_current();
 	void clear_current(bool p_enable_next = true);
 	void set_current(bool p_enabled);

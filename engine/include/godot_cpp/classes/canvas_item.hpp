@@ -1,8 +1,9 @@
 #pragma once
 
-#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/text_server.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/transform2d.hpp>
@@ -11,6 +12,7 @@
 namespace godot {
 
 class CanvasLayer;
+class Material;
 
 // The base of everything drawn in 2D. The stand-in draws no canvas item; visibility, modulation and the
 // transforms are kept and computed as the engine does, for layout and input.
@@ -71,6 +73,10 @@ protected:
 	void _notification(int p_what);
 
 public:
+	// Out of line, so that the header only names Material, as the generated one does.
+	CanvasItem();
+	~CanvasItem() override;
+
 	virtual void _draw();
 
 	void set_visible(bool p_visible);
@@ -100,7 +106,7 @@ public:
 	void set_draw_behind_parent(bool p_enable);
 	bool is_draw_behind_parent_enabled() const { return _behind_parent; }
 	void set_material(const Ref<Material> &p_material);
-	Ref<Material> get_material() const { return _material; }
+	Ref<Material> get_material() const;
 	void set_use_parent_material(bool p_enable);
 	bool get_use_parent_material() const { return _use_parent_material; }
 	void set_clip_children_mode(ClipChildrenMode p_mode);

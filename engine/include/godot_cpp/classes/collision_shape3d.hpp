@@ -1,11 +1,11 @@
 #pragma once
 
 #include <godot_cpp/classes/node3d.hpp>
-#include <godot_cpp/classes/shape3d.hpp>
 
 namespace godot {
 
 class CollisionObject3D;
+class Shape3D;
 
 class CollisionShape3D : public Node3D {
 	GDCLASS(CollisionShape3D, Node3D)
@@ -26,7 +26,7 @@ public:
 	~CollisionShape3D() override;
 
 	void set_shape(const Ref<Shape3D> &p_shape);
-	Ref<Shape3D> get_shape() const { return _shape; }
+	Ref<Shape3D> get_shape() const;
 	void set_disabled(bool p_disabled);
 	bool is_disabled() const { return _disabled; }
 

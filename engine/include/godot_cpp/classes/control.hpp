@@ -1,12 +1,8 @@
 #pragma once
 
 #include <godot_cpp/classes/canvas_item.hpp>
-#include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/classes/ref.hpp>
-#include <godot_cpp/classes/style_box.hpp>
-#include <godot_cpp/classes/texture2d.hpp>
-#include <godot_cpp/classes/theme.hpp>
 #include <godot_cpp/core/type_info.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/rect2.hpp>
@@ -17,7 +13,11 @@
 
 namespace godot {
 
+class Font;
 class InputEvent;
+class StyleBox;
+class Texture2D;
+class Theme;
 
 // The base of the user interface. Anchors and offsets place the control against its parent control (or the
 // viewport), containers lay out their children, and the viewport routes mouse and key events to the control
@@ -170,6 +170,8 @@ protected:
 
 public:
 	Control();
+	// Out of line, so that the header only names what the generated one names.
+	~Control() override;
 
 	// Virtuals an extension class may override.
 	virtual void _gui_input(const Ref<InputEvent> &p_event);
@@ -252,7 +254,7 @@ public:
 	Control *get_parent_control() const;
 
 	void set_theme(const Ref<Theme> &p_theme);
-	Ref<Theme> get_theme() const { return _theme; }
+	Ref<Theme> get_theme() const;
 	void set_theme_type_variation(const StringName &p_theme_type);
 	StringName get_theme_type_variation() const { return _theme_type_variation; }
 	void begin_bulk_theme_override();

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <godot_cpp/classes/geometry_instance3d.hpp>
-#include <godot_cpp/classes/gradient.hpp>
-#include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/aabb.hpp>
@@ -14,6 +12,9 @@
 #include <cstdint>
 
 namespace godot {
+
+class Gradient;
+class Mesh;
 
 // A CPU particle emitter. No particle is simulated: the stand-in keeps the settings, the emission
 // clock (cycle time, one-shot end, the "finished" signal) and counts of resets and restarts, which is
@@ -115,6 +116,9 @@ protected:
 	void _notification(int p_what);
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	~CPUParticles3D() override;
+
 	CPUParticles3D();
 
 	// Turning emission on starts internal processing; a finished one-shot starts a new cycle.
@@ -147,8 +151,8 @@ public:
 	double get_speed_scale() const { return _speed_scale; }
 	void set_draw_order(DrawOrder p_order) { _draw_order = p_order; }
 	DrawOrder get_draw_order() const { return _draw_order; }
-	void set_mesh(const Ref<Mesh> &p_mesh) { _mesh = p_mesh; }
-	Ref<Mesh> get_mesh() const { return _mesh; }
+	void set_mesh(const Ref<Mesh> &p_mesh);
+	Ref<Mesh> get_mesh() const;
 	// Clears the particles and the clock and emits again.
 	void restart();
 
@@ -164,10 +168,10 @@ public:
 	float get_param_max(Parameter p_param) const;
 	void set_color(const Color &p_color) { _color = p_color; }
 	Color get_color() const { return _color; }
-	void set_color_ramp(const Ref<Gradient> &p_ramp) { _color_ramp = p_ramp; }
-	Ref<Gradient> get_color_ramp() const { return _color_ramp; }
-	void set_color_initial_ramp(const Ref<Gradient> &p_ramp) { _color_initial_ramp = p_ramp; }
-	Ref<Gradient> get_color_initial_ramp() const { return _color_initial_ramp; }
+	void set_color_ramp(const Ref<Gradient> &p_ramp);
+	Ref<Gradient> get_color_ramp() const;
+	void set_color_initial_ramp(const Ref<Gradient> &p_ramp);
+	Ref<Gradient> get_color_initial_ramp() const;
 	void set_particle_flag(ParticleFlags p_flag, bool p_enable);
 	bool get_particle_flag(ParticleFlags p_flag) const;
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/classes/visual_instance3d.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 namespace godot {
+
+class Texture2D;
 
 // A box that projects its textures down its local -Y onto the geometry inside it. The stand-in keeps the
 // settings; the software renderer does not draw decals.
@@ -39,6 +40,10 @@ protected:
 	static void _bind_methods();
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	Decal();
+	~Decal() override;
+
 	// Each extent at least 0.001, as the engine keeps it.
 	void set_size(const Vector3 &p_size);
 	Vector3 get_size() const { return _size; }

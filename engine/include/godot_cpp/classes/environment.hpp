@@ -1,10 +1,11 @@
 #pragma once
 
 #include <godot_cpp/classes/resource.hpp>
-#include <godot_cpp/classes/sky.hpp>
 #include <godot_cpp/variant/color.hpp>
 
 namespace godot {
+
+class Sky;
 
 class Environment : public Resource {
 	GDCLASS(Environment, Resource)
@@ -77,14 +78,18 @@ protected:
 	static void _bind_methods();
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	Environment();
+	~Environment() override;
+
 	void set_background(BGMode p_mode) { _background_mode = p_mode; }
 	BGMode get_background() const { return _background_mode; }
 	void set_bg_color(const Color &p_color) { _background_color = p_color; }
 	Color get_bg_color() const { return _background_color; }
 	void set_bg_energy_multiplier(float p_energy) { _background_energy_multiplier = p_energy; }
 	float get_bg_energy_multiplier() const { return _background_energy_multiplier; }
-	void set_sky(const Ref<Sky> &p_sky) { _sky = p_sky; }
-	Ref<Sky> get_sky() const { return _sky; }
+	void set_sky(const Ref<Sky> &p_sky);
+	Ref<Sky> get_sky() const;
 	void set_ambient_source(AmbientSource p_source) { _ambient_source = p_source; }
 	AmbientSource get_ambient_source() const { return _ambient_source; }
 	void set_ambient_light_color(const Color &p_color) { _ambient_color = p_color; }

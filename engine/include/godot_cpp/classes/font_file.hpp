@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/font.hpp>
+#include <godot_cpp/classes/text_server.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/string.hpp>

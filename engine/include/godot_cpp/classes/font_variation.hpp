@@ -2,6 +2,7 @@
 
 #include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/text_server.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/transform2d.hpp>
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/visual_instance3d.hpp>
 
 namespace godot {
+
+class Material;
 
 class GeometryInstance3D : public VisualInstance3D {
 	GDCLASS(GeometryInstance3D, VisualInstance3D)
@@ -46,12 +47,16 @@ protected:
 	static void _bind_methods();
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	GeometryInstance3D();
+	~GeometryInstance3D() override;
+
 	void set_cast_shadows_setting(ShadowCastingSetting p_setting) { _cast_shadow = p_setting; }
 	ShadowCastingSetting get_cast_shadows_setting() const { return _cast_shadow; }
-	void set_material_override(const Ref<Material> &p_material) { _material_override = p_material; }
-	Ref<Material> get_material_override() const { return _material_override; }
-	void set_material_overlay(const Ref<Material> &p_material) { _material_overlay = p_material; }
-	Ref<Material> get_material_overlay() const { return _material_overlay; }
+	void set_material_override(const Ref<Material> &p_material);
+	Ref<Material> get_material_override() const;
+	void set_material_overlay(const Ref<Material> &p_material);
+	Ref<Material> get_material_overlay() const;
 	void set_transparency(float p_transparency) { _transparency = p_transparency; }
 	float get_transparency() const { return _transparency; }
 	void set_visibility_range_begin(float p_distance) { _visibility_range_begin = p_distance; }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <godot_cpp/classes/geometry_instance3d.hpp>
-#include <godot_cpp/classes/material.hpp>
-#include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/aabb.hpp>
@@ -11,6 +9,9 @@
 #include <cstdint>
 
 namespace godot {
+
+class Material;
+class Mesh;
 
 // A GPU particle emitter, kept as data: there is no GPU and no simulation; the software renderer does
 // not draw it. The stand-in counts restarts for tests.
@@ -71,6 +72,10 @@ protected:
 	static void _bind_methods();
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	GPUParticles3D();
+	~GPUParticles3D() override;
+
 	void set_emitting(bool p_emitting) { _emitting = p_emitting; }
 	bool is_emitting() const { return _emitting; }
 	// Below 1 is an error and no change; a new amount restarts the emitter.
@@ -105,8 +110,8 @@ public:
 	void set_collision_base_size(float p_size) { _collision_base_size = p_size; }
 	float get_collision_base_size() const { return _collision_base_size; }
 	// Usually a ParticleProcessMaterial.
-	void set_process_material(const Ref<Material> &p_material) { _process_material = p_material; }
-	Ref<Material> get_process_material() const { return _process_material; }
+	void set_process_material(const Ref<Material> &p_material);
+	Ref<Material> get_process_material() const;
 	void set_draw_order(DrawOrder p_order) { _draw_order = p_order; }
 	DrawOrder get_draw_order() const { return _draw_order; }
 	// 1 to MAX_DRAW_PASSES.

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <godot_cpp/classes/gradient.hpp>
-#include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
+
+class Gradient;
+class Image;
 
 // A width x 1 texture sampled from a Gradient: pixel i takes the colour at offset i / (width - 1). The
 // image is computed when asked for, so it always follows the gradient's current points.
@@ -24,8 +25,12 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	GradientTexture1D();
+	~GradientTexture1D() override;
+
 	void set_gradient(const Ref<Gradient> &p_gradient);
-	Ref<Gradient> get_gradient() const { return _gradient; }
+	Ref<Gradient> get_gradient() const;
 	// 1 to 16384; anything else is an error and no change.
 	void set_width(int32_t p_width);
 	void set_use_hdr(bool p_enabled);

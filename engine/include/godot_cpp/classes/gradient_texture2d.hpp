@@ -1,13 +1,14 @@
 #pragma once
 
-#include <godot_cpp/classes/gradient.hpp>
-#include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 namespace godot {
+
+class Gradient;
+class Image;
 
 // A width x height texture filled from a Gradient along a line, a circle or a square from fill_from
 // to fill_to (in UV units, 0..1 across the texture). The image is computed when asked for.
@@ -43,8 +44,12 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	GradientTexture2D();
+	~GradientTexture2D() override;
+
 	void set_gradient(const Ref<Gradient> &p_gradient);
-	Ref<Gradient> get_gradient() const { return _gradient; }
+	Ref<Gradient> get_gradient() const;
 	// 1 to 16384; anything else is an error and no change.
 	void set_width(int32_t p_width);
 	void set_height(int32_t p_height);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/ref_counted.hpp>
+#include <godot_cpp/classes/tls_options.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 namespace godot {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/classes/resource.hpp>
 
 namespace godot {

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <godot_cpp/classes/base_material3d.hpp>
-#include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/geometry_instance3d.hpp>
 #include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/text_server.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 namespace godot {
+
+class Font;
 
 // Text in 3D space, kept as data: nothing is shaped or drawn, and the software renderer skips it.
 class Label3D : public GeometryInstance3D {
@@ -58,13 +60,16 @@ protected:
 	static void _bind_methods();
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	~Label3D() override;
+
 	Label3D();
 
 	void set_text(const String &p_text) { _text = p_text; }
 	String get_text() const { return _text; }
 	// Null means the engine's default font.
-	void set_font(const Ref<Font> &p_font) { _font = p_font; }
-	Ref<Font> get_font() const { return _font; }
+	void set_font(const Ref<Font> &p_font);
+	Ref<Font> get_font() const;
 	void set_font_size(int32_t p_size);
 	int32_t get_font_size() const { return _font_size; }
 	void set_outline_size(int32_t p_size);

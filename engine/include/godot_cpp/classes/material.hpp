@@ -2,6 +2,7 @@
 
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/resource.hpp>
+#include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 namespace godot {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/resource.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -15,6 +14,7 @@
 namespace godot {
 
 class ConcavePolygonShape3D;
+class Material;
 
 class Mesh : public Resource {
 	GDCLASS(Mesh, Resource)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <godot_cpp/classes/array_mesh.hpp>
 #include <godot_cpp/classes/geometry_instance3d.hpp>
 #include <godot_cpp/classes/mesh.hpp>
 
@@ -18,6 +19,10 @@ protected:
 	static void _bind_methods();
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	MeshInstance3D();
+	~MeshInstance3D() override;
+
 	void set_mesh(const Ref<Mesh> &p_mesh);
 	Ref<Mesh> get_mesh() const { return _mesh; }
 	void set_skeleton_path(const NodePath &p_path) { _skeleton_path = p_path; }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/resource.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -12,6 +11,8 @@
 #include <vector>
 
 namespace godot {
+
+class Mesh;
 
 class MultiMesh : public Resource {
 	GDCLASS(MultiMesh, Resource)
@@ -42,8 +43,12 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
-	void set_mesh(const Ref<Mesh> &p_mesh) { _mesh = p_mesh; }
-	Ref<Mesh> get_mesh() const { return _mesh; }
+	// Out of line, so that the header only names what the generated one names.
+	MultiMesh();
+	~MultiMesh() override;
+
+	void set_mesh(const Ref<Mesh> &p_mesh);
+	Ref<Mesh> get_mesh() const;
 	// The format and the two flags change only while instance_count is 0.
 	void set_transform_format(TransformFormat p_format);
 	TransformFormat get_transform_format() const { return _transform_format; }

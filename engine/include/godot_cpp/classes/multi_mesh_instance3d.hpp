@@ -1,10 +1,11 @@
 #pragma once
 
 #include <godot_cpp/classes/geometry_instance3d.hpp>
-#include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/classes/ref.hpp>
 
 namespace godot {
+
+class MultiMesh;
 
 class MultiMeshInstance3D : public GeometryInstance3D {
 	GDCLASS(MultiMeshInstance3D, GeometryInstance3D)
@@ -15,8 +16,12 @@ protected:
 	static void _bind_methods();
 
 public:
-	void set_multimesh(const Ref<MultiMesh> &p_multimesh) { _multimesh = p_multimesh; }
-	Ref<MultiMesh> get_multimesh() const { return _multimesh; }
+	// Out of line, so that the header only names what the generated one names.
+	MultiMeshInstance3D();
+	~MultiMeshInstance3D() override;
+
+	void set_multimesh(const Ref<MultiMesh> &p_multimesh);
+	Ref<MultiMesh> get_multimesh() const;
 	AABB get_aabb() const override;
 };
 

@@ -2,13 +2,14 @@
 
 #include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/ref.hpp>
-#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 namespace godot {
+
+class Texture2D;
 
 // The process settings of GPUParticles3D, kept as data: no particle shader is generated.
 class ParticleProcessMaterial : public Material {
@@ -112,6 +113,9 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	~ParticleProcessMaterial() override;
+
 	ParticleProcessMaterial();
 
 	void set_direction(const Vector3 &p_direction) { _direction = p_direction; }
@@ -136,14 +140,14 @@ public:
 	void set_color(const Color &p_color) { _color = p_color; }
 	Color get_color() const { return _color; }
 	// Usually a GradientTexture1D.
-	void set_color_ramp(const Ref<Texture2D> &p_texture) { _color_ramp = p_texture; }
-	Ref<Texture2D> get_color_ramp() const { return _color_ramp; }
-	void set_color_initial_ramp(const Ref<Texture2D> &p_texture) { _color_initial_ramp = p_texture; }
-	Ref<Texture2D> get_color_initial_ramp() const { return _color_initial_ramp; }
-	void set_alpha_curve(const Ref<Texture2D> &p_curve) { _alpha_curve = p_curve; }
-	Ref<Texture2D> get_alpha_curve() const { return _alpha_curve; }
-	void set_emission_curve(const Ref<Texture2D> &p_curve) { _emission_curve = p_curve; }
-	Ref<Texture2D> get_emission_curve() const { return _emission_curve; }
+	void set_color_ramp(const Ref<Texture2D> &p_texture);
+	Ref<Texture2D> get_color_ramp() const;
+	void set_color_initial_ramp(const Ref<Texture2D> &p_texture);
+	Ref<Texture2D> get_color_initial_ramp() const;
+	void set_alpha_curve(const Ref<Texture2D> &p_curve);
+	Ref<Texture2D> get_alpha_curve() const;
+	void set_emission_curve(const Ref<Texture2D> &p_curve);
+	Ref<Texture2D> get_emission_curve() const;
 
 	void set_particle_flag(ParticleFlags p_flag, bool p_enable);
 	bool get_particle_flag(ParticleFlags p_flag) const;

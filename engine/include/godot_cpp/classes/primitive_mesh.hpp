@@ -1,6 +1,5 @@
 #pragma once
 
-#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -8,6 +7,8 @@
 #include <godot_cpp/variant/array.hpp>
 
 namespace godot {
+
+class Material;
 
 class PrimitiveMesh : public Mesh {
 	GDCLASS(PrimitiveMesh, Mesh)
@@ -35,6 +36,10 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	PrimitiveMesh();
+	~PrimitiveMesh() override;
+
 	// The surface arrays of the shape (Mesh::ARRAY_MAX entries); each primitive overrides it.
 	virtual Array _create_mesh_array() const;
 
@@ -49,7 +54,7 @@ public:
 	AABB _get_aabb() const override;
 
 	void set_material(const Ref<Material> &p_material);
-	Ref<Material> get_material() const { return _material; }
+	Ref<Material> get_material() const;
 	Array get_mesh_arrays() const;
 	void set_custom_aabb(const AABB &p_aabb);
 	AABB get_custom_aabb() const { return _custom_aabb; }

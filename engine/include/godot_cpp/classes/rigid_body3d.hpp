@@ -1,9 +1,10 @@
 #pragma once
 
 #include <godot_cpp/classes/physics_body3d.hpp>
-#include <godot_cpp/classes/physics_material.hpp>
 
 namespace godot {
+
+class PhysicsMaterial;
 
 class RigidBody3D : public PhysicsBody3D {
 	GDCLASS(RigidBody3D, PhysicsBody3D)
@@ -47,6 +48,10 @@ protected:
 	int _standin_body_kind() const override { return 3; }
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	RigidBody3D();
+	~RigidBody3D() override;
+
 	void set_mass(real_t p_mass);
 	real_t get_mass() const { return _mass; }
 	void set_gravity_scale(real_t p_scale);
@@ -79,8 +84,8 @@ public:
 	int32_t get_max_contacts_reported() const { return _max_contacts_reported; }
 	void set_use_continuous_collision_detection(bool p_enable);
 	bool is_using_continuous_collision_detection() const { return _continuous_cd; }
-	void set_physics_material_override(const Ref<PhysicsMaterial> &p_material) { _physics_material_override = p_material; }
-	Ref<PhysicsMaterial> get_physics_material_override() const { return _physics_material_override; }
+	void set_physics_material_override(const Ref<PhysicsMaterial> &p_material);
+	Ref<PhysicsMaterial> get_physics_material_override() const;
 	void apply_central_impulse(const Vector3 &p_impulse);
 	void apply_impulse(const Vector3 &p_impulse, const Vector3 &p_position = Vector3());
 	void apply_torque_impulse(const Vector3 &p_impulse);

@@ -2,7 +2,6 @@
 
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/resource.hpp>
-#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/string.hpp>
@@ -12,6 +11,8 @@
 #include <utility>
 
 namespace godot {
+
+class Texture2D;
 
 class Shader : public Resource {
 	GDCLASS(Shader, Resource)
@@ -37,6 +38,10 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	Shader();
+	~Shader() override;
+
 	// Read from the code's "shader_type" statement; the code is kept as text, never compiled.
 	Mode get_mode() const { return _mode; }
 	void set_code(const String &p_code);

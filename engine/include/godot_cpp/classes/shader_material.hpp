@@ -2,13 +2,14 @@
 
 #include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/ref.hpp>
-#include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
 namespace godot {
+
+class Shader;
 
 class ShaderMaterial : public Material {
 	GDCLASS(ShaderMaterial, Material)
@@ -24,8 +25,12 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	ShaderMaterial();
+	~ShaderMaterial() override;
+
 	void set_shader(const Ref<Shader> &p_shader);
-	Ref<Shader> get_shader() const { return _shader; }
+	Ref<Shader> get_shader() const;
 	// Stored as given, with its Variant type, whether or not the shader declares such a uniform (or there
 	// is no shader at all); a null value removes the parameter.
 	void set_shader_parameter(const StringName &p_param, const Variant &p_value);

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/resource.hpp>
 
 namespace godot {
+
+class Material;
 
 class Sky : public Resource {
 	GDCLASS(Sky, Resource)
@@ -35,8 +36,12 @@ protected:
 	static void _bind_methods();
 
 public:
-	void set_material(const Ref<Material> &p_material) { _sky_material = p_material; }
-	Ref<Material> get_material() const { return _sky_material; }
+	// Out of line, so that the header only names what the generated one names.
+	Sky();
+	~Sky() override;
+
+	void set_material(const Ref<Material> &p_material);
+	Ref<Material> get_material() const;
 	void set_radiance_size(RadianceSize p_size) { _radiance_size = p_size; }
 	RadianceSize get_radiance_size() const { return _radiance_size; }
 	void set_process_mode(ProcessMode p_mode) { _process_mode = p_mode; }

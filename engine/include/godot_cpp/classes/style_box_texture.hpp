@@ -2,11 +2,12 @@
 
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/style_box.hpp>
-#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/rect2.hpp>
 
 namespace godot {
+
+class Texture2D;
 
 class StyleBoxTexture : public StyleBox {
 	GDCLASS(StyleBoxTexture, StyleBox)
@@ -38,8 +39,12 @@ protected:
 	float _standin_style_margin(Side p_side) const override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	StyleBoxTexture();
+	~StyleBoxTexture() override;
+
 	void set_texture(const Ref<Texture2D> &p_texture);
-	Ref<Texture2D> get_texture() const { return _data.texture; }
+	Ref<Texture2D> get_texture() const;
 	void set_texture_margin(Side p_margin, float p_size);
 	void set_texture_margin_all(float p_size);
 	float get_texture_margin(Side p_margin) const;

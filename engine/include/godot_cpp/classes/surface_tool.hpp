@@ -1,7 +1,6 @@
 #pragma once
 
 #include <godot_cpp/classes/array_mesh.hpp>
-#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/color.hpp>
@@ -13,6 +12,8 @@
 #include <vector>
 
 namespace godot {
+
+class Material;
 
 // Builds one mesh surface vertex by vertex.
 class SurfaceTool : public RefCounted {
@@ -60,6 +61,10 @@ protected:
 	static void _bind_methods();
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	SurfaceTool();
+	~SurfaceTool() override;
+
 	void begin(Mesh::PrimitiveType p_primitive);
 	void set_color(const Color &p_color);
 	void set_normal(const Vector3 &p_normal);
@@ -70,7 +75,7 @@ public:
 	void add_vertex(const Vector3 &p_vertex);
 	void add_index(int32_t p_index);
 	void add_triangle_fan(const PackedVector3Array &p_vertices, const PackedVector2Array &p_uvs = PackedVector2Array(), const PackedColorArray &p_colors = PackedColorArray(), const PackedVector2Array &p_uv2s = PackedVector2Array(), const PackedVector3Array &p_normals = PackedVector3Array(), const TypedArray<Plane> &p_tangents = TypedArray<Plane>());
-	void set_material(const Ref<Material> &p_material) { _material = p_material; }
+	void set_material(const Ref<Material> &p_material);
 	Mesh::PrimitiveType get_primitive_type() const { return _primitive; }
 	void index();
 	void deindex();

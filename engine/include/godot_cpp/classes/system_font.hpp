@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/font.hpp>
+#include <godot_cpp/classes/text_server.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
 
 namespace godot {

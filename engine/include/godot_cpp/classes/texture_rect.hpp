@@ -1,9 +1,10 @@
 #pragma once
 
 #include <godot_cpp/classes/control.hpp>
-#include <godot_cpp/classes/texture2d.hpp>
 
 namespace godot {
+
+class Texture2D;
 
 class TextureRect : public Control {
 	GDCLASS(TextureRect, Control)
@@ -40,9 +41,11 @@ protected:
 	Vector2 _standin_minimum_size() const override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
 	TextureRect();
+	~TextureRect() override;
 	void set_texture(const Ref<Texture2D> &p_texture);
-	Ref<Texture2D> get_texture() const { return _texture; }
+	Ref<Texture2D> get_texture() const;
 	void set_expand_mode(ExpandMode p_expand_mode);
 	ExpandMode get_expand_mode() const { return _expand_mode; }
 	void set_stretch_mode(StretchMode p_stretch_mode);

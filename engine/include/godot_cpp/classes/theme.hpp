@@ -1,10 +1,7 @@
 #pragma once
 
-#include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/resource.hpp>
-#include <godot_cpp/classes/style_box.hpp>
-#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 
@@ -12,6 +9,10 @@
 #include <utility>
 
 namespace godot {
+
+class Font;
+class StyleBox;
+class Texture2D;
 
 class Theme : public Resource {
 	GDCLASS(Theme, Resource)
@@ -36,6 +37,10 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	Theme();
+	~Theme() override;
+
 	void set_color(const StringName &p_name, const StringName &p_theme_type, const Color &p_color);
 	Color get_color(const StringName &p_name, const StringName &p_theme_type) const;
 	bool has_color(const StringName &p_name, const StringName &p_theme_type) const;
@@ -62,7 +67,7 @@ public:
 	void clear_icon(const StringName &p_name, const StringName &p_theme_type);
 
 	void set_default_font(const Ref<Font> &p_font);
-	Ref<Font> get_default_font() const { return _data.default_font; }
+	Ref<Font> get_default_font() const;
 	bool has_default_font() const { return _data.default_font.is_valid(); }
 	void set_default_font_size(int32_t p_font_size);
 	int32_t get_default_font_size() const { return _data.default_font_size; }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <godot_cpp/classes/node.hpp>
-#include <godot_cpp/classes/viewport_texture.hpp>
 #include <godot_cpp/variant/rect2.hpp>
 
 namespace godot {
 
-class InputEvent;
-
 class Camera3D;
 class Control;
+class InputEvent;
+class ViewportTexture;
 class World3D;
 
 class Viewport : public Node {
@@ -47,6 +46,10 @@ protected:
 	virtual Vector2i _standin_size() const { return Vector2i(1152, 648); }
 
 public:
+	// Out of line, so that the header only names what the generated one names.
+	Viewport();
+	~Viewport() override;
+
 	Rect2 get_visible_rect() const;
 	// Delivers an event to the nodes and the GUI below this viewport.
 	void push_input(const Ref<InputEvent> &p_event, bool p_in_local_coords = false);

@@ -1,4 +1,6 @@
 #include <godot_cpp/classes/camera3d.hpp>
+#include <godot_cpp/classes/camera_attributes.hpp>
+#include <godot_cpp/classes/environment.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 
 namespace godot {
@@ -87,6 +89,26 @@ void Camera3D::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "environment"), "set_environment", "get_environment");
 	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "attributes"), "set_attributes", "get_attributes");
 	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "current"), "set_current", "is_current");
+}
+
+Camera3D::Camera3D() = default;
+
+Camera3D::~Camera3D() = default;
+
+void Camera3D::set_environment(const Ref<Environment> &p_environment) {
+	_environment = p_environment;
+}
+
+Ref<Environment> Camera3D::get_environment() const {
+	return _environment;
+}
+
+void Camera3D::set_attributes(const Ref<CameraAttributes> &p_attributes) {
+	_attributes = p_attributes;
+}
+
+Ref<CameraAttributes> Camera3D::get_attributes() const {
+	return _attributes;
 }
 
 } // namespace godot

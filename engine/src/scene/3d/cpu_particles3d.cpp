@@ -1,4 +1,6 @@
 #include <godot_cpp/classes/cpu_particles3d.hpp>
+#include <godot_cpp/classes/gradient.hpp>
+#include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include "core/bind_setget.hpp"
@@ -288,6 +290,32 @@ void CPUParticles3D::_bind_methods() {
 	BIND_ENUM_CONSTANT(EMISSION_SHAPE_DIRECTED_POINTS);
 	BIND_ENUM_CONSTANT(EMISSION_SHAPE_RING);
 	BIND_ENUM_CONSTANT(EMISSION_SHAPE_MAX);
+}
+
+CPUParticles3D::~CPUParticles3D() = default;
+
+void CPUParticles3D::set_mesh(const Ref<Mesh> &p_mesh) {
+	_mesh = p_mesh;
+}
+
+Ref<Mesh> CPUParticles3D::get_mesh() const {
+	return _mesh;
+}
+
+void CPUParticles3D::set_color_ramp(const Ref<Gradient> &p_ramp) {
+	_color_ramp = p_ramp;
+}
+
+Ref<Gradient> CPUParticles3D::get_color_ramp() const {
+	return _color_ramp;
+}
+
+void CPUParticles3D::set_color_initial_ramp(const Ref<Gradient> &p_ramp) {
+	_color_initial_ramp = p_ramp;
+}
+
+Ref<Gradient> CPUParticles3D::get_color_initial_ramp() const {
+	return _color_initial_ramp;
 }
 
 } // namespace godot

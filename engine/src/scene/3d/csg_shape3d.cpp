@@ -1,6 +1,7 @@
 #include <godot_cpp/classes/csg_box3d.hpp>
 #include <godot_cpp/classes/csg_primitive3d.hpp>
 #include <godot_cpp/classes/csg_shape3d.hpp>
+#include <godot_cpp/classes/material.hpp>
 
 #include "core/bind_setget.hpp"
 #include "core/output.hpp"
@@ -30,9 +31,21 @@ void CSGPrimitive3D::_bind_methods() {
 	STANDIN_BIND_PROPERTY(CSGPrimitive3D, BOOL, "flip_faces", set_flip_faces, get_flip_faces)
 }
 
-void CSGBox3D::_bind_methods() {
+void CSGBox3D::_bind_methods(){
 	STANDIN_BIND_PROPERTY(CSGBox3D, VECTOR3, "size", set_size, get_size)
-	STANDIN_BIND_PROPERTY(CSGBox3D, OBJECT, "material", set_material, get_material)
+			STANDIN_BIND_PROPERTY(CSGBox3D, OBJECT, "material", set_material, get_material)
+}
+
+CSGBox3D::CSGBox3D() = default;
+
+CSGBox3D::~CSGBox3D() = default;
+
+void CSGBox3D::set_material(const Ref<Material> &p_material) {
+	_material = p_material;
+}
+
+Ref<Material> CSGBox3D::get_material() const {
+	return _material;
 }
 
 } // namespace godot

@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/decal.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include <algorithm>
@@ -58,5 +59,9 @@ void Decal::_bind_methods() {
 	BIND_ENUM_CONSTANT(TEXTURE_EMISSION);
 	BIND_ENUM_CONSTANT(TEXTURE_MAX);
 }
+
+Decal::Decal() = default;
+
+Decal::~Decal() = default;
 
 } // namespace godot

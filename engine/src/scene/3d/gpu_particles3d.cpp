@@ -1,4 +1,6 @@
 #include <godot_cpp/classes/gpu_particles3d.hpp>
+#include <godot_cpp/classes/material.hpp>
+#include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include "core/bind_setget.hpp"
@@ -118,6 +120,18 @@ void GPUParticles3D::_bind_methods() {
 	BIND_ENUM_CONSTANT(TRANSFORM_ALIGN_Z_BILLBOARD);
 	BIND_ENUM_CONSTANT(TRANSFORM_ALIGN_Y_TO_VELOCITY);
 	BIND_ENUM_CONSTANT(TRANSFORM_ALIGN_Z_BILLBOARD_Y_TO_VELOCITY);
+}
+
+GPUParticles3D::GPUParticles3D() = default;
+
+GPUParticles3D::~GPUParticles3D() = default;
+
+void GPUParticles3D::set_process_material(const Ref<Material> &p_material) {
+	_process_material = p_material;
+}
+
+Ref<Material> GPUParticles3D::get_process_material() const {
+	return _process_material;
 }
 
 } // namespace godot

@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
@@ -134,6 +135,16 @@ void Label3D::_bind_methods() {
 	BIND_ENUM_CONSTANT(ALPHA_CUT_DISCARD);
 	BIND_ENUM_CONSTANT(ALPHA_CUT_OPAQUE_PREPASS);
 	BIND_ENUM_CONSTANT(ALPHA_CUT_HASH);
+}
+
+Label3D::~Label3D() = default;
+
+void Label3D::set_font(const Ref<Font> &p_font) {
+	_font = p_font;
+}
+
+Ref<Font> Label3D::get_font() const {
+	return _font;
 }
 
 } // namespace godot

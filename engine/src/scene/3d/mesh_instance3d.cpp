@@ -1,11 +1,16 @@
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/classes/concave_polygon_shape3d.hpp>
+#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
 
 #include "core/output.hpp"
 
 namespace godot {
+
+MeshInstance3D::MeshInstance3D() = default;
+
+MeshInstance3D::~MeshInstance3D() = default;
 
 void MeshInstance3D::set_mesh(const Ref<Mesh> &p_mesh) {
 	if (_mesh == p_mesh) {

@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/geometry_instance3d.hpp>
+#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/visual_instance3d.hpp>
 
 namespace godot {
@@ -54,6 +55,26 @@ void GeometryInstance3D::_bind_methods() {
 	BIND_ENUM_CONSTANT(SHADOW_CASTING_SETTING_ON);
 	BIND_ENUM_CONSTANT(SHADOW_CASTING_SETTING_DOUBLE_SIDED);
 	BIND_ENUM_CONSTANT(SHADOW_CASTING_SETTING_SHADOWS_ONLY);
+}
+
+GeometryInstance3D::GeometryInstance3D() = default;
+
+GeometryInstance3D::~GeometryInstance3D() = default;
+
+void GeometryInstance3D::set_material_override(const Ref<Material> &p_material) {
+	_material_override = p_material;
+}
+
+Ref<Material> GeometryInstance3D::get_material_override() const {
+	return _material_override;
+}
+
+void GeometryInstance3D::set_material_overlay(const Ref<Material> &p_material) {
+	_material_overlay = p_material;
+}
+
+Ref<Material> GeometryInstance3D::get_material_overlay() const {
+	return _material_overlay;
 }
 
 } // namespace godot

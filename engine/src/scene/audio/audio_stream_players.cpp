@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/audio_stream_mp3.hpp>
 #include <godot_cpp/classes/audio_stream_player.hpp>
 #include <godot_cpp/classes/audio_stream_player3d.hpp>
@@ -161,6 +162,22 @@ void AudioStreamPlayer3D::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "max_distance"), "set_max_distance", "get_max_distance");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "attenuation_model"), "set_attenuation_model", "get_attenuation_model");
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "panning_strength"), "set_panning_strength", "get_panning_strength");
+}
+
+AudioStreamPlayer::AudioStreamPlayer() = default;
+
+AudioStreamPlayer::~AudioStreamPlayer() = default;
+
+Ref<AudioStream> AudioStreamPlayer::get_stream() const {
+	return _stream;
+}
+
+AudioStreamPlayer3D::AudioStreamPlayer3D() = default;
+
+AudioStreamPlayer3D::~AudioStreamPlayer3D() = default;
+
+Ref<AudioStream> AudioStreamPlayer3D::get_stream() const {
+	return _stream;
 }
 
 } // namespace godot

@@ -1,7 +1,10 @@
 #include <godot_cpp/classes/base_button.hpp>
 #include <godot_cpp/classes/button.hpp>
+#include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/input_event_mouse_button.hpp>
 #include <godot_cpp/classes/input_event_mouse_motion.hpp>
+#include <godot_cpp/classes/style_box.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include "core/bind_setget.hpp"
@@ -217,6 +220,8 @@ void BaseButton::_bind_methods() {
 
 Button::Button() {}
 
+Button::~Button() = default;
+
 Button::Button(const String &p_text) {
 	set_text(p_text);
 }
@@ -257,6 +262,10 @@ void Button::set_text(const String &p_text) {
 	}
 	_text = p_text;
 	update_minimum_size();
+}
+
+Ref<Texture2D> Button::get_button_icon() const {
+	return _icon;
 }
 
 void Button::set_button_icon(const Ref<Texture2D> &p_texture) {

@@ -1,6 +1,10 @@
 #include <godot_cpp/classes/container.hpp>
 #include <godot_cpp/classes/control.hpp>
+#include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/input.hpp>
+#include <godot_cpp/classes/style_box.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
+#include <godot_cpp/classes/theme.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/math.hpp>
@@ -57,6 +61,8 @@ void notify_parent_container(Control *p_control) {
 } // namespace
 
 Control::Control() {}
+
+Control::~Control() = default;
 
 // --- Theme lookups: the control's own overrides, then the themes of the controls above it, then the
 // engine's default theme; for each theme the type variation, then the class and its ancestors.
@@ -991,6 +997,10 @@ void Control::_bind_methods() {
 	BIND_CONSTANT(NOTIFICATION_FOCUS_ENTER);
 	BIND_CONSTANT(NOTIFICATION_FOCUS_EXIT);
 	BIND_CONSTANT(NOTIFICATION_THEME_CHANGED);
+}
+
+Ref<Theme> Control::get_theme() const {
+	return _theme;
 }
 
 } // namespace godot

@@ -1,4 +1,6 @@
+#include <godot_cpp/classes/font.hpp>
 #include <godot_cpp/classes/label.hpp>
+#include <godot_cpp/classes/style_box.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include "core/bind_setget.hpp"

@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/color_rect.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/classes/texture_rect.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
@@ -42,6 +43,12 @@ Vector2 TextureRect::_standin_minimum_size() const {
 			return Vector2(0, get_size().x * real_t(_texture->get_height()) / real_t(_texture->get_width()));
 	}
 	return Vector2();
+}
+
+TextureRect::~TextureRect() = default;
+
+Ref<Texture2D> TextureRect::get_texture() const {
+	return _texture;
 }
 
 void TextureRect::set_texture(const Ref<Texture2D> &p_texture) {

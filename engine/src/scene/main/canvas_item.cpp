@@ -1,6 +1,7 @@
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/canvas_layer.hpp>
 #include <godot_cpp/classes/display_server.hpp>
+#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
@@ -126,6 +127,14 @@ void CanvasItem::set_y_sort_enabled(bool p_enabled) {
 
 void CanvasItem::set_draw_behind_parent(bool p_enable) {
 	_behind_parent = p_enable;
+}
+
+CanvasItem::CanvasItem() = default;
+
+CanvasItem::~CanvasItem() = default;
+
+Ref<Material> CanvasItem::get_material() const {
+	return _material;
 }
 
 void CanvasItem::set_material(const Ref<Material> &p_material) {

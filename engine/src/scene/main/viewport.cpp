@@ -160,4 +160,8 @@ void Viewport::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_texture"), &Viewport::get_texture);
 }
 
+Viewport::Viewport() = default;
+
+Viewport::~Viewport() = default;
+
 } // namespace godot

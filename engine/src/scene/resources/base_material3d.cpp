@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/base_material3d.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
@@ -291,5 +292,7 @@ void BaseMaterial3D::_bind_methods() {
 	BIND_ENUM_CONSTANT(BILLBOARD_FIXED_Y);
 	BIND_ENUM_CONSTANT(BILLBOARD_PARTICLES);
 }
+
+BaseMaterial3D::~BaseMaterial3D() = default;
 
 } // namespace godot

@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/environment.hpp>
+#include <godot_cpp/classes/sky.hpp>
 
 #include "core/bind_setget.hpp"
 
@@ -46,6 +47,18 @@ void Environment::_bind_methods() {
 	BIND_ENUM_CONSTANT(AMBIENT_SOURCE_DISABLED);
 	BIND_ENUM_CONSTANT(AMBIENT_SOURCE_COLOR);
 	BIND_ENUM_CONSTANT(AMBIENT_SOURCE_SKY);
+}
+
+Environment::Environment() = default;
+
+Environment::~Environment() = default;
+
+void Environment::set_sky(const Ref<Sky> &p_sky) {
+	_sky = p_sky;
+}
+
+Ref<Sky> Environment::get_sky() const {
+	return _sky;
 }
 
 } // namespace godot

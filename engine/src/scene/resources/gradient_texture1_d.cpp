@@ -1,4 +1,6 @@
+#include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/gradient_texture1_d.hpp>
+#include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
@@ -68,6 +70,14 @@ void GradientTexture1D::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "gradient", PROPERTY_HINT_RESOURCE_TYPE, "Gradient"), "set_gradient", "get_gradient");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "width", PROPERTY_HINT_RANGE, "1,16384,suffix:px"), "set_width", "get_width");
 	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "use_hdr"), "set_use_hdr", "is_using_hdr");
+}
+
+GradientTexture1D::GradientTexture1D() = default;
+
+GradientTexture1D::~GradientTexture1D() = default;
+
+Ref<Gradient> GradientTexture1D::get_gradient() const {
+	return _gradient;
 }
 
 } // namespace godot

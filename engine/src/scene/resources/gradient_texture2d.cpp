@@ -1,4 +1,6 @@
+#include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/gradient_texture2d.hpp>
+#include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include <algorithm>
@@ -175,6 +177,14 @@ void GradientTexture2D::_bind_methods() {
 	BIND_ENUM_CONSTANT(REPEAT_NONE);
 	BIND_ENUM_CONSTANT(REPEAT);
 	BIND_ENUM_CONSTANT(REPEAT_MIRROR);
+}
+
+GradientTexture2D::GradientTexture2D() = default;
+
+GradientTexture2D::~GradientTexture2D() = default;
+
+Ref<Gradient> GradientTexture2D::get_gradient() const {
+	return _gradient;
 }
 
 } // namespace godot

@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
@@ -157,6 +158,18 @@ void MultiMesh::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "mesh"), "set_mesh", "get_mesh");
 	BIND_ENUM_CONSTANT(TRANSFORM_2D);
 	BIND_ENUM_CONSTANT(TRANSFORM_3D);
+}
+
+MultiMesh::MultiMesh() = default;
+
+MultiMesh::~MultiMesh() = default;
+
+void MultiMesh::set_mesh(const Ref<Mesh> &p_mesh) {
+	_mesh = p_mesh;
+}
+
+Ref<Mesh> MultiMesh::get_mesh() const {
+	return _mesh;
 }
 
 } // namespace godot

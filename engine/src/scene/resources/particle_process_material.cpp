@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/particle_process_material.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include "core/bind_setget.hpp"
@@ -269,6 +270,40 @@ void ParticleProcessMaterial::_bind_methods() {
 	BIND_ENUM_CONSTANT(COLLISION_RIGID);
 	BIND_ENUM_CONSTANT(COLLISION_HIDE_ON_CONTACT);
 	BIND_ENUM_CONSTANT(COLLISION_MAX);
+}
+
+ParticleProcessMaterial::~ParticleProcessMaterial() = default;
+
+void ParticleProcessMaterial::set_color_ramp(const Ref<Texture2D> &p_texture) {
+	_color_ramp = p_texture;
+}
+
+Ref<Texture2D> ParticleProcessMaterial::get_color_ramp() const {
+	return _color_ramp;
+}
+
+void ParticleProcessMaterial::set_color_initial_ramp(const Ref<Texture2D> &p_texture) {
+	_color_initial_ramp = p_texture;
+}
+
+Ref<Texture2D> ParticleProcessMaterial::get_color_initial_ramp() const {
+	return _color_initial_ramp;
+}
+
+void ParticleProcessMaterial::set_alpha_curve(const Ref<Texture2D> &p_curve) {
+	_alpha_curve = p_curve;
+}
+
+Ref<Texture2D> ParticleProcessMaterial::get_alpha_curve() const {
+	return _alpha_curve;
+}
+
+void ParticleProcessMaterial::set_emission_curve(const Ref<Texture2D> &p_curve) {
+	_emission_curve = p_curve;
+}
+
+Ref<Texture2D> ParticleProcessMaterial::get_emission_curve() const {
+	return _emission_curve;
 }
 
 } // namespace godot

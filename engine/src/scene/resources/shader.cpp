@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/shader.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include "core/output.hpp"
@@ -126,5 +127,9 @@ void Shader::_bind_methods() {
 	BIND_ENUM_CONSTANT(MODE_SKY);
 	BIND_ENUM_CONSTANT(MODE_FOG);
 }
+
+Shader::Shader() = default;
+
+Shader::~Shader() = default;
 
 } // namespace godot

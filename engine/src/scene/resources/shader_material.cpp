@@ -1,7 +1,16 @@
+#include <godot_cpp/classes/shader.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
+
+ShaderMaterial::ShaderMaterial() = default;
+
+ShaderMaterial::~ShaderMaterial() = default;
+
+Ref<Shader> ShaderMaterial::get_shader() const {
+	return _shader;
+}
 
 void ShaderMaterial::set_shader(const Ref<Shader> &p_shader) {
 	if (_shader == p_shader) {

@@ -2,6 +2,7 @@
 #include <godot_cpp/classes/style_box_empty.hpp>
 #include <godot_cpp/classes/style_box_flat.hpp>
 #include <godot_cpp/classes/style_box_texture.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include "core/bind_setget.hpp"
@@ -356,6 +357,14 @@ void StyleBoxTexture::_bind_methods() {
 	BIND_ENUM_CONSTANT(AXIS_STRETCH_MODE_STRETCH);
 	BIND_ENUM_CONSTANT(AXIS_STRETCH_MODE_TILE);
 	BIND_ENUM_CONSTANT(AXIS_STRETCH_MODE_TILE_FIT);
+}
+
+StyleBoxTexture::StyleBoxTexture() = default;
+
+StyleBoxTexture::~StyleBoxTexture() = default;
+
+Ref<Texture2D> StyleBoxTexture::get_texture() const {
+	return _data.texture;
 }
 
 } // namespace godot

@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/surface_tool.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
@@ -402,6 +403,14 @@ void SurfaceTool::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("clear"), &SurfaceTool::clear);
 	ClassDB::bind_method(D_METHOD("commit_to_arrays"), &SurfaceTool::commit_to_arrays);
 	ClassDB::bind_method(D_METHOD("commit", "existing", "flags"), &SurfaceTool::commit, DEFVAL(Ref<ArrayMesh>()), DEFVAL(0));
+}
+
+SurfaceTool::SurfaceTool() = default;
+
+SurfaceTool::~SurfaceTool() = default;
+
+void SurfaceTool::set_material(const Ref<Material> &p_material) {
+	_material = p_material;
 }
 
 } // namespace godot

@@ -1,3 +1,6 @@
+#include <godot_cpp/classes/font.hpp>
+#include <godot_cpp/classes/style_box.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/classes/theme.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
@@ -137,6 +140,14 @@ void Theme::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "default_font", PROPERTY_HINT_RESOURCE_TYPE, "Font"), "set_default_font", "get_default_font");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "default_font_size"), "set_default_font_size", "get_default_font_size");
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "default_base_scale"), "set_default_base_scale", "get_default_base_scale");
+}
+
+Theme::Theme() = default;
+
+Theme::~Theme() = default;
+
+Ref<Font> Theme::get_default_font() const {
+	return _data.default_font;
 }
 
 } // namespace godot

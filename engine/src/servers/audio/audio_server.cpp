@@ -22,6 +22,8 @@ AudioServer::AudioServer() {
 	_standin_reset();
 }
 
+AudioServer::~AudioServer() = default;
+
 void AudioServer::_standin_reset() {
 	_buses.clear();
 	Bus master;

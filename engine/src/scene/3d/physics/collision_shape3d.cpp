@@ -1,5 +1,6 @@
 #include <godot_cpp/classes/collision_object3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
+#include <godot_cpp/classes/shape3d.hpp>
 
 #include "servers/physics/bullet_convert.hpp"
 #include "servers/physics/physics_space.hpp"
@@ -76,6 +77,10 @@ void CollisionShape3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_disabled"), &CollisionShape3D::is_disabled);
 	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "shape"), "set_shape", "get_shape");
 	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "disabled"), "set_disabled", "is_disabled");
+}
+
+Ref<Shape3D> CollisionShape3D::get_shape() const {
+	return _shape;
 }
 
 } // namespace godot

@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/physics_material.hpp>
 #include <godot_cpp/classes/rigid_body3d.hpp>
 
 #include "servers/physics/bullet_convert.hpp"
@@ -170,6 +171,18 @@ void RigidBody3D::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "angular_damp"), "set_angular_damp", "get_angular_damp");
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "linear_velocity"), "set_linear_velocity", "get_linear_velocity");
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "angular_velocity"), "set_angular_velocity", "get_angular_velocity");
+}
+
+RigidBody3D::RigidBody3D() = default;
+
+RigidBody3D::~RigidBody3D() = default;
+
+void RigidBody3D::set_physics_material_override(const Ref<PhysicsMaterial> &p_material) {
+	_physics_material_override = p_material;
+}
+
+Ref<PhysicsMaterial> RigidBody3D::get_physics_material_override() const {
+	return _physics_material_override;
 }
 
 } // namespace godot

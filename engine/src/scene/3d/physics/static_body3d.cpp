@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/animatable_body3d.hpp>
+#include <godot_cpp/classes/physics_material.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
 
 namespace godot {
@@ -19,6 +20,18 @@ void AnimatableBody3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_sync_to_physics", "enable"), &AnimatableBody3D::set_sync_to_physics);
 	ClassDB::bind_method(D_METHOD("is_sync_to_physics_enabled"), &AnimatableBody3D::is_sync_to_physics_enabled);
 	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "sync_to_physics"), "set_sync_to_physics", "is_sync_to_physics_enabled");
+}
+
+StaticBody3D::StaticBody3D() = default;
+
+StaticBody3D::~StaticBody3D() = default;
+
+void StaticBody3D::set_physics_material_override(const Ref<PhysicsMaterial> &p_material) {
+	_physics_material_override = p_material;
+}
+
+Ref<PhysicsMaterial> StaticBody3D::get_physics_material_override() const {
+	return _physics_material_override;
 }
 
 } // namespace godot
