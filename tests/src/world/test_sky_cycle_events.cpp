@@ -102,7 +102,7 @@ TEST_F(SkyEventsTest, ForcedLightningFlashesAndThunders) {
 	for (int i = 0; i < 9; i++) {
 		tree_->step(1, 0.05);
 		peak = std::max(peak, sky->lightning_flash->get_color().a);
-		base = std::max(base, sun->get_param(Light3D::PARAM_ENERGY));
+		base = std::max(base, float(sun->get_param(Light3D::PARAM_ENERGY)));
 	}
 	EXPECT_NEAR(peak, 0.28f, 0.01f);
 	// The flash brightens the sun on top of its base energy.

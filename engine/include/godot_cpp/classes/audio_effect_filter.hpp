@@ -26,12 +26,12 @@ protected:
 	static void _bind_methods();
 
 public:
-	void set_cutoff(float p_freq) { _cutoff_hz = p_freq; }
-	float get_cutoff() const { return _cutoff_hz; }
-	void set_resonance(float p_amount) { _resonance = p_amount; }
-	float get_resonance() const { return _resonance; }
-	void set_gain(float p_amount) { _gain = p_amount; }
-	float get_gain() const { return _gain; }
+	void set_cutoff(double p_freq) { _cutoff_hz = p_freq; }
+	double get_cutoff() const { return _cutoff_hz; }
+	void set_resonance(double p_amount) { _resonance = p_amount; }
+	double get_resonance() const { return _resonance; }
+	void set_gain(double p_amount) { _gain = p_amount; }
+	double get_gain() const { return _gain; }
 	void set_db(FilterDB p_db) { _db = p_db; }
 	FilterDB get_db() const { return _db; }
 };

@@ -39,10 +39,10 @@ public:
 
 	void set_stream(const Ref<AudioStream> &p_stream);
 	Ref<AudioStream> get_stream() const;
-	void set_volume_db(float p_volume_db) { _volume_db = p_volume_db; }
-	float get_volume_db() const { return _volume_db; }
-	void set_pitch_scale(float p_pitch_scale);
-	float get_pitch_scale() const { return _pitch_scale; }
+	void set_volume_db(double p_volume_db) { _volume_db = p_volume_db; }
+	double get_volume_db() const { return _volume_db; }
+	void set_pitch_scale(double p_pitch_scale);
+	double get_pitch_scale() const { return _pitch_scale; }
 	void set_autoplay(bool p_enable) { _autoplay = p_enable; }
 	bool is_autoplay_enabled() const { return _autoplay; }
 	void set_bus(const StringName &p_bus) { _bus = p_bus; }
@@ -53,11 +53,11 @@ public:
 	MixTarget get_mix_target() const { return _mix_target; }
 	void set_stream_paused(bool p_pause) { _clock.stream_paused = p_pause; }
 	bool get_stream_paused() const { return _clock.stream_paused; }
-	void play(float p_from_position = 0.0f);
-	void seek(float p_to_position);
+	void play(double p_from_position = 0.0f);
+	void seek(double p_to_position);
 	void stop();
 	bool is_playing() const { return _clock.playing; }
-	float get_playback_position();
+	double get_playback_position();
 
 	STANDIN_INTERNAL()
 	void set_playing(bool p_enable);

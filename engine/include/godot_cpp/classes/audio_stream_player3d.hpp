@@ -54,43 +54,43 @@ public:
 
 	void set_stream(const Ref<AudioStream> &p_stream);
 	Ref<AudioStream> get_stream() const;
-	void set_volume_db(float p_volume_db) { _volume_db = p_volume_db; }
-	float get_volume_db() const { return _volume_db; }
-	void set_unit_size(float p_unit_size) { _unit_size = p_unit_size; }
-	float get_unit_size() const { return _unit_size; }
-	void set_max_db(float p_max_db) { _max_db = p_max_db; }
-	float get_max_db() const { return _max_db; }
-	void set_pitch_scale(float p_pitch_scale);
-	float get_pitch_scale() const { return _pitch_scale; }
+	void set_volume_db(double p_volume_db) { _volume_db = p_volume_db; }
+	double get_volume_db() const { return _volume_db; }
+	void set_unit_size(double p_unit_size) { _unit_size = p_unit_size; }
+	double get_unit_size() const { return _unit_size; }
+	void set_max_db(double p_max_db) { _max_db = p_max_db; }
+	double get_max_db() const { return _max_db; }
+	void set_pitch_scale(double p_pitch_scale);
+	double get_pitch_scale() const { return _pitch_scale; }
 	void set_autoplay(bool p_enable) { _autoplay = p_enable; }
 	bool is_autoplay_enabled() const { return _autoplay; }
-	void set_max_distance(float p_meters) { _max_distance = p_meters; }
-	float get_max_distance() const { return _max_distance; }
+	void set_max_distance(double p_meters) { _max_distance = p_meters; }
+	double get_max_distance() const { return _max_distance; }
 	void set_bus(const StringName &p_bus) { _bus = p_bus; }
 	StringName get_bus() const { return _bus; }
 	void set_max_polyphony(int32_t p_max) { _max_polyphony = p_max; }
 	int32_t get_max_polyphony() const { return _max_polyphony; }
 	void set_attenuation_model(AttenuationModel p_model) { _attenuation_model = p_model; }
 	AttenuationModel get_attenuation_model() const { return _attenuation_model; }
-	void set_panning_strength(float p_strength) { _panning_strength = p_strength; }
-	float get_panning_strength() const { return _panning_strength; }
+	void set_panning_strength(double p_strength) { _panning_strength = p_strength; }
+	double get_panning_strength() const { return _panning_strength; }
 	void set_emission_angle_enabled(bool p_enabled) { _emission_angle_enabled = p_enabled; }
 	bool is_emission_angle_enabled() const { return _emission_angle_enabled; }
-	void set_emission_angle(float p_degrees) { _emission_angle = p_degrees; }
-	float get_emission_angle() const { return _emission_angle; }
-	void set_attenuation_filter_cutoff_hz(float p_hz) { _attenuation_filter_cutoff_hz = p_hz; }
-	float get_attenuation_filter_cutoff_hz() const { return _attenuation_filter_cutoff_hz; }
-	void set_attenuation_filter_db(float p_db) { _attenuation_filter_db = p_db; }
-	float get_attenuation_filter_db() const { return _attenuation_filter_db; }
+	void set_emission_angle(double p_degrees) { _emission_angle = p_degrees; }
+	double get_emission_angle() const { return _emission_angle; }
+	void set_attenuation_filter_cutoff_hz(double p_hz) { _attenuation_filter_cutoff_hz = p_hz; }
+	double get_attenuation_filter_cutoff_hz() const { return _attenuation_filter_cutoff_hz; }
+	void set_attenuation_filter_db(double p_db) { _attenuation_filter_db = p_db; }
+	double get_attenuation_filter_db() const { return _attenuation_filter_db; }
 	void set_doppler_tracking(DopplerTracking p_mode) { _doppler_tracking = p_mode; }
 	DopplerTracking get_doppler_tracking() const { return _doppler_tracking; }
 	void set_stream_paused(bool p_pause) { _clock.stream_paused = p_pause; }
 	bool get_stream_paused() const { return _clock.stream_paused; }
-	void play(float p_from_position = 0.0f);
-	void seek(float p_to_position);
+	void play(double p_from_position = 0.0f);
+	void seek(double p_to_position);
 	void stop();
 	bool is_playing() const { return _clock.playing; }
-	float get_playback_position();
+	double get_playback_position();
 
 	STANDIN_INTERNAL()
 	void set_playing(bool p_enable);

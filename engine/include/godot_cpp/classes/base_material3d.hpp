@@ -161,22 +161,22 @@ public:
 
 	void set_albedo(const Color &p_albedo) { _albedo = p_albedo; }
 	Color get_albedo() const { return _albedo; }
-	void set_roughness(float p_roughness) { _roughness = p_roughness; }
-	float get_roughness() const { return _roughness; }
-	void set_metallic(float p_metallic) { _metallic = p_metallic; }
-	float get_metallic() const { return _metallic; }
-	void set_specular(float p_specular) { _specular = p_specular; }
-	float get_specular() const { return _specular; }
+	void set_roughness(double p_roughness) { _roughness = p_roughness; }
+	double get_roughness() const { return _roughness; }
+	void set_metallic(double p_metallic) { _metallic = p_metallic; }
+	double get_metallic() const { return _metallic; }
+	void set_specular(double p_specular) { _specular = p_specular; }
+	double get_specular() const { return _specular; }
 	void set_emission(const Color &p_emission) { _emission = p_emission; }
 	Color get_emission() const { return _emission; }
-	void set_emission_energy_multiplier(float p_multiplier) { _emission_energy_multiplier = p_multiplier; }
-	float get_emission_energy_multiplier() const { return _emission_energy_multiplier; }
-	void set_alpha_scissor_threshold(float p_threshold) { _alpha_scissor_threshold = p_threshold; }
-	float get_alpha_scissor_threshold() const { return _alpha_scissor_threshold; }
-	void set_point_size(float p_size) { _point_size = p_size; }
-	float get_point_size() const { return _point_size; }
-	void set_rim(float p_rim) { _rim = p_rim; }
-	float get_rim() const { return _rim; }
+	void set_emission_energy_multiplier(double p_multiplier) { _emission_energy_multiplier = p_multiplier; }
+	double get_emission_energy_multiplier() const { return _emission_energy_multiplier; }
+	void set_alpha_scissor_threshold(double p_threshold) { _alpha_scissor_threshold = p_threshold; }
+	double get_alpha_scissor_threshold() const { return _alpha_scissor_threshold; }
+	void set_point_size(double p_size) { _point_size = p_size; }
+	double get_point_size() const { return _point_size; }
+	void set_rim(double p_rim) { _rim = p_rim; }
+	double get_rim() const { return _rim; }
 	void set_transparency(Transparency p_transparency);
 	Transparency get_transparency() const { return _transparency; }
 	void set_shading_mode(ShadingMode p_mode);

@@ -44,18 +44,18 @@ public:
 	Camera3D();
 	~Camera3D() override;
 
-	void set_fov(float p_fov) { _fov = p_fov; }
-	float get_fov() const { return _fov; }
-	void set_size(float p_size) { _size = p_size; }
-	float get_size() const { return _size; }
-	void set_near(float p_near) { _near = p_near; }
-	float get_near() const { return _near; }
-	void set_far(float p_far) { _far = p_far; }
-	float get_far() const { return _far; }
-	void set_h_offset(float p_offset) { _h_offset = p_offset; }
-	float get_h_offset() const { return _h_offset; }
-	void set_v_offset(float p_offset) { _v_offset = p_offset; }
-	float get_v_offset() const { return _v_offset; }
+	void set_fov(double p_fov) { _fov = p_fov; }
+	double get_fov() const { return _fov; }
+	void set_size(double p_size) { _size = p_size; }
+	double get_size() const { return _size; }
+	void set_near(double p_near) { _near = p_near; }
+	double get_near() const { return _near; }
+	void set_far(double p_far) { _far = p_far; }
+	double get_far() const { return _far; }
+	void set_h_offset(double p_offset) { _h_offset = p_offset; }
+	double get_h_offset() const { return _h_offset; }
+	void set_v_offset(double p_offset) { _v_offset = p_offset; }
+	double get_v_offset() const { return _v_offset; }
 	void set_projection(ProjectionType p_mode) { _projection = p_mode; }
 	ProjectionType get_projection() const { return _projection; }
 	void set_keep_aspect_mode(KeepAspect p_aspect) { _keep_aspect = p_aspect; }

@@ -19,16 +19,16 @@ protected:
 	static void _bind_methods();
 
 public:
-	void set_exposure_multiplier(float p_multiplier) { _exposure_multiplier = p_multiplier; }
-	float get_exposure_multiplier() const { return _exposure_multiplier; }
-	void set_exposure_sensitivity(float p_sensitivity) { _exposure_sensitivity = p_sensitivity; }
-	float get_exposure_sensitivity() const { return _exposure_sensitivity; }
+	void set_exposure_multiplier(double p_multiplier) { _exposure_multiplier = p_multiplier; }
+	double get_exposure_multiplier() const { return _exposure_multiplier; }
+	void set_exposure_sensitivity(double p_sensitivity) { _exposure_sensitivity = p_sensitivity; }
+	double get_exposure_sensitivity() const { return _exposure_sensitivity; }
 	void set_auto_exposure_enabled(bool p_enabled) { _auto_exposure_enabled = p_enabled; }
 	bool is_auto_exposure_enabled() const { return _auto_exposure_enabled; }
-	void set_auto_exposure_scale(float p_scale) { _auto_exposure_scale = p_scale; }
-	float get_auto_exposure_scale() const { return _auto_exposure_scale; }
-	void set_auto_exposure_speed(float p_speed) { _auto_exposure_speed = p_speed; }
-	float get_auto_exposure_speed() const { return _auto_exposure_speed; }
+	void set_auto_exposure_scale(double p_scale) { _auto_exposure_scale = p_scale; }
+	double get_auto_exposure_scale() const { return _auto_exposure_scale; }
+	void set_auto_exposure_speed(double p_speed) { _auto_exposure_speed = p_speed; }
+	double get_auto_exposure_speed() const { return _auto_exposure_speed; }
 };
 
 } // namespace godot

@@ -24,18 +24,18 @@ protected:
 public:
 	void set_dof_blur_far_enabled(bool p_enabled) { _dof_blur_far_enabled = p_enabled; }
 	bool is_dof_blur_far_enabled() const { return _dof_blur_far_enabled; }
-	void set_dof_blur_far_distance(float p_distance) { _dof_blur_far_distance = p_distance; }
-	float get_dof_blur_far_distance() const { return _dof_blur_far_distance; }
-	void set_dof_blur_far_transition(float p_distance) { _dof_blur_far_transition = p_distance; }
-	float get_dof_blur_far_transition() const { return _dof_blur_far_transition; }
+	void set_dof_blur_far_distance(double p_distance) { _dof_blur_far_distance = p_distance; }
+	double get_dof_blur_far_distance() const { return _dof_blur_far_distance; }
+	void set_dof_blur_far_transition(double p_distance) { _dof_blur_far_transition = p_distance; }
+	double get_dof_blur_far_transition() const { return _dof_blur_far_transition; }
 	void set_dof_blur_near_enabled(bool p_enabled) { _dof_blur_near_enabled = p_enabled; }
 	bool is_dof_blur_near_enabled() const { return _dof_blur_near_enabled; }
-	void set_dof_blur_near_distance(float p_distance) { _dof_blur_near_distance = p_distance; }
-	float get_dof_blur_near_distance() const { return _dof_blur_near_distance; }
-	void set_dof_blur_near_transition(float p_distance) { _dof_blur_near_transition = p_distance; }
-	float get_dof_blur_near_transition() const { return _dof_blur_near_transition; }
-	void set_dof_blur_amount(float p_amount) { _dof_blur_amount = p_amount; }
-	float get_dof_blur_amount() const { return _dof_blur_amount; }
+	void set_dof_blur_near_distance(double p_distance) { _dof_blur_near_distance = p_distance; }
+	double get_dof_blur_near_distance() const { return _dof_blur_near_distance; }
+	void set_dof_blur_near_transition(double p_distance) { _dof_blur_near_transition = p_distance; }
+	double get_dof_blur_near_transition() const { return _dof_blur_near_transition; }
+	void set_dof_blur_amount(double p_amount) { _dof_blur_amount = p_amount; }
+	double get_dof_blur_amount() const { return _dof_blur_amount; }
 };
 
 } // namespace godot

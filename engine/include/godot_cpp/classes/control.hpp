@@ -186,11 +186,11 @@ public:
 	void set_anchors_preset(LayoutPreset p_preset, bool p_keep_offsets = false);
 	void set_offsets_preset(LayoutPreset p_preset, LayoutPresetMode p_resize_mode = PRESET_MODE_MINSIZE, int32_t p_margin = 0);
 	void set_anchors_and_offsets_preset(LayoutPreset p_preset, LayoutPresetMode p_resize_mode = PRESET_MODE_MINSIZE, int32_t p_margin = 0);
-	void set_anchor(Side p_side, float p_anchor, bool p_keep_offset = false, bool p_push_opposite_anchor = true);
-	float get_anchor(Side p_side) const;
-	void set_offset(Side p_side, float p_offset);
-	float get_offset(Side p_offset) const;
-	void set_anchor_and_offset(Side p_side, float p_anchor, float p_offset, bool p_push_opposite_anchor = false);
+	void set_anchor(Side p_side, double p_anchor, bool p_keep_offset = false, bool p_push_opposite_anchor = true);
+	double get_anchor(Side p_side) const;
+	void set_offset(Side p_side, double p_offset);
+	double get_offset(Side p_offset) const;
+	void set_anchor_and_offset(Side p_side, double p_anchor, double p_offset, bool p_push_opposite_anchor = false);
 	void set_begin(const Vector2 &p_position);
 	void set_end(const Vector2 &p_position);
 	Vector2 get_begin() const;
@@ -205,10 +205,10 @@ public:
 	void set_global_position(const Vector2 &p_position, bool p_keep_offsets = false);
 	Vector2 get_global_position() const;
 	Vector2 get_screen_position() const;
-	void set_rotation(float p_radians);
-	float get_rotation() const { return _rotation; }
-	void set_rotation_degrees(float p_degrees);
-	float get_rotation_degrees() const;
+	void set_rotation(double p_radians);
+	double get_rotation() const { return _rotation; }
+	void set_rotation_degrees(double p_degrees);
+	double get_rotation_degrees() const;
 	void set_scale(const Vector2 &p_scale);
 	Vector2 get_scale() const { return _scale; }
 	void set_pivot_offset(const Vector2 &p_pivot_offset);
@@ -229,8 +229,8 @@ public:
 	BitField<SizeFlags> get_h_size_flags() const { return BitField<SizeFlags>(_h_size_flags); }
 	void set_v_size_flags(BitField<SizeFlags> p_flags);
 	BitField<SizeFlags> get_v_size_flags() const { return BitField<SizeFlags>(_v_size_flags); }
-	void set_stretch_ratio(float p_ratio);
-	float get_stretch_ratio() const { return _stretch_ratio; }
+	void set_stretch_ratio(double p_ratio);
+	double get_stretch_ratio() const { return _stretch_ratio; }
 	void set_h_grow_direction(GrowDirection p_direction);
 	GrowDirection get_h_grow_direction() const { return _h_grow; }
 	void set_v_grow_direction(GrowDirection p_direction);
@@ -289,7 +289,7 @@ public:
 	bool has_theme_font_size(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
 	bool has_theme_color(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
 	bool has_theme_constant(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
-	float get_theme_default_base_scale() const;
+	double get_theme_default_base_scale() const;
 	Ref<Font> get_theme_default_font() const;
 	int32_t get_theme_default_font_size() const;
 

@@ -133,10 +133,10 @@ public:
 	bool get_one_shot() const { return _one_shot; }
 	void set_pre_process_time(double p_time) { _pre_process_time = p_time; }
 	double get_pre_process_time() const { return _pre_process_time; }
-	void set_explosiveness_ratio(float p_ratio) { _explosiveness_ratio = p_ratio; }
-	float get_explosiveness_ratio() const { return _explosiveness_ratio; }
-	void set_randomness_ratio(float p_ratio) { _randomness_ratio = p_ratio; }
-	float get_randomness_ratio() const { return _randomness_ratio; }
+	void set_explosiveness_ratio(double p_ratio) { _explosiveness_ratio = p_ratio; }
+	double get_explosiveness_ratio() const { return _explosiveness_ratio; }
+	void set_randomness_ratio(double p_ratio) { _randomness_ratio = p_ratio; }
+	double get_randomness_ratio() const { return _randomness_ratio; }
 	void set_visibility_aabb(const AABB &p_aabb) { _visibility_aabb = p_aabb; }
 	AABB get_visibility_aabb() const { return _visibility_aabb; }
 	void set_lifetime_randomness(double p_random) { _lifetime_randomness = p_random; }
@@ -158,14 +158,14 @@ public:
 
 	void set_direction(const Vector3 &p_direction) { _direction = p_direction; }
 	Vector3 get_direction() const { return _direction; }
-	void set_spread(float p_degrees) { _spread = p_degrees; }
-	float get_spread() const { return _spread; }
-	void set_flatness(float p_amount) { _flatness = p_amount; }
-	float get_flatness() const { return _flatness; }
-	void set_param_min(Parameter p_param, float p_value);
-	float get_param_min(Parameter p_param) const;
-	void set_param_max(Parameter p_param, float p_value);
-	float get_param_max(Parameter p_param) const;
+	void set_spread(double p_degrees) { _spread = p_degrees; }
+	double get_spread() const { return _spread; }
+	void set_flatness(double p_amount) { _flatness = p_amount; }
+	double get_flatness() const { return _flatness; }
+	void set_param_min(Parameter p_param, double p_value);
+	double get_param_min(Parameter p_param) const;
+	void set_param_max(Parameter p_param, double p_value);
+	double get_param_max(Parameter p_param) const;
 	void set_color(const Color &p_color) { _color = p_color; }
 	Color get_color() const { return _color; }
 	void set_color_ramp(const Ref<Gradient> &p_ramp);
@@ -177,8 +177,8 @@ public:
 
 	void set_emission_shape(EmissionShape p_shape);
 	EmissionShape get_emission_shape() const { return _emission_shape; }
-	void set_emission_sphere_radius(float p_radius) { _emission_sphere_radius = p_radius; }
-	float get_emission_sphere_radius() const { return _emission_sphere_radius; }
+	void set_emission_sphere_radius(double p_radius) { _emission_sphere_radius = p_radius; }
+	double get_emission_sphere_radius() const { return _emission_sphere_radius; }
 	void set_emission_box_extents(const Vector3 &p_extents) { _emission_box_extents = p_extents; }
 	Vector3 get_emission_box_extents() const { return _emission_box_extents; }
 	void set_emission_points(const PackedVector3Array &p_points) { _emission_points = p_points; }
@@ -189,12 +189,12 @@ public:
 	PackedColorArray get_emission_colors() const { return _emission_colors; }
 	void set_emission_ring_axis(const Vector3 &p_axis) { _emission_ring_axis = p_axis; }
 	Vector3 get_emission_ring_axis() const { return _emission_ring_axis; }
-	void set_emission_ring_height(float p_height) { _emission_ring_height = p_height; }
-	float get_emission_ring_height() const { return _emission_ring_height; }
-	void set_emission_ring_radius(float p_radius) { _emission_ring_radius = p_radius; }
-	float get_emission_ring_radius() const { return _emission_ring_radius; }
-	void set_emission_ring_inner_radius(float p_radius) { _emission_ring_inner_radius = p_radius; }
-	float get_emission_ring_inner_radius() const { return _emission_ring_inner_radius; }
+	void set_emission_ring_height(double p_height) { _emission_ring_height = p_height; }
+	double get_emission_ring_height() const { return _emission_ring_height; }
+	void set_emission_ring_radius(double p_radius) { _emission_ring_radius = p_radius; }
+	double get_emission_ring_radius() const { return _emission_ring_radius; }
+	void set_emission_ring_inner_radius(double p_radius) { _emission_ring_inner_radius = p_radius; }
+	double get_emission_ring_inner_radius() const { return _emission_ring_inner_radius; }
 	void set_gravity(const Vector3 &p_gravity) { _gravity = p_gravity; }
 	Vector3 get_gravity() const { return _gravity; }
 	void set_split_scale(bool p_split_scale) { _split_scale = p_split_scale; }

@@ -55,18 +55,18 @@ public:
 	void set_point_out(int32_t p_index, const Vector3 &p_out);
 	Vector3 get_point_out(int32_t p_index) const;
 	// The point at p_t along segment floor(p_t) (clamped to the curve's ends).
-	Vector3 sample(int32_t p_index, float p_offset) const;
+	Vector3 sample(int32_t p_index, double p_offset) const;
 
-	void set_bake_interval(float p_distance);
-	float get_bake_interval() const { return _bake_interval; }
+	void set_bake_interval(double p_distance);
+	double get_bake_interval() const { return _bake_interval; }
 
-	float get_baked_length() const;
+	double get_baked_length() const;
 	PackedVector3Array get_baked_points() const;
 	// The point at p_offset metres along the baked polyline, the offset clamped to [0, length]. The
 	// cubic form interpolates between the baked points with a Catmull-Rom spline instead of linearly.
-	Vector3 sample_baked(float p_offset = 0.0f, bool p_cubic = false) const;
+	Vector3 sample_baked(double p_offset = 0.0f, bool p_cubic = false) const;
 	// The distance along the curve of the baked point nearest to p_to_point.
-	float get_closest_offset(const Vector3 &p_to_point) const;
+	double get_closest_offset(const Vector3 &p_to_point) const;
 	Vector3 get_closest_point(const Vector3 &p_to_point) const;
 };
 

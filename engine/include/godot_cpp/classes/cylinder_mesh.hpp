@@ -25,12 +25,12 @@ protected:
 public:
 	Array _create_mesh_array() const override;
 
-	void set_top_radius(float p_radius);
-	float get_top_radius() const { return _top_radius; }
-	void set_bottom_radius(float p_radius);
-	float get_bottom_radius() const { return _bottom_radius; }
-	void set_height(float p_height);
-	float get_height() const { return _height; }
+	void set_top_radius(double p_radius);
+	double get_top_radius() const { return _top_radius; }
+	void set_bottom_radius(double p_radius);
+	double get_bottom_radius() const { return _bottom_radius; }
+	void set_height(double p_height);
+	double get_height() const { return _height; }
 	void set_radial_segments(int32_t p_segments);
 	int32_t get_radial_segments() const { return _radial_segments; }
 	void set_rings(int32_t p_rings);

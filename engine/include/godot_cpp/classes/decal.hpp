@@ -49,25 +49,25 @@ public:
 	Vector3 get_size() const { return _size; }
 	void set_texture(DecalTexture p_type, const Ref<Texture2D> &p_texture);
 	Ref<Texture2D> get_texture(DecalTexture p_type) const;
-	void set_emission_energy(float p_energy) { _emission_energy = p_energy; }
-	float get_emission_energy() const { return _emission_energy; }
-	void set_albedo_mix(float p_mix) { _albedo_mix = p_mix; }
-	float get_albedo_mix() const { return _albedo_mix; }
+	void set_emission_energy(double p_energy) { _emission_energy = p_energy; }
+	double get_emission_energy() const { return _emission_energy; }
+	void set_albedo_mix(double p_mix) { _albedo_mix = p_mix; }
+	double get_albedo_mix() const { return _albedo_mix; }
 	void set_modulate(const Color &p_color) { _modulate = p_color; }
 	Color get_modulate() const { return _modulate; }
 	// Fades are kept at 0 or above.
-	void set_upper_fade(float p_fade);
-	float get_upper_fade() const { return _upper_fade; }
-	void set_lower_fade(float p_fade);
-	float get_lower_fade() const { return _lower_fade; }
-	void set_normal_fade(float p_fade);
-	float get_normal_fade() const { return _normal_fade; }
+	void set_upper_fade(double p_fade);
+	double get_upper_fade() const { return _upper_fade; }
+	void set_lower_fade(double p_fade);
+	double get_lower_fade() const { return _lower_fade; }
+	void set_normal_fade(double p_fade);
+	double get_normal_fade() const { return _normal_fade; }
 	void set_enable_distance_fade(bool p_enable) { _distance_fade_enabled = p_enable; }
 	bool is_distance_fade_enabled() const { return _distance_fade_enabled; }
-	void set_distance_fade_begin(float p_distance) { _distance_fade_begin = p_distance; }
-	float get_distance_fade_begin() const { return _distance_fade_begin; }
-	void set_distance_fade_length(float p_length) { _distance_fade_length = p_length; }
-	float get_distance_fade_length() const { return _distance_fade_length; }
+	void set_distance_fade_begin(double p_distance) { _distance_fade_begin = p_distance; }
+	double get_distance_fade_begin() const { return _distance_fade_begin; }
+	void set_distance_fade_length(double p_length) { _distance_fade_length = p_length; }
+	double get_distance_fade_length() const { return _distance_fade_length; }
 	void set_cull_mask(uint32_t p_mask) { _cull_mask = p_mask; }
 	uint32_t get_cull_mask() const { return _cull_mask; }
 };

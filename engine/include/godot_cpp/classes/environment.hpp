@@ -86,50 +86,50 @@ public:
 	BGMode get_background() const { return _background_mode; }
 	void set_bg_color(const Color &p_color) { _background_color = p_color; }
 	Color get_bg_color() const { return _background_color; }
-	void set_bg_energy_multiplier(float p_energy) { _background_energy_multiplier = p_energy; }
-	float get_bg_energy_multiplier() const { return _background_energy_multiplier; }
+	void set_bg_energy_multiplier(double p_energy) { _background_energy_multiplier = p_energy; }
+	double get_bg_energy_multiplier() const { return _background_energy_multiplier; }
 	void set_sky(const Ref<Sky> &p_sky);
 	Ref<Sky> get_sky() const;
 	void set_ambient_source(AmbientSource p_source) { _ambient_source = p_source; }
 	AmbientSource get_ambient_source() const { return _ambient_source; }
 	void set_ambient_light_color(const Color &p_color) { _ambient_color = p_color; }
 	Color get_ambient_light_color() const { return _ambient_color; }
-	void set_ambient_light_energy(float p_energy) { _ambient_energy = p_energy; }
-	float get_ambient_light_energy() const { return _ambient_energy; }
-	void set_ambient_light_sky_contribution(float p_ratio) { _ambient_sky_contribution = p_ratio; }
-	float get_ambient_light_sky_contribution() const { return _ambient_sky_contribution; }
+	void set_ambient_light_energy(double p_energy) { _ambient_energy = p_energy; }
+	double get_ambient_light_energy() const { return _ambient_energy; }
+	void set_ambient_light_sky_contribution(double p_ratio) { _ambient_sky_contribution = p_ratio; }
+	double get_ambient_light_sky_contribution() const { return _ambient_sky_contribution; }
 	void set_reflection_source(ReflectionSource p_source) { _reflection_source = p_source; }
 	ReflectionSource get_reflection_source() const { return _reflection_source; }
 	void set_tonemapper(ToneMapper p_mode) { _tonemap_mode = p_mode; }
 	ToneMapper get_tonemapper() const { return _tonemap_mode; }
-	void set_tonemap_exposure(float p_exposure) { _tonemap_exposure = p_exposure; }
-	float get_tonemap_exposure() const { return _tonemap_exposure; }
-	void set_tonemap_white(float p_white) { _tonemap_white = p_white; }
-	float get_tonemap_white() const { return _tonemap_white; }
+	void set_tonemap_exposure(double p_exposure) { _tonemap_exposure = p_exposure; }
+	double get_tonemap_exposure() const { return _tonemap_exposure; }
+	void set_tonemap_white(double p_white) { _tonemap_white = p_white; }
+	double get_tonemap_white() const { return _tonemap_white; }
 	void set_fog_enabled(bool p_enabled) { _fog_enabled = p_enabled; }
 	bool is_fog_enabled() const { return _fog_enabled; }
-	void set_fog_density(float p_density) { _fog_density = p_density; }
-	float get_fog_density() const { return _fog_density; }
+	void set_fog_density(double p_density) { _fog_density = p_density; }
+	double get_fog_density() const { return _fog_density; }
 	void set_fog_light_color(const Color &p_color) { _fog_light_color = p_color; }
 	Color get_fog_light_color() const { return _fog_light_color; }
-	void set_fog_light_energy(float p_energy) { _fog_light_energy = p_energy; }
-	float get_fog_light_energy() const { return _fog_light_energy; }
-	void set_fog_sun_scatter(float p_amount) { _fog_sun_scatter = p_amount; }
-	float get_fog_sun_scatter() const { return _fog_sun_scatter; }
-	void set_fog_height(float p_height) { _fog_height = p_height; }
-	float get_fog_height() const { return _fog_height; }
-	void set_fog_height_density(float p_density) { _fog_height_density = p_density; }
-	float get_fog_height_density() const { return _fog_height_density; }
-	void set_fog_sky_affect(float p_affect) { _fog_sky_affect = p_affect; }
-	float get_fog_sky_affect() const { return _fog_sky_affect; }
+	void set_fog_light_energy(double p_energy) { _fog_light_energy = p_energy; }
+	double get_fog_light_energy() const { return _fog_light_energy; }
+	void set_fog_sun_scatter(double p_amount) { _fog_sun_scatter = p_amount; }
+	double get_fog_sun_scatter() const { return _fog_sun_scatter; }
+	void set_fog_height(double p_height) { _fog_height = p_height; }
+	double get_fog_height() const { return _fog_height; }
+	void set_fog_height_density(double p_density) { _fog_height_density = p_density; }
+	double get_fog_height_density() const { return _fog_height_density; }
+	void set_fog_sky_affect(double p_affect) { _fog_sky_affect = p_affect; }
+	double get_fog_sky_affect() const { return _fog_sky_affect; }
 	void set_glow_enabled(bool p_enabled) { _glow_enabled = p_enabled; }
 	bool is_glow_enabled() const { return _glow_enabled; }
-	void set_glow_intensity(float p_intensity) { _glow_intensity = p_intensity; }
-	float get_glow_intensity() const { return _glow_intensity; }
-	void set_glow_strength(float p_strength) { _glow_strength = p_strength; }
-	float get_glow_strength() const { return _glow_strength; }
-	void set_glow_bloom(float p_amount) { _glow_bloom = p_amount; }
-	float get_glow_bloom() const { return _glow_bloom; }
+	void set_glow_intensity(double p_intensity) { _glow_intensity = p_intensity; }
+	double get_glow_intensity() const { return _glow_intensity; }
+	void set_glow_strength(double p_strength) { _glow_strength = p_strength; }
+	double get_glow_strength() const { return _glow_strength; }
+	void set_glow_bloom(double p_amount) { _glow_bloom = p_amount; }
+	double get_glow_bloom() const { return _glow_bloom; }
 	void set_ssr_enabled(bool p_enabled) { _ssr_enabled = p_enabled; }
 	bool is_ssr_enabled() const { return _ssr_enabled; }
 	void set_ssao_enabled(bool p_enabled) { _ssao_enabled = p_enabled; }
@@ -140,16 +140,16 @@ public:
 	bool is_sdfgi_enabled() const { return _sdfgi_enabled; }
 	void set_volumetric_fog_enabled(bool p_enabled) { _volumetric_fog_enabled = p_enabled; }
 	bool is_volumetric_fog_enabled() const { return _volumetric_fog_enabled; }
-	void set_volumetric_fog_density(float p_density) { _volumetric_fog_density = p_density; }
-	float get_volumetric_fog_density() const { return _volumetric_fog_density; }
+	void set_volumetric_fog_density(double p_density) { _volumetric_fog_density = p_density; }
+	double get_volumetric_fog_density() const { return _volumetric_fog_density; }
 	void set_adjustment_enabled(bool p_enabled) { _adjustment_enabled = p_enabled; }
 	bool is_adjustment_enabled() const { return _adjustment_enabled; }
-	void set_adjustment_brightness(float p_value) { _adjustment_brightness = p_value; }
-	float get_adjustment_brightness() const { return _adjustment_brightness; }
-	void set_adjustment_contrast(float p_value) { _adjustment_contrast = p_value; }
-	float get_adjustment_contrast() const { return _adjustment_contrast; }
-	void set_adjustment_saturation(float p_value) { _adjustment_saturation = p_value; }
-	float get_adjustment_saturation() const { return _adjustment_saturation; }
+	void set_adjustment_brightness(double p_value) { _adjustment_brightness = p_value; }
+	double get_adjustment_brightness() const { return _adjustment_brightness; }
+	void set_adjustment_contrast(double p_value) { _adjustment_contrast = p_value; }
+	double get_adjustment_contrast() const { return _adjustment_contrast; }
+	void set_adjustment_saturation(double p_value) { _adjustment_saturation = p_value; }
+	double get_adjustment_saturation() const { return _adjustment_saturation; }
 };
 
 } // namespace godot

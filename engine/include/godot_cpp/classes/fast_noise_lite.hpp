@@ -106,8 +106,8 @@ public:
 	NoiseType get_noise_type() const { return _noise_type; }
 	void set_seed(int32_t p_seed);
 	int32_t get_seed() const { return _seed; }
-	void set_frequency(float p_freq);
-	float get_frequency() const { return _frequency; }
+	void set_frequency(double p_freq);
+	double get_frequency() const { return _frequency; }
 	void set_offset(const Vector3 &p_offset);
 	Vector3 get_offset() const { return _offset; }
 
@@ -115,19 +115,19 @@ public:
 	FractalType get_fractal_type() const { return _fractal_type; }
 	void set_fractal_octaves(int32_t p_octave_count);
 	int32_t get_fractal_octaves() const { return _fractal_octaves; }
-	void set_fractal_lacunarity(float p_lacunarity);
-	float get_fractal_lacunarity() const { return _fractal_lacunarity; }
-	void set_fractal_gain(float p_gain);
-	float get_fractal_gain() const { return _fractal_gain; }
-	void set_fractal_weighted_strength(float p_weighted_strength);
-	float get_fractal_weighted_strength() const { return _fractal_weighted_strength; }
-	void set_fractal_ping_pong_strength(float p_ping_pong_strength);
-	float get_fractal_ping_pong_strength() const { return _fractal_ping_pong_strength; }
+	void set_fractal_lacunarity(double p_lacunarity);
+	double get_fractal_lacunarity() const { return _fractal_lacunarity; }
+	void set_fractal_gain(double p_gain);
+	double get_fractal_gain() const { return _fractal_gain; }
+	void set_fractal_weighted_strength(double p_weighted_strength);
+	double get_fractal_weighted_strength() const { return _fractal_weighted_strength; }
+	void set_fractal_ping_pong_strength(double p_ping_pong_strength);
+	double get_fractal_ping_pong_strength() const { return _fractal_ping_pong_strength; }
 
 	void set_cellular_distance_function(CellularDistanceFunction p_func);
 	CellularDistanceFunction get_cellular_distance_function() const { return _cellular_distance_function; }
-	void set_cellular_jitter(float p_jitter);
-	float get_cellular_jitter() const { return _cellular_jitter; }
+	void set_cellular_jitter(double p_jitter);
+	double get_cellular_jitter() const { return _cellular_jitter; }
 	void set_cellular_return_type(CellularReturnType p_ret);
 	CellularReturnType get_cellular_return_type() const { return _cellular_return_type; }
 
@@ -135,25 +135,25 @@ public:
 	bool is_domain_warp_enabled() const { return _domain_warp_enabled; }
 	void set_domain_warp_type(DomainWarpType p_domain_warp_type);
 	DomainWarpType get_domain_warp_type() const { return _domain_warp_type; }
-	void set_domain_warp_amplitude(float p_domain_warp_amplitude);
-	float get_domain_warp_amplitude() const { return _domain_warp_amplitude; }
-	void set_domain_warp_frequency(float p_domain_warp_frequency);
-	float get_domain_warp_frequency() const { return _domain_warp_frequency; }
+	void set_domain_warp_amplitude(double p_domain_warp_amplitude);
+	double get_domain_warp_amplitude() const { return _domain_warp_amplitude; }
+	void set_domain_warp_frequency(double p_domain_warp_frequency);
+	double get_domain_warp_frequency() const { return _domain_warp_frequency; }
 	void set_domain_warp_fractal_type(DomainWarpFractalType p_domain_warp_fractal_type);
 	DomainWarpFractalType get_domain_warp_fractal_type() const { return _domain_warp_fractal_type; }
 	void set_domain_warp_fractal_octaves(int32_t p_domain_warp_octave_count);
 	int32_t get_domain_warp_fractal_octaves() const { return _domain_warp_fractal_octaves; }
-	void set_domain_warp_fractal_lacunarity(float p_domain_warp_lacunarity);
-	float get_domain_warp_fractal_lacunarity() const { return _domain_warp_fractal_lacunarity; }
-	void set_domain_warp_fractal_gain(float p_domain_warp_gain);
-	float get_domain_warp_fractal_gain() const { return _domain_warp_fractal_gain; }
+	void set_domain_warp_fractal_lacunarity(double p_domain_warp_lacunarity);
+	double get_domain_warp_fractal_lacunarity() const { return _domain_warp_fractal_lacunarity; }
+	void set_domain_warp_fractal_gain(double p_domain_warp_gain);
+	double get_domain_warp_fractal_gain() const { return _domain_warp_fractal_gain; }
 
 	// 1D noise is the 2D noise along y = 0; the offset moves the input before the frequency scales it.
-	float get_noise_1d(float p_x) const override;
-	float get_noise_2d(float p_x, float p_y) const override;
-	float get_noise_2dv(const Vector2 &p_v) const override;
-	float get_noise_3d(float p_x, float p_y, float p_z) const override;
-	float get_noise_3dv(const Vector3 &p_v) const override;
+	double get_noise_1d(double p_x) const override;
+	double get_noise_2d(double p_x, double p_y) const override;
+	double get_noise_2dv(const Vector2 &p_v) const override;
+	double get_noise_3d(double p_x, double p_y, double p_z) const override;
+	double get_noise_3dv(const Vector3 &p_v) const override;
 };
 
 } // namespace godot

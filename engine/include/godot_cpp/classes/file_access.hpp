@@ -83,9 +83,9 @@ public:
 	uint16_t get_16() const;
 	uint32_t get_32() const;
 	uint64_t get_64() const;
-	float get_float() const;
+	double get_float() const;
 	double get_double() const;
-	float get_real() const;
+	double get_real() const;
 	PackedByteArray get_buffer(int64_t p_length) const;
 	String get_line() const;
 	String get_as_text(bool p_skip_cr = false) const;
@@ -97,9 +97,9 @@ public:
 	void store_16(uint16_t p_value);
 	void store_32(uint32_t p_value);
 	void store_64(uint64_t p_value);
-	void store_float(float p_value);
+	void store_float(double p_value);
 	void store_double(double p_value);
-	void store_real(float p_value);
+	void store_real(double p_value);
 	void store_buffer(const PackedByteArray &p_buffer);
 	void store_line(const String &p_line);
 	void store_string(const String &p_string);

@@ -29,11 +29,11 @@ public:
 	void set_fallbacks(const TypedArray<Font> &p_fallbacks);
 	TypedArray<Font> get_fallbacks() const { return _fallbacks; }
 	virtual String get_font_name() const;
-	float get_height(int32_t p_font_size = 16) const;
-	float get_ascent(int32_t p_font_size = 16) const;
-	float get_descent(int32_t p_font_size = 16) const;
-	Vector2 get_string_size(const String &p_text, HorizontalAlignment p_alignment = HORIZONTAL_ALIGNMENT_LEFT, float p_width = -1, int32_t p_font_size = 16, BitField<TextServer::JustificationFlag> p_justification_flags = 3, TextServer::Direction p_direction = TextServer::DIRECTION_AUTO, TextServer::Orientation p_orientation = TextServer::ORIENTATION_HORIZONTAL) const;
-	Vector2 get_multiline_string_size(const String &p_text, HorizontalAlignment p_alignment = HORIZONTAL_ALIGNMENT_LEFT, float p_width = -1, int32_t p_font_size = 16, int32_t p_max_lines = -1, BitField<TextServer::LineBreakFlag> p_brk_flags = 3, BitField<TextServer::JustificationFlag> p_justification_flags = 3, TextServer::Direction p_direction = TextServer::DIRECTION_AUTO, TextServer::Orientation p_orientation = TextServer::ORIENTATION_HORIZONTAL) const;
+	double get_height(int32_t p_font_size = 16) const;
+	double get_ascent(int32_t p_font_size = 16) const;
+	double get_descent(int32_t p_font_size = 16) const;
+	Vector2 get_string_size(const String &p_text, HorizontalAlignment p_alignment = HORIZONTAL_ALIGNMENT_LEFT, double p_width = -1, int32_t p_font_size = 16, BitField<TextServer::JustificationFlag> p_justification_flags = 3, TextServer::Direction p_direction = TextServer::DIRECTION_AUTO, TextServer::Orientation p_orientation = TextServer::ORIENTATION_HORIZONTAL) const;
+	Vector2 get_multiline_string_size(const String &p_text, HorizontalAlignment p_alignment = HORIZONTAL_ALIGNMENT_LEFT, double p_width = -1, int32_t p_font_size = 16, int32_t p_max_lines = -1, BitField<TextServer::LineBreakFlag> p_brk_flags = 3, BitField<TextServer::JustificationFlag> p_justification_flags = 3, TextServer::Direction p_direction = TextServer::DIRECTION_AUTO, TextServer::Orientation p_orientation = TextServer::ORIENTATION_HORIZONTAL) const;
 
 	virtual String get_font_style_name() const;
 

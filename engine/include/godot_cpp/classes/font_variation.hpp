@@ -34,12 +34,12 @@ public:
 	Dictionary get_variation_opentype() const { return _data.variation_opentype; }
 	void set_variation_face_index(int32_t p_face_index);
 	int32_t get_variation_face_index() const { return _data.variation_face_index; }
-	void set_variation_embolden(float p_strength);
-	float get_variation_embolden() const { return _data.variation_embolden; }
+	void set_variation_embolden(double p_strength);
+	double get_variation_embolden() const { return _data.variation_embolden; }
 	void set_variation_transform(const Transform2D &p_transform);
 	Transform2D get_variation_transform() const { return _data.variation_transform; }
-	void set_baseline_offset(float p_baseline_offset);
-	float get_baseline_offset() const { return _data.baseline_offset; }
+	void set_baseline_offset(double p_baseline_offset);
+	double get_baseline_offset() const { return _data.baseline_offset; }
 	String get_font_name() const override;
 	String get_font_style_name() const override;
 };

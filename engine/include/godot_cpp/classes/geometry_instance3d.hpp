@@ -57,22 +57,22 @@ public:
 	Ref<Material> get_material_override() const;
 	void set_material_overlay(const Ref<Material> &p_material);
 	Ref<Material> get_material_overlay() const;
-	void set_transparency(float p_transparency) { _transparency = p_transparency; }
-	float get_transparency() const { return _transparency; }
-	void set_visibility_range_begin(float p_distance) { _visibility_range_begin = p_distance; }
-	float get_visibility_range_begin() const { return _visibility_range_begin; }
-	void set_visibility_range_end(float p_distance) { _visibility_range_end = p_distance; }
-	float get_visibility_range_end() const { return _visibility_range_end; }
-	void set_visibility_range_begin_margin(float p_distance) { _visibility_range_begin_margin = p_distance; }
-	float get_visibility_range_begin_margin() const { return _visibility_range_begin_margin; }
-	void set_visibility_range_end_margin(float p_distance) { _visibility_range_end_margin = p_distance; }
-	float get_visibility_range_end_margin() const { return _visibility_range_end_margin; }
+	void set_transparency(double p_transparency) { _transparency = p_transparency; }
+	double get_transparency() const { return _transparency; }
+	void set_visibility_range_begin(double p_distance) { _visibility_range_begin = p_distance; }
+	double get_visibility_range_begin() const { return _visibility_range_begin; }
+	void set_visibility_range_end(double p_distance) { _visibility_range_end = p_distance; }
+	double get_visibility_range_end() const { return _visibility_range_end; }
+	void set_visibility_range_begin_margin(double p_distance) { _visibility_range_begin_margin = p_distance; }
+	double get_visibility_range_begin_margin() const { return _visibility_range_begin_margin; }
+	void set_visibility_range_end_margin(double p_distance) { _visibility_range_end_margin = p_distance; }
+	double get_visibility_range_end_margin() const { return _visibility_range_end_margin; }
 	void set_visibility_range_fade_mode(VisibilityRangeFadeMode p_mode) { _visibility_range_fade_mode = p_mode; }
 	VisibilityRangeFadeMode get_visibility_range_fade_mode() const { return _visibility_range_fade_mode; }
-	void set_extra_cull_margin(float p_margin) { _extra_cull_margin = p_margin; }
-	float get_extra_cull_margin() const { return _extra_cull_margin; }
-	void set_lod_bias(float p_bias) { _lod_bias = p_bias; }
-	float get_lod_bias() const { return _lod_bias; }
+	void set_extra_cull_margin(double p_margin) { _extra_cull_margin = p_margin; }
+	double get_extra_cull_margin() const { return _extra_cull_margin; }
+	void set_lod_bias(double p_bias) { _lod_bias = p_bias; }
+	double get_lod_bias() const { return _lod_bias; }
 	void set_gi_mode(GIMode p_mode) { _gi_mode = p_mode; }
 	GIMode get_gi_mode() const { return _gi_mode; }
 	void set_instance_shader_parameter(const StringName &p_name, const Variant &p_value) { _instance_shader_parameters[p_name] = p_value; }

@@ -81,20 +81,20 @@ public:
 	// Below 1 is an error and no change; a new amount restarts the emitter.
 	void set_amount(int32_t p_amount);
 	int32_t get_amount() const { return _amount; }
-	void set_amount_ratio(float p_ratio) { _amount_ratio = p_ratio; }
-	float get_amount_ratio() const { return _amount_ratio; }
+	void set_amount_ratio(double p_ratio) { _amount_ratio = p_ratio; }
+	double get_amount_ratio() const { return _amount_ratio; }
 	void set_lifetime(double p_lifetime);
 	double get_lifetime() const { return _lifetime; }
-	void set_interp_to_end(float p_interp) { _interp_to_end = p_interp; }
-	float get_interp_to_end() const { return _interp_to_end; }
+	void set_interp_to_end(double p_interp) { _interp_to_end = p_interp; }
+	double get_interp_to_end() const { return _interp_to_end; }
 	void set_one_shot(bool p_one_shot) { _one_shot = p_one_shot; }
 	bool get_one_shot() const { return _one_shot; }
 	void set_pre_process_time(double p_time) { _pre_process_time = p_time; }
 	double get_pre_process_time() const { return _pre_process_time; }
-	void set_explosiveness_ratio(float p_ratio) { _explosiveness_ratio = p_ratio; }
-	float get_explosiveness_ratio() const { return _explosiveness_ratio; }
-	void set_randomness_ratio(float p_ratio) { _randomness_ratio = p_ratio; }
-	float get_randomness_ratio() const { return _randomness_ratio; }
+	void set_explosiveness_ratio(double p_ratio) { _explosiveness_ratio = p_ratio; }
+	double get_explosiveness_ratio() const { return _explosiveness_ratio; }
+	void set_randomness_ratio(double p_ratio) { _randomness_ratio = p_ratio; }
+	double get_randomness_ratio() const { return _randomness_ratio; }
 	void set_visibility_aabb(const AABB &p_aabb) { _visibility_aabb = p_aabb; }
 	AABB get_visibility_aabb() const { return _visibility_aabb; }
 	void set_use_local_coordinates(bool p_enable) { _local_coords = p_enable; }
@@ -107,8 +107,8 @@ public:
 	bool get_interpolate() const { return _interpolate; }
 	void set_speed_scale(double p_scale) { _speed_scale = p_scale; }
 	double get_speed_scale() const { return _speed_scale; }
-	void set_collision_base_size(float p_size) { _collision_base_size = p_size; }
-	float get_collision_base_size() const { return _collision_base_size; }
+	void set_collision_base_size(double p_size) { _collision_base_size = p_size; }
+	double get_collision_base_size() const { return _collision_base_size; }
 	// Usually a ParticleProcessMaterial.
 	void set_process_material(const Ref<Material> &p_material);
 	Ref<Material> get_process_material() const;

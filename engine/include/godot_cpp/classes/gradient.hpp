@@ -52,17 +52,17 @@ protected:
 public:
 	Gradient();
 
-	void add_point(float p_offset, const Color &p_color);
+	void add_point(double p_offset, const Color &p_color);
 	// The last point stays: removing it is an error.
 	void remove_point(int32_t p_point);
-	void set_offset(int32_t p_point, float p_offset);
-	float get_offset(int32_t p_point);
+	void set_offset(int32_t p_point, double p_offset);
+	double get_offset(int32_t p_point);
 	void set_color(int32_t p_point, const Color &p_color);
 	Color get_color(int32_t p_point);
 	// Mirrors the offsets (offset becomes 1 - offset).
 	void reverse();
 	// The colour at p_offset, clamped to the first and last points' colours outside them.
-	Color sample(float p_offset);
+	Color sample(double p_offset);
 	int32_t get_point_count() const { return int32_t(_points.size()); }
 
 	// Both resize the point list to the array's length; new points are black at offset 0.

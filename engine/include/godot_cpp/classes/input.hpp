@@ -48,19 +48,19 @@ public:
 	bool is_action_pressed(const StringName &p_action, bool p_exact_match = false) const;
 	bool is_action_just_pressed(const StringName &p_action, bool p_exact_match = false) const;
 	bool is_action_just_released(const StringName &p_action, bool p_exact_match = false) const;
-	float get_action_strength(const StringName &p_action, bool p_exact_match = false) const;
-	float get_action_raw_strength(const StringName &p_action, bool p_exact_match = false) const;
-	float get_axis(const StringName &p_negative_action, const StringName &p_positive_action) const;
-	Vector2 get_vector(const StringName &p_negative_x, const StringName &p_positive_x, const StringName &p_negative_y, const StringName &p_positive_y, float p_deadzone = -1.0f) const;
+	double get_action_strength(const StringName &p_action, bool p_exact_match = false) const;
+	double get_action_raw_strength(const StringName &p_action, bool p_exact_match = false) const;
+	double get_axis(const StringName &p_negative_action, const StringName &p_positive_action) const;
+	Vector2 get_vector(const StringName &p_negative_x, const StringName &p_positive_x, const StringName &p_negative_y, const StringName &p_positive_y, double p_deadzone = -1.0f) const;
 
 	bool is_joy_known(int32_t p_device);
-	float get_joy_axis(int32_t p_device, JoyAxis p_axis) const;
+	double get_joy_axis(int32_t p_device, JoyAxis p_axis) const;
 	String get_joy_name(int32_t p_device);
 	String get_joy_guid(int32_t p_device) const;
 	TypedArray<int> get_connected_joypads();
 	Vector2 get_joy_vibration_strength(int32_t p_device);
-	float get_joy_vibration_duration(int32_t p_device);
-	void start_joy_vibration(int32_t p_device, float p_weak_magnitude, float p_strong_magnitude, float p_duration = 0.0f);
+	double get_joy_vibration_duration(int32_t p_device);
+	void start_joy_vibration(int32_t p_device, double p_weak_magnitude, double p_strong_magnitude, double p_duration = 0.0f);
 	void stop_joy_vibration(int32_t p_device);
 
 	Vector2 get_last_mouse_velocity();
@@ -70,7 +70,7 @@ public:
 	MouseMode get_mouse_mode() const;
 	void warp_mouse(const Vector2 &p_position);
 
-	void action_press(const StringName &p_action, float p_strength = 1.0f);
+	void action_press(const StringName &p_action, double p_strength = 1.0f);
 	void action_release(const StringName &p_action);
 	// Queued like an event from the system: it takes effect at the start of the next frame.
 	void parse_input_event(const Ref<InputEvent> &p_event);

@@ -28,7 +28,7 @@ public:
 	bool is_action(const StringName &p_action, bool p_exact_match = false) const;
 	bool is_action_pressed(const StringName &p_action, bool p_allow_echo = false, bool p_exact_match = false) const;
 	bool is_action_released(const StringName &p_action, bool p_exact_match = false) const;
-	float get_action_strength(const StringName &p_action, bool p_exact_match = false) const;
+	double get_action_strength(const StringName &p_action, bool p_exact_match = false) const;
 	bool is_action_type() const { return _standin_is_action_type(); }
 	bool is_match(const Ref<InputEvent> &p_event, bool p_exact_match = true) const;
 

@@ -23,8 +23,8 @@ public:
 	StringName get_action() const { return _action; }
 	void set_pressed(bool p_pressed) { _pressed = p_pressed; }
 	bool is_pressed() const override { return _pressed; }
-	void set_strength(float p_strength);
-	float get_strength() const { return _strength; }
+	void set_strength(double p_strength);
+	double get_strength() const { return _strength; }
 	void set_event_index(int32_t p_index) { _event_index = p_index; }
 	int32_t get_event_index() const { return _event_index; }
 	String as_text() const override;

@@ -20,8 +20,8 @@ protected:
 public:
 	void set_button_index(JoyButton p_index) { _button_index = p_index; }
 	JoyButton get_button_index() const { return _button_index; }
-	void set_pressure(float p_pressure) { _pressure = p_pressure; }
-	float get_pressure() const { return _pressure; }
+	void set_pressure(double p_pressure) { _pressure = p_pressure; }
+	double get_pressure() const { return _pressure; }
 	void set_pressed(bool p_pressed) { _pressed = p_pressed; }
 	bool is_pressed() const override { return _pressed; }
 	String as_text() const override;

@@ -19,8 +19,8 @@ protected:
 public:
 	void set_axis(JoyAxis p_axis) { _axis = p_axis; }
 	JoyAxis get_axis() const { return _axis; }
-	void set_axis_value(float p_value) { _axis_value = p_value; }
-	float get_axis_value() const { return _axis_value; }
+	void set_axis_value(double p_value) { _axis_value = p_value; }
+	double get_axis_value() const { return _axis_value; }
 	bool is_pressed() const override;
 	String as_text() const override;
 

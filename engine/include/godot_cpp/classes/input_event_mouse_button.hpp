@@ -20,8 +20,8 @@ protected:
 	void _standin_copy_from(const Resource &p_source, bool p_subresources) override;
 
 public:
-	void set_factor(float p_factor) { _factor = p_factor; }
-	float get_factor() const { return _factor; }
+	void set_factor(double p_factor) { _factor = p_factor; }
+	double get_factor() const { return _factor; }
 	void set_button_index(MouseButton p_index) { _button_index = p_index; }
 	MouseButton get_button_index() const { return _button_index; }
 	void set_pressed(bool p_pressed) { _pressed = p_pressed; }

@@ -24,8 +24,8 @@ protected:
 public:
 	void set_tilt(const Vector2 &p_tilt) { _tilt = p_tilt; }
 	Vector2 get_tilt() const { return _tilt; }
-	void set_pressure(float p_pressure) { _pressure = p_pressure; }
-	float get_pressure() const { return _pressure; }
+	void set_pressure(double p_pressure) { _pressure = p_pressure; }
+	double get_pressure() const { return _pressure; }
 	void set_pen_inverted(bool p_inverted) { _pen_inverted = p_inverted; }
 	bool get_pen_inverted() const { return _pen_inverted; }
 	void set_relative(const Vector2 &p_relative) { _relative = p_relative; }

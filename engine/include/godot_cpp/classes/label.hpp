@@ -56,8 +56,8 @@ public:
 	String get_language() const { return _language; }
 	void set_visible_characters(int32_t p_amount);
 	int32_t get_visible_characters() const { return _visible_characters; }
-	void set_visible_ratio(float p_ratio);
-	float get_visible_ratio() const { return _visible_ratio; }
+	void set_visible_ratio(double p_ratio);
+	double get_visible_ratio() const { return _visible_ratio; }
 	void set_visible_characters_behavior(TextServer::VisibleCharactersBehavior p_behavior);
 	TextServer::VisibleCharactersBehavior get_visible_characters_behavior() const { return _visible_characters_behavior; }
 	void set_lines_skipped(int32_t p_lines);

@@ -74,8 +74,8 @@ public:
 	int32_t get_font_size() const { return _font_size; }
 	void set_outline_size(int32_t p_size);
 	int32_t get_outline_size() const { return _outline_size; }
-	void set_pixel_size(float p_size);
-	float get_pixel_size() const { return _pixel_size; }
+	void set_pixel_size(double p_size);
+	double get_pixel_size() const { return _pixel_size; }
 	void set_offset(const Vector2 &p_offset) { _offset = p_offset; }
 	Vector2 get_offset() const { return _offset; }
 	void set_modulate(const Color &p_color) { _modulate = p_color; }
@@ -92,10 +92,10 @@ public:
 	VerticalAlignment get_vertical_alignment() const { return _vertical_alignment; }
 	void set_uppercase(bool p_uppercase) { _uppercase = p_uppercase; }
 	bool is_uppercase() const { return _uppercase; }
-	void set_line_spacing(float p_spacing) { _line_spacing = p_spacing; }
-	float get_line_spacing() const { return _line_spacing; }
-	void set_width(float p_width) { _width = p_width; }
-	float get_width() const { return _width; }
+	void set_line_spacing(double p_spacing) { _line_spacing = p_spacing; }
+	double get_line_spacing() const { return _line_spacing; }
+	void set_width(double p_width) { _width = p_width; }
+	double get_width() const { return _width; }
 	void set_language(const String &p_language) { _language = p_language; }
 	String get_language() const { return _language; }
 	void set_draw_flag(DrawFlags p_flag, bool p_enable);
@@ -104,10 +104,10 @@ public:
 	BaseMaterial3D::BillboardMode get_billboard_mode() const { return _billboard_mode; }
 	void set_alpha_cut_mode(AlphaCutMode p_mode);
 	AlphaCutMode get_alpha_cut_mode() const { return _alpha_cut; }
-	void set_alpha_scissor_threshold(float p_threshold) { _alpha_scissor_threshold = p_threshold; }
-	float get_alpha_scissor_threshold() const { return _alpha_scissor_threshold; }
-	void set_alpha_hash_scale(float p_scale) { _alpha_hash_scale = p_scale; }
-	float get_alpha_hash_scale() const { return _alpha_hash_scale; }
+	void set_alpha_scissor_threshold(double p_threshold) { _alpha_scissor_threshold = p_threshold; }
+	double get_alpha_scissor_threshold() const { return _alpha_scissor_threshold; }
+	void set_alpha_hash_scale(double p_scale) { _alpha_hash_scale = p_scale; }
+	double get_alpha_hash_scale() const { return _alpha_hash_scale; }
 	void set_texture_filter(BaseMaterial3D::TextureFilter p_filter);
 	BaseMaterial3D::TextureFilter get_texture_filter() const { return _texture_filter; }
 };

@@ -45,8 +45,8 @@ protected:
 	static void _bind_methods();
 
 public:
-	void set_param(Param p_param, float p_value);
-	float get_param(Param p_param) const;
+	void set_param(Param p_param, double p_value);
+	double get_param(Param p_param) const;
 	void set_color(const Color &p_color) { _color = p_color; }
 	Color get_color() const { return _color; }
 	void set_shadow(bool p_enabled) { _shadow = p_enabled; }

@@ -132,16 +132,16 @@ public:
 	void set_notify_local_transform(bool p_enabled) { _notify_local_transform = p_enabled; }
 	bool is_local_transform_notification_enabled() const { return _notify_local_transform; }
 
-	void rotate(const Vector3 &p_axis, float p_angle);
-	void rotate_x(float p_angle);
-	void rotate_y(float p_angle);
-	void rotate_z(float p_angle);
-	void rotate_object_local(const Vector3 &p_axis, float p_angle);
+	void rotate(const Vector3 &p_axis, double p_angle);
+	void rotate_x(double p_angle);
+	void rotate_y(double p_angle);
+	void rotate_z(double p_angle);
+	void rotate_object_local(const Vector3 &p_axis, double p_angle);
 	void scale_object_local(const Vector3 &p_scale);
 	void translate(const Vector3 &p_offset);
 	void translate_object_local(const Vector3 &p_offset);
 	void global_translate(const Vector3 &p_offset);
-	void global_rotate(const Vector3 &p_axis, float p_angle);
+	void global_rotate(const Vector3 &p_axis, double p_angle);
 	void look_at(const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false);
 	void look_at_from_position(const Vector3 &p_position, const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false);
 	Vector3 to_local(const Vector3 &p_global_point) const;

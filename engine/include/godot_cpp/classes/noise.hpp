@@ -20,19 +20,19 @@ protected:
 	static void _bind_methods();
 
 public:
-	virtual float get_noise_1d(float p_x) const;
-	virtual float get_noise_2d(float p_x, float p_y) const;
-	virtual float get_noise_2dv(const Vector2 &p_v) const;
-	virtual float get_noise_3d(float p_x, float p_y, float p_z) const;
-	virtual float get_noise_3dv(const Vector3 &p_v) const;
+	virtual double get_noise_1d(double p_x) const;
+	virtual double get_noise_2d(double p_x, double p_y) const;
+	virtual double get_noise_2dv(const Vector2 &p_v) const;
+	virtual double get_noise_3d(double p_x, double p_y, double p_z) const;
+	virtual double get_noise_3dv(const Vector3 &p_v) const;
 
 	// An L8 image of the 2D noise (or of the z = 0 slice of the 3D noise). Normalised images span 0..255
 	// between the smallest and largest value found; otherwise [-1, 1] maps to 0..255.
 	Ref<Image> get_image(int32_t p_width, int32_t p_height, bool p_invert = false, bool p_in_3d_space = false, bool p_normalize = true) const;
 	TypedArray<Image> get_image_3d(int32_t p_width, int32_t p_height, int32_t p_depth, bool p_invert = false, bool p_normalize = true) const;
 	// Not seamless in the stand-in: the plain image of the same size.
-	Ref<Image> get_seamless_image(int32_t p_width, int32_t p_height, bool p_invert = false, bool p_in_3d_space = false, float p_skirt = 0.1f, bool p_normalize = true) const;
-	TypedArray<Image> get_seamless_image_3d(int32_t p_width, int32_t p_height, int32_t p_depth, bool p_invert = false, float p_skirt = 0.1f, bool p_normalize = true) const;
+	Ref<Image> get_seamless_image(int32_t p_width, int32_t p_height, bool p_invert = false, bool p_in_3d_space = false, double p_skirt = 0.1f, bool p_normalize = true) const;
+	TypedArray<Image> get_seamless_image_3d(int32_t p_width, int32_t p_height, int32_t p_depth, bool p_invert = false, double p_skirt = 0.1f, bool p_normalize = true) const;
 };
 
 } // namespace godot

@@ -122,18 +122,18 @@ public:
 	Vector3 get_direction() const { return _direction; }
 	void set_inherit_velocity_ratio(double p_ratio) { _inherit_velocity_ratio = p_ratio; }
 	double get_inherit_velocity_ratio() { return _inherit_velocity_ratio; }
-	void set_spread(float p_degrees) { _spread = p_degrees; }
-	float get_spread() const { return _spread; }
-	void set_flatness(float p_amount) { _flatness = p_amount; }
-	float get_flatness() const { return _flatness; }
+	void set_spread(double p_degrees) { _spread = p_degrees; }
+	double get_spread() const { return _spread; }
+	void set_flatness(double p_amount) { _flatness = p_amount; }
+	double get_flatness() const { return _flatness; }
 
 	// x is the minimum, y the maximum.
 	void set_param(Parameter p_param, const Vector2 &p_value);
 	Vector2 get_param(Parameter p_param) const;
-	void set_param_min(Parameter p_param, float p_value);
-	float get_param_min(Parameter p_param) const;
-	void set_param_max(Parameter p_param, float p_value);
-	float get_param_max(Parameter p_param) const;
+	void set_param_min(Parameter p_param, double p_value);
+	double get_param_min(Parameter p_param) const;
+	void set_param_max(Parameter p_param, double p_value);
+	double get_param_max(Parameter p_param) const;
 	void set_param_texture(Parameter p_param, const Ref<Texture2D> &p_texture);
 	Ref<Texture2D> get_param_texture(Parameter p_param) const;
 
@@ -156,8 +156,8 @@ public:
 
 	void set_emission_shape(EmissionShape p_shape);
 	EmissionShape get_emission_shape() const { return _emission_shape; }
-	void set_emission_sphere_radius(float p_radius) { _emission_sphere_radius = p_radius; }
-	float get_emission_sphere_radius() const { return _emission_sphere_radius; }
+	void set_emission_sphere_radius(double p_radius) { _emission_sphere_radius = p_radius; }
+	double get_emission_sphere_radius() const { return _emission_sphere_radius; }
 	void set_emission_box_extents(const Vector3 &p_extents) { _emission_box_extents = p_extents; }
 	Vector3 get_emission_box_extents() const { return _emission_box_extents; }
 	void set_emission_shape_offset(const Vector3 &p_offset) { _emission_shape_offset = p_offset; }
@@ -166,12 +166,12 @@ public:
 	Vector3 get_emission_shape_scale() const { return _emission_shape_scale; }
 	void set_emission_ring_axis(const Vector3 &p_axis) { _emission_ring_axis = p_axis; }
 	Vector3 get_emission_ring_axis() const { return _emission_ring_axis; }
-	void set_emission_ring_height(float p_height) { _emission_ring_height = p_height; }
-	float get_emission_ring_height() const { return _emission_ring_height; }
-	void set_emission_ring_radius(float p_radius) { _emission_ring_radius = p_radius; }
-	float get_emission_ring_radius() const { return _emission_ring_radius; }
-	void set_emission_ring_inner_radius(float p_radius) { _emission_ring_inner_radius = p_radius; }
-	float get_emission_ring_inner_radius() const { return _emission_ring_inner_radius; }
+	void set_emission_ring_height(double p_height) { _emission_ring_height = p_height; }
+	double get_emission_ring_height() const { return _emission_ring_height; }
+	void set_emission_ring_radius(double p_radius) { _emission_ring_radius = p_radius; }
+	double get_emission_ring_radius() const { return _emission_ring_radius; }
+	void set_emission_ring_inner_radius(double p_radius) { _emission_ring_inner_radius = p_radius; }
+	double get_emission_ring_inner_radius() const { return _emission_ring_inner_radius; }
 
 	void set_gravity(const Vector3 &p_gravity) { _gravity = p_gravity; }
 	Vector3 get_gravity() const { return _gravity; }
@@ -180,12 +180,12 @@ public:
 
 	void set_turbulence_enabled(bool p_enabled) { _turbulence_enabled = p_enabled; }
 	bool get_turbulence_enabled() const { return _turbulence_enabled; }
-	void set_turbulence_noise_strength(float p_strength) { _turbulence_noise_strength = p_strength; }
-	float get_turbulence_noise_strength() const { return _turbulence_noise_strength; }
-	void set_turbulence_noise_scale(float p_scale) { _turbulence_noise_scale = p_scale; }
-	float get_turbulence_noise_scale() const { return _turbulence_noise_scale; }
-	void set_turbulence_noise_speed_random(float p_random) { _turbulence_noise_speed_random = p_random; }
-	float get_turbulence_noise_speed_random() const { return _turbulence_noise_speed_random; }
+	void set_turbulence_noise_strength(double p_strength) { _turbulence_noise_strength = p_strength; }
+	double get_turbulence_noise_strength() const { return _turbulence_noise_strength; }
+	void set_turbulence_noise_scale(double p_scale) { _turbulence_noise_scale = p_scale; }
+	double get_turbulence_noise_scale() const { return _turbulence_noise_scale; }
+	void set_turbulence_noise_speed_random(double p_random) { _turbulence_noise_speed_random = p_random; }
+	double get_turbulence_noise_speed_random() const { return _turbulence_noise_speed_random; }
 	void set_turbulence_noise_speed(const Vector3 &p_speed) { _turbulence_noise_speed = p_speed; }
 	Vector3 get_turbulence_noise_speed() const { return _turbulence_noise_speed; }
 
@@ -195,10 +195,10 @@ public:
 	bool is_attractor_interaction_enabled() const { return _attractor_interaction_enabled; }
 	void set_collision_mode(CollisionMode p_mode) { _collision_mode = p_mode; }
 	CollisionMode get_collision_mode() const { return _collision_mode; }
-	void set_collision_friction(float p_friction) { _collision_friction = p_friction; }
-	float get_collision_friction() const { return _collision_friction; }
-	void set_collision_bounce(float p_bounce) { _collision_bounce = p_bounce; }
-	float get_collision_bounce() const { return _collision_bounce; }
+	void set_collision_friction(double p_friction) { _collision_friction = p_friction; }
+	double get_collision_friction() const { return _collision_friction; }
+	void set_collision_bounce(double p_bounce) { _collision_bounce = p_bounce; }
+	double get_collision_bounce() const { return _collision_bounce; }
 	void set_collision_use_scale(bool p_radius) { _collision_use_scale = p_radius; }
 	bool is_collision_using_scale() const { return _collision_use_scale; }
 };

@@ -62,8 +62,8 @@ public:
 	bool get_flip_faces() const { return _flip_faces; }
 	void set_add_uv2(bool p_enable);
 	bool get_add_uv2() const { return _add_uv2; }
-	void set_uv2_padding(float p_padding);
-	float get_uv2_padding() const { return _uv2_padding; }
+	void set_uv2_padding(double p_padding);
+	double get_uv2_padding() const { return _uv2_padding; }
 	// Marks the arrays out of date; they are rebuilt when next read.
 	void request_update();
 };

@@ -23,10 +23,10 @@ protected:
 public:
 	Array _create_mesh_array() const override;
 
-	void set_radius(float p_radius);
-	float get_radius() const { return _radius; }
-	void set_height(float p_height);
-	float get_height() const { return _height; }
+	void set_radius(double p_radius);
+	double get_radius() const { return _radius; }
+	void set_height(double p_height);
+	double get_height() const { return _height; }
 	void set_radial_segments(int32_t p_radial_segments);
 	int32_t get_radial_segments() const { return _radial_segments; }
 	void set_rings(int32_t p_rings);

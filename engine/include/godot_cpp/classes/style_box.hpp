@@ -25,10 +25,10 @@ protected:
 	virtual float _standin_style_margin(Side p_side) const;
 
 public:
-	void set_content_margin(Side p_margin, float p_offset);
-	void set_content_margin_all(float p_offset);
-	float get_content_margin(Side p_margin) const;
-	float get_margin(Side p_margin) const;
+	void set_content_margin(Side p_margin, double p_offset);
+	void set_content_margin_all(double p_offset);
+	double get_content_margin(Side p_margin) const;
+	double get_margin(Side p_margin) const;
 	Vector2 get_minimum_size() const;
 	Vector2 get_offset() const;
 };

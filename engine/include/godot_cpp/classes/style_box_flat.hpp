@@ -46,9 +46,9 @@ public:
 	void set_corner_radius_all(int32_t p_radius);
 	void set_corner_radius(Corner p_corner, int32_t p_radius);
 	int32_t get_corner_radius(Corner p_corner) const;
-	void set_expand_margin(Side p_margin, float p_size);
-	void set_expand_margin_all(float p_size);
-	float get_expand_margin(Side p_margin) const;
+	void set_expand_margin(Side p_margin, double p_size);
+	void set_expand_margin_all(double p_size);
+	double get_expand_margin(Side p_margin) const;
 	void set_draw_center(bool p_draw_center);
 	bool is_draw_center_enabled() const { return _data.draw_center; }
 	void set_skew(const Vector2 &p_skew);
@@ -61,8 +61,8 @@ public:
 	Vector2 get_shadow_offset() const { return _data.shadow_offset; }
 	void set_anti_aliased(bool p_anti_aliased);
 	bool is_anti_aliased() const { return _data.anti_aliased; }
-	void set_aa_size(float p_size);
-	float get_aa_size() const { return _data.aa_size; }
+	void set_aa_size(double p_size);
+	double get_aa_size() const { return _data.aa_size; }
 	void set_corner_detail(int32_t p_detail);
 	int32_t get_corner_detail() const { return _data.corner_detail; }
 };

@@ -45,12 +45,12 @@ public:
 
 	void set_texture(const Ref<Texture2D> &p_texture);
 	Ref<Texture2D> get_texture() const;
-	void set_texture_margin(Side p_margin, float p_size);
-	void set_texture_margin_all(float p_size);
-	float get_texture_margin(Side p_margin) const;
-	void set_expand_margin(Side p_margin, float p_size);
-	void set_expand_margin_all(float p_size);
-	float get_expand_margin(Side p_margin) const;
+	void set_texture_margin(Side p_margin, double p_size);
+	void set_texture_margin_all(double p_size);
+	double get_texture_margin(Side p_margin) const;
+	void set_expand_margin(Side p_margin, double p_size);
+	void set_expand_margin_all(double p_size);
+	double get_expand_margin(Side p_margin) const;
 	void set_region_rect(const Rect2 &p_region);
 	Rect2 get_region_rect() const { return _data.region_rect; }
 	void set_draw_center(bool p_enable);

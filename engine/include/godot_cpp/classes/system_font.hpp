@@ -55,8 +55,8 @@ public:
 	TextServer::Hinting get_hinting() const { return _data.hinting; }
 	void set_subpixel_positioning(TextServer::SubpixelPositioning p_positioning);
 	TextServer::SubpixelPositioning get_subpixel_positioning() const { return _data.subpixel_positioning; }
-	void set_oversampling(float p_oversampling);
-	float get_oversampling() const { return _data.oversampling; }
+	void set_oversampling(double p_oversampling);
+	double get_oversampling() const { return _data.oversampling; }
 	// The first family name asked for.
 	String get_font_name() const override;
 };

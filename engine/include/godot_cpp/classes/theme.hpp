@@ -72,8 +72,8 @@ public:
 	void set_default_font_size(int32_t p_font_size);
 	int32_t get_default_font_size() const { return _data.default_font_size; }
 	bool has_default_font_size() const { return _data.default_font_size > 0; }
-	void set_default_base_scale(float p_base_scale);
-	float get_default_base_scale() const { return _data.default_base_scale; }
+	void set_default_base_scale(double p_base_scale);
+	double get_default_base_scale() const { return _data.default_base_scale; }
 	bool has_default_base_scale() const { return _data.default_base_scale > 0.0f; }
 	void clear();
 };

@@ -22,10 +22,10 @@ protected:
 public:
 	Array _create_mesh_array() const override;
 
-	void set_inner_radius(float p_radius);
-	float get_inner_radius() const { return _inner_radius; }
-	void set_outer_radius(float p_radius);
-	float get_outer_radius() const { return _outer_radius; }
+	void set_inner_radius(double p_radius);
+	double get_inner_radius() const { return _inner_radius; }
+	void set_outer_radius(double p_radius);
+	double get_outer_radius() const { return _outer_radius; }
 	void set_rings(int32_t p_rings);
 	int32_t get_rings() const { return _rings; }
 	void set_ring_segments(int32_t p_segments);

@@ -59,8 +59,8 @@ public:
 	bool has_transparent_background() const { return _transparent_bg; }
 	void set_disable_3d(bool p_disable) { _disable_3d = p_disable; }
 	bool is_3d_disabled() const { return _disable_3d; }
-	void set_scaling_3d_scale(float p_scale) { _scaling_3d_scale = p_scale; }
-	float get_scaling_3d_scale() const { return _scaling_3d_scale; }
+	void set_scaling_3d_scale(double p_scale) { _scaling_3d_scale = p_scale; }
+	double get_scaling_3d_scale() const { return _scaling_3d_scale; }
 	void set_scaling_3d_mode(Scaling3DMode p_mode) { _scaling_3d_mode = p_mode; }
 	Scaling3DMode get_scaling_3d_mode() const { return _scaling_3d_mode; }
 	void set_msaa_3d(MSAA p_msaa) { _msaa_3d = p_msaa; }

@@ -19,8 +19,8 @@ public:
 	uint32_t get_layer_mask() const { return _layers; }
 	void set_layer_mask_value(int32_t p_layer_number, bool p_value);
 	bool get_layer_mask_value(int32_t p_layer_number) const;
-	void set_sorting_offset(float p_offset) { _sorting_offset = p_offset; }
-	float get_sorting_offset() const { return _sorting_offset; }
+	void set_sorting_offset(double p_offset) { _sorting_offset = p_offset; }
+	double get_sorting_offset() const { return _sorting_offset; }
 	virtual AABB get_aabb() const { return AABB(); }
 };
 

@@ -189,7 +189,7 @@ void apply_event(const Ref<InputEvent> &p_event) {
 	if (const InputEventJoypadMotion *jm = Object::cast_to<InputEventJoypadMotion>(p_event.ptr())) {
 		auto it = d.joypads.find(jm->get_device());
 		if (it != d.joypads.end()) {
-			it->second.axes[int(jm->get_axis())] = Math::clamp(jm->get_axis_value(), -1.0f, 1.0f);
+			it->second.axes[int(jm->get_axis())] = Math::clamp(float(jm->get_axis_value()), -1.0f, 1.0f);
 		}
 	}
 
@@ -344,7 +344,7 @@ bool Input::is_action_just_released(const StringName &p_action, bool p_exact_mat
 	return it->second.released_process_frame == engine->get_process_frames();
 }
 
-float Input::get_action_strength(const StringName &p_action, bool p_exact_match) const {
+double Input::get_action_strength(const StringName &p_action, bool p_exact_match) const {
 	STANDIN_CHECK_ACTION(p_action, 0.0f);
 	auto it = data().actions.find(p_action);
 	if (it == data().actions.end() || (p_exact_match && !it->second.exact)) {
@@ -353,7 +353,7 @@ float Input::get_action_strength(const StringName &p_action, bool p_exact_match)
 	return it->second.strength;
 }
 
-float Input::get_action_raw_strength(const StringName &p_action, bool p_exact_match) const {
+double Input::get_action_raw_strength(const StringName &p_action, bool p_exact_match) const {
 	STANDIN_CHECK_ACTION(p_action, 0.0f);
 	auto it = data().actions.find(p_action);
 	if (it == data().actions.end() || (p_exact_match && !it->second.exact)) {
@@ -362,31 +362,32 @@ float Input::get_action_raw_strength(const StringName &p_action, bool p_exact_ma
 	return it->second.raw_strength;
 }
 
-float Input::get_axis(const StringName &p_negative_action, const StringName &p_positive_action) const {
-	return get_action_strength(p_positive_action) - get_action_strength(p_negative_action);
+double Input::get_axis(const StringName &p_negative_action, const StringName &p_positive_action) const {
+	return float(get_action_strength(p_positive_action)) - float(get_action_strength(p_negative_action));
 }
 
-Vector2 Input::get_vector(const StringName &p_negative_x, const StringName &p_positive_x, const StringName &p_negative_y, const StringName &p_positive_y, float p_deadzone) const {
-	Vector2 v(get_action_raw_strength(p_positive_x) - get_action_raw_strength(p_negative_x), get_action_raw_strength(p_positive_y) - get_action_raw_strength(p_negative_y));
-	if (p_deadzone < 0.0f) {
+Vector2 Input::get_vector(const StringName &p_negative_x, const StringName &p_positive_x, const StringName &p_negative_y, const StringName &p_positive_y, double p_deadzone) const {
+	Vector2 v(float(get_action_raw_strength(p_positive_x)) - float(get_action_raw_strength(p_negative_x)), float(get_action_raw_strength(p_positive_y)) - float(get_action_raw_strength(p_negative_y)));
+	float deadzone = float(p_deadzone);
+	if (deadzone < 0.0f) {
 		InputMap *map = InputMap::get_singleton();
-		p_deadzone = 0.25f * (map->action_get_deadzone(p_positive_x) + map->action_get_deadzone(p_negative_x) + map->action_get_deadzone(p_positive_y) + map->action_get_deadzone(p_negative_y));
+		deadzone = 0.25f * (float(map->action_get_deadzone(p_positive_x)) + float(map->action_get_deadzone(p_negative_x)) + float(map->action_get_deadzone(p_positive_y)) + float(map->action_get_deadzone(p_negative_y)));
 	}
 	const float length = v.length();
-	if (length <= p_deadzone) {
+	if (length <= deadzone) {
 		return Vector2();
 	}
 	if (length > 1.0f) {
 		return v / length;
 	}
-	return v * (Math::inverse_lerp(p_deadzone, 1.0f, length) / length);
+	return v * (Math::inverse_lerp(deadzone, 1.0f, length) / length);
 }
 
 bool Input::is_joy_known(int32_t p_device) {
 	return data().joypads.count(p_device) > 0;
 }
 
-float Input::get_joy_axis(int32_t p_device, JoyAxis p_axis) const {
+double Input::get_joy_axis(int32_t p_device, JoyAxis p_axis) const {
 	auto it = data().joypads.find(p_device);
 	if (it == data().joypads.end()) {
 		return 0.0f;
@@ -418,14 +419,14 @@ Vector2 Input::get_joy_vibration_strength(int32_t p_device) {
 	return it == data().vibrations.end() ? Vector2() : Vector2(it->second.weak, it->second.strong);
 }
 
-float Input::get_joy_vibration_duration(int32_t p_device) {
+double Input::get_joy_vibration_duration(int32_t p_device) {
 	auto it = data().vibrations.find(p_device);
 	return it == data().vibrations.end() ? 0.0f : it->second.duration;
 }
 
-void Input::start_joy_vibration(int32_t p_device, float p_weak_magnitude, float p_strong_magnitude, float p_duration) {
+void Input::start_joy_vibration(int32_t p_device, double p_weak_magnitude, double p_strong_magnitude, double p_duration) {
 	// Out-of-range magnitudes are ignored, as the engine does.
-	if (p_weak_magnitude < 0.0f || p_weak_magnitude > 1.0f || p_strong_magnitude < 0.0f || p_strong_magnitude > 1.0f) {
+	if (float(p_weak_magnitude) < 0.0f || float(p_weak_magnitude) > 1.0f || float(p_strong_magnitude) < 0.0f || float(p_strong_magnitude) > 1.0f) {
 		return;
 	}
 	Vibration v;
@@ -469,7 +470,7 @@ void Input::warp_mouse(const Vector2 &p_position) {
 	data().mouse_position_set = true;
 }
 
-void Input::action_press(const StringName &p_action, float p_strength) {
+void Input::action_press(const StringName &p_action, double p_strength) {
 	ERR_FAIL_COND_MSG(!InputMap::get_singleton()->has_action(p_action), standin::input_map_missing_action_text(p_action));
 	ActionState &state = data().actions[p_action];
 	if (!state.pressed) {
@@ -478,7 +479,7 @@ void Input::action_press(const StringName &p_action, float p_strength) {
 	}
 	state.exact = true;
 	state.api_pressed = true;
-	state.api_strength = Math::clamp(p_strength, 0.0f, 1.0f);
+	state.api_strength = Math::clamp(float(p_strength), 0.0f, 1.0f);
 	update_action_cache(p_action, state);
 }
 

@@ -171,7 +171,7 @@ bool InputEvent::is_action_released(const StringName &p_action, bool p_exact_mat
 	return valid && !pressed;
 }
 
-float InputEvent::get_action_strength(const StringName &p_action, bool p_exact_match) const {
+double InputEvent::get_action_strength(const StringName &p_action, bool p_exact_match) const {
 	float strength = 0.0f;
 	const bool valid = standin::input_map_match(this, p_action, p_exact_match, nullptr, &strength, nullptr) >= 0;
 	return valid ? strength : 0.0f;
@@ -619,8 +619,8 @@ void InputEventJoypadMotion::_bind_methods() {
 
 // --- InputEventAction
 
-void InputEventAction::set_strength(float p_strength) {
-	_strength = Math::clamp(p_strength, 0.0f, 1.0f);
+void InputEventAction::set_strength(double p_strength) {
+	_strength = Math::clamp(float(p_strength), 0.0f, 1.0f);
 }
 
 String InputEventAction::as_text() const {

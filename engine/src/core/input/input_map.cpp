@@ -156,7 +156,7 @@ TypedArray<StringName> InputMap::get_actions() {
 	return result;
 }
 
-void InputMap::add_action(const StringName &p_action, float p_deadzone) {
+void InputMap::add_action(const StringName &p_action, double p_deadzone) {
 	ensure_loaded();
 	ERR_FAIL_COND_MSG(find_action(p_action) != nullptr, String("InputMap already has action \"") + String(p_action) + "\".");
 	Action a;
@@ -177,14 +177,14 @@ void InputMap::erase_action(const StringName &p_action) {
 	ERR_FAIL_MSG(standin::input_map_missing_action_text(p_action));
 }
 
-void InputMap::action_set_deadzone(const StringName &p_action, float p_deadzone) {
+void InputMap::action_set_deadzone(const StringName &p_action, double p_deadzone) {
 	ensure_loaded();
 	Action *a = find_action(p_action);
 	ERR_FAIL_NULL_MSG(a, standin::input_map_missing_action_text(p_action));
 	a->deadzone = p_deadzone;
 }
 
-float InputMap::action_get_deadzone(const StringName &p_action) {
+double InputMap::action_get_deadzone(const StringName &p_action) {
 	ensure_loaded();
 	Action *a = find_action(p_action);
 	ERR_FAIL_NULL_V_MSG(a, 0.0f, standin::input_map_missing_action_text(p_action));

@@ -302,7 +302,7 @@ uint64_t FileAccess::get_64() const {
 	return _get_number<uint64_t>();
 }
 
-float FileAccess::get_float() const {
+double FileAccess::get_float() const {
 	return _get_number<float>();
 }
 
@@ -310,7 +310,7 @@ double FileAccess::get_double() const {
 	return _get_number<double>();
 }
 
-float FileAccess::get_real() const {
+double FileAccess::get_real() const {
 	return _get_number<float>();
 }
 
@@ -401,16 +401,16 @@ void FileAccess::store_64(uint64_t p_value) {
 	_store_number(p_value);
 }
 
-void FileAccess::store_float(float p_value) {
-	_store_number(p_value);
+void FileAccess::store_float(double p_value) {
+	_store_number(float(p_value));
 }
 
 void FileAccess::store_double(double p_value) {
 	_store_number(p_value);
 }
 
-void FileAccess::store_real(float p_value) {
-	_store_number(p_value);
+void FileAccess::store_real(double p_value) {
+	_store_number(float(p_value));
 }
 
 void FileAccess::store_buffer(const PackedByteArray &p_buffer) {

@@ -111,22 +111,22 @@ void CPUParticles3D::restart() {
 	set_emitting(true);
 }
 
-void CPUParticles3D::set_param_min(Parameter p_param, float p_value) {
+void CPUParticles3D::set_param_min(Parameter p_param, double p_value) {
 	ERR_FAIL_INDEX(int(p_param), int(PARAM_MAX));
 	_param_min[p_param] = p_value;
 }
 
-float CPUParticles3D::get_param_min(Parameter p_param) const {
+double CPUParticles3D::get_param_min(Parameter p_param) const {
 	ERR_FAIL_INDEX_V(int(p_param), int(PARAM_MAX), 0.0f);
 	return _param_min[p_param];
 }
 
-void CPUParticles3D::set_param_max(Parameter p_param, float p_value) {
+void CPUParticles3D::set_param_max(Parameter p_param, double p_value) {
 	ERR_FAIL_INDEX(int(p_param), int(PARAM_MAX));
 	_param_max[p_param] = p_value;
 }
 
-float CPUParticles3D::get_param_max(Parameter p_param) const {
+double CPUParticles3D::get_param_max(Parameter p_param) const {
 	ERR_FAIL_INDEX_V(int(p_param), int(PARAM_MAX), 0.0f);
 	return _param_max[p_param];
 }

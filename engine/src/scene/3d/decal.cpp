@@ -27,16 +27,16 @@ Ref<Texture2D> Decal::get_texture(DecalTexture p_type) const {
 	return _textures[p_type];
 }
 
-void Decal::set_upper_fade(float p_fade) {
-	_upper_fade = std::max(p_fade, 0.0f);
+void Decal::set_upper_fade(double p_fade) {
+	_upper_fade = std::max(float(p_fade), 0.0f);
 }
 
-void Decal::set_lower_fade(float p_fade) {
-	_lower_fade = std::max(p_fade, 0.0f);
+void Decal::set_lower_fade(double p_fade) {
+	_lower_fade = std::max(float(p_fade), 0.0f);
 }
 
-void Decal::set_normal_fade(float p_fade) {
-	_normal_fade = std::max(p_fade, 0.0f);
+void Decal::set_normal_fade(double p_fade) {
+	_normal_fade = std::max(float(p_fade), 0.0f);
 }
 
 void Decal::_bind_methods() {

@@ -22,8 +22,8 @@ void Label3D::set_outline_size(int32_t p_size) {
 	_outline_size = p_size;
 }
 
-void Label3D::set_pixel_size(float p_size) {
-	ERR_FAIL_COND(p_size <= 0.0f);
+void Label3D::set_pixel_size(double p_size) {
+	ERR_FAIL_COND(float(p_size) <= 0.0f);
 	_pixel_size = p_size;
 }
 

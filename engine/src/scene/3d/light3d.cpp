@@ -2,12 +2,12 @@
 
 namespace godot {
 
-void Light3D::set_param(Param p_param, float p_value) {
+void Light3D::set_param(Param p_param, double p_value) {
 	ERR_FAIL_INDEX(int(p_param), int(PARAM_MAX));
 	_params[p_param] = p_value;
 }
 
-float Light3D::get_param(Param p_param) const {
+double Light3D::get_param(Param p_param) const {
 	ERR_FAIL_INDEX_V(int(p_param), int(PARAM_MAX), 0.0f);
 	return _params[p_param];
 }

@@ -363,24 +363,24 @@ bool Node3D::is_visible_in_tree() const {
 	return true;
 }
 
-void Node3D::rotate(const Vector3 &p_axis, float p_angle) {
-	set_transform(Transform3D(get_basis().rotated(p_axis, p_angle), _local.origin));
+void Node3D::rotate(const Vector3 &p_axis, double p_angle) {
+	set_transform(Transform3D(get_basis().rotated(p_axis, float(p_angle)), _local.origin));
 }
 
-void Node3D::rotate_x(float p_angle) {
-	rotate(Vector3(1, 0, 0), p_angle);
+void Node3D::rotate_x(double p_angle) {
+	rotate(Vector3(1, 0, 0), float(p_angle));
 }
 
-void Node3D::rotate_y(float p_angle) {
-	rotate(Vector3(0, 1, 0), p_angle);
+void Node3D::rotate_y(double p_angle) {
+	rotate(Vector3(0, 1, 0), float(p_angle));
 }
 
-void Node3D::rotate_z(float p_angle) {
-	rotate(Vector3(0, 0, 1), p_angle);
+void Node3D::rotate_z(double p_angle) {
+	rotate(Vector3(0, 0, 1), float(p_angle));
 }
 
-void Node3D::rotate_object_local(const Vector3 &p_axis, float p_angle) {
-	set_transform(Transform3D(get_basis().rotated_local(p_axis, p_angle), _local.origin));
+void Node3D::rotate_object_local(const Vector3 &p_axis, double p_angle) {
+	set_transform(Transform3D(get_basis().rotated_local(p_axis, float(p_angle)), _local.origin));
 }
 
 void Node3D::scale_object_local(const Vector3 &p_scale) {
@@ -401,9 +401,9 @@ void Node3D::global_translate(const Vector3 &p_offset) {
 	set_global_transform(t);
 }
 
-void Node3D::global_rotate(const Vector3 &p_axis, float p_angle) {
+void Node3D::global_rotate(const Vector3 &p_axis, double p_angle) {
 	Transform3D t = get_global_transform();
-	t.basis = t.basis.rotated(p_axis, p_angle);
+	t.basis = t.basis.rotated(p_axis, float(p_angle));
 	set_global_transform(t);
 }
 

@@ -51,29 +51,29 @@ bool advance_clock(_StandinPlaybackClock &r_clock, const Ref<AudioStream> &p_str
 		stop();                                                                                                 \
 		_stream = p_stream;                                                                                     \
 	}                                                                                                           \
-	void m_class::set_pitch_scale(float p_pitch_scale) {                                                        \
+	void m_class::set_pitch_scale(double p_pitch_scale) {                                                       \
 		ERR_FAIL_COND(!(p_pitch_scale > 0.0f));                                                                 \
 		_pitch_scale = p_pitch_scale;                                                                           \
 	}                                                                                                           \
-	void m_class::play(float p_from_position) {                                                                 \
+	void m_class::play(double p_from_position) {                                                                \
 		ERR_FAIL_COND_MSG(!is_inside_tree(), "Playback can only happen when a node is inside the scene tree."); \
 		if (_stream.is_null()) {                                                                                \
 			return;                                                                                             \
 		}                                                                                                       \
 		_clock.playing = true;                                                                                  \
-		_clock.position = p_from_position;                                                                      \
+		_clock.position = float(p_from_position);                                                               \
 		set_process_internal(true);                                                                             \
 	}                                                                                                           \
-	void m_class::seek(float p_to_position) {                                                                   \
+	void m_class::seek(double p_to_position) {                                                                  \
 		if (_clock.playing) {                                                                                   \
-			_clock.position = p_to_position;                                                                    \
+			_clock.position = float(p_to_position);                                                             \
 		}                                                                                                       \
 	}                                                                                                           \
 	void m_class::stop() {                                                                                      \
 		_clock.playing = false;                                                                                 \
 		_clock.position = 0.0;                                                                                  \
 	}                                                                                                           \
-	float m_class::get_playback_position() {                                                                    \
+	double m_class::get_playback_position() {                                                                   \
 		return _clock.playing ? float(_clock.position) : 0.0f;                                                  \
 	}                                                                                                           \
 	void m_class::set_playing(bool p_enable) {                                                                  \

@@ -200,7 +200,7 @@ STANDIN_THEME_OVERRIDE(constant, int32_t, _constant_overrides, true)
 
 #undef STANDIN_THEME_OVERRIDE
 
-float Control::get_theme_default_base_scale() const {
+double Control::get_theme_default_base_scale() const {
 	for (const Control *c = this; c; c = Object::cast_to<Control>(c->get_parent())) {
 		if (c->_theme.is_valid() && c->_theme->has_default_base_scale()) {
 			return c->_theme->get_default_base_scale();
@@ -404,7 +404,7 @@ void Control::_compute_anchors(const Rect2 &p_rect, const real_t p_offsets[4], r
 	r_anchors[3] = parent.y != 0 ? (p_rect.position.y + p_rect.size.y - p_offsets[3]) / parent.y : 0;
 }
 
-void Control::set_anchor(Side p_side, float p_anchor, bool p_keep_offset, bool p_push_opposite_anchor) {
+void Control::set_anchor(Side p_side, double p_anchor, bool p_keep_offset, bool p_push_opposite_anchor) {
 	ERR_FAIL_INDEX(int(p_side), 4);
 	const Rect2 parent_rect = _standin_parent_anchorable_rect();
 	const real_t range = (p_side == SIDE_LEFT || p_side == SIDE_RIGHT) ? parent_rect.size.x : parent_rect.size.y;
@@ -435,28 +435,28 @@ void Control::_set_anchor(Side p_side, real_t p_anchor) {
 	set_anchor(p_side, p_anchor);
 }
 
-float Control::get_anchor(Side p_side) const {
+double Control::get_anchor(Side p_side) const {
 	ERR_FAIL_INDEX_V(int(p_side), 4, 0.0f);
 	return _anchor[p_side];
 }
 
-void Control::set_offset(Side p_side, float p_offset) {
+void Control::set_offset(Side p_side, double p_offset) {
 	ERR_FAIL_INDEX(int(p_side), 4);
-	if (_offset[p_side] == p_offset) {
+	if (_offset[p_side] == float(p_offset)) {
 		return;
 	}
 	_offset[p_side] = p_offset;
 	_standin_size_changed();
 }
 
-float Control::get_offset(Side p_offset) const {
+double Control::get_offset(Side p_offset) const {
 	ERR_FAIL_INDEX_V(int(p_offset), 4, 0.0f);
 	return _offset[p_offset];
 }
 
-void Control::set_anchor_and_offset(Side p_side, float p_anchor, float p_offset, bool p_push_opposite_anchor) {
-	set_anchor(p_side, p_anchor, false, p_push_opposite_anchor);
-	set_offset(p_side, p_offset);
+void Control::set_anchor_and_offset(Side p_side, double p_anchor, double p_offset, bool p_push_opposite_anchor) {
+	set_anchor(p_side, float(p_anchor), false, p_push_opposite_anchor);
+	set_offset(p_side, float(p_offset));
 }
 
 void Control::set_begin(const Vector2 &p_position) {
@@ -618,15 +618,15 @@ Transform2D Control::get_transform() const {
 	return xform;
 }
 
-void Control::set_rotation(float p_radians) {
+void Control::set_rotation(double p_radians) {
 	_rotation = p_radians;
 }
 
-void Control::set_rotation_degrees(float p_degrees) {
-	set_rotation(Math::deg_to_rad(p_degrees));
+void Control::set_rotation_degrees(double p_degrees) {
+	set_rotation(Math::deg_to_rad(float(p_degrees)));
 }
 
-float Control::get_rotation_degrees() const {
+double Control::get_rotation_degrees() const {
 	return Math::rad_to_deg(_rotation);
 }
 
@@ -663,8 +663,8 @@ void Control::set_v_size_flags(BitField<SizeFlags> p_flags) {
 	notify_parent_container(this);
 }
 
-void Control::set_stretch_ratio(float p_ratio) {
-	if (_stretch_ratio == p_ratio) {
+void Control::set_stretch_ratio(double p_ratio) {
+	if (_stretch_ratio == float(p_ratio)) {
 		return;
 	}
 	_stretch_ratio = p_ratio;

@@ -107,7 +107,7 @@ Vector2 Label::_standin_minimum_size() const {
 	}
 	shown = std::max<int64_t>(shown, 1);
 	text_size.y = float(shown) * _line_height() + float(shown - 1) * _line_spacing();
-	text_size.y = std::max(text_size.y, font->get_height(font_size));
+	text_size.y = std::max(text_size.y, float(font->get_height(font_size)));
 	const Ref<StyleBox> style = get_theme_stylebox("normal");
 	const Vector2 style_size = style.is_valid() ? style->get_minimum_size() : Vector2();
 	const bool trims = _clip_text || _overrun_behavior != TextServer::OVERRUN_NO_TRIMMING;
@@ -180,15 +180,15 @@ void Label::set_visible_characters(int32_t p_amount) {
 	_visible_ratio = (p_amount < 0 || total == 0) ? 1.0f : std::min(1.0f, float(p_amount) / float(total));
 }
 
-void Label::set_visible_ratio(float p_ratio) {
-	if (p_ratio >= 1.0f) {
+void Label::set_visible_ratio(double p_ratio) {
+	if (float(p_ratio) >= 1.0f) {
 		_visible_characters = -1;
 		_visible_ratio = 1.0f;
-	} else if (p_ratio < 0.0f) {
+	} else if (float(p_ratio) < 0.0f) {
 		_visible_characters = 0;
 		_visible_ratio = 0.0f;
 	} else {
-		_visible_characters = int32_t(float(get_total_character_count()) * p_ratio);
+		_visible_characters = int32_t(float(get_total_character_count()) * float(p_ratio));
 		_visible_ratio = p_ratio;
 	}
 }

@@ -53,8 +53,8 @@ Array CapsuleMesh::_create_mesh_array() const {
 
 // The two stay consistent as in the engine: the height never drops below the diameter, each setter
 // moving the other value when it would.
-void CapsuleMesh::set_radius(float p_radius) {
-	if (_radius == p_radius) {
+void CapsuleMesh::set_radius(double p_radius) {
+	if (_radius == float(p_radius)) {
 		return;
 	}
 	_radius = p_radius;
@@ -64,8 +64,8 @@ void CapsuleMesh::set_radius(float p_radius) {
 	request_update();
 }
 
-void CapsuleMesh::set_height(float p_height) {
-	if (_height == p_height) {
+void CapsuleMesh::set_height(double p_height) {
+	if (_height == float(p_height)) {
 		return;
 	}
 	_height = p_height;

@@ -137,7 +137,7 @@ Vector3 Curve3D::get_point_out(int32_t p_index) const {
 	return _points[size_t(p_index)].out;
 }
 
-Vector3 Curve3D::sample(int32_t p_index, float p_offset) const {
+Vector3 Curve3D::sample(int32_t p_index, double p_offset) const {
 	const int count = int(_points.size());
 	ERR_FAIL_COND_V(count == 0, Vector3());
 	if (p_index < 0) {
@@ -146,18 +146,18 @@ Vector3 Curve3D::sample(int32_t p_index, float p_offset) const {
 	if (p_index >= count - 1) {
 		return _points.back().position;
 	}
-	return _segment_point(p_index, p_offset);
+	return _segment_point(p_index, float(p_offset));
 }
 
-void Curve3D::set_bake_interval(float p_distance) {
-	if (p_distance == _bake_interval) {
+void Curve3D::set_bake_interval(double p_distance) {
+	if (float(p_distance) == _bake_interval) {
 		return;
 	}
 	_bake_interval = p_distance;
 	_changed();
 }
 
-float Curve3D::get_baked_length() const {
+double Curve3D::get_baked_length() const {
 	if (_baked_dirty) {
 		_bake();
 	}
@@ -176,7 +176,7 @@ PackedVector3Array Curve3D::get_baked_points() const {
 	return result;
 }
 
-Vector3 Curve3D::sample_baked(float p_offset, bool p_cubic) const {
+Vector3 Curve3D::sample_baked(double p_offset, bool p_cubic) const {
 	if (_baked_dirty) {
 		_bake();
 	}
@@ -186,7 +186,7 @@ Vector3 Curve3D::sample_baked(float p_offset, bool p_cubic) const {
 		return _baked_points[0];
 	}
 	const float length = _baked_distances.back();
-	const float offset = std::isnan(p_offset) ? 0.0f : std::clamp(p_offset, 0.0f, length);
+	const float offset = std::isnan(float(p_offset)) ? 0.0f : std::clamp(float(p_offset), 0.0f, length);
 	// The first baked point past the offset ends the piece that holds it.
 	size_t hi = size_t(std::upper_bound(_baked_distances.begin(), _baked_distances.end(), offset) - _baked_distances.begin());
 	hi = std::clamp<size_t>(hi, 1, count - 1);
@@ -201,7 +201,7 @@ Vector3 Curve3D::sample_baked(float p_offset, bool p_cubic) const {
 	return _baked_points[lo].cubic_interpolate(_baked_points[hi], pre, post, w);
 }
 
-float Curve3D::get_closest_offset(const Vector3 &p_to_point) const {
+double Curve3D::get_closest_offset(const Vector3 &p_to_point) const {
 	if (_baked_dirty) {
 		_bake();
 	}

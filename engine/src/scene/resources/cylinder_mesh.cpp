@@ -84,24 +84,24 @@ Array CylinderMesh::_create_mesh_array() const {
 	return a.to_mesh_arrays();
 }
 
-void CylinderMesh::set_top_radius(float p_radius) {
-	if (_top_radius == p_radius) {
+void CylinderMesh::set_top_radius(double p_radius) {
+	if (_top_radius == float(p_radius)) {
 		return;
 	}
 	_top_radius = p_radius;
 	request_update();
 }
 
-void CylinderMesh::set_bottom_radius(float p_radius) {
-	if (_bottom_radius == p_radius) {
+void CylinderMesh::set_bottom_radius(double p_radius) {
+	if (_bottom_radius == float(p_radius)) {
 		return;
 	}
 	_bottom_radius = p_radius;
 	request_update();
 }
 
-void CylinderMesh::set_height(float p_height) {
-	if (_height == p_height) {
+void CylinderMesh::set_height(double p_height) {
+	if (_height == float(p_height)) {
 		return;
 	}
 	_height = p_height;

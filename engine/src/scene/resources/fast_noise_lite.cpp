@@ -144,13 +144,14 @@ float FastNoiseLite::_fractal_3d(float p_x, float p_y, float p_z) const {
 	return _fractal(sample);
 }
 
-float FastNoiseLite::get_noise_1d(float p_x) const {
+double FastNoiseLite::get_noise_1d(double p_x) const {
 	return get_noise_2d(p_x, 0.0f);
 }
 
-float FastNoiseLite::get_noise_2d(float p_x, float p_y) const {
-	float x = (p_x + _offset.x) * _frequency;
-	float y = (p_y + _offset.y) * _frequency;
+double FastNoiseLite::get_noise_2d(double p_x, double p_y) const {
+	// The engine samples in single precision: the coordinates are narrowed as they arrive.
+	float x = (float(p_x) + _offset.x) * _frequency;
+	float y = (float(p_y) + _offset.y) * _frequency;
 	// Keeps the lattice arithmetic defined; the engine gives no meaningful value there either.
 	if (!std::isfinite(x) || !std::isfinite(y)) {
 		return 0.0f;
@@ -161,14 +162,14 @@ float FastNoiseLite::get_noise_2d(float p_x, float p_y) const {
 	return _fractal_2d(x, y);
 }
 
-float FastNoiseLite::get_noise_2dv(const Vector2 &p_v) const {
+double FastNoiseLite::get_noise_2dv(const Vector2 &p_v) const {
 	return get_noise_2d(p_v.x, p_v.y);
 }
 
-float FastNoiseLite::get_noise_3d(float p_x, float p_y, float p_z) const {
-	float x = (p_x + _offset.x) * _frequency;
-	float y = (p_y + _offset.y) * _frequency;
-	float z = (p_z + _offset.z) * _frequency;
+double FastNoiseLite::get_noise_3d(double p_x, double p_y, double p_z) const {
+	float x = (float(p_x) + _offset.x) * _frequency;
+	float y = (float(p_y) + _offset.y) * _frequency;
+	float z = (float(p_z) + _offset.z) * _frequency;
 	if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
 		return 0.0f;
 	}
@@ -178,7 +179,7 @@ float FastNoiseLite::get_noise_3d(float p_x, float p_y, float p_z) const {
 	return _fractal_3d(x, y, z);
 }
 
-float FastNoiseLite::get_noise_3dv(const Vector3 &p_v) const {
+double FastNoiseLite::get_noise_3dv(const Vector3 &p_v) const {
 	return get_noise_3d(p_v.x, p_v.y, p_v.z);
 }
 
@@ -193,7 +194,7 @@ void FastNoiseLite::set_seed(int32_t p_seed) {
 	emit_changed();
 }
 
-void FastNoiseLite::set_frequency(float p_freq) {
+void FastNoiseLite::set_frequency(double p_freq) {
 	_frequency = p_freq;
 	emit_changed();
 }
@@ -214,23 +215,23 @@ void FastNoiseLite::set_fractal_octaves(int32_t p_octave_count) {
 	emit_changed();
 }
 
-void FastNoiseLite::set_fractal_lacunarity(float p_lacunarity) {
+void FastNoiseLite::set_fractal_lacunarity(double p_lacunarity) {
 	_fractal_lacunarity = p_lacunarity;
 	emit_changed();
 }
 
-void FastNoiseLite::set_fractal_gain(float p_gain) {
+void FastNoiseLite::set_fractal_gain(double p_gain) {
 	_fractal_gain = p_gain;
 	_update_fractal_bounding();
 	emit_changed();
 }
 
-void FastNoiseLite::set_fractal_weighted_strength(float p_weighted_strength) {
+void FastNoiseLite::set_fractal_weighted_strength(double p_weighted_strength) {
 	_fractal_weighted_strength = p_weighted_strength;
 	emit_changed();
 }
 
-void FastNoiseLite::set_fractal_ping_pong_strength(float p_ping_pong_strength) {
+void FastNoiseLite::set_fractal_ping_pong_strength(double p_ping_pong_strength) {
 	_fractal_ping_pong_strength = p_ping_pong_strength;
 	emit_changed();
 }
@@ -240,7 +241,7 @@ void FastNoiseLite::set_cellular_distance_function(CellularDistanceFunction p_fu
 	emit_changed();
 }
 
-void FastNoiseLite::set_cellular_jitter(float p_jitter) {
+void FastNoiseLite::set_cellular_jitter(double p_jitter) {
 	_cellular_jitter = p_jitter;
 	emit_changed();
 }
@@ -261,12 +262,12 @@ void FastNoiseLite::set_domain_warp_type(DomainWarpType p_domain_warp_type) {
 	emit_changed();
 }
 
-void FastNoiseLite::set_domain_warp_amplitude(float p_domain_warp_amplitude) {
+void FastNoiseLite::set_domain_warp_amplitude(double p_domain_warp_amplitude) {
 	_domain_warp_amplitude = p_domain_warp_amplitude;
 	emit_changed();
 }
 
-void FastNoiseLite::set_domain_warp_frequency(float p_domain_warp_frequency) {
+void FastNoiseLite::set_domain_warp_frequency(double p_domain_warp_frequency) {
 	_domain_warp_frequency = p_domain_warp_frequency;
 	emit_changed();
 }
@@ -281,12 +282,12 @@ void FastNoiseLite::set_domain_warp_fractal_octaves(int32_t p_domain_warp_octave
 	emit_changed();
 }
 
-void FastNoiseLite::set_domain_warp_fractal_lacunarity(float p_domain_warp_lacunarity) {
+void FastNoiseLite::set_domain_warp_fractal_lacunarity(double p_domain_warp_lacunarity) {
 	_domain_warp_fractal_lacunarity = p_domain_warp_lacunarity;
 	emit_changed();
 }
 
-void FastNoiseLite::set_domain_warp_fractal_gain(float p_domain_warp_gain) {
+void FastNoiseLite::set_domain_warp_fractal_gain(double p_domain_warp_gain) {
 	_domain_warp_fractal_gain = p_domain_warp_gain;
 	emit_changed();
 }

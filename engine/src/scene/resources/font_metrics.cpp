@@ -25,30 +25,30 @@ float Font::_standin_advance(char32_t p_char, int32_t p_font_size) {
 	return (is_wide(p_char) ? 1.0f : 0.6f) * float(p_font_size);
 }
 
-float Font::get_ascent(int32_t p_font_size) const {
+double Font::get_ascent(int32_t p_font_size) const {
 	return std::round(17.0f * float(p_font_size) / 16.0f);
 }
 
-float Font::get_descent(int32_t p_font_size) const {
+double Font::get_descent(int32_t p_font_size) const {
 	return std::round(5.0f * float(p_font_size) / 16.0f);
 }
 
-float Font::get_height(int32_t p_font_size) const {
+double Font::get_height(int32_t p_font_size) const {
 	return get_ascent(p_font_size) + get_descent(p_font_size);
 }
 
-Vector2 Font::get_string_size(const String &p_text, HorizontalAlignment p_alignment, float p_width, int32_t p_font_size, BitField<TextServer::JustificationFlag>, TextServer::Direction, TextServer::Orientation) const {
+Vector2 Font::get_string_size(const String &p_text, HorizontalAlignment p_alignment, double p_width, int32_t p_font_size, BitField<TextServer::JustificationFlag>, TextServer::Direction, TextServer::Orientation) const {
 	float width = 0.0f;
 	for (int64_t i = 0; i < p_text.length(); i++) {
 		width += _standin_advance(p_text[i], p_font_size);
 	}
-	if (p_alignment == HORIZONTAL_ALIGNMENT_FILL && p_width > 0.0f) {
-		width = std::max(width, p_width);
+	if (p_alignment == HORIZONTAL_ALIGNMENT_FILL && float(p_width) > 0.0f) {
+		width = std::max(width, float(p_width));
 	}
 	return Vector2(width, get_height(p_font_size));
 }
 
-Vector2 Font::get_multiline_string_size(const String &p_text, HorizontalAlignment p_alignment, float p_width, int32_t p_font_size, int32_t p_max_lines, BitField<TextServer::LineBreakFlag>, BitField<TextServer::JustificationFlag> p_justification_flags, TextServer::Direction p_direction, TextServer::Orientation p_orientation) const {
+Vector2 Font::get_multiline_string_size(const String &p_text, HorizontalAlignment p_alignment, double p_width, int32_t p_font_size, int32_t p_max_lines, BitField<TextServer::LineBreakFlag>, BitField<TextServer::JustificationFlag> p_justification_flags, TextServer::Direction p_direction, TextServer::Orientation p_orientation) const {
 	const PackedStringArray lines = p_text.split("\n");
 	Vector2 size;
 	int64_t count = lines.size();
@@ -56,7 +56,7 @@ Vector2 Font::get_multiline_string_size(const String &p_text, HorizontalAlignmen
 		count = std::min<int64_t>(count, p_max_lines);
 	}
 	for (int64_t i = 0; i < count; i++) {
-		const Vector2 line = get_string_size(lines[i], p_alignment, p_width, p_font_size, p_justification_flags, p_direction, p_orientation);
+		const Vector2 line = get_string_size(lines[i], p_alignment, float(p_width), p_font_size, p_justification_flags, p_direction, p_orientation);
 		size.x = std::max(size.x, line.x);
 		size.y += line.y;
 	}

@@ -21,7 +21,7 @@ void FontVariation::set_variation_face_index(int32_t p_face_index) {
 	emit_changed();
 }
 
-void FontVariation::set_variation_embolden(float p_strength) {
+void FontVariation::set_variation_embolden(double p_strength) {
 	_data.variation_embolden = p_strength;
 	emit_changed();
 }
@@ -31,7 +31,7 @@ void FontVariation::set_variation_transform(const Transform2D &p_transform) {
 	emit_changed();
 }
 
-void FontVariation::set_baseline_offset(float p_baseline_offset) {
+void FontVariation::set_baseline_offset(double p_baseline_offset) {
 	_data.baseline_offset = p_baseline_offset;
 	emit_changed();
 }

@@ -73,8 +73,8 @@ void Gradient::_points_changed() {
 	emit_changed();
 }
 
-void Gradient::add_point(float p_offset, const Color &p_color) {
-	_points.push_back({ p_offset, p_color });
+void Gradient::add_point(double p_offset, const Color &p_color) {
+	_points.push_back({ float(p_offset), p_color });
 	std::stable_sort(_points.begin(), _points.end(), offset_less);
 	_points_changed();
 }
@@ -86,13 +86,13 @@ void Gradient::remove_point(int32_t p_point) {
 	_points_changed();
 }
 
-void Gradient::set_offset(int32_t p_point, float p_offset) {
+void Gradient::set_offset(int32_t p_point, double p_offset) {
 	ERR_FAIL_INDEX(p_point, int32_t(_points.size()));
-	_points[size_t(p_point)].offset = p_offset;
+	_points[size_t(p_point)].offset = float(p_offset);
 	_points_changed();
 }
 
-float Gradient::get_offset(int32_t p_point) {
+double Gradient::get_offset(int32_t p_point) {
 	ERR_FAIL_INDEX_V(p_point, int32_t(_points.size()), 0.0f);
 	return _points[size_t(p_point)].offset;
 }
@@ -115,27 +115,27 @@ void Gradient::reverse() {
 	_points_changed();
 }
 
-Color Gradient::sample(float p_offset) {
+Color Gradient::sample(double p_offset) {
 	const size_t count = _sorted.size();
 	if (count == 0) {
 		return Color(0, 0, 0, 1);
 	}
 	// NaN lands here too.
-	if (count == 1 || !(p_offset > _sorted.front().offset)) {
+	if (count == 1 || !(float(p_offset) > _sorted.front().offset)) {
 		return _sorted.front().color;
 	}
-	if (p_offset >= _sorted.back().offset) {
+	if (float(p_offset) >= _sorted.back().offset) {
 		return _sorted.back().color;
 	}
-	// hi is the first point past p_offset, so offset(lo) <= p_offset < offset(hi) and the span is not empty.
-	const size_t hi = size_t(std::upper_bound(_sorted.begin(), _sorted.end(), Point{ p_offset, Color() }, offset_less) - _sorted.begin());
+	// hi is the first point past float(p_offset), so offset(lo) <= float(p_offset) < offset(hi) and the span is not empty.
+	const size_t hi = size_t(std::upper_bound(_sorted.begin(), _sorted.end(), Point{ float(p_offset), Color() }, offset_less) - _sorted.begin());
 	const size_t lo = hi - 1;
 	const Point &from = _sorted[lo];
 	const Point &to = _sorted[hi];
 	if (_interpolation_mode == GRADIENT_INTERPOLATE_CONSTANT) {
 		return from.color;
 	}
-	const float weight = (p_offset - from.offset) / (to.offset - from.offset);
+	const float weight = (float(p_offset) - from.offset) / (to.offset - from.offset);
 	const Color a = to_space(from.color, _interpolation_color_space);
 	const Color b = to_space(to.color, _interpolation_color_space);
 	Color result;

@@ -33,23 +33,23 @@ bool valid_size(int32_t p_width, int32_t p_height, int32_t p_depth) {
 
 } // namespace
 
-float Noise::get_noise_1d(float) const {
+double Noise::get_noise_1d(double) const {
 	return 0.0f;
 }
 
-float Noise::get_noise_2d(float, float) const {
+double Noise::get_noise_2d(double, double) const {
 	return 0.0f;
 }
 
-float Noise::get_noise_2dv(const Vector2 &p_v) const {
+double Noise::get_noise_2dv(const Vector2 &p_v) const {
 	return get_noise_2d(p_v.x, p_v.y);
 }
 
-float Noise::get_noise_3d(float, float, float) const {
+double Noise::get_noise_3d(double, double, double) const {
 	return 0.0f;
 }
 
-float Noise::get_noise_3dv(const Vector3 &p_v) const {
+double Noise::get_noise_3dv(const Vector3 &p_v) const {
 	return get_noise_3d(p_v.x, p_v.y, p_v.z);
 }
 
@@ -93,12 +93,12 @@ TypedArray<Image> Noise::get_image_3d(int32_t p_width, int32_t p_height, int32_t
 	return images;
 }
 
-Ref<Image> Noise::get_seamless_image(int32_t p_width, int32_t p_height, bool p_invert, bool p_in_3d_space, float, bool p_normalize) const {
+Ref<Image> Noise::get_seamless_image(int32_t p_width, int32_t p_height, bool p_invert, bool p_in_3d_space, double, bool p_normalize) const {
 	STANDIN_NOT_IMPLEMENTED("seamless noise images (a plain noise image is returned)");
 	return get_image(p_width, p_height, p_invert, p_in_3d_space, p_normalize);
 }
 
-TypedArray<Image> Noise::get_seamless_image_3d(int32_t p_width, int32_t p_height, int32_t p_depth, bool p_invert, float, bool p_normalize) const {
+TypedArray<Image> Noise::get_seamless_image_3d(int32_t p_width, int32_t p_height, int32_t p_depth, bool p_invert, double, bool p_normalize) const {
 	STANDIN_NOT_IMPLEMENTED("seamless noise images (a plain noise image is returned)");
 	return get_image_3d(p_width, p_height, p_depth, p_invert, p_normalize);
 }

@@ -24,22 +24,22 @@ Vector2 ParticleProcessMaterial::get_param(Parameter p_param) const {
 	return Vector2(_param_min[p_param], _param_max[p_param]);
 }
 
-void ParticleProcessMaterial::set_param_min(Parameter p_param, float p_value) {
+void ParticleProcessMaterial::set_param_min(Parameter p_param, double p_value) {
 	ERR_FAIL_INDEX(int(p_param), int(PARAM_MAX));
 	_param_min[p_param] = p_value;
 }
 
-float ParticleProcessMaterial::get_param_min(Parameter p_param) const {
+double ParticleProcessMaterial::get_param_min(Parameter p_param) const {
 	ERR_FAIL_INDEX_V(int(p_param), int(PARAM_MAX), 0.0f);
 	return _param_min[p_param];
 }
 
-void ParticleProcessMaterial::set_param_max(Parameter p_param, float p_value) {
+void ParticleProcessMaterial::set_param_max(Parameter p_param, double p_value) {
 	ERR_FAIL_INDEX(int(p_param), int(PARAM_MAX));
 	_param_max[p_param] = p_value;
 }
 
-float ParticleProcessMaterial::get_param_max(Parameter p_param) const {
+double ParticleProcessMaterial::get_param_max(Parameter p_param) const {
 	ERR_FAIL_INDEX_V(int(p_param), int(PARAM_MAX), 0.0f);
 	return _param_max[p_param];
 }

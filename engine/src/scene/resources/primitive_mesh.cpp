@@ -155,8 +155,8 @@ void PrimitiveMesh::set_add_uv2(bool p_enable) {
 	request_update();
 }
 
-void PrimitiveMesh::set_uv2_padding(float p_padding) {
-	const float padding = p_padding < 0.0f ? 0.0f : p_padding;
+void PrimitiveMesh::set_uv2_padding(double p_padding) {
+	const float padding = float(p_padding) < 0.0f ? 0.0f : float(p_padding);
 	if (_uv2_padding == padding) {
 		return;
 	}

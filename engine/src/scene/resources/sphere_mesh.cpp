@@ -60,16 +60,16 @@ Array SphereMesh::_create_mesh_array() const {
 	return a.to_mesh_arrays();
 }
 
-void SphereMesh::set_radius(float p_radius) {
-	if (_radius == p_radius) {
+void SphereMesh::set_radius(double p_radius) {
+	if (_radius == float(p_radius)) {
 		return;
 	}
 	_radius = p_radius;
 	request_update();
 }
 
-void SphereMesh::set_height(float p_height) {
-	if (_height == p_height) {
+void SphereMesh::set_height(double p_height) {
+	if (_height == float(p_height)) {
 		return;
 	}
 	_height = p_height;

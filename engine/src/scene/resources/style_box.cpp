@@ -13,25 +13,25 @@ namespace godot {
 
 // --- StyleBox
 
-void StyleBox::set_content_margin(Side p_margin, float p_offset) {
+void StyleBox::set_content_margin(Side p_margin, double p_offset) {
 	ERR_FAIL_INDEX(int(p_margin), 4);
 	_content_margin[p_margin] = p_offset;
 	emit_changed();
 }
 
-void StyleBox::set_content_margin_all(float p_offset) {
+void StyleBox::set_content_margin_all(double p_offset) {
 	for (float &margin : _content_margin) {
 		margin = p_offset;
 	}
 	emit_changed();
 }
 
-float StyleBox::get_content_margin(Side p_margin) const {
+double StyleBox::get_content_margin(Side p_margin) const {
 	ERR_FAIL_INDEX_V(int(p_margin), 4, 0.0f);
 	return _content_margin[p_margin];
 }
 
-float StyleBox::get_margin(Side p_margin) const {
+double StyleBox::get_margin(Side p_margin) const {
 	ERR_FAIL_INDEX_V(int(p_margin), 4, 0.0f);
 	return _content_margin[p_margin] < 0.0f ? _standin_style_margin(p_margin) : _content_margin[p_margin];
 }
@@ -123,20 +123,20 @@ int32_t StyleBoxFlat::get_corner_radius(Corner p_corner) const {
 	return _data.corner_radius[p_corner];
 }
 
-void StyleBoxFlat::set_expand_margin(Side p_margin, float p_size) {
+void StyleBoxFlat::set_expand_margin(Side p_margin, double p_size) {
 	ERR_FAIL_INDEX(int(p_margin), 4);
 	_data.expand_margin[p_margin] = p_size;
 	emit_changed();
 }
 
-void StyleBoxFlat::set_expand_margin_all(float p_size) {
+void StyleBoxFlat::set_expand_margin_all(double p_size) {
 	for (float &margin : _data.expand_margin) {
 		margin = p_size;
 	}
 	emit_changed();
 }
 
-float StyleBoxFlat::get_expand_margin(Side p_margin) const {
+double StyleBoxFlat::get_expand_margin(Side p_margin) const {
 	ERR_FAIL_INDEX_V(int(p_margin), 4, 0.0f);
 	return _data.expand_margin[p_margin];
 }
@@ -171,8 +171,8 @@ void StyleBoxFlat::set_anti_aliased(bool p_anti_aliased) {
 	emit_changed();
 }
 
-void StyleBoxFlat::set_aa_size(float p_size) {
-	_data.aa_size = std::clamp(p_size, 0.01f, 10.0f);
+void StyleBoxFlat::set_aa_size(double p_size) {
+	_data.aa_size = std::clamp(float(p_size), 0.01f, 10.0f);
 	emit_changed();
 }
 
@@ -253,38 +253,38 @@ void StyleBoxTexture::set_texture(const Ref<Texture2D> &p_texture) {
 	emit_changed();
 }
 
-void StyleBoxTexture::set_texture_margin(Side p_margin, float p_size) {
+void StyleBoxTexture::set_texture_margin(Side p_margin, double p_size) {
 	ERR_FAIL_INDEX(int(p_margin), 4);
 	_data.texture_margin[p_margin] = p_size;
 	emit_changed();
 }
 
-void StyleBoxTexture::set_texture_margin_all(float p_size) {
+void StyleBoxTexture::set_texture_margin_all(double p_size) {
 	for (float &margin : _data.texture_margin) {
 		margin = p_size;
 	}
 	emit_changed();
 }
 
-float StyleBoxTexture::get_texture_margin(Side p_margin) const {
+double StyleBoxTexture::get_texture_margin(Side p_margin) const {
 	ERR_FAIL_INDEX_V(int(p_margin), 4, 0.0f);
 	return _data.texture_margin[p_margin];
 }
 
-void StyleBoxTexture::set_expand_margin(Side p_margin, float p_size) {
+void StyleBoxTexture::set_expand_margin(Side p_margin, double p_size) {
 	ERR_FAIL_INDEX(int(p_margin), 4);
 	_data.expand_margin[p_margin] = p_size;
 	emit_changed();
 }
 
-void StyleBoxTexture::set_expand_margin_all(float p_size) {
+void StyleBoxTexture::set_expand_margin_all(double p_size) {
 	for (float &margin : _data.expand_margin) {
 		margin = p_size;
 	}
 	emit_changed();
 }
 
-float StyleBoxTexture::get_expand_margin(Side p_margin) const {
+double StyleBoxTexture::get_expand_margin(Side p_margin) const {
 	ERR_FAIL_INDEX_V(int(p_margin), 4, 0.0f);
 	return _data.expand_margin[p_margin];
 }

@@ -62,7 +62,7 @@ void SystemFont::set_subpixel_positioning(TextServer::SubpixelPositioning p_posi
 	emit_changed();
 }
 
-void SystemFont::set_oversampling(float p_oversampling) {
+void SystemFont::set_oversampling(double p_oversampling) {
 	_data.oversampling = p_oversampling;
 	emit_changed();
 }

@@ -79,7 +79,7 @@ void Theme::set_default_font_size(int32_t p_font_size) {
 	emit_changed();
 }
 
-void Theme::set_default_base_scale(float p_base_scale) {
+void Theme::set_default_base_scale(double p_base_scale) {
 	_data.default_base_scale = p_base_scale;
 	emit_changed();
 }

@@ -55,16 +55,16 @@ Array TorusMesh::_create_mesh_array() const {
 	return a.to_mesh_arrays();
 }
 
-void TorusMesh::set_inner_radius(float p_radius) {
-	if (_inner_radius == p_radius) {
+void TorusMesh::set_inner_radius(double p_radius) {
+	if (_inner_radius == float(p_radius)) {
 		return;
 	}
 	_inner_radius = p_radius;
 	request_update();
 }
 
-void TorusMesh::set_outer_radius(float p_radius) {
-	if (_outer_radius == p_radius) {
+void TorusMesh::set_outer_radius(double p_radius) {
+	if (_outer_radius == float(p_radius)) {
 		return;
 	}
 	_outer_radius = p_radius;

@@ -145,12 +145,12 @@ int32_t AudioServer::get_bus_channels(int32_t p_bus_idx) const {
 	return 1;
 }
 
-void AudioServer::set_bus_volume_db(int32_t p_bus_idx, float p_volume_db) {
+void AudioServer::set_bus_volume_db(int32_t p_bus_idx, double p_volume_db) {
 	ERR_FAIL_INDEX(p_bus_idx, get_bus_count());
-	_buses[size_t(p_bus_idx)].volume_db = p_volume_db;
+	_buses[size_t(p_bus_idx)].volume_db = float(p_volume_db);
 }
 
-float AudioServer::get_bus_volume_db(int32_t p_bus_idx) const {
+double AudioServer::get_bus_volume_db(int32_t p_bus_idx) const {
 	ERR_FAIL_INDEX_V(p_bus_idx, get_bus_count(), 0.0f);
 	return _buses[size_t(p_bus_idx)].volume_db;
 }
@@ -250,22 +250,22 @@ bool AudioServer::is_bus_effect_enabled(int32_t p_bus_idx, int32_t p_effect_idx)
 	return effects[size_t(p_effect_idx)].enabled;
 }
 
-float AudioServer::get_bus_peak_volume_left_db(int32_t p_bus_idx, int32_t p_channel) const {
+double AudioServer::get_bus_peak_volume_left_db(int32_t p_bus_idx, int32_t p_channel) const {
 	ERR_FAIL_INDEX_V(p_bus_idx, get_bus_count(), 0.0f);
 	ERR_FAIL_INDEX_V(p_channel, get_bus_channels(p_bus_idx), 0.0f);
 	return MIN_PEAK_DB;
 }
 
-float AudioServer::get_bus_peak_volume_right_db(int32_t p_bus_idx, int32_t p_channel) const {
+double AudioServer::get_bus_peak_volume_right_db(int32_t p_bus_idx, int32_t p_channel) const {
 	return get_bus_peak_volume_left_db(p_bus_idx, p_channel);
 }
 
-void AudioServer::set_playback_speed_scale(float p_scale) {
-	ERR_FAIL_COND(p_scale <= 0);
+void AudioServer::set_playback_speed_scale(double p_scale) {
+	ERR_FAIL_COND(float(p_scale) <= 0);
 	_playback_speed_scale = p_scale;
 }
 
-float AudioServer::get_playback_speed_scale() const {
+double AudioServer::get_playback_speed_scale() const {
 	return _playback_speed_scale;
 }
 
@@ -279,7 +279,7 @@ AudioServer::SpeakerMode AudioServer::get_speaker_mode() const {
 	return SPEAKER_MODE_STEREO;
 }
 
-float AudioServer::get_mix_rate() const {
+double AudioServer::get_mix_rate() const {
 	return 44100.0f;
 }
 

@@ -765,8 +765,8 @@ void SceneReader::_read_environment() {
 				frame.sky_horizon = to_rgb(sky->get_sky_horizon_color(), energy);
 				frame.ground_bottom = to_rgb(sky->get_ground_bottom_color(), sky->get_ground_energy_multiplier());
 				frame.ground_horizon = to_rgb(sky->get_ground_horizon_color(), sky->get_ground_energy_multiplier());
-				frame.sky_curve = std::max(sky->get_sky_curve(), 0.0001f);
-				frame.ground_curve = std::max(sky->get_ground_curve(), 0.0001f);
+				frame.sky_curve = std::max(float(sky->get_sky_curve()), 0.0001f);
+				frame.ground_curve = std::max(float(sky->get_ground_curve()), 0.0001f);
 				sky_average = Rgb{ (frame.sky_top.r + frame.sky_horizon.r) * 0.5f, (frame.sky_top.g + frame.sky_horizon.g) * 0.5f, (frame.sky_top.b + frame.sky_horizon.b) * 0.5f };
 			}
 			break;
@@ -811,19 +811,19 @@ void SceneReader::read(Viewport *p_viewport, const Vector2i &p_size) {
 		frame.camera_basis = global.basis;
 		frame.camera_transform = global;
 		frame.have_camera = true;
-		frame.near = std::max(camera->get_near(), 0.0001f);
-		frame.far = std::max(camera->get_far(), frame.near * 1.001f);
+		frame.near = std::max(float(camera->get_near()), 0.0001f);
+		frame.far = std::max(float(camera->get_far()), frame.near * 1.001f);
 		frame.h_offset = camera->get_h_offset();
 		frame.v_offset = camera->get_v_offset();
 		const float aspect = float(frame.width) / float(frame.height);
 		const bool keep_height = camera->get_keep_aspect_mode() == Camera3D::KEEP_HEIGHT;
 		if (camera->get_projection() == Camera3D::PROJECTION_ORTHOGONAL) {
 			frame.orthogonal = true;
-			const float half = std::max(camera->get_size(), 0.0001f) * 0.5f;
+			const float half = std::max(float(camera->get_size()), 0.0001f) * 0.5f;
 			frame.fy = keep_height ? 1.0f / half : aspect / half;
 			frame.fx = keep_height ? 1.0f / (half * aspect) : 1.0f / half;
 		} else {
-			const float fov = std::clamp(camera->get_fov(), 1.0f, 179.0f);
+			const float fov = std::clamp(float(camera->get_fov()), 1.0f, 179.0f);
 			const float f = 1.0f / std::tan(fov * PI_F / 360.0f);
 			frame.fy = keep_height ? f : f * aspect;
 			frame.fx = keep_height ? f / aspect : f;

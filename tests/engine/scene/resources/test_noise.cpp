@@ -205,7 +205,7 @@ TEST_F(NoiseTest, IsContinuousAcrossCells) {
 			float previous[2][2] = {};
 			for (int i = 0; i < 15000; i++) {
 				const Vector3 p = start + dir * (float(i) * step);
-				const float values[2] = { noise->get_noise_2d(p.x, p.y), noise->get_noise_3dv(p) };
+				const float values[2] = { float(noise->get_noise_2d(p.x, p.y)), float(noise->get_noise_3dv(p)) };
 				for (int d = 0; d < 2; d++) {
 					if (i >= 1) {
 						steepest[d] = std::max(steepest[d], std::fabs(values[d] - previous[d][1]));
