@@ -30,12 +30,28 @@ trap 'kill -- -"$official" 2>/dev/null || true' EXIT
 # their compile time. A developer's next `cmake --preset` puts the presets' own flags back.
 declare -A test_flags=([default]="-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" [sanitize]="-DCMAKE_CXX_FLAGS_DEBUG=-g1")
 for preset in default sanitize; do
-	echo "== $preset build"
 	cmake --preset "$preset" "${test_flags[$preset]}" >/dev/null
-	cmake --build --preset "$preset" -j "$jobs"
-	echo "== $preset tests"
-	ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== default build"
+cmake --build --preset default -j "$jobs"
+
+# The sanitizer build runs beside the default tests, whose last long entries leave most cores idle.
+echo "== sanitize build (beside the default tests)"
+sanitize_log=build/sanitize/test.log
+setsid cmake --build --preset sanitize -j "$jobs" >"$sanitize_log" 2>&1 &
+sanitize=$!
+trap 'kill -- -"$official" -"$sanitize" 2>/dev/null || true' EXIT
+echo "== default tests"
+ctest --preset default -j "$jobs"
+if ! wait "$sanitize"; then
+	cat "$sanitize_log"
+	echo "sanitize build: failed" >&2
+	exit 1
+fi
+tail -n 1 "$sanitize_log"
+echo "== sanitize tests"
+ctest --preset sanitize -j "$jobs"
 
 echo "== official build"
 if ! wait "$official"; then
