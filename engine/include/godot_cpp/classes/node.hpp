@@ -94,6 +94,11 @@ private:
 	Node *_owner = nullptr;
 	std::vector<Node *> _owned;
 	ProcessMode _process_mode = PROCESS_MODE_INHERIT;
+	// The nearest node up the chain, this one included, whose mode is not INHERIT (null: none), which
+	// every frame's can_process asks for; found again after the node enters the tree or a mode on the
+	// way changes.
+	mutable const Node *_process_mode_source = nullptr;
+	mutable bool _process_mode_source_known = false;
 	int _process_priority = 0;
 	int _physics_process_priority = 0;
 	bool _processing = false;
@@ -139,6 +144,7 @@ private:
 	Node *_get_child_by_name(const StringName &p_name) const;
 	std::vector<Node *> &_list_of(Node *p_child);
 	void _propagate_pause_notification(bool p_enable);
+	void _forget_process_mode_source();
 	void _clean_up_owner();
 
 	STANDIN_INTERNAL()

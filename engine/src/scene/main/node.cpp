@@ -200,6 +200,7 @@ void Node::_set_tree(SceneTree *p_tree) {
 }
 
 void Node::_propagate_enter_tree() {
+	_process_mode_source_known = false;
 	if (_parent) {
 		_tree = _parent->_tree;
 	}
@@ -837,16 +838,27 @@ void Node::_propagate_pause_notification(bool p_enable) {
 	}
 }
 
+void Node::_forget_process_mode_source() {
+	_process_mode_source_known = false;
+	for (const std::vector<Node *> *list : { &_internal_front, &_children, &_internal_back }) {
+		for (Node *child : *list) {
+			child->_forget_process_mode_source();
+		}
+	}
+}
+
 void Node::set_process_mode(ProcessMode p_mode) {
 	if (_process_mode == p_mode) {
 		return;
 	}
 	if (!is_inside_tree()) {
 		_process_mode = p_mode;
+		_forget_process_mode_source();
 		return;
 	}
 	bool before = can_process();
 	_process_mode = p_mode;
+	_forget_process_mode_source();
 	bool after = can_process();
 	if (before != after) {
 		_propagate_pause_notification(!after);
@@ -857,10 +869,15 @@ bool Node::can_process() const {
 	if (!_tree) {
 		return false;
 	}
-	const Node *n = this;
-	while (n && n->_process_mode == PROCESS_MODE_INHERIT) {
-		n = n->_parent;
+	if (!_process_mode_source_known) {
+		const Node *n = this;
+		while (n && n->_process_mode == PROCESS_MODE_INHERIT) {
+			n = n->_parent;
+		}
+		_process_mode_source = n;
+		_process_mode_source_known = true;
 	}
+	const Node *n = _process_mode_source;
 	ProcessMode mode = n ? n->_process_mode : PROCESS_MODE_PAUSABLE;
 	bool paused = standin::SceneTreeInternal::is_paused(_tree);
 	switch (mode) {

@@ -665,6 +665,96 @@ TEST_F(SceneTreeTest, PauseStopsPausableNodesAndNotifiesTheOnesWhoseProcessingCh
 	EXPECT_EQ(names_with("process"), (std::vector<std::string>{ "Main", "Always", "AlwaysChild", "Plain", "PlainChild" }));
 }
 
+// Whether a node processes is decided by the nearest mode up its chain that is not INHERIT. Asked once,
+// then asked again after the chain or a mode on it changed, every node must answer as a walk up the
+// chain as it is now does.
+TEST_F(SceneTreeTest, ProcessingFollowsTheModesUpTheChainAsItIsNow) {
+	struct Chain {
+		Node *main;
+		Node *a;
+		Node *b;
+		Node *c;
+		Node *inner; // an internal child of b
+		Node *always;
+	};
+	using Change = std::function<void(Chain &, SceneTree *)>;
+	struct Case {
+		const char *what;
+		Change change;
+	};
+	const Case cases[] = {
+		{ "nothing changed", [](Chain &, SceneTree *) {} },
+		{ "the tree paused", [](Chain &, SceneTree *p_tree) { p_tree->set_pause(true); } },
+		{ "the top turned disabled", [](Chain &s, SceneTree *) { s.main->set_process_mode(Node::PROCESS_MODE_DISABLED); } },
+		{ "a middle node turned always while paused", [](Chain &s, SceneTree *p_tree) {
+			 p_tree->set_pause(true);
+			 s.a->set_process_mode(Node::PROCESS_MODE_ALWAYS);
+		 } },
+		{ "a node turned when-paused while paused", [](Chain &s, SceneTree *p_tree) {
+			 p_tree->set_pause(true);
+			 s.b->set_process_mode(Node::PROCESS_MODE_WHEN_PAUSED);
+		 } },
+		{ "a node turned disabled and back", [](Chain &s, SceneTree *) {
+			 s.b->set_process_mode(Node::PROCESS_MODE_DISABLED);
+			 s.b->set_process_mode(Node::PROCESS_MODE_INHERIT);
+		 } },
+		{ "the last node moved under an always node while paused", [](Chain &s, SceneTree *p_tree) {
+			 p_tree->set_pause(true);
+			 s.c->reparent(s.always, false);
+		 } },
+		{ "a parent turned disabled while its child was out", [](Chain &s, SceneTree *) {
+			 s.a->remove_child(s.b);
+			 s.a->set_process_mode(Node::PROCESS_MODE_DISABLED);
+			 s.a->add_child(s.b);
+		 } },
+		{ "a node out of the tree turned always, then came back, paused", [](Chain &s, SceneTree *p_tree) {
+			 p_tree->set_pause(true);
+			 s.a->remove_child(s.b);
+			 s.b->set_process_mode(Node::PROCESS_MODE_ALWAYS);
+			 s.a->add_child(s.b);
+		 } },
+	};
+	auto walked = [](const Node *p_node) {
+		const Node *n = p_node;
+		while (n && n->get_process_mode() == Node::PROCESS_MODE_INHERIT) {
+			n = n->get_parent();
+		}
+		const bool paused = p_node->get_tree()->is_paused();
+		switch (n ? n->get_process_mode() : Node::PROCESS_MODE_PAUSABLE) {
+			case Node::PROCESS_MODE_ALWAYS:
+				return true;
+			case Node::PROCESS_MODE_DISABLED:
+				return false;
+			case Node::PROCESS_MODE_WHEN_PAUSED:
+				return paused;
+			default:
+				return !paused;
+		}
+	};
+	for (const Case &c : cases) {
+		tree.reset();
+		tree = std::make_unique<standin::TestTree>();
+		Chain s;
+		s.main = probe("Main");
+		s.a = probe("A", s.main);
+		s.b = probe("B", s.a);
+		s.c = probe("C", s.b);
+		s.inner = memnew(Node);
+		s.b->add_child(s.inner, false, Node::INTERNAL_MODE_FRONT);
+		s.always = probe("Always", s.main);
+		s.always->set_process_mode(Node::PROCESS_MODE_ALWAYS);
+		tree->add(s.main);
+		const Node *all[] = { s.main, s.a, s.b, s.c, s.inner, s.always };
+		for (const Node *n : all) {
+			EXPECT_EQ(n->can_process(), walked(n)) << c.what;
+		}
+		c.change(s, tree->tree());
+		for (const Node *n : all) {
+			EXPECT_EQ(n->can_process(), walked(n)) << c.what << ": " << String(n->get_name()).utf8().get_data();
+		}
+	}
+}
+
 // Deferred calls and freeing
 
 TEST_F(SceneTreeTest, CallsDeferredDuringStartUpReadyRunBeforeTheFirstProcess) {
