@@ -1,6 +1,7 @@
 #include "interactables/farm_animal.h"
 
 #include "kit/collision.h"
+#include "kit/mesh.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
@@ -203,13 +204,7 @@ Ref<StandardMaterial3D> farm_animal_body_make_material(const Color &p_colour) {
 }
 
 Ref<SphereMesh> farm_animal_body_make_sphere_mesh(float p_radius, float p_height) {
-	Ref<SphereMesh> mesh;
-	mesh.instantiate();
-	mesh->set_radius(p_radius);
-	mesh->set_height(p_height);
-	mesh->set_radial_segments(10);
-	mesh->set_rings(6);
-	return mesh;
+	return make_sphere_mesh(p_radius, p_height, 10, 6);
 }
 
 Ref<CylinderMesh> farm_animal_body_make_cylinder_mesh(float p_radius, float p_height) {

@@ -30,12 +30,7 @@ Ref<SphereMesh> make_puff_mesh(float p_radius, const Color &p_albedo, bool p_fog
 	if (p_fog_off) {
 		material->set_flag(BaseMaterial3D::FLAG_DISABLE_FOG, true);
 	}
-	Ref<SphereMesh> mesh;
-	mesh.instantiate();
-	mesh->set_radius(p_radius);
-	mesh->set_height(2.0f * p_radius);
-	mesh->set_radial_segments(6);
-	mesh->set_rings(3);
+	Ref<SphereMesh> mesh = make_sphere_mesh(p_radius, 2.0f * p_radius, 6, 3);
 	mesh->set_material(material);
 	return mesh;
 }

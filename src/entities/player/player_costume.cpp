@@ -1,6 +1,6 @@
 #include "entities/player/player.h"
+#include "kit/mesh.h"
 
-#include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/capsule_mesh.hpp>
 #include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -71,13 +71,7 @@ const Vector3 STAIN_SPOTS[12] = {
 const float CLIP_TURN = 1.570796f;
 
 Ref<SphereMesh> player_costume_make_sphere_mesh(float p_radius) {
-	Ref<SphereMesh> mesh;
-	mesh.instantiate();
-	mesh->set_radius(p_radius);
-	mesh->set_height(2.0f * p_radius);
-	mesh->set_radial_segments(12);
-	mesh->set_rings(8);
-	return mesh;
+	return make_sphere_mesh(p_radius, 2.0f * p_radius, 12, 8);
 }
 
 Ref<StandardMaterial3D> make_material(const Color &p_color, float p_roughness, float p_metallic = 0.0f) {
@@ -112,13 +106,6 @@ Ref<TorusMesh> make_clip_mesh(int p_detail) {
 	return mesh;
 }
 
-Ref<BoxMesh> player_costume_make_box_mesh(const Vector3 &p_size) {
-	Ref<BoxMesh> mesh;
-	mesh.instantiate();
-	mesh->set_size(p_size);
-	return mesh;
-}
-
 void add_sausage_frame(Node3D *p_root, const SausageLook &p_look) {
 	Ref<CapsuleMesh> body;
 	body.instantiate();
@@ -136,9 +123,9 @@ void add_sausage_frame(Node3D *p_root, const SausageLook &p_look) {
 
 void add_costume_parts(Node3D *p_root, int p_costume) {
 	if (p_costume == 1) {
-		add_mesh_part(p_root, player_costume_make_box_mesh(Vector3(0.44f, 0.38f, 0.06f)), make_material(Color(0.98f, 0.98f, 0.98f), 0.3f), Vector3(0.0f, 1.05f, 0.365f));
-		add_mesh_part(p_root, player_costume_make_box_mesh(Vector3(0.38f, 0.26f, 0.06f)), make_material(Color(0.12f, 0.32f, 0.72f), 0.35f), Vector3(0.0f, 1.05f, 0.375f));
-		add_mesh_part(p_root, player_costume_make_box_mesh(Vector3(0.12f, 0.12f, 0.06f)), make_material(Color(0.92f, 0.82f, 0.36f), 0.2f, 0.5f), Vector3(0.0f, 1.05f, 0.385f), Vector3(0.0f, 0.0f, 0.785f));
+		add_mesh_part(p_root, make_box_mesh(Vector3(0.44f, 0.38f, 0.06f)), make_material(Color(0.98f, 0.98f, 0.98f), 0.3f), Vector3(0.0f, 1.05f, 0.365f));
+		add_mesh_part(p_root, make_box_mesh(Vector3(0.38f, 0.26f, 0.06f)), make_material(Color(0.12f, 0.32f, 0.72f), 0.35f), Vector3(0.0f, 1.05f, 0.375f));
+		add_mesh_part(p_root, make_box_mesh(Vector3(0.12f, 0.12f, 0.06f)), make_material(Color(0.92f, 0.82f, 0.36f), 0.2f, 0.5f), Vector3(0.0f, 1.05f, 0.385f), Vector3(0.0f, 0.0f, 0.785f));
 	} else if (p_costume == 2) {
 		const Ref<StandardMaterial3D> kernel = make_material(Color(0.99f, 0.92f, 0.45f), 0.25f);
 		for (const Vector3 &spot : CORN_KERNELS) {

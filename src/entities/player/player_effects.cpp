@@ -1,12 +1,12 @@
 #include "entities/player/player.h"
 
 #include "kit/lookup.h"
+#include "kit/mesh.h"
 #include "world/mushroom_glow.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"
 
-#include <godot_cpp/classes/box_mesh.hpp>
 #include <godot_cpp/classes/cpu_particles3d.hpp>
 #include <godot_cpp/classes/cylinder_mesh.hpp>
 #include <godot_cpp/classes/gradient.hpp>
@@ -42,12 +42,7 @@ Ref<StandardMaterial3D> mote_material(const Color &p_color, bool p_no_fog) {
 }
 
 Ref<SphereMesh> sphere_mesh(float p_radius, int p_segments, int p_rings, const Ref<Material> &p_material) {
-	Ref<SphereMesh> mesh;
-	mesh.instantiate();
-	mesh->set_radius(p_radius);
-	mesh->set_height(2.0f * p_radius);
-	mesh->set_radial_segments(p_segments);
-	mesh->set_rings(p_rings);
+	Ref<SphereMesh> mesh = make_sphere_mesh(p_radius, 2.0f * p_radius, p_segments, p_rings);
 	if (p_material.is_valid()) {
 		mesh->set_material(p_material);
 	}
@@ -64,13 +59,6 @@ MeshInstance3D *player_effects_add_part(Node *p_parent, const Ref<Mesh> &p_mesh,
 	}
 	p_parent->add_child(part);
 	return part;
-}
-
-Ref<BoxMesh> box_mesh(const Vector3 &p_size) {
-	Ref<BoxMesh> mesh;
-	mesh.instantiate();
-	mesh->set_size(p_size);
-	return mesh;
 }
 
 Ref<CylinderMesh> disc_mesh(float p_radius, float p_height) {
@@ -119,12 +107,12 @@ void Player::build_skate_shoes() {
 	const Ref<StandardMaterial3D> fittings = metal_material(Color(0.95f, 0.78f, 0.25f), 0.25f, 0.85f);
 	const Vector3 disc_turn(0.0f, 0.0f, float(Math_PI) / 2.0f);
 	for (float x : { -0.16f, 0.16f }) {
-		player_effects_add_part(skate_shoes, box_mesh(Vector3(0.15f, 0.14f, 0.32f)), Vector3(x, 0.08f, 0.02f), Vector3(), boot);
+		player_effects_add_part(skate_shoes, make_box_mesh(Vector3(0.15f, 0.14f, 0.32f)), Vector3(x, 0.08f, 0.02f), Vector3(), boot);
 		player_effects_add_part(skate_shoes, disc_mesh(0.075f, 0.13f), Vector3(x, 0.075f, 0.16f), Vector3(), boot);
-		player_effects_add_part(skate_shoes, box_mesh(Vector3(0.16f, 0.035f, 0.35f)), Vector3(x, 0.032f, 0.02f), Vector3(), sole);
-		player_effects_add_part(skate_shoes, box_mesh(Vector3(0.025f, 0.045f, 0.045f)), Vector3(x, 0.008f, 0.12f), Vector3(), fittings);
-		player_effects_add_part(skate_shoes, box_mesh(Vector3(0.025f, 0.045f, 0.045f)), Vector3(x, 0.008f, -0.1f), Vector3(), fittings);
-		player_effects_add_part(skate_shoes, box_mesh(Vector3(0.012f, 0.035f, 0.42f)), Vector3(x, -0.016f, 0.02f), Vector3(), blade);
+		player_effects_add_part(skate_shoes, make_box_mesh(Vector3(0.16f, 0.035f, 0.35f)), Vector3(x, 0.032f, 0.02f), Vector3(), sole);
+		player_effects_add_part(skate_shoes, make_box_mesh(Vector3(0.025f, 0.045f, 0.045f)), Vector3(x, 0.008f, 0.12f), Vector3(), fittings);
+		player_effects_add_part(skate_shoes, make_box_mesh(Vector3(0.025f, 0.045f, 0.045f)), Vector3(x, 0.008f, -0.1f), Vector3(), fittings);
+		player_effects_add_part(skate_shoes, make_box_mesh(Vector3(0.012f, 0.035f, 0.42f)), Vector3(x, -0.016f, 0.02f), Vector3(), blade);
 		player_effects_add_part(skate_shoes, disc_mesh(0.025f, 0.012f), Vector3(x, -0.005f, 0.22f), disc_turn, blade);
 		player_effects_add_part(skate_shoes, disc_mesh(0.022f, 0.012f), Vector3(x, -0.006f, -0.185f), disc_turn, blade);
 	}
@@ -154,7 +142,7 @@ void Player::build_swim_propeller() {
 		Node3D *pivot = memnew(Node3D);
 		pivot->set_rotation(Vector3(0.0f, float(i) * 2.094395f, 0.0f));
 		propeller_blades->add_child(pivot);
-		player_effects_add_part(pivot, box_mesh(Vector3(0.055f, 0.016f, 0.3f)), Vector3(0.0f, 0.0f, 0.17f), Vector3(), material);
+		player_effects_add_part(pivot, make_box_mesh(Vector3(0.055f, 0.016f, 0.3f)), Vector3(0.0f, 0.0f, 0.17f), Vector3(), material);
 	}
 }
 
