@@ -349,7 +349,7 @@ TEST_F(MainSceneTest, NoScatteredBodyStandsInAPlacedPropsFootprint) {
 			const Ref<SphereShape3D> sphere = shape ? shape->get_shape() : Ref<Shape3D>();
 			if (cylinder.is_valid() || sphere.is_valid()) {
 				const Vector3 at = shape->get_global_position();
-				bodies.push_back({ Vector2(at.x, at.z), cylinder.is_valid() ? cylinder->get_radius() : sphere->get_radius() });
+				bodies.push_back({ Vector2(at.x, at.z), real_t(cylinder.is_valid() ? cylinder->get_radius() : sphere->get_radius()) });
 			}
 		}
 	}

@@ -91,8 +91,8 @@ public:
 
 	void set_as_top_level(bool p_enable);
 	bool is_set_as_top_level() const { return _top_level; }
-	void set_light_mask(uint32_t p_light_mask);
-	uint32_t get_light_mask() const { return _light_mask; }
+	void set_light_mask(int32_t p_light_mask);
+	int32_t get_light_mask() const { return int32_t(_light_mask); }
 	void set_modulate(const Color &p_modulate);
 	Color get_modulate() const { return _modulate; }
 	void set_self_modulate(const Color &p_self_modulate);

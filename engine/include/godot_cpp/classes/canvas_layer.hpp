@@ -28,8 +28,8 @@ public:
 	void hide() { set_visible(false); }
 	void set_offset(const Vector2 &p_offset) { _offset = p_offset; }
 	Vector2 get_offset() const { return _offset; }
-	void set_rotation(real_t p_radians) { _rotation = p_radians; }
-	real_t get_rotation() const { return _rotation; }
+	void set_rotation(double p_radians) { _rotation = p_radians; }
+	double get_rotation() const { return _rotation; }
 	void set_scale(const Vector2 &p_scale) { _scale = p_scale; }
 	Vector2 get_scale() const { return _scale; }
 	void set_follow_viewport(bool p_enable) { _follow_viewport = p_enable; }

@@ -83,14 +83,14 @@ public:
 	Vector3 get_velocity() const { return _velocity; }
 	void set_up_direction(const Vector3 &p_up);
 	Vector3 get_up_direction() const { return _up_direction; }
-	void set_floor_max_angle(real_t p_radians) { _floor_max_angle = p_radians; }
-	real_t get_floor_max_angle() const { return _floor_max_angle; }
-	void set_floor_snap_length(real_t p_length);
-	real_t get_floor_snap_length() { return _floor_snap_length; }
-	void set_wall_min_slide_angle(real_t p_radians) { _wall_min_slide_angle = p_radians; }
-	real_t get_wall_min_slide_angle() const { return _wall_min_slide_angle; }
-	void set_safe_margin(real_t p_margin) { _safe_margin = p_margin; }
-	real_t get_safe_margin() const { return _safe_margin; }
+	void set_floor_max_angle(double p_radians) { _floor_max_angle = p_radians; }
+	double get_floor_max_angle() const { return _floor_max_angle; }
+	void set_floor_snap_length(double p_length);
+	double get_floor_snap_length() { return _floor_snap_length; }
+	void set_wall_min_slide_angle(double p_radians) { _wall_min_slide_angle = p_radians; }
+	double get_wall_min_slide_angle() const { return _wall_min_slide_angle; }
+	void set_safe_margin(double p_margin) { _safe_margin = p_margin; }
+	double get_safe_margin() const { return _safe_margin; }
 	void set_floor_stop_on_slope_enabled(bool p_enabled) { _floor_stop_on_slope = p_enabled; }
 	bool is_floor_stop_on_slope_enabled() const { return _floor_stop_on_slope; }
 	void set_floor_constant_speed_enabled(bool p_enabled) { _floor_constant_speed = p_enabled; }
@@ -118,7 +118,7 @@ public:
 	bool is_on_ceiling_only() const { return _state.ceiling && !_state.floor && !_state.wall; }
 	Vector3 get_floor_normal() const { return _floor_normal; }
 	Vector3 get_wall_normal() const { return _wall_normal; }
-	real_t get_floor_angle(const Vector3 &p_up_direction = Vector3(0, 1, 0)) const;
+	double get_floor_angle(const Vector3 &p_up_direction = Vector3(0, 1, 0)) const;
 	Vector3 get_last_motion() const { return _last_motion; }
 	Vector3 get_position_delta() const;
 	Vector3 get_real_velocity() const { return _real_velocity; }

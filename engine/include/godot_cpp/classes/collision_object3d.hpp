@@ -41,8 +41,8 @@ public:
 	bool get_collision_layer_value(int32_t p_layer_number) const;
 	void set_collision_mask_value(int32_t p_layer_number, bool p_value);
 	bool get_collision_mask_value(int32_t p_layer_number) const;
-	void set_collision_priority(real_t p_priority) { _collision_priority = p_priority; }
-	real_t get_collision_priority() const { return _collision_priority; }
+	void set_collision_priority(double p_priority) { _collision_priority = p_priority; }
+	double get_collision_priority() const { return _collision_priority; }
 	RID get_rid() const { return _rid; }
 
 	STANDIN_INTERNAL()

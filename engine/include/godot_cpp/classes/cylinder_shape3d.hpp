@@ -18,10 +18,10 @@ protected:
 	btCollisionShape *_standin_build() const override;
 
 public:
-	void set_radius(real_t p_radius);
-	real_t get_radius() const { return _radius; }
-	void set_height(real_t p_height);
-	real_t get_height() const { return _height; }
+	void set_radius(double p_radius);
+	double get_radius() const { return _radius; }
+	void set_height(double p_height);
+	double get_height() const { return _height; }
 
 	STANDIN_INTERNAL()
 	bool _standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const override;

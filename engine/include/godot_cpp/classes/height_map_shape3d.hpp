@@ -35,8 +35,8 @@ public:
 	int32_t get_map_depth() const { return _map_depth; }
 	void set_map_data(const PackedFloat32Array &p_data);
 	PackedFloat32Array get_map_data() const { return _map_data; }
-	real_t get_min_height() const { return _min_height; }
-	real_t get_max_height() const { return _max_height; }
+	double get_min_height() const { return _min_height; }
+	double get_max_height() const { return _max_height; }
 
 	STANDIN_INTERNAL()
 	bool _standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const override;

@@ -102,7 +102,7 @@ public:
 	PackedByteArray get_data() const { return _data; }
 	void convert(Format p_format);
 	int32_t get_mipmap_count() const;
-	int64_t get_mipmap_offset(int32_t p_mipmap) const;
+	int32_t get_mipmap_offset(int32_t p_mipmap) const;
 	void resize_to_po2(bool p_square = false, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
 	void resize(int32_t p_width, int32_t p_height, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
 	void crop(int32_t p_width, int32_t p_height);

@@ -17,10 +17,10 @@ protected:
 	static void _bind_methods();
 
 public:
-	void set_friction(real_t p_friction) { _friction = p_friction; }
-	real_t get_friction() const { return _friction; }
-	void set_bounce(real_t p_bounce) { _bounce = p_bounce; }
-	real_t get_bounce() const { return _bounce; }
+	void set_friction(double p_friction) { _friction = p_friction; }
+	double get_friction() const { return _friction; }
+	void set_bounce(double p_bounce) { _bounce = p_bounce; }
+	double get_bounce() const { return _bounce; }
 	void set_rough(bool p_rough) { _rough = p_rough; }
 	bool is_rough() const { return _rough; }
 	void set_absorbent(bool p_absorbent) { _absorbent = p_absorbent; }

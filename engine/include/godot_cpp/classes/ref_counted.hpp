@@ -26,7 +26,7 @@ public:
 	}
 	// True when this was the last reference: the caller frees the object.
 	bool unreference() { return _refcount.fetch_sub(1) == 1; }
-	int get_reference_count() const { return _refcount.load(); }
+	int32_t get_reference_count() const { return _refcount.load(); }
 };
 
 } // namespace godot

@@ -52,14 +52,14 @@ public:
 	RigidBody3D();
 	~RigidBody3D() override;
 
-	void set_mass(real_t p_mass);
-	real_t get_mass() const { return _mass; }
-	void set_gravity_scale(real_t p_scale);
-	real_t get_gravity_scale() const { return _gravity_scale; }
-	void set_linear_damp(real_t p_damp) { _linear_damp = p_damp; }
-	real_t get_linear_damp() const { return _linear_damp; }
-	void set_angular_damp(real_t p_damp) { _angular_damp = p_damp; }
-	real_t get_angular_damp() const { return _angular_damp; }
+	void set_mass(double p_mass);
+	double get_mass() const { return _mass; }
+	void set_gravity_scale(double p_scale);
+	double get_gravity_scale() const { return _gravity_scale; }
+	void set_linear_damp(double p_damp) { _linear_damp = p_damp; }
+	double get_linear_damp() const { return _linear_damp; }
+	void set_angular_damp(double p_damp) { _angular_damp = p_damp; }
+	double get_angular_damp() const { return _angular_damp; }
 	void set_linear_damp_mode(DampMode p_mode) { _linear_damp_mode = p_mode; }
 	DampMode get_linear_damp_mode() const { return _linear_damp_mode; }
 	void set_angular_damp_mode(DampMode p_mode) { _angular_damp_mode = p_mode; }

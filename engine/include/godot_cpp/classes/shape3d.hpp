@@ -36,10 +36,10 @@ protected:
 public:
 	~Shape3D() override;
 
-	void set_custom_solver_bias(real_t p_bias) { _custom_solver_bias = p_bias; }
-	real_t get_custom_solver_bias() const { return _custom_solver_bias; }
-	void set_margin(real_t p_margin) { _margin = p_margin; }
-	real_t get_margin() const { return _margin; }
+	void set_custom_solver_bias(double p_bias) { _custom_solver_bias = p_bias; }
+	double get_custom_solver_bias() const { return _custom_solver_bias; }
+	void set_margin(double p_margin) { _margin = p_margin; }
+	double get_margin() const { return _margin; }
 
 	STANDIN_INTERNAL()
 	btCollisionShape *_standin_get_bt_shape();

@@ -16,8 +16,8 @@ protected:
 	btCollisionShape *_standin_build() const override;
 
 public:
-	void set_radius(real_t p_radius);
-	real_t get_radius() const { return _radius; }
+	void set_radius(double p_radius);
+	double get_radius() const { return _radius; }
 
 	STANDIN_INTERNAL()
 	bool _standin_intersect_segment(const Vector3 &p_from, const Vector3 &p_to, bool p_hit_from_inside, Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) const override;

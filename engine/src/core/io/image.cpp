@@ -577,13 +577,14 @@ int32_t Image::get_mipmap_count() const {
 	return _mipmaps ? required_mipmaps(_width, _height) : 0;
 }
 
-int64_t Image::get_mipmap_offset(int32_t p_mipmap) const {
+int32_t Image::get_mipmap_offset(int32_t p_mipmap) const {
 	ERR_FAIL_INDEX_V(p_mipmap, get_mipmap_count() + 1, -1);
 	int64_t offset = 0;
 	int32_t w = 0;
 	int32_t h = 0;
 	mipmap_offset_and_size(_width, _height, _format, p_mipmap, offset, w, h);
-	return offset;
+	// The binding layer declares the answer as 32 bits.
+	return int32_t(offset);
 }
 
 void Image::resize_to_po2(bool p_square, Interpolation p_interpolation) {

@@ -99,8 +99,8 @@ void CanvasItem::set_as_top_level(bool p_enable) {
 	_top_level = p_enable;
 }
 
-void CanvasItem::set_light_mask(uint32_t p_light_mask) {
-	_light_mask = p_light_mask;
+void CanvasItem::set_light_mask(int32_t p_light_mask) {
+	_light_mask = uint32_t(p_light_mask);
 }
 
 void CanvasItem::set_modulate(const Color &p_modulate) {

@@ -234,7 +234,7 @@ void BoxShape3D::_bind_methods() {
 
 // --- SphereShape3D
 
-void SphereShape3D::set_radius(real_t p_radius) {
+void SphereShape3D::set_radius(double p_radius) {
 	_radius = p_radius;
 	_standin_shape_changed();
 }
@@ -265,7 +265,7 @@ void SphereShape3D::_bind_methods() {
 
 // --- CapsuleShape3D
 
-void CapsuleShape3D::set_radius(real_t p_radius) {
+void CapsuleShape3D::set_radius(double p_radius) {
 	_radius = p_radius;
 	if (_height < 2 * _radius) {
 		_height = 2 * _radius;
@@ -273,7 +273,7 @@ void CapsuleShape3D::set_radius(real_t p_radius) {
 	_standin_shape_changed();
 }
 
-void CapsuleShape3D::set_height(real_t p_height) {
+void CapsuleShape3D::set_height(double p_height) {
 	_height = p_height;
 	if (_radius > _height * real_t(0.5)) {
 		_radius = _height * real_t(0.5);
@@ -325,12 +325,12 @@ void CapsuleShape3D::_bind_methods() {
 
 // --- CylinderShape3D
 
-void CylinderShape3D::set_radius(real_t p_radius) {
+void CylinderShape3D::set_radius(double p_radius) {
 	_radius = p_radius;
 	_standin_shape_changed();
 }
 
-void CylinderShape3D::set_height(real_t p_height) {
+void CylinderShape3D::set_height(double p_height) {
 	_height = p_height;
 	_standin_shape_changed();
 }

@@ -435,7 +435,7 @@ void PhysicsSpace::update_rigid_params(PhysicsBodyData *p_body) {
 		_forget_movable(rb);
 	}
 	const bool frozen = node->is_freeze_enabled();
-	const btScalar mass = frozen ? 0 : btScalar(std::max(node->get_mass(), real_t(0.001)));
+	const btScalar mass = frozen ? 0 : btScalar(std::max(real_t(node->get_mass()), real_t(0.001)));
 	btVector3 inertia(0, 0, 0);
 	if (!frozen) {
 		// A single centred child gives its own inertia; the compound's box estimate is coarse.

@@ -34,8 +34,8 @@ void CharacterBody3D::set_up_direction(const Vector3 &p_up) {
 	_up_direction = p_up.normalized();
 }
 
-void CharacterBody3D::set_floor_snap_length(real_t p_length) {
-	ERR_FAIL_COND(p_length < 0);
+void CharacterBody3D::set_floor_snap_length(double p_length) {
+	ERR_FAIL_COND(real_t(p_length) < 0);
 	_floor_snap_length = p_length;
 }
 
@@ -44,7 +44,7 @@ void CharacterBody3D::set_max_slides(int32_t p_max) {
 	_max_slides = p_max;
 }
 
-real_t CharacterBody3D::get_floor_angle(const Vector3 &p_up_direction) const {
+double CharacterBody3D::get_floor_angle(const Vector3 &p_up_direction) const {
 	return std::acos(std::clamp(_floor_normal.dot(p_up_direction), real_t(-1), real_t(1)));
 }
 

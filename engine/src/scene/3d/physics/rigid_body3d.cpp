@@ -20,12 +20,12 @@ void RigidBody3D::_body_params_changed() {
 	}
 }
 
-void RigidBody3D::set_mass(real_t p_mass) {
+void RigidBody3D::set_mass(double p_mass) {
 	_mass = p_mass;
 	_body_params_changed();
 }
 
-void RigidBody3D::set_gravity_scale(real_t p_scale) {
+void RigidBody3D::set_gravity_scale(double p_scale) {
 	_gravity_scale = p_scale;
 	_body_params_changed();
 }
