@@ -754,6 +754,8 @@ struct SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
 	// same question, handed over again in order; false when the cast shape is not one that can be told apart.
 	bool sweep_trimesh(ShapeRef &r_ref) {
 		std::vector<uint32_t> key;
+		// Room for the whole key (61 words), so a sweep allocates it once rather than at every doubling.
+		key.reserve(64);
 		if (!push_cast_shape(key, cast)) {
 			return false;
 		}
