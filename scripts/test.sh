@@ -19,7 +19,8 @@ jobs=$(nproc)
 official_game=$PWD/build/official/game
 official_library=$official_game/bin/libmirkel.linux.template_debug.x86_64.so
 echo "== official build (in the background)"
-cmake --preset official -DMIRKEL_GAME_DIR="$official_game" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
+no_debug_info="-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+cmake --preset official -DMIRKEL_GAME_DIR="$official_game" "$no_debug_info" >/dev/null
 official_log=build/official/test.log
 setsid nice -n 10 bash -c 'cmake --build --preset official -j "$1" && scripts/check_library.sh "$2"' official "$jobs" "$official_library" >"$official_log" 2>&1 &
 official=$!
@@ -28,7 +29,7 @@ trap 'kill -- -"$official" 2>/dev/null || true' EXIT
 # The tests need no debug information: the default build goes without it and the sanitizer build keeps
 # line tables alone, enough for its reports to name file and line; together that is about a third of
 # their compile time. A developer's next `cmake --preset` puts the presets' own flags back.
-declare -A test_flags=([default]="-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" [sanitize]="-DCMAKE_CXX_FLAGS_DEBUG=-g1")
+declare -A test_flags=([default]="$no_debug_info" [sanitize]="-DCMAKE_CXX_FLAGS_DEBUG=-g1")
 for preset in default sanitize; do
 	cmake --preset "$preset" "${test_flags[$preset]}" >/dev/null
 done
