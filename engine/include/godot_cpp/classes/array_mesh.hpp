@@ -56,11 +56,11 @@ public:
 
 	// The arrays are checked (ARRAY_MAX entries, a vertex array, every other array as long as it, indices
 	// in range); a refused surface leaves the mesh as it was. Blend shapes and LODs are not kept.
-	void add_surface_from_arrays(PrimitiveType p_primitive, const Array &p_arrays, const TypedArray<Array> &p_blend_shapes = TypedArray<Array>(), const Dictionary &p_lods = Dictionary(), uint64_t p_flags = 0);
+	void add_surface_from_arrays(PrimitiveType p_primitive, const Array &p_arrays, const TypedArray<Array> &p_blend_shapes = TypedArray<Array>(), const Dictionary &p_lods = Dictionary(), BitField<Mesh::ArrayFormat> p_flags = 0);
 	void clear_surfaces();
 	int32_t surface_get_array_len(int32_t p_surf_idx) const;
 	int32_t surface_get_array_index_len(int32_t p_surf_idx) const;
-	uint64_t surface_get_format(int32_t p_surf_idx) const;
+	BitField<Mesh::ArrayFormat> surface_get_format(int32_t p_surf_idx) const;
 	PrimitiveType surface_get_primitive_type(int32_t p_surf_idx) const;
 	void set_blend_shape_mode(BlendShapeMode p_mode) { _blend_shape_mode = p_mode; }
 	BlendShapeMode get_blend_shape_mode() const { return _blend_shape_mode; }

@@ -3,26 +3,31 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <godot_cpp/core/defs.hpp>
+
 namespace godot {
 
-// A set of flags of one enum, as the binding layer returns masks (mouse buttons, key modifiers).
+class Variant;
+
+// A set of flags of one enum, as the binding layer passes masks (mouse buttons, key modifiers, mesh
+// formats): built from and read as an int64_t, or read as a Variant; nothing else.
 template <class T>
 class BitField {
-	static_assert(std::is_enum_v<T>, "BitField holds flags of an enum");
 	int64_t _value = 0;
 
 public:
-	constexpr BitField(int64_t p_value)
+	void set_flag(T p_flag) { _value |= int64_t(p_flag); }
+	bool has_flag(T p_flag) const { return (_value & int64_t(p_flag)) != 0; }
+	void clear_flag(T p_flag) { _value &= ~int64_t(p_flag); }
+	BitField(int64_t p_value)
 			: _value(p_value) {}
-	constexpr void set_flag(T p_flag) { _value |= int64_t(p_flag); }
-	constexpr bool has_flag(T p_flag) const { return (_value & int64_t(p_flag)) != 0; }
-	constexpr void clear_flag(T p_flag) { _value &= ~int64_t(p_flag); }
-	constexpr operator int64_t() const { return _value; }
+	operator int64_t() const { return _value; }
+	operator Variant() const; // defined with Variant
 
 	STANDIN_INTERNAL()
-	constexpr BitField() = default;
-	constexpr bool is_empty() const { return _value == 0; }
-	constexpr void clear() { _value = 0; }
+	BitField() = default;
+	bool is_empty() const { return _value == 0; }
+	void clear() { _value = 0; }
 };
 
 template <class T>

@@ -315,6 +315,11 @@ struct VariantCaster {
 };
 
 template <class T>
+BitField<T>::operator Variant() const {
+	return Variant(_value);
+}
+
+template <class T>
 struct VariantCaster<BitField<T>> {
 	static BitField<T> cast(const Variant &p_variant) { return BitField<T>(int64_t(p_variant)); }
 };

@@ -58,7 +58,7 @@ int64_t packed_size(const Variant &p_value) {
 
 } // namespace
 
-void ArrayMesh::add_surface_from_arrays(PrimitiveType p_primitive, const Array &p_arrays, const TypedArray<Array> &p_blend_shapes, const Dictionary &p_lods, uint64_t p_flags) {
+void ArrayMesh::add_surface_from_arrays(PrimitiveType p_primitive, const Array &p_arrays, const TypedArray<Array> &p_blend_shapes, const Dictionary &p_lods, BitField<ArrayFormat> p_flags) {
 	(void)p_blend_shapes;
 	(void)p_lods;
 	ERR_FAIL_INDEX_MSG(int(p_primitive), int(PRIMITIVE_TRIANGLE_STRIP) + 1, "Invalid primitive type.");
@@ -164,7 +164,7 @@ int32_t ArrayMesh::surface_get_array_index_len(int32_t p_surf_idx) const {
 	return _surfaces[size_t(p_surf_idx)].index_len;
 }
 
-uint64_t ArrayMesh::surface_get_format(int32_t p_surf_idx) const {
+BitField<Mesh::ArrayFormat> ArrayMesh::surface_get_format(int32_t p_surf_idx) const {
 	ERR_FAIL_INDEX_V(p_surf_idx, int32_t(_surfaces.size()), 0);
 	return _surfaces[size_t(p_surf_idx)].format;
 }

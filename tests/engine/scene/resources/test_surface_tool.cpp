@@ -77,6 +77,16 @@ TEST_F(SurfaceToolTest, CommitCarriesColoursAndTheMaterial) {
 	EXPECT_EQ(colors[0], Color(1, 0, 0));
 	// A vertex keeps the attributes last set.
 	EXPECT_EQ(colors[2], Color(0, 1, 0));
+
+	// The format names the arrays the surface has, and keeps the flags its maker passed.
+	const BitField<Mesh::ArrayFormat> format = mesh->surface_get_format(0);
+	EXPECT_TRUE(format.has_flag(Mesh::ARRAY_FORMAT_VERTEX));
+	EXPECT_TRUE(format.has_flag(Mesh::ARRAY_FORMAT_COLOR));
+	EXPECT_FALSE(format.has_flag(Mesh::ARRAY_FORMAT_NORMAL));
+	Ref<ArrayMesh> flagged;
+	flagged.instantiate();
+	flagged->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, mesh->surface_get_arrays(0), {}, {}, Mesh::ARRAY_FLAG_USE_DYNAMIC_UPDATE);
+	EXPECT_EQ(int64_t(flagged->surface_get_format(0)), int64_t(format) | int64_t(Mesh::ARRAY_FLAG_USE_DYNAMIC_UPDATE));
 }
 
 // Each vertex keeps its own texture coordinate through normal generation and commit, also where two

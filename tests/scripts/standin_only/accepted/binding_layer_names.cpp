@@ -1,4 +1,5 @@
 // Game code as it should be: only what the binding layer offers, each include it needs.
+#include <godot_cpp/classes/array_mesh.hpp>
 #include <godot_cpp/classes/gradient.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
@@ -37,4 +38,17 @@ Color first_colour(const Ref<Gradient> &p_gradient) {
 
 bool in_tree(Node *p_node) {
 	return p_node->get_tree() != nullptr && Math::abs(-1.5) > 1.0;
+}
+
+bool has_normals(const Ref<ArrayMesh> &p_mesh) {
+	return p_mesh->surface_get_format(0).has_flag(Mesh::ARRAY_FORMAT_NORMAL);
+}
+
+Variant format_of(const Ref<ArrayMesh> &p_mesh) {
+	const Variant format = p_mesh->surface_get_format(0);
+	return format;
+}
+
+void add_flat_surface(const Ref<ArrayMesh> &p_mesh, const Array &p_arrays) {
+	p_mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, p_arrays, {}, {}, Mesh::ARRAY_FLAG_USE_2D_VERTICES);
 }
