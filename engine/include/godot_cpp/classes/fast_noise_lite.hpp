@@ -148,12 +148,10 @@ public:
 	void set_domain_warp_fractal_gain(double p_domain_warp_gain);
 	double get_domain_warp_fractal_gain() const { return _domain_warp_fractal_gain; }
 
-	// 1D noise is the 2D noise along y = 0; the offset moves the input before the frequency scales it.
-	double get_noise_1d(double p_x) const override;
-	double get_noise_2d(double p_x, double p_y) const override;
-	double get_noise_2dv(const Vector2 &p_v) const override;
-	double get_noise_3d(double p_x, double p_y, double p_z) const override;
-	double get_noise_3dv(const Vector3 &p_v) const override;
+	STANDIN_INTERNAL()
+	// The offset moves the input before the frequency scales it.
+	double _standin_sample_2d(double p_x, double p_y) const override;
+	double _standin_sample_3d(double p_x, double p_y, double p_z) const override;
 };
 
 } // namespace godot

@@ -144,11 +144,7 @@ float FastNoiseLite::_fractal_3d(float p_x, float p_y, float p_z) const {
 	return _fractal(sample);
 }
 
-double FastNoiseLite::get_noise_1d(double p_x) const {
-	return get_noise_2d(p_x, 0.0f);
-}
-
-double FastNoiseLite::get_noise_2d(double p_x, double p_y) const {
+double FastNoiseLite::_standin_sample_2d(double p_x, double p_y) const {
 	// The engine samples in single precision: the coordinates are narrowed as they arrive.
 	float x = (float(p_x) + _offset.x) * _frequency;
 	float y = (float(p_y) + _offset.y) * _frequency;
@@ -162,11 +158,7 @@ double FastNoiseLite::get_noise_2d(double p_x, double p_y) const {
 	return _fractal_2d(x, y);
 }
 
-double FastNoiseLite::get_noise_2dv(const Vector2 &p_v) const {
-	return get_noise_2d(p_v.x, p_v.y);
-}
-
-double FastNoiseLite::get_noise_3d(double p_x, double p_y, double p_z) const {
+double FastNoiseLite::_standin_sample_3d(double p_x, double p_y, double p_z) const {
 	float x = (float(p_x) + _offset.x) * _frequency;
 	float y = (float(p_y) + _offset.y) * _frequency;
 	float z = (float(p_z) + _offset.z) * _frequency;
@@ -177,10 +169,6 @@ double FastNoiseLite::get_noise_3d(double p_x, double p_y, double p_z) const {
 		rotate_3d(x, y, z);
 	}
 	return _fractal_3d(x, y, z);
-}
-
-double FastNoiseLite::get_noise_3dv(const Vector3 &p_v) const {
-	return get_noise_3d(p_v.x, p_v.y, p_v.z);
 }
 
 void FastNoiseLite::set_noise_type(NoiseType p_type) {

@@ -33,24 +33,12 @@ bool valid_size(int32_t p_width, int32_t p_height, int32_t p_depth) {
 
 } // namespace
 
-double Noise::get_noise_1d(double) const {
+double Noise::_standin_sample_2d(double, double) const {
 	return 0.0f;
 }
 
-double Noise::get_noise_2d(double, double) const {
+double Noise::_standin_sample_3d(double, double, double) const {
 	return 0.0f;
-}
-
-double Noise::get_noise_2dv(const Vector2 &p_v) const {
-	return get_noise_2d(p_v.x, p_v.y);
-}
-
-double Noise::get_noise_3d(double, double, double) const {
-	return 0.0f;
-}
-
-double Noise::get_noise_3dv(const Vector3 &p_v) const {
-	return get_noise_3d(p_v.x, p_v.y, p_v.z);
 }
 
 Ref<Image> Noise::get_image(int32_t p_width, int32_t p_height, bool p_invert, bool p_in_3d_space, bool p_normalize) const {

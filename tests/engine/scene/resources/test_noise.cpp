@@ -306,6 +306,36 @@ TEST_F(NoiseTest, OffsetAndLowerDimensions) {
 	}
 }
 
+// Through the base, whether called directly or by name, every sampling method reaches the generator
+// behind it; the base alone answers 0.
+TEST_F(NoiseTest, TheBaseSamplesTheGeneratorBehindIt) {
+	Ref<FastNoiseLite> fast = make(FastNoiseLite::TYPE_PERLIN, 7, FastNoiseLite::FRACTAL_FBM, 0.05f);
+	const Ref<Noise> noise = fast;
+	Ref<Noise> bare;
+	bare.instantiate();
+	int nonzero = 0;
+	for (const Vector3 &p : sample_points(50, 200.0f)) {
+		const double by_name[] = {
+			noise->call("get_noise_1d", p.x),
+			noise->call("get_noise_2d", p.x, p.y),
+			noise->call("get_noise_2dv", Vector2(p.x, p.y)),
+			noise->call("get_noise_3d", p.x, p.y, p.z),
+			noise->call("get_noise_3dv", p),
+		};
+		const double direct[] = { noise->get_noise_1d(p.x), noise->get_noise_2d(p.x, p.y), noise->get_noise_2dv(Vector2(p.x, p.y)), noise->get_noise_3d(p.x, p.y, p.z), noise->get_noise_3dv(p) };
+		const double base[] = { bare->get_noise_1d(p.x), bare->get_noise_2d(p.x, p.y), bare->get_noise_2dv(Vector2(p.x, p.y)), bare->get_noise_3d(p.x, p.y, p.z), bare->get_noise_3dv(p) };
+		for (int i = 0; i < 5; i++) {
+			ASSERT_EQ(by_name[i], direct[i]) << i;
+			ASSERT_EQ(base[i], 0.0) << i;
+			nonzero += direct[i] != 0.0;
+		}
+		ASSERT_EQ(direct[0], noise->get_noise_2d(p.x, 0.0));
+		ASSERT_EQ(direct[2], direct[1]);
+		ASSERT_EQ(direct[4], direct[3]);
+	}
+	EXPECT_GT(nonzero, 200);
+}
+
 // Far from the origin and for non-finite input the noise stays defined and bounded.
 TEST_F(NoiseTest, ExtremeInputStaysDefined) {
 	const float inf = std::numeric_limits<float>::infinity();
