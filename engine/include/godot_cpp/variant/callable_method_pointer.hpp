@@ -44,17 +44,17 @@ Callable make(const T *p_instance, M p_method) {
 } // namespace _standin_callable_mp
 
 template <class T, class R, class... P>
-Callable callable_mp(T *p_instance, R (T::*p_method)(P...)) {
+Callable create_custom_callable_function_pointer(T *p_instance, R (T::*p_method)(P...)) {
 	return _standin_callable_mp::make<T, R, P...>(p_instance, p_method);
 }
 
 template <class T, class R, class... P>
-Callable callable_mp(const T *p_instance, R (T::*p_method)(P...) const) {
+Callable create_custom_callable_function_pointer(const T *p_instance, R (T::*p_method)(P...) const) {
 	return _standin_callable_mp::make<T, R, P...>(p_instance, p_method);
 }
 
 template <class R, class... P>
-Callable callable_mp_static(R (*p_function)(P...)) {
+Callable create_custom_callable_static_function_pointer(R (*p_function)(P...)) {
 	auto custom = std::make_shared<_standin_CallableCustom>();
 	custom->function = [p_function](const Variant **p_args, int p_argcount, bool &r_ok) -> Variant {
 		if (p_argcount < int(sizeof...(P))) {
@@ -67,3 +67,7 @@ Callable callable_mp_static(R (*p_function)(P...)) {
 }
 
 } // namespace godot
+
+// Macros, as in the binding layer: no namespace in front and no template arguments.
+#define callable_mp(I, M) ::godot::create_custom_callable_function_pointer(I, M)
+#define callable_mp_static(M) ::godot::create_custom_callable_static_function_pointer(M)

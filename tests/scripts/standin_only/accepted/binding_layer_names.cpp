@@ -5,6 +5,7 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/time.hpp>
 #include <godot_cpp/core/math.hpp>
+#include <godot_cpp/variant/callable_method_pointer.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/vector2i.hpp>
 #include <godot_cpp/variant/vector3.hpp>
@@ -51,4 +52,12 @@ Variant format_of(const Ref<ArrayMesh> &p_mesh) {
 
 void add_flat_surface(const Ref<ArrayMesh> &p_mesh, const Array &p_arrays) {
 	p_mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, p_arrays, {}, {}, Mesh::ARRAY_FLAG_USE_2D_VERTICES);
+}
+
+Callable leave(Node *p_node) {
+	return callable_mp(p_node, &Node::queue_free);
+}
+
+Callable magnitude() {
+	return callable_mp_static(&Math::abs<int64_t>);
 }
