@@ -68,5 +68,3 @@ public:
 };
 
 } // namespace godot
-
-#include <godot_cpp/variant/variant.hpp>

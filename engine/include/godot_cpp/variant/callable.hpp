@@ -64,5 +64,3 @@ public:
 };
 
 } // namespace godot
-
-#include <godot_cpp/variant/variant.hpp>

@@ -47,5 +47,3 @@ public:
 };
 
 } // namespace godot
-
-#include <godot_cpp/variant/variant.hpp>

@@ -29,5 +29,3 @@ public:
 };
 
 } // namespace godot
-
-#include <godot_cpp/variant/variant.hpp>

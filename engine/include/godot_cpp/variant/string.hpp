@@ -250,6 +250,3 @@ struct std::hash<godot::String> {
 	size_t operator()(const godot::String &p_str) const { return size_t(uint32_t(p_str.hash())); }
 };
 #endif
-
-#include <godot_cpp/variant/packed_byte_array.hpp>
-#include <godot_cpp/variant/packed_string_array.hpp>
