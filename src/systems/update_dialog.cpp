@@ -25,6 +25,7 @@
 #include <godot_cpp/variant/callable.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
