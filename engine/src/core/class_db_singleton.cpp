@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/class_db_singleton.hpp>
+#include <godot_cpp/core/class_db.hpp>
 
 namespace godot {
 

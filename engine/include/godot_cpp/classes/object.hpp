@@ -1,5 +1,6 @@
 #pragma once
 
+#include <godot_cpp/classes/wrapped.hpp>
 #include <godot_cpp/core/defs.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/core/memory.hpp>

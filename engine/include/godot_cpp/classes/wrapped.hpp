@@ -1,10 +1,15 @@
 #pragma once
 
-#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/core/memory.hpp>
+#include <godot_cpp/core/property_info.hpp>
+#include <godot_cpp/godot.hpp>
 
 #include <type_traits>
 
 namespace godot {
+
+class ClassDB;
+class Object;
 
 // Engine virtuals a class may override; GDCLASS reports the ones a class overrides itself. An override
 // declared protected or private does not compile, as with the binding layer, instead of never being called.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <godot_cpp/classes/class_db_singleton.hpp>
 #include <godot_cpp/classes/wrapped.hpp>
 #include <godot_cpp/core/_standin_string_name_hash.hpp>
 #include <godot_cpp/core/method_bind.hpp>
