@@ -6,11 +6,14 @@
 // simply runs when it is taken. The work must be a pure function of the values it captured: it may not
 // call the engine, whose objects belong to the main thread.
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace godot {
 
@@ -76,6 +79,52 @@ public:
 
 	// Drops the work; a worker that has begun it finishes it for nobody.
 	void forget() { work.reset(); }
+};
+
+// Work over the indices [0, count) cut into spans, every span begun on a worker; taking the work runs
+// here the spans no worker has begun and waits for the others. Each span must write only its
+// own results, which nothing reads or writes until the work is taken: the outcome is then that of one
+// loop over the indices. Work still out when its owner goes is taken then, so no worker is left writing
+// into results that are gone.
+class BackgroundSpans {
+	struct Span : background::Task {
+		std::function<void()> body;
+		void execute() override { body(); }
+	};
+	std::vector<std::shared_ptr<Span>> spans;
+
+public:
+	BackgroundSpans() = default;
+	BackgroundSpans(const BackgroundSpans &) = delete;
+	BackgroundSpans &operator=(const BackgroundSpans &) = delete;
+	~BackgroundSpans() { take(); }
+
+	// p_body(begin, end) for each span of p_span indices (the last one shorter); work already started is
+	// taken first.
+	template <class F>
+	void start(int64_t p_count, int64_t p_span, F p_body) {
+		take();
+		for (int64_t begin = 0; begin < p_count; begin += p_span) {
+			auto span = std::make_shared<Span>();
+			const int64_t end = std::min(p_count, begin + p_span);
+			span->body = [p_body, begin, end]() { p_body(begin, end); };
+			spans.push_back(span);
+			background::submit(span);
+		}
+	}
+
+	bool is_started() const { return !spans.empty(); }
+
+	// The spans nobody has begun are run here first, so that this thread never waits while work is left.
+	void take() {
+		for (const std::shared_ptr<Span> &span : spans) {
+			span->run_if_unclaimed();
+		}
+		for (const std::shared_ptr<Span> &span : spans) {
+			span->run_or_wait();
+		}
+		spans.clear();
+	}
 };
 
 } // namespace godot

@@ -134,10 +134,6 @@ Ref<AudioStreamWAV> take_clip_stream(ClipJob &r_job, const ClipRecipe &p_recipe,
 	return make_clip_stream(r_job.take(p_recipe), p_looping);
 }
 
-bool builds_on_entering(const Node *p_node) {
-	return !in_editor() && !p_node->is_node_ready();
-}
-
 bool optional_sound_exists(const String &p_path) {
 	ResourceLoader *loader = ResourceLoader::get_singleton();
 	return loader != nullptr && loader->exists(p_path, "");

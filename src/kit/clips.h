@@ -4,6 +4,7 @@
 // loaded when they exist, and the positional voices that play them.
 
 #include "kit/background_job.h"
+#include "kit/editor.h"
 #include "kit/parallel_for.h"
 
 #include <godot_cpp/classes/audio_stream.hpp>
@@ -63,10 +64,6 @@ using ClipJob = BackgroundJob<ClipSamples>;
 // The stream of a clip job's samples, waiting for them if need be; made from p_recipe here when the job
 // was never started.
 Ref<AudioStreamWAV> take_clip_stream(ClipJob &r_job, const ClipRecipe &p_recipe, bool p_looping);
-
-// Whether a node entering the tree is about to build itself, so that its clip jobs are worth starting:
-// not in the editor, and not ready before (a node that enters again gets no second READY).
-bool builds_on_entering(const Node *p_node);
 
 // Whether a sound file is there for load_optional_sound to try, so that the clip that stands in for it
 // need not be started.

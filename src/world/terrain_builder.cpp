@@ -22,6 +22,13 @@ void TerrainBuilder::_bind_methods() {
 
 void TerrainBuilder::_notification(int p_what) {
 	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			// The mesh's corners need only the height field: the workers make them while the rest of the
+			// scene enters and readies before the terrain.
+			if (builds_on_entering(this)) {
+				start_mesh_corners();
+			}
+		} break;
 		case NOTIFICATION_READY: {
 			if (in_editor()) {
 				return;

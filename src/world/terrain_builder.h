@@ -7,6 +7,7 @@
 #include <godot_cpp/variant/vector2.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
+#include "kit/background_job.h"
 #include "kit/node_ref.h"
 #include "world/mushroom_spots.h"
 #include "world/terrain_noise.h"
@@ -97,6 +98,25 @@ public:
 	std::map<uint64_t, TrampleState> trample_states;
 	std::vector<BushVolume> bush_volumes;
 	MushroomSpots mushroom_spots;
+	// The lake's shore map, SHORE_MAP_WIDTH × SHORE_MAP_HEIGHT depths row by row, made on the workers from
+	// start_shore_depth until build_lake_surface takes it (the rows after the depths, so they go first).
+	static constexpr int SHORE_MAP_WIDTH = 512;
+	static constexpr int SHORE_MAP_HEIGHT = 544;
+	std::vector<float> shore_depth;
+	BackgroundSpans shore_depth_rows;
+	// The distinct corner coordinates of the mesh's cells in ascending order, and the height and colour of
+	// every corner (row by row, the rows using the same values as the columns): made on the workers from
+	// start_mesh_corners, begun as the terrain enters the tree, until build_terrain takes them for the
+	// ground they were made for.
+	struct MeshCorners {
+		std::array<float, 17> ground{};
+		int resolution = 0;
+		std::vector<float> values;
+		std::vector<float> heights;
+		std::vector<Color> colors;
+		BackgroundSpans rows;
+	};
+	MeshCorners mesh_corners;
 
 protected:
 	static void _bind_methods();
@@ -126,7 +146,9 @@ public:
 
 	// Builders, run once at READY in this order.
 	void build_terrain();
+	void start_mesh_corners();
 	void build_lake_surface();
+	void start_shore_depth();
 	void build_stream_and_waterfall();
 	void build_stream_bridge();
 	void scatter_vegetation();

@@ -127,23 +127,24 @@ void TerrainBuilder::build_terrain() {
 		surface_material = fallback;
 	}
 
-	// Each cell's corners are x0, x0 + cell, z0 and z0 + cell as written; neighbouring cells usually, but
-	// not always, land on the same floats. Every distinct corner is evaluated once, in parallel, and the
-	// vertices are then laid out in the cell order below. Rows (z) use the same values as columns (x).
+	// Each cell's corners are x0, x0 + cell, z0 and z0 + cell as written (see start_mesh_corners), and the
+	// vertices are laid out from the corners' heights and colours in the cell order below.
+	if (!mesh_corners.rows.is_started() || mesh_corners.ground != height_field_inputs() || mesh_corners.resolution != resolution) {
+		start_mesh_corners();
+	}
+	mesh_corners.rows.take();
+	const std::vector<float> &corners = mesh_corners.values;
+	const std::vector<float> &heights = mesh_corners.heights;
+	const std::vector<Color> &colors = mesh_corners.colors;
 	const float cell = size / float(resolution);
 	const float half = 0.5f * size;
 	const size_t cells = size_t(resolution);
 	std::vector<float> low(cells);
 	std::vector<float> high(cells);
-	std::vector<float> corners;
 	for (size_t i = 0; i < cells; i++) {
 		low[i] = float(i) * cell - half;
 		high[i] = low[i] + cell;
-		corners.push_back(low[i]);
-		corners.push_back(high[i]);
 	}
-	std::sort(corners.begin(), corners.end());
-	corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
 	auto slot = [&corners](float p_v) {
 		return size_t(std::lower_bound(corners.begin(), corners.end(), p_v) - corners.begin());
 	};
@@ -154,16 +155,6 @@ void TerrainBuilder::build_terrain() {
 		high_slot[i] = slot(high[i]);
 	}
 	const size_t side = corners.size();
-	std::vector<float> heights(side * side);
-	std::vector<Color> colors(heights.size());
-	parallel_for(int(side), [&](int p_row) {
-		const float z = corners[size_t(p_row)];
-		for (size_t c = 0; c < side; c++) {
-			const size_t k = size_t(p_row) * side + c;
-			heights[k] = height_at(corners[c], z);
-			colors[k] = terrain_vertex_color(corners[c], z, heights[k]);
-		}
-	});
 
 	// The six vertices of cell (i, j) in their order, as (column, row) indices into low/high.
 	struct Corner {
@@ -224,6 +215,9 @@ void TerrainBuilder::build_terrain() {
 		}
 	});
 
+	// The lake's depth map needs only the height field: the workers make it while the mesh is handed over.
+	start_shore_depth();
+
 	PackedVector3Array vertex_array;
 	PackedVector3Array normal_array;
 	PackedColorArray color_array;
@@ -255,11 +249,79 @@ void TerrainBuilder::build_terrain() {
 	mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, arrays);
 	mesh->surface_set_material(0, surface_material);
 
+	mesh_corners.values = std::vector<float>();
+	mesh_corners.heights = std::vector<float>();
+	mesh_corners.colors = std::vector<Color>();
+
 	MeshInstance3D *instance = memnew(MeshInstance3D);
 	instance->set_name("TerrainMesh");
 	instance->set_mesh(mesh);
 	add_child(instance);
 	instance->create_trimesh_collision();
+}
+
+void TerrainBuilder::start_mesh_corners() {
+	// Neighbouring cells usually, but not always, land on the same floats, so every distinct corner is
+	// evaluated once.
+	MeshCorners &field = mesh_corners;
+	field.rows.take();
+	field.ground = height_field_inputs();
+	field.resolution = grid_resolution;
+	const float cell = terrain_size / float(grid_resolution);
+	const float half = 0.5f * terrain_size;
+	std::vector<float> &corners = field.values;
+	corners.clear();
+	for (int i = 0; i < grid_resolution; i++) {
+		const float low = float(i) * cell - half;
+		corners.push_back(low);
+		corners.push_back(low + cell);
+	}
+	std::sort(corners.begin(), corners.end());
+	corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+	const size_t side = corners.size();
+	field.heights.assign(side * side, 0.0f);
+	field.colors.assign(side * side, Color());
+	const TerrainBuilder *ground = this;
+	const float *values = corners.data();
+	float *heights = field.heights.data();
+	Color *colors = field.colors.data();
+	field.rows.start(int64_t(side), 4, [ground, values, heights, colors, side](int64_t p_begin, int64_t p_end) {
+		for (int64_t row = p_begin; row < p_end; row++) {
+			const float z = values[row];
+			for (size_t c = 0; c < side; c++) {
+				const size_t k = size_t(row) * side + c;
+				heights[k] = ground->height_at(values[c], z);
+				colors[k] = ground->terrain_vertex_color(values[c], z, heights[k]);
+			}
+		}
+	});
+}
+
+void TerrainBuilder::start_shore_depth() {
+	// Normalised water depth under the lake's plane: 1 is 6 m or more, 0 is dry land or the waterline.
+	const int width = SHORE_MAP_WIDTH;
+	const int height = SHORE_MAP_HEIGHT;
+	shore_depth_rows.take();
+	shore_depth.assign(size_t(width) * size_t(height), 0.0f);
+	float *depth = shore_depth.data();
+	const TerrainBuilder *ground = this;
+	shore_depth_rows.start(height, 16, [ground, depth, width, height](int64_t p_begin, int64_t p_end) {
+		for (int64_t row = p_begin; row < p_end; row++) {
+			float z = -260.0f + 390.5f * (float(row) + 0.5f) / float(height);
+			for (int j = 0; j < width; j++) {
+				float x = -300.0f + 369.0f * (float(j) + 0.5f) / float(width);
+				float value;
+				if (x < -224.0f) {
+					value = 1.0f;
+				} else if (z < -224.0f) {
+					value = x < -100.0f ? 1.0f : 0.0f;
+				} else {
+					value = std::clamp((ground->water_level - ground->height_at(x, z)) / 6.0f, 0.0f, 1.0f);
+				}
+				depth[size_t(row) * size_t(width) + size_t(j)] = value;
+			}
+		}
+	});
 }
 
 void TerrainBuilder::build_lake_surface() {
@@ -283,31 +345,19 @@ void TerrainBuilder::build_lake_surface() {
 	lake->set_position(Vector3(-115.5f, water_level, -64.75f));
 	add_child(lake);
 
-	// Normalised water depth under the plane: 1 is 6 m or more, 0 is dry land or the waterline.
-	const int width = 512;
-	const int height = 544;
+	if (!shore_depth_rows.is_started()) {
+		start_shore_depth();
+	}
+	shore_depth_rows.take();
+	const int width = SHORE_MAP_WIDTH;
+	const int height = SHORE_MAP_HEIGHT;
 	Ref<Image> shore = Image::create_empty(width, height, false, Image::FORMAT_R8);
-	std::vector<float> depth(size_t(width) * size_t(height));
-	parallel_for(height, [&](int p_row) {
-		float z = -260.0f + 390.5f * (float(p_row) + 0.5f) / float(height);
-		for (int j = 0; j < width; j++) {
-			float x = -300.0f + 369.0f * (float(j) + 0.5f) / float(width);
-			float value;
-			if (x < -224.0f) {
-				value = 1.0f;
-			} else if (z < -224.0f) {
-				value = x < -100.0f ? 1.0f : 0.0f;
-			} else {
-				value = std::clamp((water_level - height_at(x, z)) / 6.0f, 0.0f, 1.0f);
-			}
-			depth[size_t(p_row) * size_t(width) + size_t(j)] = value;
-		}
-	});
 	for (int i = 0; i < height; i++) {
 		for (int j = 0; j < width; j++) {
-			shore->set_pixel(j, i, Color(depth[size_t(i) * size_t(width) + size_t(j)], 0.0f, 0.0f, 1.0f));
+			shore->set_pixel(j, i, Color(shore_depth[size_t(i) * size_t(width) + size_t(j)], 0.0f, 0.0f, 1.0f));
 		}
 	}
+	shore_depth = std::vector<float>();
 	lake_material->set_shader_parameter("shore_map", ImageTexture::create_from_image(shore));
 	lake_material->set_shader_parameter("shore_map_origin", Vector2(-300.0f, -260.0f));
 	lake_material->set_shader_parameter("shore_map_size", Vector2(369.0f, 390.5f));

@@ -328,12 +328,13 @@ void VegetationScatter::place_grass() {
 
 	// The pitch carpet has its own generator, so the rest of the world does not depend on its size. No
 	// blade is rejected, so all its draws come first, taken on a thread of their own (which also makes
-	// room in the batch) while the tufts are placed, and the blades are then made in parallel.
+	// room in the batch) while the tufts are placed; the blades are then made on the workers while the
+	// later sections run, and taken by finish_carpet.
 	const size_t carpet_cap = size_t(std::max(0, std::min(t.grass_carpet_max, 1100000)));
 	constexpr size_t CARPET_DRAWS = 8;
 	InstanceBatch &carpet = layer("GrassCarpet").batch;
 	const size_t first = carpet.size();
-	std::vector<float> carpet_units;
+	std::vector<float> &carpet_units = cover.carpet_units;
 	std::thread carpet_draws([carpet_cap, first, &carpet, &carpet_units]() {
 		std::mt19937 pitch_rng(771002);
 		carpet_units.resize(carpet_cap * CARPET_DRAWS);
@@ -360,17 +361,24 @@ void VegetationScatter::place_grass() {
 	}
 
 	carpet_draws.join();
-	// Each blade is made straight into its place in the batch.
-	constexpr size_t SPAN = 4096;
-	parallel_for(int((carpet_cap + SPAN - 1) / SPAN), [&](int p_span) {
-		const size_t end = std::min(carpet_cap, size_t(p_span + 1) * SPAN);
-		for (size_t i = size_t(p_span) * SPAN; i < end; i++) {
-			make_carpet_blade(t, &carpet_units[i * CARPET_DRAWS], carpet.transforms[first + i], carpet.colors[first + i]);
+	// Each blade is made straight into its place in the batch, which nothing else touches until then.
+	const TerrainBuilder *ground = &t;
+	const float *units = carpet_units.data();
+	Transform3D *transforms = carpet.transforms.data() + first;
+	Color *colors = carpet.colors.data() + first;
+	cover.carpet_blades.start(int64_t(carpet_cap), 4096, [ground, units, transforms, colors](int64_t p_begin, int64_t p_end) {
+		for (int64_t i = p_begin; i < p_end; i++) {
+			make_carpet_blade(*ground, units + size_t(i) * CARPET_DRAWS, transforms[i], colors[i]);
 		}
 	});
 
 	// The attempts drew from a copy of the generator: advance it by the draws they took.
 	main_rng.discard(used);
+}
+
+void VegetationScatter::finish_carpet() {
+	cover.carpet_blades.take();
+	cover.carpet_units = std::vector<float>();
 }
 
 void VegetationScatter::place_water_plants_and_flowers() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/background_job.h"
+
 #include <godot_cpp/classes/image_texture.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/vector2.hpp>
@@ -15,6 +17,10 @@ struct CoverScatterState {
 	Ref<ImageTexture> fine_blade_texture;
 	// Centres of the logs laid so far, for their spacing.
 	std::vector<Vector2> log_centres;
+	// The pitch carpet's draws, and its blades being made from them on the workers while the later
+	// sections run (declared after the draws, so that the blades are taken before the draws go).
+	std::vector<float> carpet_units;
+	BackgroundSpans carpet_blades;
 };
 
 } // namespace godot

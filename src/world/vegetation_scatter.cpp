@@ -36,6 +36,7 @@ void VegetationScatter::run() {
 	place_boulders();
 	place_reefs();
 	place_stumps();
+	finish_carpet();
 
 	add_layers();
 }

@@ -63,6 +63,8 @@ public:
 	// Grass, water plants, flowers and the forest floor (vegetation_cover.cpp).
 	void make_cover_resources();
 	void place_grass();
+	// Waits for the pitch carpet's blades that place_grass left to the workers.
+	void finish_carpet();
 	void place_water_plants_and_flowers();
 	// The forest floor, layer by layer: fallen leaves, fallen logs, mushroom clusters, dandelions.
 	void place_forest_floor();
