@@ -151,6 +151,19 @@ private:
 	// Set by Node3D's constructor, so that the 3D walks up and down the tree tell a 3D node from
 	// another without a cast per node.
 	bool _standin_is_node3d = false;
+	// What get_child(p_index, true) answers (the internal front children, the others, then the internal
+	// back ones), null past the last, without its checks: for the tree's own walks over every child.
+	Node *_standin_child_with_internal(size_t p_index) const {
+		if (p_index < _internal_front.size()) {
+			return _internal_front[p_index];
+		}
+		p_index -= _internal_front.size();
+		if (p_index < _children.size()) {
+			return _children[p_index];
+		}
+		p_index -= _children.size();
+		return p_index < _internal_back.size() ? _internal_back[p_index] : nullptr;
+	}
 
 protected:
 	static void _bind_methods();

@@ -119,10 +119,11 @@ void Node3D::_propagate_transform_changed() {
 	if (_notify_transform) {
 		notification(NOTIFICATION_TRANSFORM_CHANGED);
 	}
-	// By index, as a listener may add or free children while it hears.
-	for (int32_t i = 0; i < get_child_count(true); i++) {
-		Node3D *child = as_node3d(get_child(i, true));
-		if (child && !child->_top_level) {
+	// By index, as a listener may add or free children while it hears; a child without listeners below
+	// it would return at once.
+	for (size_t i = 0; Node *node = _standin_child_with_internal(i); i++) {
+		Node3D *child = as_node3d(node);
+		if (child && !child->_top_level && child->_listeners != 0) {
 			child->_propagate_transform_changed();
 		}
 	}
