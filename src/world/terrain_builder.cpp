@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace godot {
 
@@ -82,11 +83,107 @@ bool TerrainBuilder::is_on_frozen_lake(float p_x, float p_z, float p_y) const {
 	return stream.distance < 1.75f && stream.along >= 0.0f && stream.along <= 1.0f && p_y >= stream.surface - 0.4f && p_y <= stream.surface + 0.65f;
 }
 
+namespace {
+
+bool inside_bush(const TerrainBuilder::BushVolume &p_bush, float p_x, float p_z, float p_y) {
+	float dx = p_x - p_bush.x;
+	float dz = p_z - p_bush.z;
+	return dx * dx + dz * dz <= p_bush.radius * p_bush.radius && p_y >= p_bush.base_y - 0.25f && p_y <= p_bush.base_y + p_bush.height + 0.35f;
+}
+
+// How far past its radius a volume is filed. A point the test counts as inside lies within the radius
+// and a few parts in ten million of it; a point filed under the cell next to its own lies within a few
+// hundredths of a millimetre of that cell.
+double bush_reach(float p_radius) {
+	return std::fabs(double(p_radius)) * 1.001 + 0.01;
+}
+
+} // namespace
+
+void TerrainBuilder::_file_bush_volumes() const {
+	constexpr double CELL = 4.0;
+	constexpr int64_t MOST_CELLS_A_SIDE = 256;
+	BushCells &cells = bush_cells;
+	cells.source = bush_volumes;
+	cells.made = true;
+	cells.usable = false;
+	cells.first.clear();
+	cells.entries.clear();
+	double lo_x = 0.0, lo_z = 0.0, hi_x = 0.0, hi_z = 0.0;
+	for (size_t i = 0; i < bush_volumes.size(); i++) {
+		const BushVolume &b = bush_volumes[i];
+		if (!std::isfinite(b.x) || !std::isfinite(b.z) || !std::isfinite(b.radius) || !std::isfinite(b.base_y) || !std::isfinite(b.height)) {
+			return;
+		}
+		const double reach = bush_reach(b.radius);
+		lo_x = i == 0 ? double(b.x) - reach : std::min(lo_x, double(b.x) - reach);
+		lo_z = i == 0 ? double(b.z) - reach : std::min(lo_z, double(b.z) - reach);
+		hi_x = i == 0 ? double(b.x) + reach : std::max(hi_x, double(b.x) + reach);
+		hi_z = i == 0 ? double(b.z) + reach : std::max(hi_z, double(b.z) + reach);
+	}
+	cells.min_x = lo_x;
+	cells.min_z = lo_z;
+	cells.cell = std::max(CELL, std::max(hi_x - lo_x, hi_z - lo_z) / double(MOST_CELLS_A_SIDE));
+	cells.columns = std::max<int64_t>(1, int64_t(std::ceil((hi_x - lo_x) / cells.cell)));
+	cells.rows = std::max<int64_t>(1, int64_t(std::ceil((hi_z - lo_z) / cells.cell)));
+	auto span = [&](double p_from, double p_to, double p_min, int64_t p_count, int64_t &r_lo, int64_t &r_hi) {
+		r_lo = std::clamp<int64_t>(int64_t(std::floor((p_from - p_min) / cells.cell)), 0, p_count - 1);
+		r_hi = std::clamp<int64_t>(int64_t(std::floor((p_to - p_min) / cells.cell)), 0, p_count - 1);
+	};
+	// Counted first, then placed, so each cell's volumes lie together in list order.
+	std::vector<uint32_t> counts(size_t(cells.columns * cells.rows) + 1, 0);
+	for (int pass = 0; pass < 2; pass++) {
+		if (pass == 1) {
+			cells.first.assign(counts.size(), 0);
+			for (size_t c = 1; c < counts.size(); c++) {
+				cells.first[c] = cells.first[c - 1] + counts[c - 1];
+			}
+			cells.entries.resize(cells.first.back());
+			std::fill(counts.begin(), counts.end(), 0);
+		}
+		for (size_t i = 0; i < bush_volumes.size(); i++) {
+			const BushVolume &b = bush_volumes[i];
+			const double reach = bush_reach(b.radius);
+			int64_t x0, x1, z0, z1;
+			span(double(b.x) - reach, double(b.x) + reach, cells.min_x, cells.columns, x0, x1);
+			span(double(b.z) - reach, double(b.z) + reach, cells.min_z, cells.rows, z0, z1);
+			for (int64_t cx = x0; cx <= x1; cx++) {
+				for (int64_t cz = z0; cz <= z1; cz++) {
+					const size_t c = size_t(cx * cells.rows + cz);
+					if (pass == 1) {
+						cells.entries[cells.first[c] + counts[c]] = uint32_t(i);
+					}
+					counts[c]++;
+				}
+			}
+		}
+	}
+	cells.usable = true;
+}
+
 bool TerrainBuilder::is_in_bush(float p_x, float p_z, float p_y) const {
+	const BushCells &cells = bush_cells;
+	const size_t count = bush_volumes.size();
+	if (!cells.made || cells.source.size() != count || (count != 0 && std::memcmp(cells.source.data(), bush_volumes.data(), count * sizeof(BushVolume)) != 0)) {
+		_file_bush_volumes();
+	}
+	// Any volume that holds the point is in the point's cell, and which one holds it does not matter.
+	if (cells.usable && std::isfinite(p_x) && std::isfinite(p_z)) {
+		const double gx = std::floor((double(p_x) - cells.min_x) / cells.cell);
+		const double gz = std::floor((double(p_z) - cells.min_z) / cells.cell);
+		if (gx < 0.0 || gz < 0.0 || gx >= double(cells.columns) || gz >= double(cells.rows)) {
+			return false;
+		}
+		const size_t c = size_t(int64_t(gx) * cells.rows + int64_t(gz));
+		for (uint32_t k = cells.first[c]; k < cells.first[c + 1]; k++) {
+			if (inside_bush(bush_volumes[cells.entries[k]], p_x, p_z, p_y)) {
+				return true;
+			}
+		}
+		return false;
+	}
 	for (const BushVolume &b : bush_volumes) {
-		float dx = p_x - b.x;
-		float dz = p_z - b.z;
-		if (dx * dx + dz * dz <= b.radius * b.radius && p_y >= b.base_y - 0.25f && p_y <= b.base_y + b.height + 0.35f) {
+		if (inside_bush(b, p_x, p_z, p_y)) {
 			return true;
 		}
 	}

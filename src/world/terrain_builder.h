@@ -163,6 +163,27 @@ public:
 
 	// Sky, trampling and ice into the registered materials; every frame.
 	void update_materials();
+
+private:
+	// The bush volumes filed by square cells of the ground, for is_in_bush: each volume in every cell its
+	// disc (widened by far more than the test's rounding) reaches. Made from a copy of the list it keeps,
+	// and made again whenever the list is no longer that copy byte for byte.
+	struct BushCells {
+		std::vector<BushVolume> source;
+		// Volume indices of cell c: entries[first[c]] up to entries[first[c + 1]].
+		std::vector<uint32_t> first;
+		std::vector<uint32_t> entries;
+		double min_x = 0.0;
+		double min_z = 0.0;
+		double cell = 1.0;
+		int64_t columns = 0;
+		int64_t rows = 0;
+		bool made = false;
+		// False when a volume is not finite: then every volume is tested.
+		bool usable = false;
+	};
+	mutable BushCells bush_cells;
+	void _file_bush_volumes() const;
 };
 
 _FORCE_INLINE_ float TerrainBuilder::value_noise(float p_x, float p_z) {

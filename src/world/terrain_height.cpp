@@ -390,44 +390,46 @@ std::array<float, 17> TerrainBuilder::height_field_inputs() const {
 		disc_pad_center.x, disc_pad_center.y, disc_pad_height };
 }
 
-float TerrainBuilder::height_at(float p_x, float p_z) const {
+namespace {
+
+// The height field from its three landmark samples at the point: the stream's and the river's nearest
+// segments and the home lake's mask held back by the stream, each a function of the point alone.
+float height_from(const TerrainBuilder &p_t, float p_x, float p_z, const TerrainBuilder::StreamSample &p_stream, const TerrainBuilder::RiverSample &p_river, float p_lake) {
+	using Builder = TerrainBuilder;
 	const float x = p_x;
 	const float z = p_z;
 
 	// Rolling lowland; ground below zero is flattened.
-	float base = 3.4f * fbm3(0.016f * x, 0.016f * z);
-	base = base + 1.1f * fbm3(0.055f * x + 40.0f, 0.055f * z - 17.0f);
-	base = base + 1.35f * fbm3(0.028f * x - 77.0f, 0.028f * z + 63.0f);
-	base = base + 0.36f * (value_noise(0.21f * x, 0.21f * z) - 0.5f);
+	float base = 3.4f * Builder::fbm3(0.016f * x, 0.016f * z);
+	base = base + 1.1f * Builder::fbm3(0.055f * x + 40.0f, 0.055f * z - 17.0f);
+	base = base + 1.35f * Builder::fbm3(0.028f * x - 77.0f, 0.028f * z + 63.0f);
+	base = base + 0.36f * (Builder::value_noise(0.21f * x, 0.21f * z) - 0.5f);
 	if (base < 0.0f) {
 		base = base * 0.18f;
 	}
 
 	// Mountain, with its ridges kept off the stream and out of the clearing.
 	float mountain = fade(0.0f, 68.0f, hypot2d(x - 116.0f, z - 116.0f));
-	StreamSample stream = stream_distance(x, z);
+	const TerrainBuilder::StreamSample &stream = p_stream;
 	const float sd = stream.distance;
 	float ridge = std::min(smoothstep(6.0f, 26.0f, sd), smoothstep(9.0f, 30.0f, hypot2d(x - 92.5f, z - 92.5f)));
-	float r1 = 1.0f - std::fabs(2.0f * value_noise(0.11f * x + 13.0f, 0.11f * z - 7.0f) - 1.0f);
-	float r2 = 1.0f - std::fabs(2.0f * value_noise(0.055f * x - 21.0f, 0.055f * z + 17.0f) - 1.0f);
-	float r3 = 1.0f - std::fabs(2.0f * value_noise(0.032f * x + 51.0f, 0.032f * z - 33.0f) - 1.0f);
-	float body = 9.0f * r2 * mountain * ridge + (8.0f * r1 * mountain * ridge + 7.5f * value_noise(0.045f * x, 0.045f * z));
+	float r1 = 1.0f - std::fabs(2.0f * Builder::value_noise(0.11f * x + 13.0f, 0.11f * z - 7.0f) - 1.0f);
+	float r2 = 1.0f - std::fabs(2.0f * Builder::value_noise(0.055f * x - 21.0f, 0.055f * z + 17.0f) - 1.0f);
+	float r3 = 1.0f - std::fabs(2.0f * Builder::value_noise(0.032f * x + 51.0f, 0.032f * z - 33.0f) - 1.0f);
+	float body = 9.0f * r2 * mountain * ridge + (8.0f * r1 * mountain * ridge + 7.5f * Builder::value_noise(0.045f * x, 0.045f * z));
 	body = body + mountain * (6.0f * r3) * ridge;
-	float h = base + (3.0f * (value_noise(0.07f * x + 31.0f, 0.07f * z + 9.0f) - 0.5f) * mountain * ridge + body + 38.0f) * (mountain * mountain);
+	float h = base + (3.0f * (Builder::value_noise(0.07f * x + 31.0f, 0.07f * z + 9.0f) - 0.5f) * mountain * ridge + body + 38.0f) * (mountain * mountain);
 
 	// The rim rises towards the map edges, except where the big lake or the river reaches them.
-	float edge = smoothstep(0.68f, 1.0f, std::max(std::fabs(x), std::fabs(z)) / (0.5f * terrain_size));
+	float edge = smoothstep(0.68f, 1.0f, std::max(std::fabs(x), std::fabs(z)) / (0.5f * p_t.terrain_size));
 	float big_lake = fade(62.0f, 86.0f, hypot2d(x + 235.0f, z + 20.0f));
-	RiverSample river = river_distance(x, z);
+	const TerrainBuilder::RiverSample &river = p_river;
 	const float rd = river.distance;
 	const float rt = river.along;
 	float river_width = 19.0f * rt + 9.0f;
 	float valley = 0.85f * fade(0.65f * river_width, 1.35f * river_width, rd);
 	float open_water = std::max(big_lake, valley);
-	h = h + (5.5f * value_noise(0.028f * x, 0.028f * z) + 16.5f) * (edge * edge) * (1.0f - 0.98f * open_water);
-
-	// Home lake mask, on a warped position.
-	float lake = home_lake(x, z);
+	h = h + (5.5f * Builder::value_noise(0.028f * x, 0.028f * z) + 16.5f) * (edge * edge) * (1.0f - 0.98f * open_water);
 
 	// Mountain stream: a narrower upper course, a bed below the water and banks above it.
 	float s = 0.55f + 0.45f * smoothstep(0.1f, 0.32f, stream.along);
@@ -441,11 +443,17 @@ float TerrainBuilder::height_at(float p_x, float p_z) const {
 	if (dp < 7.5f) {
 		h = std::min(h, lerpf(h, 1.8f, 0.95f * fade(2.0f, 7.5f, dp)));
 	}
-	lake = held_back_by_stream(lake, stream);
 
 	// Lake bed, then the pads, the big lake and the river.
-	h = lerpf(h, -5.2f, lake);
-	return pads_and_river(*this, h, lake, x, z, sd, river);
+	h = lerpf(h, -5.2f, p_lake);
+	return pads_and_river(p_t, h, p_lake, x, z, sd, river);
+}
+
+} // namespace
+
+float TerrainBuilder::height_at(float p_x, float p_z) const {
+	const StreamSample stream = stream_distance(p_x, p_z);
+	return height_from(*this, p_x, p_z, stream, river_distance(p_x, p_z), held_back_by_stream(home_lake(p_x, p_z), stream));
 }
 
 // Over the middle of the home lake the mask is whole, so the bed's lerp leaves -5.2 to within rounding of
@@ -457,12 +465,15 @@ bool terrain_is_deeper_than(const TerrainBuilder &p_terrain, float p_x, float p_
 	if (std::isfinite(p_x) && std::isfinite(p_z)) {
 		const TerrainBuilder::StreamSample stream = TerrainBuilder::stream_distance(p_x, p_z);
 		const float lake = held_back_by_stream(home_lake(p_x, p_z), stream);
+		const TerrainBuilder::RiverSample river = TerrainBuilder::river_distance(p_x, p_z);
 		if (lake == 1.0f) {
-			const float highest = pads_and_river(p_terrain, -5.2f + SLACK, lake, p_x, p_z, stream.distance, TerrainBuilder::river_distance(p_x, p_z));
+			const float highest = pads_and_river(p_terrain, -5.2f + SLACK, lake, p_x, p_z, stream.distance, river);
 			if (water - (highest + SLACK) >= p_depth) {
 				return true;
 			}
 		}
+		// The samples depend on the point alone, so the ground is the one height_at works out.
+		return !(water - height_from(p_terrain, p_x, p_z, stream, river, lake) < p_depth);
 	}
 	return !(water - p_terrain.height_at(p_x, p_z) < p_depth);
 }

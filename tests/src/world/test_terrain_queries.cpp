@@ -8,6 +8,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
 
 using namespace godot;
 
@@ -142,6 +146,102 @@ TEST_F(TerrainQueriesTest, BushesAndMushrooms) {
 	EXPECT_TRUE(terrain->is_near_mushroom(Vector3(0, 1.5f, 1), 1.35f));
 	EXPECT_FALSE(terrain->is_near_mushroom(Vector3(0, 1, 1.5f), 1.5f)); // exactly at the radius is outside
 	EXPECT_FALSE(terrain->is_near_mushroom(Vector3(0, 2.7f, 0), 1.6f));
+}
+
+namespace {
+
+using Bush = TerrainBuilder::BushVolume;
+
+// Every volume asked in turn, as is_in_bush answers without its filing by cells.
+bool in_any_bush(const std::vector<Bush> &p_volumes, float p_x, float p_z, float p_y) {
+	for (const Bush &b : p_volumes) {
+		const float dx = p_x - b.x;
+		const float dz = p_z - b.z;
+		if (dx * dx + dz * dz <= b.radius * b.radius && p_y >= b.base_y - 0.25f && p_y <= b.base_y + b.height + 0.35f) {
+			return true;
+		}
+	}
+	return false;
+}
+
+} // namespace
+
+// The volumes are filed by cells once and filed again whenever the list changes: each change is made
+// right after a question that filed the list as it was.
+TEST_F(TerrainQueriesTest, BushFilingFollowsEveryChangeOfTheList) {
+	struct Case {
+		const char *name;
+		std::function<void(std::vector<Bush> &)> change;
+		float x, z, y;
+		bool inside;
+	};
+	const Case cases[] = {
+		{ "unchanged", [](std::vector<Bush> &) {}, 0.2f, 0.0f, 1.0f, true },
+		{ "a volume added far off", [](std::vector<Bush> &r_v) { r_v.push_back({ 40.0f, 1.0f, -30.0f, 0.6f, 0.7f }); }, 40.3f, -30.0f, 1.2f, true },
+		{ "a volume moved in place", [](std::vector<Bush> &r_v) { r_v[0].x = 25.0f; }, 25.0f, 0.0f, 1.0f, true },
+		{ "where it stood before the move", [](std::vector<Bush> &r_v) { r_v[0].x = 25.0f; }, 0.0f, 0.0f, 1.0f, false },
+		{ "a radius grown in place", [](std::vector<Bush> &r_v) { r_v[1].radius = 3.0f; }, 14.9f, 5.0f, 0.5f, true },
+		{ "a base raised in place", [](std::vector<Bush> &r_v) { r_v[0].base_y = 3.0f; }, 0.0f, 0.0f, 1.0f, false },
+		{ "the list emptied", [](std::vector<Bush> &r_v) { r_v.clear(); }, 0.0f, 0.0f, 1.0f, false },
+		{ "emptied and filled again to the same length elsewhere",
+				[](std::vector<Bush> &r_v) {
+					r_v.clear();
+					r_v.push_back({ -60.0f, 0.0f, 70.0f, 1.0f, 1.0f });
+					r_v.push_back({ -61.0f, 0.0f, 70.0f, 1.0f, 1.0f });
+				},
+				-61.5f, 70.0f, 0.5f, true },
+		{ "one volume over the whole map", [](std::vector<Bush> &r_v) { r_v.push_back({ 0.0f, -100.0f, 0.0f, 1000.0f, 1.0f }); }, 300.0f, -250.0f, -99.0f, true },
+		{ "a volume that is not a number", [](std::vector<Bush> &r_v) { r_v.push_back({ std::nanf(""), 0.0f, 0.0f, 1.0f, 1.0f }); }, 0.2f, 0.0f, 1.0f, true },
+		{ "a point beyond every volume", [](std::vector<Bush> &) {}, 500.0f, 500.0f, 1.0f, false },
+		{ "a point that is not a number", [](std::vector<Bush> &) {}, std::nanf(""), 0.0f, 1.0f, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		terrain->bush_volumes = { { 0.0f, 1.0f, 0.0f, 0.5f, 0.72f }, { 12.0f, 0.0f, 5.0f, 0.8f, 1.0f } };
+		terrain->is_in_bush(c.x, c.z, c.y);
+		c.change(terrain->bush_volumes);
+		EXPECT_EQ(terrain->is_in_bush(c.x, c.z, c.y), c.inside);
+		EXPECT_EQ(in_any_bush(terrain->bush_volumes, c.x, c.z, c.y), c.inside);
+	}
+}
+
+// Filed by cells, the volumes answer as each volume asked in turn does: on and just beyond every rim,
+// at cell corners and at random, among a crowd of volumes of every size.
+TEST_F(TerrainQueriesTest, BushFilingAnswersAsEveryVolumeAskedInTurn) {
+	std::mt19937 rng(20261228u);
+	std::uniform_real_distribution<float> place(-90.0f, 90.0f);
+	std::uniform_real_distribution<float> size(0.05f, 6.0f);
+	std::vector<Bush> &volumes = terrain->bush_volumes;
+	for (int i = 0; i < 400; i++) {
+		volumes.push_back({ place(rng), 0.5f * place(rng) / 90.0f, place(rng), size(rng), size(rng) });
+	}
+	std::vector<Vector3> points;
+	for (const Bush &b : volumes) {
+		const float y = b.base_y + 0.5f * b.height;
+		for (float x : { b.x + b.radius, b.x - b.radius }) {
+			points.push_back(Vector3(x, y, b.z));
+			points.push_back(Vector3(std::nextafter(x, x > b.x ? 1e9f : -1e9f), y, b.z));
+		}
+		for (float z : { b.z + b.radius, b.z - b.radius }) {
+			points.push_back(Vector3(b.x, y, z));
+			points.push_back(Vector3(b.x, y, std::nextafter(z, z > b.z ? 1e9f : -1e9f)));
+		}
+	}
+	for (float x = -96.0f; x <= 96.0f; x += 4.0f) {
+		for (float z = -96.0f; z <= 96.0f; z += 4.0f) {
+			points.push_back(Vector3(x, 0.2f, z));
+		}
+	}
+	for (int i = 0; i < 20000; i++) {
+		points.push_back(Vector3(1.1f * place(rng), place(rng) / 60.0f, 1.1f * place(rng)));
+	}
+	int inside = 0;
+	for (const Vector3 &p : points) {
+		const bool expected = in_any_bush(volumes, p.x, p.z, p.y);
+		inside += expected;
+		ASSERT_EQ(terrain->is_in_bush(p.x, p.z, p.y), expected) << p.x << ", " << p.z << ", " << p.y;
+	}
+	EXPECT_GT(inside, 1000);
 }
 
 TEST_F(TerrainQueriesTest, FrozenWaterFollowsTheSkyAndTheIce) {
