@@ -101,6 +101,11 @@ PackedVector3Array Mesh::get_faces() const {
 		} else {
 			const int64_t count = vertex_count - vertex_count % 3;
 			const int64_t first = faces.size();
+			if (first == 0 && count == vertex_count) {
+				// The vertices are the faces: share them until one side writes.
+				faces = vertices;
+				continue;
+			}
 			faces.resize(first + count);
 			Vector3 *out = faces.ptrw() + first;
 			const Vector3 *in = vertices.ptr();

@@ -9,6 +9,7 @@
 #include <godot_cpp/classes/sphere_shape3d.hpp>
 #include <godot_cpp/classes/world_boundary_shape3d.hpp>
 
+#include "core/os/parallel_for.hpp"
 #include "servers/physics/bullet_convert.hpp"
 #include "servers/physics/trimesh_tree.hpp"
 
@@ -428,8 +429,9 @@ namespace {
 // The vertex data a Bullet trimesh reads, kept with the shape that reads it, its triangle tree, and the
 // thread building that tree while the shape is already in use.
 struct TrimeshData {
-	std::vector<float> vertices;
-	std::vector<int32_t> indices;
+	// Filled in parallel right after they are made, so left uninitialised until then.
+	std::unique_ptr<float[]> vertices;
+	std::unique_ptr<int32_t[]> indices;
 	std::unique_ptr<btTriangleIndexVertexArray> mesh;
 	std::unique_ptr<btOptimizedBvh> tree;
 	// How each triangle meets its neighbours, for smoothing contacts at the edges inside the surface.
@@ -466,6 +468,23 @@ void wait_for_tree(TrimeshData *p_data) {
 	list.erase(std::remove(list.begin(), list.end(), p_data), list.end());
 }
 
+// How many threads a large trimesh's own loops run on, and the block of faces or vertices each takes.
+constexpr int64_t TRIMESH_BLOCK = 16384;
+
+int trimesh_threads() {
+	return OS::get_singleton() ? int(OS::get_singleton()->get_processor_count()) : 1;
+}
+
+// Runs p_job(begin, end) over [0, p_count) in blocks, on several threads when there are many.
+template <class F>
+void for_blocks(int64_t p_count, const F &p_job) {
+	const int blocks = int((p_count + TRIMESH_BLOCK - 1) / TRIMESH_BLOCK);
+	standin::parallel_for(blocks, blocks > 1 ? trimesh_threads() : 1, [&](int p_block) {
+		const int64_t begin = int64_t(p_block) * TRIMESH_BLOCK;
+		p_job(begin, std::min(p_count, begin + TRIMESH_BLOCK));
+	});
+}
+
 } // namespace
 
 ConcavePolygonShape3D::~ConcavePolygonShape3D() {
@@ -476,13 +495,17 @@ void ConcavePolygonShape3D::set_faces(const PackedVector3Array &p_faces) {
 	_faces = p_faces;
 	const int64_t count = p_faces.size() / 3;
 	_normals.resize(size_t(count));
-	for (int64_t i = 0; i < count; i++) {
-		const Vector3 &a = p_faces[i * 3 + 0];
-		const Vector3 &b = p_faces[i * 3 + 1];
-		const Vector3 &c = p_faces[i * 3 + 2];
-		// Clockwise front faces.
-		_normals[size_t(i)] = (a - c).cross(a - b).normalized();
-	}
+	const Vector3 *faces = p_faces.ptr();
+	Vector3 *normals = _normals.data();
+	for_blocks(count, [faces, normals](int64_t p_begin, int64_t p_end) {
+		for (int64_t i = p_begin; i < p_end; i++) {
+			const Vector3 &a = faces[i * 3 + 0];
+			const Vector3 &b = faces[i * 3 + 1];
+			const Vector3 &c = faces[i * 3 + 2];
+			// Clockwise front faces.
+			normals[i] = (a - c).cross(a - b).normalized();
+		}
+	});
 	_standin_shape_changed();
 }
 
@@ -496,27 +519,51 @@ btCollisionShape *ConcavePolygonShape3D::_standin_build() const {
 		return nullptr;
 	}
 	TrimeshData *data = new TrimeshData();
-	data->vertices.resize(size_t(count) * 9);
-	data->indices.resize(size_t(count) * 3);
+	data->vertices.reset(new float[size_t(count) * 9]);
+	data->indices.reset(new int32_t[size_t(count) * 3]);
 	const Vector3 *src = _faces.ptr();
-	Vector3 low = src[0];
-	Vector3 high = src[0];
+	// Each block of vertices is copied with its own extremes, which are then met in block order. When
+	// every coordinate is finite the extremes are exact whatever the order, but for the sign of a zero,
+	// and a zero extreme is not used.
+	struct Extremes {
+		Vector3 low;
+		Vector3 high;
+		bool ordinary = true;
+	};
+	const int64_t vertices = count * 3;
+	std::vector<Extremes> blocks(size_t((vertices + TRIMESH_BLOCK - 1) / TRIMESH_BLOCK));
+	float *out = data->vertices.get();
+	int32_t *order = data->indices.get();
+	for_blocks(vertices, [src, out, order, &blocks](int64_t p_begin, int64_t p_end) {
+		Extremes &e = blocks[size_t(p_begin / TRIMESH_BLOCK)];
+		e.low = src[p_begin];
+		e.high = src[p_begin];
+		for (int64_t i = p_begin; i < p_end; i++) {
+			const Vector3 &v = src[i];
+			out[i * 3 + 0] = v.x;
+			out[i * 3 + 1] = v.y;
+			out[i * 3 + 2] = v.z;
+			// Bullet's front is counter-clockwise, the engine's clockwise: each triangle is handed over
+			// with its last two corners swapped, so the two agree on which side a face turns to.
+			order[i] = int32_t(i % 3 == 0 ? i : (i % 3 == 1 ? i + 1 : i - 1));
+			for (int axis = 0; axis < 3; axis++) {
+				e.ordinary = e.ordinary && std::fabs(v[axis]) < real_t(BT_LARGE_FLOAT);
+				e.low[axis] = std::min(e.low[axis], v[axis]);
+				e.high[axis] = std::max(e.high[axis], v[axis]);
+			}
+		}
+	});
+	Vector3 low = blocks[0].low;
+	Vector3 high = blocks[0].high;
 	bool ordinary = true;
-	for (int64_t i = 0; i < count * 3; i++) {
-		const Vector3 &v = src[i];
-		data->vertices[size_t(i) * 3 + 0] = v.x;
-		data->vertices[size_t(i) * 3 + 1] = v.y;
-		data->vertices[size_t(i) * 3 + 2] = v.z;
-		// Bullet's front is counter-clockwise, the engine's clockwise: each triangle is handed over with
-		// its last two corners swapped, so the two agree on which side a face turns to.
-		data->indices[size_t(i)] = int32_t(i % 3 == 0 ? i : (i % 3 == 1 ? i + 1 : i - 1));
+	for (const Extremes &e : blocks) {
+		ordinary = ordinary && e.ordinary;
 		for (int axis = 0; axis < 3; axis++) {
-			ordinary = ordinary && std::fabs(v[axis]) < real_t(BT_LARGE_FLOAT);
-			low[axis] = std::min(low[axis], v[axis]);
-			high[axis] = std::max(high[axis], v[axis]);
+			low[axis] = std::min(low[axis], e.low[axis]);
+			high[axis] = std::max(high[axis], e.high[axis]);
 		}
 	}
-	data->mesh = std::make_unique<btTriangleIndexVertexArray>(int(count), data->indices.data(), int(3 * sizeof(int32_t)), int(count * 3), data->vertices.data(), int(3 * sizeof(float)));
+	data->mesh = std::make_unique<btTriangleIndexVertexArray>(int(count), data->indices.get(), int(3 * sizeof(int32_t)), int(count * 3), data->vertices.get(), int(3 * sizeof(float)));
 	// Bullet measures a new trimesh's bounds in six passes over its triangles, taking the coordinate of the
 	// vertex that reaches furthest along each axis both ways, with the shape's margin (still 0) added. The
 	// copy above found the same extremes; they are given to Bullet unless one is 0 (whose sign Bullet's
@@ -530,7 +577,7 @@ btCollisionShape *ConcavePolygonShape3D::_standin_build() const {
 	btBvhTriangleMeshShape *shape = new btBvhTriangleMeshShape(data->mesh.get(), true, false);
 	shape->setUserPointer(data);
 	if (count >= BACKGROUND_TREE_TRIANGLES) {
-		const int threads = OS::get_singleton() ? int(OS::get_singleton()->get_processor_count()) : 1;
+		const int threads = trimesh_threads();
 		std::lock_guard<std::mutex> lock(pending_mutex());
 		data->tree_build = std::thread([shape, data, threads]() { build_tree(shape, data, threads); });
 		pending_builds().push_back(data);

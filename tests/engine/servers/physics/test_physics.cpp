@@ -454,12 +454,24 @@ TEST_F(PhysicsTest, TrimeshBoundsAreTheOnesBulletMeasures) {
 	huge.push_back(Vector3(1e19f, 0.0f, 0.0f));
 	huge.push_back(Vector3(0.0f, 1.0f, 0.0f));
 	huge.push_back(Vector3(0.0f, 0.0f, 1.0f));
+	// A trimesh this large is copied in blocks on several threads, each block with its own extremes: a
+	// vertex beyond the range, or a zero of the other sign, only in the last block.
+	const HeightFn rolling = [](float x) { return 0.37f + 3.1f * std::sin(0.05f * x); };
+	PackedVector3Array wide_huge = height_faces(-224.0f, 224.0f, -224.0f, 224.0f, 1.4f, rolling);
+	wide_huge.push_back(Vector3(1e19f, 0.0f, 0.0f));
+	wide_huge.push_back(Vector3(0.0f, 1.0f, 0.0f));
+	wide_huge.push_back(Vector3(0.0f, 0.0f, 1.0f));
+	PackedVector3Array wide_zero = height_faces(-224.0f, 224.0f, -224.0f, 224.0f, 1.4f, [](float) { return 0.0f; });
+	const Vector3 last = wide_zero[wide_zero.size() - 1];
+	wide_zero.set(wide_zero.size() - 1, Vector3(last.x, -0.0f, last.z));
 	struct Case {
 		const char *what;
 		PackedVector3Array faces;
 	};
 	const Case cases[] = {
-		{ "rolling ground around the origin", height_faces(-224.0f, 224.0f, -224.0f, 224.0f, 1.4f, [](float x) { return 0.37f + 3.1f * std::sin(0.05f * x); }) },
+		{ "rolling ground around the origin", height_faces(-224.0f, 224.0f, -224.0f, 224.0f, 1.4f, rolling) },
+		{ "wide ground with a vertex beyond Bullet's range at its end", wide_huge },
+		{ "wide flat ground with a negative zero at its end", wide_zero },
 		{ "ground off the origin", height_faces(12.5f, 40.0f, 3.25f, 9.0f, 0.7f, [](float x) { return -2.0f - 0.1f * x; }) },
 		{ "an extreme at zero", height_faces(0.0f, 10.0f, -5.0f, 5.0f, 1.0f, ramp(20.0f)) },
 		{ "zeros of both signs", zero_sign },
@@ -490,6 +502,25 @@ TEST_F(PhysicsTest, TrimeshBoundsAreTheOnesBulletMeasures) {
 		const btBvhTriangleMeshShape measured(&mesh, true, false);
 		EXPECT_TRUE(same_bits(built->getLocalAabbMin(), measured.getLocalAabbMin())) << c.what;
 		EXPECT_TRUE(same_bits(built->getLocalAabbMax(), measured.getLocalAabbMax())) << c.what;
+	}
+}
+
+// A large trimesh works out its faces' fronts in blocks on several threads; each is the one its face
+// gives by itself, bit for bit.
+TEST_F(PhysicsTest, ALargeTrimeshKnowsEveryFacesFront) {
+	const PackedVector3Array faces = height_faces(-224.0f, 224.0f, -224.0f, 224.0f, 1.4f, [](float x) { return 0.37f + 3.1f * std::sin(0.05f * x); });
+	Ref<ConcavePolygonShape3D> shape;
+	shape.instantiate();
+	shape->set_faces(faces);
+	const int64_t count = faces.size() / 3;
+	ASSERT_GT(count, 100000);
+	for (int64_t i = 0; i < count; i++) {
+		const Vector3 &a = faces[i * 3];
+		const Vector3 &b = faces[i * 3 + 1];
+		const Vector3 &c = faces[i * 3 + 2];
+		const Vector3 expected = (a - c).cross(a - b).normalized();
+		const Vector3 front = shape->_standin_front_normal(int32_t(i));
+		ASSERT_EQ(std::memcmp(&front, &expected, sizeof(Vector3)), 0) << "face " << i;
 	}
 }
 
