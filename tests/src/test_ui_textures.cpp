@@ -373,5 +373,12 @@ TEST_F(UiTexturesTest, EveryCallPaintsTheSamePixelsIntoNewTextures) {
 		ASSERT_TRUE(second.is_valid()) << maker.name;
 		EXPECT_NE(first.ptr(), second.ptr()) << maker.name << ": textures are never shared";
 		EXPECT_TRUE(same_pixels(first, second)) << maker.name;
+		// A picture painted over and handed back to its texture leaves the next one as it was.
+		const Ref<Image> over = first->get_image();
+		over->fill(Color(1.0f, 0.0f, 1.0f, 1.0f));
+		first->update(over);
+		const Ref<ImageTexture> third = maker.make();
+		EXPECT_FALSE(same_pixels(first, third)) << maker.name;
+		EXPECT_TRUE(same_pixels(second, third)) << maker.name;
 	}
 }
