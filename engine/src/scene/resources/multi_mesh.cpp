@@ -1,6 +1,12 @@
 #include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/classes/multi_mesh.hpp>
+#include <godot_cpp/classes/os.hpp>
 #include <godot_cpp/core/class_db.hpp>
+
+#include "core/os/parallel_for.hpp"
+
+#include <algorithm>
+#include <cstddef>
 
 namespace godot {
 
@@ -20,12 +26,43 @@ void MultiMesh::set_use_custom_data(bool p_enable) {
 	_use_custom_data = p_enable;
 }
 
+namespace {
+
+constexpr size_t TOUCH_BLOCK = size_t(1) << 20;
+constexpr size_t PAGE = 4096;
+
+// p_count copies of p_value. A large list gets fresh storage whose pages are first touched in blocks on
+// several threads, so the fill here takes no page faults.
+template <class T>
+void fill_instances(std::vector<T> &r_values, size_t p_count, const T &p_value) {
+	const size_t bytes = p_count * sizeof(T);
+	if (bytes < 2 * TOUCH_BLOCK) {
+		r_values.assign(p_count, p_value);
+		return;
+	}
+	std::vector<T> values;
+	values.reserve(p_count);
+	volatile unsigned char *storage = reinterpret_cast<unsigned char *>(values.data());
+	const int blocks = int((bytes + TOUCH_BLOCK - 1) / TOUCH_BLOCK);
+	const int threads = OS::get_singleton() ? int(OS::get_singleton()->get_processor_count()) : 1;
+	standin::parallel_for(blocks, threads, [storage, bytes](int p_block) {
+		const size_t end = std::min(bytes, size_t(p_block + 1) * TOUCH_BLOCK);
+		for (size_t at = size_t(p_block) * TOUCH_BLOCK; at < end; at += PAGE) {
+			storage[at] = 0;
+		}
+	});
+	values.assign(p_count, p_value);
+	r_values.swap(values);
+}
+
+} // namespace
+
 void MultiMesh::set_instance_count(int32_t p_count) {
 	ERR_FAIL_COND_MSG(p_count < 0, "The instance count cannot be negative.");
 	_instance_count = p_count;
-	_transforms.assign(size_t(p_count), Transform3D());
-	_colors.assign(_use_colors ? size_t(p_count) : 0, Color(1, 1, 1, 1));
-	_custom_data.assign(_use_custom_data ? size_t(p_count) : 0, Color(0, 0, 0, 0));
+	fill_instances(_transforms, size_t(p_count), Transform3D());
+	fill_instances(_colors, _use_colors ? size_t(p_count) : 0, Color(1, 1, 1, 1));
+	fill_instances(_custom_data, _use_custom_data ? size_t(p_count) : 0, Color(0, 0, 0, 0));
 	emit_changed();
 }
 

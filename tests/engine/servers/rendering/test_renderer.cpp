@@ -764,6 +764,32 @@ TEST_F(RenderingResourceTest, MultiMeshFormatIsFixedWhileInstancesExistAndCountR
 	EXPECT_FALSE(no_colors.err.empty());
 }
 
+// A large multimesh gets fresh storage, first touched on several threads: whatever count it comes from,
+// every instance of the new count starts as the identity, white and without custom data.
+TEST_F(RenderingResourceTest, ALargeMultiMeshStartsEveryInstanceAfresh) {
+	Ref<MultiMesh> multimesh;
+	multimesh.instantiate();
+	multimesh->set_transform_format(MultiMesh::TRANSFORM_3D);
+	multimesh->set_use_colors(true);
+	multimesh->set_use_custom_data(true);
+	const Transform3D moved(Basis().scaled(Vector3(2, 3, 4)), Vector3(1, 2, 3));
+	// Growing from nothing, shrinking, the same count again, growing, and down to a small count.
+	for (const int32_t count : { 100001, 70000, 70000, 250000, 3 }) {
+		multimesh->set_instance_count(count);
+		ASSERT_EQ(multimesh->get_instance_count(), count);
+		for (int32_t i = 0; i < count; i++) {
+			ASSERT_EQ(multimesh->get_instance_transform(i), Transform3D()) << "count " << count << " instance " << i;
+			ASSERT_EQ(multimesh->get_instance_color(i), Color(1, 1, 1, 1)) << "count " << count << " instance " << i;
+			ASSERT_EQ(multimesh->get_instance_custom_data(i), Color(0, 0, 0, 0)) << "count " << count << " instance " << i;
+		}
+		for (int32_t i = 0; i < count; i += 7) {
+			multimesh->set_instance_transform(i, moved);
+			multimesh->set_instance_color(i, Color(1, 0, 0, 0.5f));
+			multimesh->set_instance_custom_data(i, Color(0.25f, 0.5f, 0.75f, 1));
+		}
+	}
+}
+
 TEST_F(RenderingResourceTest, StandardMaterialPropertiesReachTheSameStateByName) {
 	Ref<StandardMaterial3D> material;
 	material.instantiate();
