@@ -1,9 +1,12 @@
 #include "entities/player/player.h"
 
+#include "kit/parallel_for.h"
+
 #include <godot_cpp/classes/image.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace godot {
 
@@ -101,13 +104,21 @@ Color chart_colour(float x, float z) {
 } // namespace
 
 Ref<Image> Player::paint_map_chart() {
-	Ref<Image> image = Image::create_empty(MAP_CHART_PIXELS, MAP_CHART_PIXELS, false, Image::FORMAT_RGBA8);
-	const float last = float(MAP_CHART_PIXELS - 1);
-	for (int j = 0; j < MAP_CHART_PIXELS; j++) {
-		for (int i = 0; i < MAP_CHART_PIXELS; i++) {
+	// The colours are worked out row by row on several threads; the image is painted here.
+	const int side = MAP_CHART_PIXELS;
+	const float last = float(side - 1);
+	std::vector<Color> colours(size_t(side) * size_t(side));
+	parallel_for(side, [&colours, side, last](int p_j) {
+		for (int i = 0; i < side; i++) {
 			const float x = (float(i) / last - 0.5f) * CHART_WORLD_SPAN;
-			const float z = (float(j) / last - 0.5f) * CHART_WORLD_SPAN;
-			image->set_pixel(i, j, chart_colour(x, z));
+			const float z = (float(p_j) / last - 0.5f) * CHART_WORLD_SPAN;
+			colours[size_t(p_j) * size_t(side) + size_t(i)] = chart_colour(x, z);
+		}
+	});
+	Ref<Image> image = Image::create_empty(side, side, false, Image::FORMAT_RGBA8);
+	for (int j = 0; j < side; j++) {
+		for (int i = 0; i < side; i++) {
+			image->set_pixel(i, j, colours[size_t(j) * size_t(side) + size_t(i)]);
 		}
 	}
 	return image;
