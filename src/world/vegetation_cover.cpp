@@ -184,11 +184,19 @@ class TuftAttempts {
 	size_t _base = 0;
 	std::vector<float> _units;
 	std::vector<TuftAttempt> _attempts;
+	// The generator as it stood _mark draws in, no further than an attempt in use: the section's own
+	// generator is moved on from there rather than through every draw from its first.
+	std::mt19937 _marked;
+	size_t _mark = 0;
 
 	// Walks the region of draws from p_from, where an attempt starts; nothing before it is read again.
 	void walk_region(size_t p_from) {
 		while (_base + _units.size() < p_from) {
 			_units.push_back(rand_unit(_ahead));
+		}
+		if (_base + _units.size() == p_from) {
+			_marked = _ahead;
+			_mark = p_from;
 		}
 		_units.erase(_units.begin(), _units.begin() + std::ptrdiff_t(p_from - _base));
 		_base = p_from;
@@ -214,7 +222,7 @@ class TuftAttempts {
 
 public:
 	TuftAttempts(const TerrainBuilder &p_terrain, const std::mt19937 &p_rng, float p_bound)
-			: _terrain(p_terrain), _ahead(p_rng), _bound(p_bound) {}
+			: _terrain(p_terrain), _ahead(p_rng), _bound(p_bound), _marked(p_rng) {}
 
 	// The attempt whose first draw is at p_offset.
 	const TuftAttempt &at(size_t p_offset) {
@@ -226,6 +234,13 @@ public:
 			attempt = decide_tuft(_terrain, &_units[p_offset - _base], _bound);
 		}
 		return attempt;
+	}
+
+	// Moves r_rng, the generator the attempts were copied from, on by the p_used draws the attempts in
+	// use took.
+	void advance(std::mt19937 &r_rng, size_t p_used) const {
+		r_rng = _marked;
+		r_rng.discard(p_used - _mark);
 	}
 };
 
@@ -373,7 +388,7 @@ void VegetationScatter::place_grass() {
 	});
 
 	// The attempts drew from a copy of the generator: advance it by the draws they took.
-	main_rng.discard(used);
+	attempts.advance(main_rng, used);
 }
 
 void VegetationScatter::finish_carpet() {
