@@ -1,6 +1,7 @@
 #include "ui_textures.h"
 
-#include <godot_cpp/classes/image.hpp>
+#include "kit/painted_texture.h"
+
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 
@@ -56,10 +57,6 @@ Color lighten(const Color &p_c, float p_amount) {
 
 Color scaled(const Color &p_c, float p_factor) {
 	return rgb(p_c.r * p_factor, p_c.g * p_factor, p_c.b * p_factor);
-}
-
-Ref<Image> new_canvas(int p_size) {
-	return Image::create_empty(p_size, p_size, false, Image::FORMAT_RGBA8);
 }
 
 Color panel_pixel(int p_x, int p_y) {
@@ -145,29 +142,6 @@ Color wood_pixel(int p_x, int p_y) {
 	return rgb(0.45f * u, 0.33f * u, 0.2f * u);
 }
 
-// The game asks for the same few pictures again and again (every panel and button of every menu), each
-// always the same: each is painted once, and every later image starts from its bytes. Every call still
-// gets a texture and an image of its own.
-template <class F>
-Ref<ImageTexture> painted_texture(PackedByteArray &r_painted, int p_size, const F &p_pixel) {
-	Ref<Image> image;
-	if (r_painted.is_empty()) {
-		image = new_canvas(p_size);
-		if (image.is_null()) {
-			return Ref<ImageTexture>();
-		}
-		for (int y = 0; y < p_size; y++) {
-			for (int x = 0; x < p_size; x++) {
-				image->set_pixel(x, y, p_pixel(x, y));
-			}
-		}
-		r_painted = image->get_data();
-	} else {
-		image = Image::create_from_data(p_size, p_size, false, Image::FORMAT_RGBA8, r_painted);
-	}
-	return ImageTexture::create_from_image(image);
-}
-
 } // namespace
 
 float ui_value_noise(float p_u, float p_v) {
@@ -190,7 +164,7 @@ float ui_value_noise(float p_u, float p_v) {
 
 Ref<ImageTexture> make_panel_texture() {
 	static PackedByteArray painted;
-	return painted_texture(painted, PANEL_SIZE, panel_pixel);
+	return painted_texture(painted, PANEL_SIZE, PANEL_SIZE, panel_pixel);
 }
 
 Ref<ImageTexture> make_button_texture(bool p_accent, int p_state) {
@@ -204,14 +178,14 @@ Ref<ImageTexture> make_button_texture(bool p_accent, int p_state) {
 		fill = scaled(base, 0.82f);
 	}
 	static PackedByteArray painted[2][3];
-	return painted_texture(painted[p_accent ? 1 : 0][state], BUTTON_SIZE, [&](int p_x, int p_y) {
+	return painted_texture(painted[p_accent ? 1 : 0][state], BUTTON_SIZE, BUTTON_SIZE, [&](int p_x, int p_y) {
 		return button_pixel(p_x, p_y, p_accent, state, fill, outline);
 	});
 }
 
 Ref<ImageTexture> make_wood_panel_texture() {
 	static PackedByteArray painted;
-	return painted_texture(painted, PANEL_SIZE, wood_pixel);
+	return painted_texture(painted, PANEL_SIZE, PANEL_SIZE, wood_pixel);
 }
 
 } // namespace godot

@@ -2,6 +2,7 @@
 
 #include "kit/editor.h"
 #include "kit/mesh.h"
+#include "kit/painted_texture.h"
 #include "props/ship_quest.h"
 
 #include <godot_cpp/classes/cylinder_mesh.hpp>
@@ -49,20 +50,18 @@ Ref<StandardMaterial3D> make_marker_material() {
 }
 
 // A soft round spot: full in the middle, fading to nothing at the edge.
+// Every part's marker has the same spot.
 Ref<ImageTexture> make_glow_texture() {
-	Ref<Image> image = Image::create_empty(ShipPart::GLOW_SIZE, ShipPart::GLOW_SIZE, false, Image::FORMAT_RGBA8);
-	for (int r = 0; r < ShipPart::GLOW_SIZE; r++) {
-		for (int c = 0; c < ShipPart::GLOW_SIZE; c++) {
-			const float u = (float(c) + 0.5f) / float(ShipPart::GLOW_SIZE);
-			const float v = (float(r) + 0.5f) / float(ShipPart::GLOW_SIZE);
-			const float du = 2.0f * u - 1.0f;
-			const float dv = 2.0f * v - 1.0f;
-			const float d = std::sqrt(du * du + dv * dv);
-			const float a = std::pow(std::max(0.0f, 1.0f - d), 1.7f) * 0.85f;
-			image->set_pixel(c, r, Color(1.0f, 0.86f, 0.42f, a));
-		}
-	}
-	return ImageTexture::create_from_image(image);
+	static PackedByteArray painted;
+	return painted_texture(painted, ShipPart::GLOW_SIZE, ShipPart::GLOW_SIZE, [](int p_c, int p_r) {
+		const float u = (float(p_c) + 0.5f) / float(ShipPart::GLOW_SIZE);
+		const float v = (float(p_r) + 0.5f) / float(ShipPart::GLOW_SIZE);
+		const float du = 2.0f * u - 1.0f;
+		const float dv = 2.0f * v - 1.0f;
+		const float d = std::sqrt(du * du + dv * dv);
+		const float a = std::pow(std::max(0.0f, 1.0f - d), 1.7f) * 0.85f;
+		return Color(1.0f, 0.86f, 0.42f, a);
+	});
 }
 
 } // namespace
