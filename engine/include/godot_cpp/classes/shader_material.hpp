@@ -7,6 +7,9 @@
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
+#include <utility>
+#include <vector>
+
 namespace godot {
 
 class Shader;
@@ -15,8 +18,9 @@ class ShaderMaterial : public Material {
 	GDCLASS(ShaderMaterial, Material)
 
 	Ref<Shader> _shader;
-	// Keyed by StringName, in the order the parameters were first set.
-	Dictionary _parameters;
+	// In the order the parameters were first set; names are interned, so they are told apart by identity
+	// without building a Variant for each look-up.
+	std::vector<std::pair<StringName, Variant>> _parameters;
 
 protected:
 	static void _bind_methods();

@@ -2,7 +2,18 @@
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
+#include <algorithm>
+
 namespace godot {
+
+namespace {
+
+template <class List>
+auto find_parameter(List &r_parameters, const StringName &p_param) {
+	return std::find_if(r_parameters.begin(), r_parameters.end(), [&](const auto &p_parameter) { return p_parameter.first == p_param; });
+}
+
+} // namespace
 
 ShaderMaterial::ShaderMaterial() = default;
 
@@ -22,17 +33,24 @@ void ShaderMaterial::set_shader(const Ref<Shader> &p_shader) {
 }
 
 void ShaderMaterial::set_shader_parameter(const StringName &p_param, const Variant &p_value) {
-	const Variant key(p_param);
+	const auto parameter = find_parameter(_parameters, p_param);
 	// A null object carries no texture for the renderer either; the engine drops it like a null value.
 	if (p_value.get_type() == Variant::NIL || (p_value.get_type() == Variant::OBJECT && p_value.operator Object *() == nullptr)) {
-		_parameters.erase(key);
+		if (parameter != _parameters.end()) {
+			_parameters.erase(parameter);
+		}
 		return;
 	}
-	_parameters[key] = p_value;
+	if (parameter != _parameters.end()) {
+		parameter->second = p_value;
+	} else {
+		_parameters.emplace_back(p_param, p_value);
+	}
 }
 
 Variant ShaderMaterial::get_shader_parameter(const StringName &p_param) const {
-	return _parameters.get(Variant(p_param), Variant());
+	const auto parameter = find_parameter(_parameters, p_param);
+	return parameter != _parameters.end() ? parameter->second : Variant();
 }
 
 void ShaderMaterial::_standin_copy_from(const Resource &p_source, bool p_subresources) {
@@ -43,10 +61,9 @@ void ShaderMaterial::_standin_copy_from(const Resource &p_source, bool p_subreso
 	} else {
 		_shader = source._shader;
 	}
-	_parameters = Dictionary();
-	const Array keys = source._parameters.keys();
-	for (int64_t i = 0; i < keys.size(); i++) {
-		Variant value = source._parameters[keys[i]];
+	_parameters.clear();
+	for (const std::pair<StringName, Variant> &parameter : source._parameters) {
+		Variant value = parameter.second;
 		if (Resource *resource = Object::cast_to<Resource>(value.operator Object *())) {
 			if (p_subresources) {
 				value = resource->duplicate(true);
@@ -54,7 +71,7 @@ void ShaderMaterial::_standin_copy_from(const Resource &p_source, bool p_subreso
 		} else if (value.get_type() == Variant::ARRAY || value.get_type() == Variant::DICTIONARY) {
 			value = value.duplicate(p_subresources);
 		}
-		_parameters[keys[i]] = value;
+		_parameters.emplace_back(parameter.first, value);
 	}
 }
 
