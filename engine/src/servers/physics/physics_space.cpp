@@ -356,6 +356,7 @@ void PhysicsSpace::rebuild_shapes(PhysicsBodyData *p_body) {
 
 	CollisionObject3D *node = p_body->node;
 	const Transform3D global = node->get_global_transform().orthonormalized();
+	p_body->placed_known = false;
 	int32_t index = 0;
 	for (int32_t i = 0; i < node->get_child_count(true); i++) {
 		CollisionShape3D *cs = Object::cast_to<CollisionShape3D>(node->get_child(i, true));
@@ -486,11 +487,21 @@ void PhysicsSpace::update_rigid_params(PhysicsBodyData *p_body) {
 }
 
 void PhysicsSpace::update_transform(PhysicsBodyData *p_body) {
-	const Transform3D global = p_body->node->get_global_transform().orthonormalized();
+	const Transform3D raw = p_body->node->get_global_transform();
+	const bool same = p_body->placed_known && std::memcmp(&raw, &p_body->placed_from, sizeof(raw)) == 0;
+	if (!same) {
+		p_body->placed_from = raw;
+		p_body->placed_global = raw.orthonormalized();
+		p_body->placed_known = true;
+	}
+	const Transform3D &global = p_body->placed_global;
 	for (std::unique_ptr<ShapeRef> &s : p_body->shapes) {
-		s->world = global * s->local;
+		if (!same) {
+			s->world = global * s->local;
+			s->placed = to_bt(s->world);
+		}
 		if (s->object) {
-			s->object->setWorldTransform(to_bt(s->world));
+			s->object->setWorldTransform(s->placed);
 			_world->updateSingleAabb(s->object.get());
 		}
 	}
@@ -892,6 +903,7 @@ void PhysicsSpace::sync_rigid_states() {
 		RigidBody3D *node = static_cast<RigidBody3D *>(b->node);
 		node->_standin_set_state(from_bt(rb->getWorldTransform()), from_bt(rb->getLinearVelocity()), from_bt(rb->getAngularVelocity()), !rb->isActive());
 		const Transform3D global = node->get_global_transform().orthonormalized();
+		b->placed_known = false;
 		for (std::unique_ptr<ShapeRef> &s : b->shapes) {
 			s->world = global * s->local;
 		}

@@ -62,6 +62,9 @@ struct ShapeRef {
 	godot::Transform3D local;
 	// The shape's global transform, orthonormal.
 	godot::Transform3D world;
+	// What world became in Bullet's terms when the body was last placed; valid while the body's
+	// placed_known is.
+	btTransform placed = btTransform::getIdentity();
 	std::unique_ptr<btCollisionObject> object;
 	// A trimesh's answers to recent sweeps, made when first swept; they go with the object.
 	std::unique_ptr<SweepAnswers> sweeps;
@@ -77,6 +80,13 @@ struct PhysicsBodyData {
 	std::unique_ptr<btCompoundShape> compound;
 	ShapeRef rigid_ref;
 	bool in_world = false;
+	// The node's global transform as last placed, bit for bit, and its orthonormal form: a body placed
+	// again where it stands (a move of a parent that lands it in the same place, a second setter that
+	// changes nothing) repeats none of the arithmetic, only the world's own bookkeeping. Valid while
+	// placed_known is; whatever writes the shapes' world otherwise clears it.
+	godot::Transform3D placed_from;
+	godot::Transform3D placed_global;
+	bool placed_known = false;
 };
 
 struct RayHit {

@@ -82,6 +82,16 @@ protected:
 	}
 	void TearDown() override { tree.reset(); }
 
+	// A new, empty tree, for a world to compare with one that went through more.
+	void start_over() {
+		tree.reset();
+		tree = std::make_unique<standin::TestTree>();
+	}
+
+	static Ref<ConcavePolygonShape3D> faces_of(StaticBody3D *p_body) {
+		return Object::cast_to<CollisionShape3D>(p_body->get_child(0))->get_shape();
+	}
+
 	template <class T = StaticBody3D>
 	T *static_body(const Ref<Shape3D> &p_shape, const Vector3 &p_position, Node *p_parent = nullptr) {
 		T *body = memnew(T);
@@ -563,11 +573,10 @@ TEST_F(PhysicsTest, ARepeatedSweepGivesWhatAFreshOneGives) {
 		{ "the body came down onto the ground", [](Scene &s) { s.body->set_position(s.body->get_position() - Vector3(0, 0.04f, 0)); }, down },
 	};
 	auto build = [&]() {
-		tree.reset();
-		tree = std::make_unique<standin::TestTree>();
+		start_over();
 		Scene s;
 		s.ground = trimesh(height_faces(-10, 20, -5, 5, 1.0f, gentle));
-		s.faces = Object::cast_to<CollisionShape3D>(s.ground->get_child(0))->get_shape();
+		s.faces = faces_of(s.ground);
 		s.body = character(Vector3(4.0f, gentle(4.0f) + 0.05f, 0.0f));
 		s.capsule = Object::cast_to<CollisionShape3D>(s.body->get_child(0))->get_shape();
 		return s;
@@ -917,3 +926,88 @@ TEST_F(RigidTest, PausedTreeFreezesTheBall) {
 }
 
 } // namespace
+
+// A body placed again at the very transform it was last placed at keeps the arithmetic of that placing.
+// Between two placements at one skewed transform something happens, or nothing does; the shapes' places,
+// Bullet's objects and a ray down through the body must then have the bits of a world in which the same
+// thing happened before the body was placed there once.
+TEST_F(RigidTest, ABodyPlacedAgainWhereItStoodIsPlacedAsInAFreshWorld) {
+	struct Scene {
+		CollisionObject3D *body = nullptr;
+		CollisionShape3D *shape = nullptr;
+	};
+	struct Case {
+		const char *what;
+		bool rigid;
+		std::function<void(Scene &)> between;
+	};
+	const Case cases[] = {
+		{ "nothing", false, [](Scene &) {} },
+		{ "the body went elsewhere", false, [](Scene &s) { s.body->set_global_position(Vector3(-3.0f, 1.0f, 4.0f)); } },
+		{ "its shape moved inside it", false, [](Scene &s) { s.shape->set_position(Vector3(0.1f, 0.3f, 0.0f)); } },
+		{ "its shape was replaced", false, [](Scene &s) {
+			 Ref<BoxShape3D> larger;
+			 larger.instantiate();
+			 larger->set_size(Vector3(1.4f, 0.6f, 1.1f));
+			 s.shape->set_shape(larger);
+		 } },
+		{ "nothing, a rigid body", true, [](Scene &) {} },
+		{ "the rigid body fell for a while", true, [this](Scene &) { tree->step(12); } },
+	};
+	// Turned and a little stretched, so that making it orthonormal changes its bits.
+	const Transform3D where(Basis(Vector3(0.2f, 1.0f, 0.1f).normalized(), 0.7f).scaled(Vector3(1.03f, 0.98f, 1.01f)), Vector3(1.5f, 0.5f, -2.0f));
+	auto build = [&](bool p_rigid) {
+		start_over();
+		Scene s;
+		if (p_rigid) {
+			s.body = ball(Vector3(0, 3.0f, 0), 0.0f);
+		} else {
+			Ref<BoxShape3D> shape;
+			shape.instantiate();
+			shape->set_size(Vector3(1.0f, 0.5f, 0.8f));
+			s.body = static_body<AnimatableBody3D>(shape, Vector3(0, 3.0f, 0));
+		}
+		s.shape = Object::cast_to<CollisionShape3D>(s.body->get_child(0));
+		return s;
+	};
+	auto same_bits = [](const auto &p_a, const auto &p_b) { return std::memcmp(&p_a, &p_b, sizeof(p_a)) == 0; };
+	for (const Case &c : cases) {
+		Scene twice = build(c.rigid);
+		twice.body->set_global_transform(where);
+		c.between(twice);
+		twice.body->set_global_transform(where);
+		// The first world goes when the second is built, so what is compared is copied out.
+		const standin::PhysicsBodyData *after_two = twice.body->_standin_get_body();
+		std::vector<Transform3D> twice_worlds;
+		std::vector<btTransform> twice_objects;
+		for (const std::unique_ptr<standin::ShapeRef> &shape : after_two->shapes) {
+			twice_worlds.push_back(shape->world);
+			twice_objects.push_back(shape->object ? shape->object->getWorldTransform() : btTransform::getIdentity());
+		}
+		const btTransform twice_rigid = after_two->rigid ? after_two->rigid->getWorldTransform() : btTransform::getIdentity();
+		const Dictionary twice_hit = ray(where.origin + Vector3(0, 5, 0), where.origin - Vector3(0, 5, 0));
+
+		Scene once = build(c.rigid);
+		c.between(once);
+		once.body->set_global_transform(where);
+		const standin::PhysicsBodyData *after_one = once.body->_standin_get_body();
+		const Dictionary once_hit = ray(where.origin + Vector3(0, 5, 0), where.origin - Vector3(0, 5, 0));
+
+		ASSERT_EQ(twice_worlds.size(), after_one->shapes.size()) << c.what;
+		for (size_t i = 0; i < twice_worlds.size(); i++) {
+			const standin::ShapeRef &fresh = *after_one->shapes[i];
+			EXPECT_TRUE(same_bits(twice_worlds[i], fresh.world)) << c.what;
+			if (fresh.object) {
+				EXPECT_TRUE(same_bits(twice_objects[i], fresh.object->getWorldTransform())) << c.what;
+			}
+		}
+		if (after_one->rigid) {
+			EXPECT_TRUE(same_bits(twice_rigid, after_one->rigid->getWorldTransform())) << c.what;
+		}
+		ASSERT_EQ(twice_hit.is_empty(), once_hit.is_empty()) << c.what;
+		ASSERT_FALSE(once_hit.is_empty()) << c.what;
+		EXPECT_TRUE(same_bits(Vector3(twice_hit["position"]), Vector3(once_hit["position"]))) << c.what;
+		EXPECT_TRUE(same_bits(Vector3(twice_hit["normal"]), Vector3(once_hit["normal"]))) << c.what;
+	}
+}
+
