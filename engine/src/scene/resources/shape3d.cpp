@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -426,6 +427,14 @@ void WorldBoundaryShape3D::_bind_methods() {
 
 namespace {
 
+// The nearest triangle Bullet found along one segment (face -1 when none), for the segment's ends given
+// bit for bit.
+struct SegmentAnswer {
+	uint32_t ends[6] = {};
+	int32_t face = -1;
+	btScalar fraction = 0;
+};
+
 // The vertex data a Bullet trimesh reads, kept with the shape that reads it, its triangle tree, and the
 // thread building that tree while the shape is already in use.
 struct TrimeshData {
@@ -437,6 +446,14 @@ struct TrimeshData {
 	// How each triangle meets its neighbours, for smoothing contacts at the edges inside the surface.
 	btTriangleInfoMap edges;
 	std::thread tree_build;
+	// The answers to the last segments cast through the triangles. The triangles and their tree never
+	// change while this data lives (new faces make new data), so the same segment meets the same
+	// triangle: a body standing still asks the ground below it the same question every tick.
+	static constexpr size_t KEPT_SEGMENTS = 16;
+	SegmentAnswer segments[KEPT_SEGMENTS];
+	size_t segment_count = 0;
+	size_t segment_next = 0;
+	std::mutex segment_mutex;
 };
 
 void build_tree(btBvhTriangleMeshShape *p_shape, TrimeshData *p_data, int p_threads) {
@@ -606,15 +623,38 @@ bool ConcavePolygonShape3D::_standin_intersect_segment(const Vector3 &p_from, co
 	if (!shape) {
 		return false;
 	}
-	wait_for_tree(static_cast<TrimeshData *>(shape->getUserPointer()));
-	NearestTriangle cb(standin::to_bt(p_from), standin::to_bt(p_to));
-	shape->performRaycast(&cb, cb.m_from, cb.m_to);
-	if (cb.face < 0) {
+	TrimeshData *data = static_cast<TrimeshData *>(shape->getUserPointer());
+	wait_for_tree(data);
+	SegmentAnswer asked;
+	static_assert(sizeof(asked.ends) == 2 * sizeof(Vector3), "a segment's ends are six floats");
+	std::memcpy(asked.ends, &p_from, sizeof(Vector3));
+	std::memcpy(asked.ends + 3, &p_to, sizeof(Vector3));
+	{
+		std::lock_guard<std::mutex> lock(data->segment_mutex);
+		const SegmentAnswer *known = nullptr;
+		for (size_t i = 0; i < data->segment_count && !known; i++) {
+			if (std::memcmp(data->segments[i].ends, asked.ends, sizeof(asked.ends)) == 0) {
+				known = &data->segments[i];
+			}
+		}
+		if (known) {
+			asked = *known;
+		} else {
+			NearestTriangle cb(standin::to_bt(p_from), standin::to_bt(p_to));
+			shape->performRaycast(&cb, cb.m_from, cb.m_to);
+			asked.face = cb.face;
+			asked.fraction = cb.fraction;
+			data->segments[data->segment_next] = asked;
+			data->segment_next = (data->segment_next + 1) % TrimeshData::KEPT_SEGMENTS;
+			data->segment_count = std::min(data->segment_count + 1, TrimeshData::KEPT_SEGMENTS);
+		}
+	}
+	if (asked.face < 0) {
 		return false;
 	}
-	r_face = cb.face;
-	r_point = p_from + (p_to - p_from) * real_t(cb.fraction);
-	r_normal = _normals[size_t(cb.face)];
+	r_face = asked.face;
+	r_point = p_from + (p_to - p_from) * real_t(asked.fraction);
+	r_normal = _normals[size_t(asked.face)];
 	return true;
 }
 

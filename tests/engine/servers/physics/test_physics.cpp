@@ -1011,3 +1011,72 @@ TEST_F(RigidTest, ABodyPlacedAgainWhereItStoodIsPlacedAsInAFreshWorld) {
 	}
 }
 
+// A trimesh keeps its answers to the last segments cast through it. Between two rays down onto the
+// ground something changes, or nothing does; the second ray must give the bits a world that never cast
+// the first one gives.
+TEST_F(PhysicsTest, ARepeatedRayGivesWhatAFreshOneGives) {
+	struct Scene {
+		StaticBody3D *ground = nullptr;
+		Ref<ConcavePolygonShape3D> faces;
+	};
+	const Vector3 from(4.3f, 10.0f, 0.7f), to(4.3f, -10.0f, 0.7f);
+	struct Case {
+		const char *what;
+		std::function<void(Scene &)> change;
+		// Where the ray must meet the ground after the change, so that an answer kept from before it
+		// fails even where the fresh world's answer would be kept from before it too.
+		std::function<float(float, float)> height;
+	};
+	const HeightFn gentle = ramp(8.0f);
+	const HeightFn steep = ramp(25.0f);
+	const float turn = 0.01f;
+	auto others = [this](int p_count) {
+		for (int i = 0; i < p_count; i++) {
+			ray(Vector3(-5.0f + 0.5f * float(i), 10.0f, 1.1f), Vector3(-5.0f + 0.5f * float(i), -10.0f, 1.1f));
+		}
+	};
+	const Case cases[] = {
+		{ "nothing changed", [](Scene &) {}, [&](float x, float) { return gentle(x); } },
+		{ "the ground's faces were replaced", [&](Scene &s) { s.faces->set_faces(height_faces(-10, 20, -5, 5, 1.0f, steep)); }, [&](float x, float) { return steep(x); } },
+		{ "the ground rose a millimetre", [](Scene &s) { s.ground->set_position(Vector3(0, 0.001f, 0)); }, [&](float x, float) { return gentle(x) + 0.001f; } },
+		{ "the ground turned", [&](Scene &s) { s.ground->rotate_y(turn); }, [&](float x, float z) { return gentle(x * std::cos(turn) - z * std::sin(turn)); } },
+		{ "the ground's back faces turned solid", [](Scene &s) { s.faces->set_backface_collision_enabled(true); }, [&](float x, float) { return gentle(x); } },
+		{ "a box stands on the ground", [this, &gentle](Scene &) { box(Vector3(0.4f, 0.2f, 0.4f), Vector3(4.3f, gentle(4.3f), 0.7f)); }, [&](float, float) { return gentle(4.3f) + 0.1f; } },
+		{ "a few other rays came between", [&others](Scene &) { others(5); }, [&](float x, float) { return gentle(x); } },
+		{ "more other rays came between than are kept", [&others](Scene &) { others(40); }, [&](float x, float) { return gentle(x); } },
+	};
+	auto build = [&]() {
+		start_over();
+		Scene s;
+		s.ground = trimesh(height_faces(-10, 20, -5, 5, 1.0f, gentle));
+		s.faces = faces_of(s.ground);
+		return s;
+	};
+	auto same_bits = [](const Vector3 &p_a, const Vector3 &p_b) { return std::memcmp(&p_a, &p_b, sizeof(p_a)) == 0; };
+	for (const bool upwards : { false, true }) {
+		for (const Case &c : cases) {
+			const Vector3 a = upwards ? to : from, b = upwards ? from : to;
+			Scene twice = build();
+			EXPECT_FALSE(ray(a, b).is_empty()) << c.what;
+			c.change(twice);
+			const Dictionary again = ray(a, b);
+
+			Scene once = build();
+			c.change(once);
+			const Dictionary fresh = ray(a, b);
+
+			ASSERT_EQ(again.is_empty(), fresh.is_empty()) << c.what << (upwards ? ", upwards" : "");
+			ASSERT_FALSE(again.is_empty()) << c.what;
+			const Vector3 met = again["position"];
+			// From below, the ray meets the half of the box sunk in the ground first.
+			const float expected = upwards && std::string(c.what) == "a box stands on the ground" ? gentle(4.3f) - 0.1f : c.height(met.x, met.z);
+			EXPECT_NEAR(met.y, expected, 1e-4f) << c.what << (upwards ? ", upwards" : "");
+			if (!fresh.is_empty()) {
+				EXPECT_TRUE(same_bits(Vector3(again["position"]), Vector3(fresh["position"]))) << c.what;
+				EXPECT_TRUE(same_bits(Vector3(again["normal"]), Vector3(fresh["normal"]))) << c.what;
+				EXPECT_EQ(int64_t(again["face_index"]), int64_t(fresh["face_index"])) << c.what;
+				EXPECT_EQ(int64_t(again["shape"]), int64_t(fresh["shape"])) << c.what;
+			}
+		}
+	}
+}
