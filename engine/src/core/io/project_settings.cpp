@@ -21,8 +21,11 @@ struct SettingsStore {
 	std::recursive_mutex mutex;
 	std::map<String, Variant> values;
 	std::vector<String> order;
+	// Counts every change of a value, so that a reader may keep what it read while the count stands.
+	uint64_t changes = 0;
 
 	void set(const String &p_name, const Variant &p_value) {
+		changes++;
 		if (p_value.get_type() == Variant::NIL) {
 			erase(p_name);
 			return;
@@ -36,6 +39,7 @@ struct SettingsStore {
 		}
 	}
 	void erase(const String &p_name) {
+		changes++;
 		if (values.erase(p_name) == 0) {
 			return;
 		}
@@ -60,6 +64,7 @@ uint64_t &revision() {
 
 // The engine's defaults for the settings the game reads.
 void set_defaults(SettingsStore &r_store) {
+	r_store.changes++;
 	r_store.values.clear();
 	r_store.order.clear();
 	r_store.set("application/config/name", String());
@@ -144,6 +149,12 @@ uint64_t project_settings_revision() {
 	SettingsStore &s = store();
 	std::lock_guard<std::recursive_mutex> lock(s.mutex);
 	return revision();
+}
+
+uint64_t project_settings_changes() {
+	SettingsStore &s = store();
+	std::lock_guard<std::recursive_mutex> lock(s.mutex);
+	return s.changes;
 }
 
 std::vector<String> project_setting_names() {

@@ -19,5 +19,8 @@ void reset_project_settings();
 std::vector<godot::String> project_setting_names();
 // Counts loads and resets, so readers of the settings (the InputMap) know when to read them again.
 uint64_t project_settings_revision();
+// Counts every change of any setting (each set and clear, each load and reset), so a reader may keep
+// values it read while the count stands.
+uint64_t project_settings_changes();
 
 } // namespace standin

@@ -10,6 +10,7 @@
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/classes/world3d.hpp>
 
+#include "core/io/project_settings_loader.hpp"
 #include "servers/physics/bullet_convert.hpp"
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
@@ -912,9 +913,17 @@ void PhysicsSpace::sync_rigid_states() {
 
 void PhysicsSpace::step(double p_delta) {
 	finish_trimesh_builds();
-	ProjectSettings *ps = ProjectSettings::get_singleton();
-	const real_t default_linear = real_t(double(ps->get_setting("physics/3d/default_linear_damp", 0.1)));
-	const real_t default_angular = real_t(double(ps->get_setting("physics/3d/default_angular_damp", 0.1)));
+	// Read again only when a setting has changed since they were last read.
+	const uint64_t changes = project_settings_changes();
+	if (!_damp_known || changes != _damp_changes) {
+		ProjectSettings *ps = ProjectSettings::get_singleton();
+		_default_linear_damp = real_t(double(ps->get_setting("physics/3d/default_linear_damp", 0.1)));
+		_default_angular_damp = real_t(double(ps->get_setting("physics/3d/default_angular_damp", 0.1)));
+		_damp_changes = changes;
+		_damp_known = true;
+	}
+	const real_t default_linear = _default_linear_damp;
+	const real_t default_angular = _default_angular_damp;
 	for (PhysicsBodyData *b : _rigid_bodies) {
 		btRigidBody *rb = b->rigid.get();
 		if (!rb || !rb->isActive() || rb->isStaticOrKinematicObject()) {

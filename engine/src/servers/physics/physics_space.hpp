@@ -147,6 +147,12 @@ private:
 	// The world's objects but the static bodies', which the step walks instead of all of them.
 	std::vector<btCollisionObject *> _movable;
 
+	// The project's default dampings as last read, and the settings' change count then.
+	real_t _default_linear_damp = 0;
+	real_t _default_angular_damp = 0;
+	uint64_t _damp_changes = 0;
+	bool _damp_known = false;
+
 	void _clear_shapes(PhysicsBodyData *p_body);
 	void _forget_movable(btCollisionObject *p_object);
 };

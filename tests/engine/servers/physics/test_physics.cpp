@@ -10,6 +10,7 @@
 #include <godot_cpp/classes/physics_direct_space_state3d.hpp>
 #include <godot_cpp/classes/physics_material.hpp>
 #include <godot_cpp/classes/physics_ray_query_parameters3d.hpp>
+#include <godot_cpp/classes/project_settings.hpp>
 #include <godot_cpp/classes/rigid_body3d.hpp>
 #include <godot_cpp/classes/sphere_shape3d.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
@@ -18,6 +19,7 @@
 #include <godot_cpp/core/math.hpp>
 #include <standin/harness.hpp>
 
+#include "core/io/project_settings_loader.hpp"
 #include "servers/physics/physics_space.hpp"
 
 #include <btBulletCollisionCommon.h>
@@ -1079,4 +1081,41 @@ TEST_F(PhysicsTest, ARepeatedRayGivesWhatAFreshOneGives) {
 			}
 		}
 	}
+}
+
+// The step reads the project's default dampings again only after a setting changed: a change between
+// two steps of a spinning ball that drifts without gravity must damp the second step by the new values.
+TEST_F(RigidTest, TheNextStepDampsByTheDefaultsChangedBeforeIt) {
+	struct Case {
+		const char *what;
+		std::function<void(ProjectSettings *)> change;
+		double linear, angular; // the defaults the second step must use
+	};
+	const Case cases[] = {
+		{ "nothing changed", [](ProjectSettings *) {}, 1.0, 1.5 },
+		{ "the linear damping raised", [](ProjectSettings *p) { p->set_setting("physics/3d/default_linear_damp", 3.0); }, 3.0, 1.5 },
+		{ "the angular damping raised", [](ProjectSettings *p) { p->set_setting("physics/3d/default_angular_damp", 4.0); }, 1.0, 4.0 },
+		{ "the linear damping cleared", [](ProjectSettings *p) { p->clear("physics/3d/default_linear_damp"); }, 0.1, 1.5 },
+		{ "an unrelated setting set", [](ProjectSettings *p) { p->set_setting("application/config/name", "Elsewhere"); }, 1.0, 1.5 },
+		{ "the settings reset to the engine's", [](ProjectSettings *) { standin::reset_project_settings(); }, 0.1, 0.1 },
+	};
+	const double dt = 1.0 / 60.0;
+	for (const Case &c : cases) {
+		start_over();
+		standin::reset_project_settings();
+		ProjectSettings *settings = ProjectSettings::get_singleton();
+		settings->set_setting("physics/3d/default_linear_damp", 1.0);
+		settings->set_setting("physics/3d/default_angular_damp", 1.5);
+		RigidBody3D *b = ball(Vector3(0, 5, 0), 0.0f);
+		b->set_gravity_scale(0.0f);
+		b->set_linear_velocity(Vector3(2.0f, 0, 0));
+		b->set_angular_velocity(Vector3(0, 3.0f, 0));
+		// The first step damps by the first values; a node shows a step's state at the start of the next tick.
+		tree->step(1);
+		c.change(settings);
+		tree->step(2);
+		EXPECT_NEAR(b->get_linear_velocity().x / (2.0 * (1.0 - dt * 1.0)), 1.0 - dt * c.linear, 1e-5) << c.what;
+		EXPECT_NEAR(b->get_angular_velocity().y / (3.0 * (1.0 - dt * 1.5)), 1.0 - dt * c.angular, 1e-5) << c.what;
+	}
+	standin::reset_project_settings();
 }
