@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace godot {
@@ -175,7 +176,19 @@ void TerrainBuilder::build_terrain() {
 
 	// Smooth normals: each corner takes the normalised sum of the face normals of the triangles that
 	// share its position, added in the order the triangles are laid out.
-	std::vector<Vector3> face_normals(cells * cells * 2);
+	// The normals are kept as plain triples, left unwritten when made: the workers below write every one
+	// (and so first touch their memory) instead of this thread writing zeros over them first.
+	struct Triple {
+		real_t x, y, z;
+		Triple &operator=(const Vector3 &p_v) {
+			x = p_v.x;
+			y = p_v.y;
+			z = p_v.z;
+			return *this;
+		}
+		operator Vector3() const { return Vector3(x, y, z); }
+	};
+	std::unique_ptr<Triple[]> face_normals(new Triple[cells * cells * 2]);
 	parallel_for(resolution, [&](int p_j) {
 		const size_t j = size_t(p_j);
 		size_t sx, sz;
@@ -195,7 +208,7 @@ void TerrainBuilder::build_terrain() {
 			rows_at[high_slot[j]].push_back(j);
 		}
 	}
-	std::vector<Vector3> normals(side * side);
+	std::unique_ptr<Triple[]> normals(new Triple[side * side]);
 	parallel_for(int(side), [&](int p_row) {
 		const size_t row = size_t(p_row);
 		std::vector<Vector3> sums(side);
@@ -205,7 +218,7 @@ void TerrainBuilder::build_terrain() {
 				for (int k = 0; k < 6; k++) {
 					slots_of(i, j, k, sx, sz);
 					if (sz == row) {
-						sums[sx] += face_normals[(j * cells + i) * 2 + size_t(k / 3)];
+						sums[sx] += Vector3(face_normals[(j * cells + i) * 2 + size_t(k / 3)]);
 					}
 				}
 			}
@@ -234,7 +247,7 @@ void TerrainBuilder::build_terrain() {
 			for (int k = 0; k < 6; k++) {
 				const size_t out = (j * cells + i) * 6 + size_t(k);
 				vertex_out[out] = vertex_of(i, j, k, sx, sz);
-				normal_out[out] = normals[sz * side + sx];
+				normal_out[out] = Vector3(normals[sz * side + sx]);
 				color_out[out] = colors[sz * side + sx];
 			}
 		}
