@@ -10,6 +10,7 @@
 #include "world/terrain_depth.h"
 
 #include <godot_cpp/classes/capsule_mesh.hpp>
+#include <godot_cpp/variant/transform3d.hpp>
 
 #include <cmath>
 #include <random>
@@ -39,12 +40,36 @@ constexpr float ICE_SNOW = 0.82f;
 // Capsules and cylinders stand along Y; the fish's pieces lie along Z.
 const Vector3 LYING(static_cast<float>(Math_PI) / 2.0f, 0, 0);
 
+bool nonzero_and_finite(float p_value) {
+	return p_value != 0.0f && std::isfinite(p_value);
+}
+
 } // namespace
 
 void FishSchool::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_fish_position", "index"), &FishSchool::get_fish_position);
 	ClassDB::bind_method(D_METHOD("get_neighbor_checks"), &FishSchool::get_neighbor_checks);
 	ClassDB::bind_method(D_METHOD("get_school_size"), &FishSchool::get_school_size);
+}
+
+// Under a parent at the world's origin a position goes into the local transform and comes back out
+// through sums of itself with zeros only, so a component that is neither zero nor infinite nor undefined
+// reads back exactly as it was set (only a zero could change its sign). The local basis goes through the
+// same sums, and the scale the look keeps is read from its column lengths either way, since the last
+// placement set the transform whole. Looking from the point itself then does what looking from the
+// read-back position would. A look that look_at refuses leaves the node where set_global_position put
+// it, so those go the long way.
+void FishSchool::place_fish(Node3D *p_node, const Vector3 &p_at, const Vector3 &p_target) {
+	const Vector3 up(0, 1, 0);
+	const Node3D *parent = Object::cast_to<Node3D>(p_node->get_parent());
+	const bool reads_back = parent && !p_node->is_set_as_top_level() && parent->get_global_transform() == Transform3D() && nonzero_and_finite(p_at.x) && nonzero_and_finite(p_at.y) && nonzero_and_finite(p_at.z);
+	const bool looks = !p_at.is_equal_approx(p_target) && !up.cross(p_target - p_at).is_zero_approx();
+	if (reads_back && looks && p_node->is_inside_tree()) {
+		p_node->look_at_from_position(p_at, p_target, up);
+		return;
+	}
+	p_node->set_global_position(p_at);
+	p_node->look_at(p_target, up);
 }
 
 Vector2 FishSchool::get_fish_position(int p_index) const {
@@ -231,9 +256,8 @@ void FishSchool::steer(Fish &r_fish, Node3D *p_node, const std::vector<int> &p_n
 
 	r_fish.position += r_fish.velocity * p_delta;
 	const float y = water_y - (r_fish.depth + (ICE_DEPTH - r_fish.depth) * ice_blend) + 0.04f * std::sin(swim_time * r_fish.bob_rate + r_fish.phase);
-	p_node->set_global_position(Vector3(r_fish.position.x, y, r_fish.position.y));
 	const float heading = std::atan2(r_fish.velocity.x, r_fish.velocity.y) + r_fish.yaw_offset;
-	p_node->look_at(Vector3(r_fish.position.x + std::sin(heading), y, r_fish.position.y + std::cos(heading)), Vector3(0, 1, 0));
+	place_fish(p_node, Vector3(r_fish.position.x, y, r_fish.position.y), Vector3(r_fish.position.x + std::sin(heading), y, r_fish.position.y + std::cos(heading)));
 	if (Node3D *tail = r_fish.tail.get()) {
 		tail->set_rotation(Vector3(0, 0.55f * std::sin((4.0f + 6.0f * speed) * swim_time + r_fish.phase), 0));
 	}

@@ -54,6 +54,12 @@ public:
 	std::vector<std::vector<int>> neighbors;
 	int neighbor_checks = 0;
 
+	// Puts a fish's node at the global point p_at, turned to look at p_target with +Y up: the same
+	// transform, bit for bit, as set_global_position(p_at) followed by look_at(p_target), for a node whose
+	// local transform was last set whole (as the school places its fish) rather than by a scale or a
+	// rotation of its own. Where that can be shown the same, the node is moved once instead of twice.
+	static void place_fish(Node3D *p_node, const Vector3 &p_at, const Vector3 &p_target);
+
 	Vector2 get_fish_position(int p_index) const;
 	int get_neighbor_checks() const { return neighbor_checks; }
 	int get_school_size() const { return static_cast<int>(fish.size()); }

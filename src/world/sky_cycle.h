@@ -168,7 +168,7 @@ private:
 	// The parent's "Player", looked up while missing and dropped once freed.
 	Node3D *_find_player(Node3D *&r_cache, NodeRef<Node3D> &r_ref) const;
 	// True when the environment variable is exactly "1".
-	static bool _debug_switch(const char *p_name);
+	static bool _debug_switch(const String &p_name);
 	// The current 3D camera of the viewport, or null.
 	Camera3D *_current_camera() const;
 

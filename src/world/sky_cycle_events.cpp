@@ -28,16 +28,31 @@ void look_at_if_possible(Node3D *p_node, const Vector3 &p_from, const Vector3 &p
 	p_node->look_at(p_target, Vector3(0, 1, 0));
 }
 
+enum ForceSwitch {
+	FORCE_AURORA,
+	FORCE_RAINBOW,
+	FORCE_LIGHTNING,
+	FORCE_METEOR,
+};
+
+// The debug switches' names, made at their first reading rather than as the library loads: the events
+// read them every frame.
+const String &force_switch(ForceSwitch p_switch) {
+	static const String names[] = { String("VELMO_FORCE_AURORA"), String("VELMO_FORCE_RAINBOW"), String("VELMO_FORCE_LIGHTNING"), String("VELMO_FORCE_METEOR") };
+	return names[p_switch];
+}
+
 } // namespace
 
-bool SkyCycle::_debug_switch(const char *p_name) {
+bool SkyCycle::_debug_switch(const String &p_name) {
+	static const String on("1");
 	OS *os = OS::get_singleton();
-	return os && os->get_environment(String(p_name)) == String("1");
+	return os && os->get_environment(p_name) == on;
 }
 
 void SkyCycle::update_aurora() {
 	const float dt = float(get_process_delta_time());
-	const bool forced = _debug_switch("VELMO_FORCE_AURORA");
+	const bool forced = _debug_switch(force_switch(FORCE_AURORA));
 	aurora_check_timer -= dt;
 	if (forced) {
 		aurora_time_left = std::max(aurora_time_left, 30.0f);
@@ -86,7 +101,7 @@ void SkyCycle::update_rainbow() {
 	}
 	const float dt = float(get_process_delta_time());
 	Node3D *body = _find_player(rainbow_player, rainbow_player_ref);
-	if (_debug_switch("VELMO_FORCE_RAINBOW") && rainbow_time_left <= 0.0f) {
+	if (_debug_switch(force_switch(FORCE_RAINBOW)) && rainbow_time_left <= 0.0f) {
 		rainbow_time_left = 38.0f;
 	}
 	// A rainbow needs a real shower first, then a dry, snowless sky in daylight.
@@ -130,7 +145,7 @@ void SkyCycle::update_rainbow() {
 }
 
 void SkyCycle::build_lightning() {
-	if (_debug_switch("VELMO_FORCE_LIGHTNING")) {
+	if (_debug_switch(force_switch(FORCE_LIGHTNING))) {
 		lightning_countdown = 0.6f;
 	}
 	if (underwater_fx) {
@@ -149,7 +164,7 @@ void SkyCycle::build_lightning() {
 void SkyCycle::_update_lightning(float p_dt) {
 	// One generator for the program's life, shared by every sky.
 	static std::mt19937 rng(20261101u);
-	const bool forced = _debug_switch("VELMO_FORCE_LIGHTNING");
+	const bool forced = _debug_switch(force_switch(FORCE_LIGHTNING));
 	const bool storm = forced || (rain_amount > 0.72f && snow_amount < 0.06f);
 	if (!storm) {
 		// The first strike of a storm comes at least 2 s after it starts.
@@ -210,7 +225,7 @@ void SkyCycle::_update_shooting_star(float p_dt) {
 	if (meteor_countdown > 0.0f) {
 		return;
 	}
-	const bool forced = _debug_switch("VELMO_FORCE_METEOR");
+	const bool forced = _debug_switch(force_switch(FORCE_METEOR));
 	const bool allowed = forced || (get_night_factor() > 0.72f && cloud < 0.45f && rain_amount < 0.15f && snow_amount < 0.15f);
 	Camera3D *camera = _current_camera();
 	if (!camera || !allowed) {

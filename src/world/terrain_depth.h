@@ -9,4 +9,9 @@ class TerrainBuilder;
 // without working out the whole height field.
 bool terrain_is_deeper_than(const TerrainBuilder &p_terrain, float p_x, float p_z, float p_depth);
 
+// The home lake's mask as the height field takes it, before the stream holds it back.
+float home_lake_mask(float p_x, float p_z);
+// True only where the mask is exactly 1 whatever its warp: deep inside the lake's widest disc.
+bool home_lake_is_whole(float p_x, float p_z);
+
 } // namespace godot

@@ -286,6 +286,24 @@ float home_lake(float p_x, float p_z) {
 	return std::max(std::max(l1, l2), std::max(l3, l4));
 }
 
+} // namespace
+
+float home_lake_mask(float p_x, float p_z) {
+	return home_lake(p_x, p_z);
+}
+
+// Each fbm3 lies within (1 + 0.25 + 0.125) / 1.75 of zero, so the warp moves a point by at most
+// 6.5 · 0.7858 on each axis, 7.23 m in all. A point within 14.6 m of the widest disc's centre is then
+// warped to within 21.83 m of it, inside the 22 m where that disc's fade is whole, and the largest of
+// the four fades is exactly 1. The slack left covers the rounding of every step by far.
+bool home_lake_is_whole(float p_x, float p_z) {
+	const double dx = double(p_x) + 14.0;
+	const double dz = double(p_z) - 66.0;
+	return dx * dx + dz * dz <= 14.6 * 14.6;
+}
+
+namespace {
+
 // Where the stream runs above the lake's surface, its banks hold the lake back.
 float held_back_by_stream(float p_lake, const TerrainBuilder::StreamSample &p_stream) {
 	if (p_stream.surface > -0.5f) {
@@ -464,7 +482,7 @@ bool terrain_is_deeper_than(const TerrainBuilder &p_terrain, float p_x, float p_
 	const float water = p_terrain.water_level;
 	if (std::isfinite(p_x) && std::isfinite(p_z)) {
 		const TerrainBuilder::StreamSample stream = TerrainBuilder::stream_distance(p_x, p_z);
-		const float lake = held_back_by_stream(home_lake(p_x, p_z), stream);
+		const float lake = held_back_by_stream(home_lake_is_whole(p_x, p_z) ? 1.0f : home_lake(p_x, p_z), stream);
 		const TerrainBuilder::RiverSample river = TerrainBuilder::river_distance(p_x, p_z);
 		if (lake == 1.0f) {
 			const float highest = pads_and_river(p_terrain, -5.2f + SLACK, lake, p_x, p_z, stream.distance, river);

@@ -2,6 +2,8 @@
 #include "wildlife_test_support.h"
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 using namespace godot;
 
@@ -96,5 +98,73 @@ TEST_F(FishSchoolTest, APlayerFarFromBothShoalsHidesAndStillsTheSchool) {
 		if (fish.home == Vector2(-6, 26)) {
 			EXPECT_GT((fish.position - Vector2(-6, 26)).length(), 0.5f);
 		}
+	}
+}
+
+namespace {
+
+bool same_bits(const Transform3D &p_a, const Transform3D &p_b) {
+	return std::memcmp(&p_a, &p_b, sizeof(Transform3D)) == 0;
+}
+
+} // namespace
+
+// Two twins start alike, placed whole as the school places its fish; one is then moved with the pair of
+// calls, the other with place_fish, frame after frame, and their local and global transforms must keep
+// the same bits. The parents cover the one at the world's origin, where the shorter way is taken, and
+// moved, turned or scaled ones; the points cover zeros of either sign and looks the engine refuses.
+TEST_F(FishSchoolTest, PlacesAFishAsMovingThenLookingDoes) {
+	struct Parent {
+		const char *name;
+		Vector3 position;
+		Vector3 rotation;
+		Vector3 scale;
+	};
+	const Parent parents[] = {
+		{ "at the origin", Vector3(), Vector3(), Vector3(1, 1, 1) },
+		{ "moved", Vector3(0.1f, 0.3f, -0.7f), Vector3(), Vector3(1, 1, 1) },
+		{ "turned", Vector3(), Vector3(0.0f, 0.37f, 0.0f), Vector3(1, 1, 1) },
+		{ "scaled", Vector3(), Vector3(), Vector3(1.1f, 1.0f, 0.9f) },
+	};
+	struct Frame {
+		Vector3 at;
+		Vector3 toward;
+	};
+	const float nz = -0.0f;
+	// Each frame looks from its point along a level direction, as the fish do; the last two look nowhere
+	// the engine accepts.
+	const Frame frames[] = {
+		{ Vector3(3.3337f, -1.1f, 7.77f), Vector3(0.6f, 0.0f, 0.8f) },
+		{ Vector3(-5.123457f, -1.0999f, 26.00391f), Vector3(std::sin(2.1f), 0.0f, std::cos(2.1f)) },
+		{ Vector3(0.0f, -1.2f, 24.5f), Vector3(-0.28f, 0.0f, 0.96f) },
+		{ Vector3(nz, -1.2f, 24.5f), Vector3(0.0f, 0.0f, 1.0f) },
+		{ Vector3(-14.0f, -0.77f, nz), Vector3(1.0f, 0.0f, 0.0f) },
+		{ Vector3(123.456f, 0.001f, -98.765f), Vector3(std::sin(-3.0f), 0.0f, std::cos(-3.0f)) },
+		{ Vector3(1.5f, -2.0f, 3.0f), Vector3() },
+		{ Vector3(1.5f, -2.0f, 3.0f), Vector3(0.0f, 1.0f, 0.0f) },
+	};
+	const Transform3D start(Basis::from_euler(Vector3(0.2f, -0.4f, 0.1f)).scaled(Vector3(1.3f, 0.7f, 1.0f)), Vector3(0.5f, 0.25f, 0.125f));
+	for (const Parent &p : parents) {
+		SCOPED_TRACE(p.name);
+		Node3D *parent = spawn_prop<Node3D>(scene_root(), "Parent", p.position, p.rotation);
+		parent->set_scale(p.scale);
+		Node3D *twins[2];
+		for (Node3D *&twin : twins) {
+			twin = spawn_prop<Node3D>(parent, "Twin", Vector3());
+			twin->set_global_transform(start);
+		}
+		for (size_t i = 0; i < std::size(frames); i++) {
+			SCOPED_TRACE(i);
+			const Frame &f = frames[i];
+			const Vector3 target = f.at + f.toward;
+			twins[0]->set_global_position(f.at);
+			twins[0]->look_at(target, Vector3(0, 1, 0));
+			FishSchool::place_fish(twins[1], f.at, target);
+			EXPECT_TRUE(same_bits(twins[0]->get_transform(), twins[1]->get_transform()));
+			EXPECT_TRUE(same_bits(twins[0]->get_global_transform(), twins[1]->get_global_transform()));
+			EXPECT_TRUE(twins[0]->get_scale() == twins[1]->get_scale());
+		}
+		parent->queue_free();
+		tree_->step(1);
 	}
 }

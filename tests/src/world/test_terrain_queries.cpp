@@ -96,6 +96,31 @@ TEST_F(TerrainQueriesTest, DepthTestAnswersAsTheHeightFieldDoes) {
 	}
 }
 
+// The depth test takes the home lake's mask as whole deep inside its widest disc without working it
+// out; wherever it does, the mask must be exactly 1. The points fill the disc's neighbourhood finely,
+// so a reach set wider than the warp allows finds a point where the mask is less.
+TEST_F(TerrainQueriesTest, HomeLakeIsWholeOnlyWhereTheMaskIs) {
+	int whole = 0;
+	int wrong = 0;
+	for (float x = -40.0f; x <= 12.0f; x += 0.113f) {
+		for (float z = 40.0f; z <= 92.0f; z += 0.113f) {
+			if (!home_lake_is_whole(x, z)) {
+				continue;
+			}
+			whole++;
+			if (home_lake_mask(x, z) != 1.0f && wrong++ < 5) {
+				ADD_FAILURE() << "(" << x << ", " << z << ") mask " << home_lake_mask(x, z);
+			}
+		}
+	}
+	EXPECT_EQ(wrong, 0);
+	// The disc of the second shoal, about 14.6 m across each way at this spacing.
+	EXPECT_GT(whole, 40000);
+	EXPECT_TRUE(home_lake_is_whole(-14.0f, 66.0f));
+	EXPECT_FALSE(home_lake_is_whole(-14.0f, 81.0f));
+	EXPECT_FALSE(home_lake_is_whole(-6.0f, 26.0f));
+}
+
 TEST_F(TerrainQueriesTest, StreamAlongRunsFromSourceToMouth) {
 	TerrainBuilder::StreamSample source = TerrainBuilder::stream_distance(110, 110);
 	EXPECT_EQ(source.along, 0.0f);
