@@ -2,6 +2,7 @@
 // world: props and creatures elsewhere stand at fixed coordinates on this ground, so single-precision
 // temporaries are kept exactly in the order written here.
 
+#include "world/height_memo.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_depth.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace godot {
@@ -472,6 +474,19 @@ float height_from(const TerrainBuilder &p_t, float p_x, float p_z, const Terrain
 float TerrainBuilder::height_at(float p_x, float p_z) const {
 	const StreamSample stream = stream_distance(p_x, p_z);
 	return height_from(*this, p_x, p_z, stream, river_distance(p_x, p_z), held_back_by_stream(home_lake(p_x, p_z), stream));
+}
+
+float HeightMemo::height_at(const TerrainBuilder &p_terrain, float p_x, float p_z) {
+	const std::array<float, 17> ground = p_terrain.height_field_inputs();
+	const bool same = _known && std::memcmp(&_x, &p_x, sizeof(float)) == 0 && std::memcmp(&_z, &p_z, sizeof(float)) == 0 && std::memcmp(_ground.data(), ground.data(), sizeof(ground)) == 0;
+	if (!same) {
+		_height = p_terrain.height_at(p_x, p_z);
+		_x = p_x;
+		_z = p_z;
+		_ground = ground;
+		_known = true;
+	}
+	return _height;
 }
 
 // Over the middle of the home lake the mask is whole, so the bed's lerp leaves -5.2 to within rounding of

@@ -33,6 +33,7 @@ struct TrampleSource {
 
 std::vector<TrampleSource> gather_trample_sources(const Node *p_terrain) {
 	std::vector<TrampleSource> sources;
+	sources.reserve(MAX_TRAMPLE_SOURCES);
 	if (!p_terrain->get_parent()) {
 		return sources;
 	}
@@ -89,9 +90,16 @@ void TerrainBuilder::update_materials() {
 	if (!trample_materials.empty()) {
 		std::vector<TrampleSource> sources = gather_trample_sources(this);
 		const float dt = float(get_process_delta_time());
+		// Sized once rather than grown by each walker.
 		PackedVector3Array pressed;
 		PackedFloat32Array energies;
 		PackedFloat32Array weights;
+		pressed.resize(int64_t(sources.size()));
+		energies.resize(int64_t(sources.size()));
+		weights.resize(int64_t(sources.size()));
+		Vector3 *pressed_at = pressed.ptrw();
+		float *energy_at = energies.ptrw();
+		float *weight_at = weights.ptrw();
 		for (const TrampleSource &source : sources) {
 			const uint64_t key = source.node->get_instance_id();
 			auto found = trample_states.find(key);
@@ -131,9 +139,9 @@ void TerrainBuilder::update_materials() {
 			state.last_position = source.position;
 			state.energy = new_energy;
 			state.weight = new_weight;
-			pressed.push_back(point);
-			energies.push_back(new_energy);
-			weights.push_back(new_weight);
+			*pressed_at++ = point;
+			*energy_at++ = new_energy;
+			*weight_at++ = new_weight;
 		}
 		const int64_t count = int64_t(sources.size());
 		for (const Ref<ShaderMaterial> &material : trample_materials) {

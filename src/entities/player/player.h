@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/node_ref.h"
+#include "world/height_memo.h"
 
 #include <godot_cpp/classes/audio_stream.hpp>
 #include <godot_cpp/classes/camera_attributes_practical.hpp>
@@ -248,6 +249,8 @@ public:
 	int wood_variant_index = 0;
 	Ref<AudioStream> rustle_sound;
 	NodeRef<TerrainBuilder> terrain;
+	// The ground under the player, asked every physics frame at the same point while it stands.
+	HeightMemo standing_ground;
 	AudioStreamPlayer *steps_player = nullptr;
 	AudioStreamPlayer *rustle_player = nullptr;
 	AudioStreamPlayer *ui_voice = nullptr;

@@ -241,7 +241,7 @@ void Player::_sample_ground(FreeMoveFrame &r_frame) {
 		r_frame.in_bush = ground->is_in_bush(p.x, p.z, p.y);
 		on_ice = ground->is_on_frozen_lake(p.x, p.z, p.y);
 		r_frame.water_level = ground->water_level;
-		const float h = ground->height_at(p.x, p.z);
+		const float h = standing_ground.height_at(*ground, p.x, p.z);
 		if (on_ice) {
 			is_swimming = false;
 		} else {

@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "world/height_memo.h"
 #include "world/ice_surface.h"
 #include "world/sky_cycle.h"
 #include "world/terrain_builder.h"
@@ -119,6 +120,58 @@ TEST_F(TerrainQueriesTest, HomeLakeIsWholeOnlyWhereTheMaskIs) {
 	EXPECT_TRUE(home_lake_is_whole(-14.0f, 66.0f));
 	EXPECT_FALSE(home_lake_is_whole(-14.0f, 81.0f));
 	EXPECT_FALSE(home_lake_is_whole(-6.0f, 26.0f));
+}
+
+// The memo answers as height_at through a run of questions: the same point again, a point one step of
+// the float away, and every input of the height field changed in turn at a point where it moves the
+// ground, so a memo that missed any change would give the old height.
+TEST_F(TerrainQueriesTest, HeightMemoAnswersAsTheFieldAfterEveryChange) {
+	struct Case {
+		const char *name;
+		float x, z;
+		std::function<void(TerrainBuilder &)> change;
+		bool moves_the_ground;
+	};
+	const Case cases[] = {
+		{ "the same point", 3.25f, -20.5f, [](TerrainBuilder &) {}, false },
+		{ "x one step on", std::nextafter(3.25f, 4.0f), -20.5f, [](TerrainBuilder &) {}, false },
+		{ "z one step on", 3.25f, std::nextafter(-20.5f, 0.0f), [](TerrainBuilder &) {}, false },
+		{ "the map's size", 190.0f, 10.0f, [](TerrainBuilder &t) { t.terrain_size = 420.0f; }, true },
+		{ "the water", -102.0f, 30.0f, [](TerrainBuilder &t) { t.water_level = -0.8f; }, true },
+		{ "the lake's centre", 9.0f, 35.0f, [](TerrainBuilder &t) { t.lake_center.y = 27.5f; }, true },
+		{ "the spawn pad, across", 9.0f, -28.0f, [](TerrainBuilder &t) { t.spawn_pad_center.x = 3.0f; }, true },
+		{ "the spawn pad, along", 3.0f, -19.0f, [](TerrainBuilder &t) { t.spawn_pad_center.y = -25.0f; }, true },
+		{ "the flat rectangle, across", 87.5f, -40.0f, [](TerrainBuilder &t) { t.flat_rect_center.x = 58.0f; }, true },
+		{ "the flat rectangle, along", 58.0f, -59.8f, [](TerrainBuilder &t) { t.flat_rect_center.y = -38.0f; }, true },
+		{ "the flat rectangle's width", 85.5f, -38.0f, [](TerrainBuilder &t) { t.flat_rect_half.x = 21.0f; }, true },
+		{ "the flat rectangle's depth", 58.0f, -57.8f, [](TerrainBuilder &t) { t.flat_rect_half.y = 13.0f; }, true },
+		{ "the flat rectangle's height", 58.0f, -38.0f, [](TerrainBuilder &t) { t.flat_rect_height = 0.3f; }, true },
+		{ "the west landing", -12.0f, 27.5f, [](TerrainBuilder &t) { t.bridge_west_x = -24.0f; }, true },
+		{ "the east landing", 18.0f, 27.5f, [](TerrainBuilder &t) { t.bridge_east_x = 12.0f; }, true },
+		{ "the landings' height", 12.0f, 27.5f, [](TerrainBuilder &t) { t.bridge_landing_height = -0.1f; }, true },
+		{ "the disc pad, across", 25.5f, 8.0f, [](TerrainBuilder &t) { t.disc_pad_center.x = 16.0f; }, true },
+		{ "the disc pad, along", 16.0f, 21.5f, [](TerrainBuilder &t) { t.disc_pad_center.y = 12.0f; }, true },
+		{ "the disc pad's height", 16.0f, 12.0f, [](TerrainBuilder &t) { t.disc_pad_height = 0.6f; }, true },
+	};
+	HeightMemo memo;
+	float x = cases[0].x;
+	float z = cases[0].z;
+	EXPECT_EQ(memo.height_at(*terrain, x, z), terrain->height_at(x, z));
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		// The point first, then the change: the memo has just answered for the point as it was.
+		x = c.x;
+		z = c.z;
+		const float before = memo.height_at(*terrain, x, z);
+		EXPECT_EQ(before, terrain->height_at(x, z));
+		c.change(*terrain);
+		const float after = terrain->height_at(x, z);
+		EXPECT_EQ(memo.height_at(*terrain, x, z), after);
+		if (c.moves_the_ground) {
+			// Else the case would not show a memo that missed the change.
+			EXPECT_NE(after, before);
+		}
+	}
 }
 
 TEST_F(TerrainQueriesTest, StreamAlongRunsFromSourceToMouth) {
