@@ -105,7 +105,6 @@ void TerrainBuilder::_file_bush_volumes() const {
 	constexpr int64_t MOST_CELLS_A_SIDE = 256;
 	BushCells &cells = bush_cells;
 	cells.source = bush_volumes;
-	cells.made = true;
 	cells.usable = false;
 	cells.first.clear();
 	cells.entries.clear();
@@ -164,7 +163,8 @@ void TerrainBuilder::_file_bush_volumes() const {
 bool TerrainBuilder::is_in_bush(float p_x, float p_z, float p_y) const {
 	const BushCells &cells = bush_cells;
 	const size_t count = bush_volumes.size();
-	if (!cells.made || cells.source.size() != count || (count != 0 && std::memcmp(cells.source.data(), bush_volumes.data(), count * sizeof(BushVolume)) != 0)) {
+	// An empty list is never filed: walking it whole gives the same answer.
+	if (cells.source.size() != count || (count != 0 && std::memcmp(cells.source.data(), bush_volumes.data(), count * sizeof(BushVolume)) != 0)) {
 		_file_bush_volumes();
 	}
 	// Any volume that holds the point is in the point's cell, and which one holds it does not matter.

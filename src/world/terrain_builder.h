@@ -125,8 +125,10 @@ protected:
 public:
 	// Height field and its helpers.
 	float height_at(float p_x, float p_z) const;
-	// Every field height_at reads, in one fixed order: equal inputs mean the same ground everywhere.
+	// Every field height_at reads, in one fixed order: the same bits mean the same ground everywhere.
 	std::array<float, 17> height_field_inputs() const;
+	// Whether two readings of height_field_inputs are the same bits (a zero's sign and a NaN included).
+	static bool same_height_field(const std::array<float, 17> &p_a, const std::array<float, 17> &p_b);
 	static float value_noise(float p_x, float p_z);
 	static float fbm3(float p_x, float p_z);
 	static StreamSample stream_distance(float p_x, float p_z);
@@ -178,8 +180,7 @@ private:
 		double cell = 1.0;
 		int64_t columns = 0;
 		int64_t rows = 0;
-		bool made = false;
-		// False when a volume is not finite: then every volume is tested.
+		// False until filed, and when a volume is not finite: then every volume is tested.
 		bool usable = false;
 	};
 	mutable BushCells bush_cells;

@@ -410,6 +410,10 @@ std::array<float, 17> TerrainBuilder::height_field_inputs() const {
 		disc_pad_center.x, disc_pad_center.y, disc_pad_height };
 }
 
+bool TerrainBuilder::same_height_field(const std::array<float, 17> &p_a, const std::array<float, 17> &p_b) {
+	return std::memcmp(p_a.data(), p_b.data(), sizeof(p_a)) == 0;
+}
+
 namespace {
 
 // The height field from its three landmark samples at the point: the stream's and the river's nearest
@@ -478,7 +482,7 @@ float TerrainBuilder::height_at(float p_x, float p_z) const {
 
 float HeightMemo::height_at(const TerrainBuilder &p_terrain, float p_x, float p_z) {
 	const std::array<float, 17> ground = p_terrain.height_field_inputs();
-	const bool same = _known && std::memcmp(&_x, &p_x, sizeof(float)) == 0 && std::memcmp(&_z, &p_z, sizeof(float)) == 0 && std::memcmp(_ground.data(), ground.data(), sizeof(ground)) == 0;
+	const bool same = _known && std::memcmp(&_x, &p_x, sizeof(float)) == 0 && std::memcmp(&_z, &p_z, sizeof(float)) == 0 && TerrainBuilder::same_height_field(_ground, ground);
 	if (!same) {
 		_height = p_terrain.height_at(p_x, p_z);
 		_x = p_x;

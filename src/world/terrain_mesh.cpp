@@ -130,7 +130,7 @@ void TerrainBuilder::build_terrain() {
 
 	// Each cell's corners are x0, x0 + cell, z0 and z0 + cell as written (see start_mesh_corners), and the
 	// vertices are laid out from the corners' heights and colours in the cell order below.
-	if (!mesh_corners.rows.is_started() || mesh_corners.ground != height_field_inputs() || mesh_corners.resolution != resolution) {
+	if (!mesh_corners.rows.is_started() || !same_height_field(mesh_corners.ground, height_field_inputs()) || mesh_corners.resolution != resolution) {
 		start_mesh_corners();
 	}
 	mesh_corners.rows.take();
