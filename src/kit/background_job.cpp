@@ -6,6 +6,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 namespace godot {
 namespace background {
 
@@ -36,6 +40,19 @@ void Task::run_or_wait() {
 
 namespace {
 
+// How much a worker gives way to the other threads. Its work is wanted only later, while the main thread
+// and the loops it runs on all cores are wanted now: given way to, they keep the cores they ask for, and
+// the workers take the cores nobody else wants.
+constexpr int WORKER_NICENESS = 10;
+
+// Lowers the calling thread's priority (on Linux the niceness is each thread's own; threads it starts
+// inherit it).
+void give_way() {
+#ifdef __linux__
+	setpriority(PRIO_PROCESS, 0, WORKER_NICENESS);
+#endif
+}
+
 // The workers, started as tasks come and kept for the program's life. The queue holds tasks weakly: one
 // its owner has dropped before a worker got to it is skipped.
 class Workers {
@@ -46,6 +63,7 @@ class Workers {
 	bool stopping = false;
 
 	void work() {
+		give_way();
 		for (;;) {
 			std::shared_ptr<Task> task;
 			{

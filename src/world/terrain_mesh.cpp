@@ -133,13 +133,22 @@ void TerrainBuilder::build_terrain() {
 	if (!mesh_corners.rows.is_started() || !same_height_field(mesh_corners.ground, height_field_inputs()) || mesh_corners.resolution != resolution) {
 		start_mesh_corners();
 	}
+	// The vertex arrays are sized (their elements zeroed and their pages first touched) while the workers
+	// are still making the corners, rather than on this thread alone once they are done; every element is
+	// written below before the mesh reads it.
+	const size_t cells = size_t(resolution);
+	PackedVector3Array vertex_array;
+	PackedVector3Array normal_array;
+	PackedColorArray color_array;
+	vertex_array.resize(int64_t(cells * cells * 6));
+	normal_array.resize(vertex_array.size());
+	color_array.resize(vertex_array.size());
 	mesh_corners.rows.take();
 	const std::vector<float> &corners = mesh_corners.values;
 	const std::vector<float> &heights = mesh_corners.heights;
 	const std::vector<Color> &colors = mesh_corners.colors;
 	const float cell = size / float(resolution);
 	const float half = 0.5f * size;
-	const size_t cells = size_t(resolution);
 	std::vector<float> low(cells);
 	std::vector<float> high(cells);
 	for (size_t i = 0; i < cells; i++) {
@@ -231,12 +240,6 @@ void TerrainBuilder::build_terrain() {
 	// The lake's depth map needs only the height field: the workers make it while the mesh is handed over.
 	start_shore_depth();
 
-	PackedVector3Array vertex_array;
-	PackedVector3Array normal_array;
-	PackedColorArray color_array;
-	vertex_array.resize(int64_t(cells * cells * 6));
-	normal_array.resize(vertex_array.size());
-	color_array.resize(vertex_array.size());
 	Vector3 *vertex_out = vertex_array.ptrw();
 	Vector3 *normal_out = normal_array.ptrw();
 	Color *color_out = color_array.ptrw();

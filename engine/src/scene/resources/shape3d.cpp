@@ -24,6 +24,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 namespace godot {
 
 namespace {
@@ -466,6 +470,16 @@ void build_tree(btBvhTriangleMeshShape *p_shape, TrimeshData *p_data, int p_thre
 // it can join a space; whatever reads the tree (a step, a query) waits for every build still running.
 constexpr int64_t BACKGROUND_TREE_TRIANGLES = 20000;
 
+// The background build and the threads it starts give way to the caller's threads, which are laying out
+// the rest of the world now, and take the cores those leave idle (on Linux the niceness is each thread's
+// own, and inherited by the threads it starts).
+void build_tree_in_background(btBvhTriangleMeshShape *p_shape, TrimeshData *p_data, int p_threads) {
+#ifdef __linux__
+	setpriority(PRIO_PROCESS, 0, 10);
+#endif
+	build_tree(p_shape, p_data, p_threads);
+}
+
 std::mutex &pending_mutex() {
 	static std::mutex mutex;
 	return mutex;
@@ -596,7 +610,7 @@ btCollisionShape *ConcavePolygonShape3D::_standin_build() const {
 	if (count >= BACKGROUND_TREE_TRIANGLES) {
 		const int threads = trimesh_threads();
 		std::lock_guard<std::mutex> lock(pending_mutex());
-		data->tree_build = std::thread([shape, data, threads]() { build_tree(shape, data, threads); });
+		data->tree_build = std::thread([shape, data, threads]() { build_tree_in_background(shape, data, threads); });
 		pending_builds().push_back(data);
 	} else {
 		build_tree(shape, data, 1);
