@@ -131,8 +131,13 @@ void GameDirector::new_day(int p_day) {
 	refresh_task_panel();
 }
 
+SkyCycle *GameDirector::sibling_sky() const {
+	static const NodePath path("SkyCycle");
+	return find_sibling<SkyCycle>(this, path);
+}
+
 void GameDirector::check_day_change() {
-	SkyCycle *sky = find_sibling<SkyCycle>(this, "SkyCycle");
+	SkyCycle *sky = sibling_sky();
 	if (!sky || sky->day_count == current_day) {
 		return;
 	}

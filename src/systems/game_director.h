@@ -108,6 +108,8 @@ public:
 	void report_task(int p_type);
 	void new_day(int p_day);
 	void check_day_change();
+	// The sky beside the director, asked for every frame by a path built once.
+	SkyCycle *sibling_sky() const;
 	String get_daily_serial() const;
 	void apply_daily_serial(const String &p_serial);
 	String get_farm_serial() const;

@@ -234,7 +234,7 @@ void GameDirector::on_chest_looted() {
 }
 
 void GameDirector::update_screen(float p_delta) {
-	SkyCycle *sky = find_sibling<SkyCycle>(this, "SkyCycle");
+	SkyCycle *sky = sibling_sky();
 	if (sky && sky->day_count >= 100 && day100_celebrated < 100) {
 		day100_celebrated = 100;
 		show_message(String::utf8("第一百天\n\n湖还在，屋子还在。\n谢谢你陪湖畔慢慢走到这里。"), 7.0f);

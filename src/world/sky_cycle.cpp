@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace godot {
 
@@ -174,38 +175,41 @@ void SkyCycle::step_weather() {
 }
 
 float SkyCycle::get_night_factor() const {
-	return sky_light(*this).night;
+	uint32_t bits;
+	std::memcpy(&bits, &time_of_day, sizeof(bits));
+	if (!night_memo_valid || bits != night_memo_time_bits) {
+		night_memo = sky_light(*this).night;
+		night_memo_time_bits = bits;
+		night_memo_valid = true;
+	}
+	return night_memo;
 }
 
 String SkyCycle::get_phase_name() const {
-	const char *phase = "黑夜";
+	int phase = 0;
 	if (time_of_day < 0.2f) {
-		phase = "黑夜";
+		phase = 0;
 	} else if (time_of_day < 0.3f) {
-		phase = "清晨";
+		phase = 1;
 	} else if (time_of_day < 0.7f) {
-		phase = "白天";
+		phase = 2;
 	} else if (time_of_day < 0.8f) {
-		phase = "傍晚";
+		phase = 3;
 	}
-	const char *sky = "雪";
-	switch (weather) {
-		case 0:
-			sky = "晴";
-			break;
-		case 1:
-			sky = "多云";
-			break;
-		case 2:
-			sky = "小雨";
-			break;
-		case 3:
-			sky = "大雨";
-			break;
-		default:
-			break;
-	}
-	return String::utf8(phase) + String::utf8(" · ") + String::utf8(sky);
+	const int sky = weather >= 0 && weather <= 3 ? weather : 4;
+	// Every name joined once: the clock asks every frame.
+	static const std::vector<String> names = [] {
+		const char *const phases[4] = { "黑夜", "清晨", "白天", "傍晚" };
+		const char *const skies[5] = { "晴", "多云", "小雨", "大雨", "雪" };
+		std::vector<String> joined;
+		for (const char *phase_text : phases) {
+			for (const char *sky_text : skies) {
+				joined.push_back(String::utf8(phase_text) + String::utf8(" · ") + String::utf8(sky_text));
+			}
+		}
+		return joined;
+	}();
+	return names[size_t(phase * 5 + sky)];
 }
 
 float SkyCycle::get_moon_phase() const {

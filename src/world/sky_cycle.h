@@ -164,11 +164,16 @@ private:
 	// Shared by every constellation's star dots and line segments.
 	Ref<Mesh> constellation_star_mesh;
 	Ref<Mesh> constellation_line_mesh;
+	// The night factor of the last time of day it was worked out for, bit for bit: dozens of nodes ask
+	// for it every frame, and it depends on nothing else.
+	mutable bool night_memo_valid = false;
+	mutable uint32_t night_memo_time_bits = 0;
+	mutable float night_memo = 0.0f;
 
 	// The parent's "Player", looked up while missing and dropped once freed.
 	Node3D *_find_player(Node3D *&r_cache, NodeRef<Node3D> &r_ref) const;
 	// True when the environment variable is exactly "1".
-	static bool _debug_switch(const String &p_name);
+	static bool _debug_switch(const char *p_name);
 	// The current 3D camera of the viewport, or null.
 	Camera3D *_current_camera() const;
 

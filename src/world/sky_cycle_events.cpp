@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace godot {
@@ -28,31 +29,37 @@ void look_at_if_possible(Node3D *p_node, const Vector3 &p_from, const Vector3 &p
 	p_node->look_at(p_target, Vector3(0, 1, 0));
 }
 
-enum ForceSwitch {
-	FORCE_AURORA,
-	FORCE_RAINBOW,
-	FORCE_LIGHTNING,
-	FORCE_METEOR,
-};
-
-// The debug switches' names, made at their first reading rather than as the library loads: the events
-// read them every frame.
-const String &force_switch(ForceSwitch p_switch) {
-	static const String names[] = { String("VELMO_FORCE_AURORA"), String("VELMO_FORCE_RAINBOW"), String("VELMO_FORCE_LIGHTNING"), String("VELMO_FORCE_METEOR") };
-	return names[p_switch];
-}
+// The debug switches' names.
+constexpr const char *FORCE_AURORA = "VELMO_FORCE_AURORA";
+constexpr const char *FORCE_RAINBOW = "VELMO_FORCE_RAINBOW";
+constexpr const char *FORCE_LIGHTNING = "VELMO_FORCE_LIGHTNING";
+constexpr const char *FORCE_METEOR = "VELMO_FORCE_METEOR";
 
 } // namespace
 
-bool SkyCycle::_debug_switch(const String &p_name) {
-	static const String on("1");
+// The events ask every frame, and a name handed to the OS as a String is encoded again for each
+// reading, so a plain ASCII value is compared here as it stands: decoding it would give the same text.
+// Any other value (a byte order mark, other bytes) is still read through the OS, warnings and all.
+bool SkyCycle::_debug_switch(const char *p_name) {
 	OS *os = OS::get_singleton();
-	return os && os->get_environment(p_name) == on;
+	if (!os) {
+		return false;
+	}
+	const char *value = std::getenv(p_name);
+	if (!value) {
+		return false;
+	}
+	for (const char *c = value; *c; c++) {
+		if (static_cast<unsigned char>(*c) >= 0x80) {
+			return os->get_environment(String(p_name)) == String("1");
+		}
+	}
+	return std::strcmp(value, "1") == 0;
 }
 
 void SkyCycle::update_aurora() {
 	const float dt = float(get_process_delta_time());
-	const bool forced = _debug_switch(force_switch(FORCE_AURORA));
+	const bool forced = _debug_switch(FORCE_AURORA);
 	aurora_check_timer -= dt;
 	if (forced) {
 		aurora_time_left = std::max(aurora_time_left, 30.0f);
@@ -101,7 +108,7 @@ void SkyCycle::update_rainbow() {
 	}
 	const float dt = float(get_process_delta_time());
 	Node3D *body = _find_player(rainbow_player, rainbow_player_ref);
-	if (_debug_switch(force_switch(FORCE_RAINBOW)) && rainbow_time_left <= 0.0f) {
+	if (_debug_switch(FORCE_RAINBOW) && rainbow_time_left <= 0.0f) {
 		rainbow_time_left = 38.0f;
 	}
 	// A rainbow needs a real shower first, then a dry, snowless sky in daylight.
@@ -145,7 +152,7 @@ void SkyCycle::update_rainbow() {
 }
 
 void SkyCycle::build_lightning() {
-	if (_debug_switch(force_switch(FORCE_LIGHTNING))) {
+	if (_debug_switch(FORCE_LIGHTNING)) {
 		lightning_countdown = 0.6f;
 	}
 	if (underwater_fx) {
@@ -164,7 +171,7 @@ void SkyCycle::build_lightning() {
 void SkyCycle::_update_lightning(float p_dt) {
 	// One generator for the program's life, shared by every sky.
 	static std::mt19937 rng(20261101u);
-	const bool forced = _debug_switch(force_switch(FORCE_LIGHTNING));
+	const bool forced = _debug_switch(FORCE_LIGHTNING);
 	const bool storm = forced || (rain_amount > 0.72f && snow_amount < 0.06f);
 	if (!storm) {
 		// The first strike of a storm comes at least 2 s after it starts.
@@ -225,7 +232,7 @@ void SkyCycle::_update_shooting_star(float p_dt) {
 	if (meteor_countdown > 0.0f) {
 		return;
 	}
-	const bool forced = _debug_switch(force_switch(FORCE_METEOR));
+	const bool forced = _debug_switch(FORCE_METEOR);
 	const bool allowed = forced || (get_night_factor() > 0.72f && cloud < 0.45f && rain_amount < 0.15f && snow_amount < 0.15f);
 	Camera3D *camera = _current_camera();
 	if (!camera || !allowed) {

@@ -375,6 +375,8 @@ public:
 	Vector2 get_pad_left_stick() const { return pad_left_stick(); }
 	Vector2 pad_right_stick() const;
 	bool pad_button_pressed(int p_button) const;
+	// For each of the p_count buttons, whether any connected pad holds it; the pads are listed once.
+	void pad_buttons_pressed(const int *p_buttons, bool *r_pressed, int p_count) const;
 	void pad_rumble(float p_weak, float p_strong, float p_seconds);
 	void update_pad_status(float p_delta);
 	bool interact_input() const;

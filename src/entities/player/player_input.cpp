@@ -73,14 +73,23 @@ Vector2 Player::pad_right_stick() const {
 }
 
 bool Player::pad_button_pressed(int p_button) const {
+	bool held = false;
+	pad_buttons_pressed(&p_button, &held, 1);
+	return held;
+}
+
+void Player::pad_buttons_pressed(const int *p_buttons, bool *r_pressed, int p_count) const {
 	Input *input = Input::get_singleton();
 	const TypedArray<int> pads = input->get_connected_joypads();
-	for (int64_t i = 0; i < pads.size(); i++) {
-		if (input->is_joy_button_pressed(int(pads[i]), JoyButton(p_button))) {
-			return true;
+	for (int b = 0; b < p_count; b++) {
+		r_pressed[b] = false;
+		for (int64_t i = 0; i < pads.size(); i++) {
+			if (input->is_joy_button_pressed(int(pads[i]), JoyButton(p_buttons[b]))) {
+				r_pressed[b] = true;
+				break;
+			}
 		}
 	}
-	return false;
 }
 
 void Player::pad_rumble(float p_weak, float p_strong, float p_seconds) {

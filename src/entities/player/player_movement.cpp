@@ -220,8 +220,11 @@ Vector3 Player::_move_input() {
 	const Vector2 stick = pad_left_stick();
 	float in_x = stick.x + (action_or_key(move_right, KEY_D) ? 1.0f : 0.0f) - (action_or_key(move_left, KEY_A) ? 1.0f : 0.0f);
 	float in_z = stick.y + (action_or_key(move_back, KEY_S) ? 1.0f : 0.0f) - (action_or_key(move_forward, KEY_W) ? 1.0f : 0.0f);
-	in_x += (pad_button_pressed(JOY_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) - (pad_button_pressed(JOY_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f);
-	in_z += (pad_button_pressed(JOY_BUTTON_DPAD_DOWN) ? 1.0f : 0.0f) - (pad_button_pressed(JOY_BUTTON_DPAD_UP) ? 1.0f : 0.0f);
+	static const int dpad[4] = { JOY_BUTTON_DPAD_RIGHT, JOY_BUTTON_DPAD_LEFT, JOY_BUTTON_DPAD_DOWN, JOY_BUTTON_DPAD_UP };
+	bool held[4];
+	pad_buttons_pressed(dpad, held, 4);
+	in_x += (held[0] ? 1.0f : 0.0f) - (held[1] ? 1.0f : 0.0f);
+	in_z += (held[2] ? 1.0f : 0.0f) - (held[3] ? 1.0f : 0.0f);
 	Vector3 v(in_x, 0.0f, in_z);
 	if (v.length_squared() > 1.0f) {
 		v = v.is_finite() ? v.normalized() : Vector3();

@@ -39,6 +39,42 @@ TEST_F(SkyEventsTest, SwitchesActOnlyWhenExactlyOne) {
 	}
 }
 
+// The switch is read every frame, byte for byte as the OS would decode it: a leading byte order mark
+// is dropped, any other text (wide digits, bytes that are not UTF-8) leaves the aurora alone. A value
+// changed between frames acts on the next one.
+TEST_F(SkyEventsTest, AuroraSwitchReadsEachFrameAsDecodedText) {
+	struct Case {
+		const char *value;
+		bool forced;
+	};
+	const Case cases[] = {
+		{ "1", true },
+		{ "\xEF\xBB\xBF"
+		  "1",
+				true },
+		{ "\xEF\xBC\x91", false },
+		{ "1\xFF", false },
+		{ "\xC0\xB1", false },
+		{ "01", false },
+	};
+	add_sky(0.5f);
+	tree_->step(1, 0.1);
+	for (const Case &c : cases) {
+		set_switch("VELMO_FORCE_AURORA", c.value);
+		sky->aurora_time_left = 0.0f;
+		tree_->step(1, 0.1);
+		if (c.forced) {
+			EXPECT_NEAR(sky->aurora_time_left, 29.9f, 1e-4f) << c.value;
+		} else {
+			EXPECT_EQ(sky->aurora_time_left, 0.0f) << c.value;
+		}
+		unsetenv("VELMO_FORCE_AURORA");
+		sky->aurora_time_left = 0.0f;
+		tree_->step(1, 0.1);
+		EXPECT_EQ(sky->aurora_time_left, 0.0f) << c.value;
+	}
+}
+
 // Forced meteors: the first 0.4 s after READY in broad daylight, each flying 2 s with 0.6 s between.
 TEST_F(SkyEventsTest, ForcedMeteorComesAfterPointFourSeconds) {
 	set_switch("VELMO_FORCE_METEOR", "1");

@@ -1,7 +1,11 @@
 #include "test_support.h"
 #include "world/sky_cycle.h"
+#include "world/sky_cycle_parts.h"
 
 #include <godot_cpp/core/class_db.hpp>
+
+#include <cmath>
+#include <cstring>
 
 using namespace godot;
 
@@ -35,6 +39,26 @@ TEST_F(SkyStateTest, NightFactor) {
 	EXPECT_NEAR(float(sky->call("get_night_factor")), 0.5f, 1e-3f);
 }
 
+// The factor is kept for the time of day it was last worked out for: each time below, asked once or
+// twice in a row, gives the very bits the sky's light gives for it, through dusk where it changes in
+// every bit, across a zero of either sign and a NaN.
+TEST_F(SkyStateTest, NightFactorFollowsEveryChangeOfTheClock) {
+	const float dusk = 0.25f + std::asin(-0.07f) / float(Math_TAU);
+	const float times[] = { 0.5f, 0.5f, dusk, std::nextafter(dusk, 1.0f), std::nextafter(dusk, 0.0f), dusk, 0.0f, -0.0f, 0.0f, std::nanf(""), 0.95f, 0.5f };
+	for (float t : times) {
+		sky->time_of_day = t;
+		for (int ask = 0; ask < 2; ask++) {
+			const float expected = sky_light(*sky).night;
+			const float got = sky->get_night_factor();
+			EXPECT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0) << t << " ask " << ask;
+		}
+	}
+	sky->time_of_day = 0.5f;
+	EXPECT_EQ(sky->get_night_factor(), 0.0f);
+	sky->time_of_day = 0.0f;
+	EXPECT_EQ(sky->get_night_factor(), 1.0f);
+}
+
 TEST_F(SkyStateTest, PhaseNames) {
 	struct Case {
 		float time;
@@ -49,6 +73,7 @@ TEST_F(SkyStateTest, PhaseNames) {
 		{ 0.8f, 4, "黑夜 · 雪" },
 		{ 0.5f, 7, "白天 · 雪" },
 		{ 0.5f, -1, "白天 · 雪" },
+		{ std::nanf(""), 1, "黑夜 · 多云" },
 	};
 	for (const Case &c : cases) {
 		sky->time_of_day = c.time;

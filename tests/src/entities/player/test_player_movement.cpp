@@ -9,6 +9,7 @@
 #include <godot_cpp/core/class_db.hpp>
 
 #include <cmath>
+#include <vector>
 
 using namespace godot;
 
@@ -246,6 +247,54 @@ TEST_F(PlayerTest, StickDeadZone) {
 		EXPECT_NEAR(out.y, c.out.y, 1e-4f) << c.raw.x << ", " << c.raw.y;
 		const Vector2 by_name = player->call("apply_stick_deadzone", c.raw);
 		EXPECT_EQ(by_name, out);
+	}
+}
+
+// The D-pad's four buttons are read in one pass over the pads: each answer is whether any pad holds that
+// button, whichever pad it is and whatever the other buttons do; with no pad every answer is false.
+TEST_F(PlayerTest, PadButtonsAreHeldOnAnyConnectedPad) {
+	add_floor(0, 0, 0);
+	add_player(Vector3(0, 0, 0));
+	struct Press {
+		int device;
+		int button;
+	};
+	struct Case {
+		const char *name;
+		std::vector<int> pads;
+		std::vector<Press> held;
+		bool expected[4];
+	};
+	const int dpad[4] = { JOY_BUTTON_DPAD_RIGHT, JOY_BUTTON_DPAD_LEFT, JOY_BUTTON_DPAD_DOWN, JOY_BUTTON_DPAD_UP };
+	const Case cases[] = {
+		{ "no pad", {}, {}, { false, false, false, false } },
+		{ "first pad right", { 0, 1 }, { { 0, JOY_BUTTON_DPAD_RIGHT } }, { true, false, false, false } },
+		{ "second pad up", { 0, 1 }, { { 1, JOY_BUTTON_DPAD_UP } }, { false, false, false, true } },
+		{ "split over pads", { 0, 1 }, { { 0, JOY_BUTTON_DPAD_LEFT }, { 1, JOY_BUTTON_DPAD_DOWN } }, { false, true, true, false } },
+		{ "other buttons only", { 0 }, { { 0, JOY_BUTTON_A }, { 0, JOY_BUTTON_X } }, { false, false, false, false } },
+		{ "all on one pad", { 1 }, { { 1, JOY_BUTTON_DPAD_RIGHT }, { 1, JOY_BUTTON_DPAD_LEFT }, { 1, JOY_BUTTON_DPAD_DOWN }, { 1, JOY_BUTTON_DPAD_UP } }, { true, true, true, true } },
+	};
+	for (const Case &c : cases) {
+		for (int device : c.pads) {
+			standin::input_joy_connect(device);
+		}
+		for (const Press &press : c.held) {
+			standin::input_joy_button(press.device, press.button, true);
+		}
+		step(1);
+		bool got[4] = { true, true, true, true };
+		player->pad_buttons_pressed(dpad, got, 4);
+		for (int b = 0; b < 4; b++) {
+			EXPECT_EQ(got[b], c.expected[b]) << c.name << ", button " << dpad[b];
+			EXPECT_EQ(player->pad_button_pressed(dpad[b]), c.expected[b]) << c.name << ", button " << dpad[b];
+		}
+		for (const Press &press : c.held) {
+			standin::input_joy_button(press.device, press.button, false);
+		}
+		for (int device : c.pads) {
+			standin::input_joy_disconnect(device);
+		}
+		step(1);
 	}
 }
 
