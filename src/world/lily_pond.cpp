@@ -75,6 +75,18 @@ float lily_pond_draw_mod(std::mt19937 &p_rng, uint32_t p_n) {
 
 } // namespace
 
+// The koi and the leaves turn about Y alone every frame. Of the product from_euler makes, the turns by
+// zero about X and Z only add zeros to each entry, which changes no entry but a -0, which becomes +0:
+// hence the + 0.0f. An angle that is not finite makes NaNs the product spreads, so it takes the product.
+Basis LilyPond::yaw_basis(float p_yaw) {
+	if (!std::isfinite(p_yaw)) {
+		return Basis::from_euler(Vector3(0.0f, p_yaw, 0.0f));
+	}
+	const float c = Math::cos(p_yaw);
+	const float s = Math::sin(p_yaw);
+	return Basis(c, 0.0f, s + 0.0f, 0.0f, 1.0f, 0.0f, -s + 0.0f, 0.0f, c);
+}
+
 void LilyPond::_place(Node3D *p_node, const Transform3D &p_world) const {
 	p_node->set_transform(layout_to_local * p_world);
 }
@@ -379,7 +391,7 @@ void LilyPond::advance(float p_delta) {
 			fish.angle += dt * fish.speed;
 			fish.heading = -fish.angle;
 			const Vector3 position(fish.anchor_x + fish.radius * std::cos(fish.angle), water_level - 0.24f + 0.03f * std::sin(1.9f * elapsed + fish.bob_phase), fish.anchor_z + fish.radius * std::sin(fish.angle));
-			_place(fish.node, Transform3D(Basis::from_euler(Vector3(0.0f, fish.heading, 0.0f)), position));
+			_place(fish.node, Transform3D(yaw_basis(fish.heading), position));
 		}
 	}
 
@@ -443,7 +455,7 @@ void LilyPond::advance(float p_delta) {
 		}
 		leaf.phase += dt * leaf.speed;
 		const Vector3 position(leaf.base_x + 0.34f * std::sin(leaf.phase), water_level + 0.02f, leaf.base_z + 0.24f * std::cos(0.83f * leaf.phase));
-		const Basis basis = Basis::from_euler(Vector3(0.0f, 1.2f * leaf.phase, 0.0f)).scaled_local(Vector3(leaf.size, 1.0f, 0.7f * leaf.size));
+		const Basis basis = yaw_basis(1.2f * leaf.phase).scaled_local(Vector3(leaf.size, 1.0f, 0.7f * leaf.size));
 		_place(leaf.node, Transform3D(basis, position));
 	}
 

@@ -104,6 +104,8 @@ protected:
 	void _notification(int p_what);
 
 public:
+	// Basis::from_euler(Vector3(0, p_yaw, 0)), bit for bit, without the two turns by zero.
+	static Basis yaw_basis(float p_yaw);
 	int get_pad_count() const { return static_cast<int>(pads.size()); }
 	int get_koi_count() const { return static_cast<int>(koi.size()); }
 	int get_active_jumps() const;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace godot;
@@ -701,4 +702,29 @@ TEST_F(LilyPondTest, MainScenePlacesThePondInTheShallowsAndTheKelpAtTheOrigin) {
 	EXPECT_EQ(pond->get_koi_count(), 4);
 	EXPECT_EQ(sphere_positions(pond, 0.048f).size(), 8u);
 	EXPECT_TRUE(terrain->is_in_lake(placed.origin.x, placed.origin.z, 0.0f));
+}
+
+// The turn about Y alone that the koi and the leaves take every frame is the basis from_euler makes for
+// it, in every bit: at both zeros, at subnormal and huge angles, at NaN and the infinities, and at one
+// float pattern in every 4096 over the whole range.
+TEST(LilyPondYawTest, YawBasisIsFromEulerBitForBit) {
+	const auto same = [](float p_yaw) {
+		const Basis got = LilyPond::yaw_basis(p_yaw);
+		const Basis expected = Basis::from_euler(Vector3(0.0f, p_yaw, 0.0f));
+		return std::memcmp(&got, &expected, sizeof(Basis)) == 0;
+	};
+	const float named[] = { 0.0f, -0.0f, 1e-40f, -1e-40f, float(Math_PI), -float(Math_PI), 0.5f * float(Math_PI), 2.0f * float(Math_PI), 1e30f, -3e38f, std::nanf(""), -std::nanf(""), INFINITY, -INFINITY };
+	for (float yaw : named) {
+		EXPECT_TRUE(same(yaw)) << yaw;
+	}
+	int differing = 0;
+	for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4096) {
+		const uint32_t pattern = uint32_t(bits) | uint32_t(bits >> 12 & 0xFFF);
+		float yaw;
+		std::memcpy(&yaw, &pattern, sizeof(yaw));
+		if (!same(yaw)) {
+			differing++;
+		}
+	}
+	EXPECT_EQ(differing, 0);
 }
