@@ -272,7 +272,7 @@ PhysicsSpace::PhysicsSpace() {
 	_configuration = std::make_unique<btDefaultCollisionConfiguration>();
 	_dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
 	_dispatcher->setNearCallback(near_callback);
-	_broadphase = std::make_unique<btDbvtBroadphase>();
+	_broadphase = std::make_unique<RayBroadphase>();
 	_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
 	_world = std::make_unique<MovableWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _configuration.get(), _movable);
 	_filter = std::make_unique<OverlapFilter>();
@@ -528,6 +528,8 @@ struct RayCallback : public btCollisionWorld::RayResultCallback {
 	mutable bool found = false;
 	mutable real_t best = 0.0;
 	mutable RayHit hit;
+	// Two hits at the same distance (or one at none): the first one met wins, so the order counts.
+	mutable bool order_counts = false;
 
 	void test(const ShapeRef &p_ref) const {
 		const Transform3D inv = p_ref.world.affine_inverse();
@@ -546,6 +548,9 @@ struct RayCallback : public btCollisionWorld::RayResultCallback {
 			wnormal = -wnormal;
 		}
 		const real_t d = (wpoint - from).length();
+		if (found && !(d < best) && !(d > best)) {
+			order_counts = true;
+		}
 		if (found && d >= best) {
 			return;
 		}
@@ -593,14 +598,23 @@ bool PhysicsSpace::intersect_ray(const Vector3 &p_from, const Vector3 &p_to, uin
 	if (p_from.is_equal_approx(p_to)) {
 		return false;
 	}
-	RayCallback cb;
-	cb.from = p_from;
-	cb.to = p_to;
-	cb.mask = p_mask;
-	cb.exclude = &p_exclude;
-	cb.hit_from_inside = p_hit_from_inside;
-	cb.hit_back_faces = p_hit_back_faces;
-	_world->rayTest(to_bt(p_from), to_bt(p_to), cb);
+	auto cast = [&](bool p_any_order) {
+		RayCallback cb;
+		cb.from = p_from;
+		cb.to = p_to;
+		cb.mask = p_mask;
+		cb.exclude = &p_exclude;
+		cb.hit_from_inside = p_hit_from_inside;
+		cb.hit_back_faces = p_hit_back_faces;
+		_broadphase->any_order_next = p_any_order;
+		_world->rayTest(to_bt(p_from), to_bt(p_to), cb);
+		return cb;
+	};
+	// The nearest hit is the same in whatever order the candidates come, unless two are as near.
+	RayCallback cb = cast(true);
+	if (cb.order_counts && _broadphase->filed_ray) {
+		cb = cast(false);
+	}
 	if (!cb.found) {
 		return false;
 	}

@@ -13,6 +13,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "servers/physics/ray_broadphase.hpp"
+
 #include <memory>
 #include <vector>
 
@@ -132,6 +134,7 @@ public:
 	void step(double p_delta);
 
 	btDiscreteDynamicsWorld *world() const { return _world.get(); }
+	RayBroadphase *broadphase() const { return _broadphase.get(); }
 
 	static bool objects_interact(const PhysicsBodyData *p_a, const PhysicsBodyData *p_b);
 
@@ -139,7 +142,7 @@ private:
 	std::unique_ptr<btOverlapFilterCallback> _filter;
 	std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
 	std::unique_ptr<btCollisionDispatcher> _dispatcher;
-	std::unique_ptr<btDbvtBroadphase> _broadphase;
+	std::unique_ptr<RayBroadphase> _broadphase;
 	std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
 	std::unique_ptr<btDiscreteDynamicsWorld> _world;
 	std::vector<PhysicsBodyData *> _bodies;

@@ -1083,6 +1083,104 @@ TEST_F(PhysicsTest, ARepeatedRayGivesWhatAFreshOneGives) {
 	}
 }
 
+// A ray short across the ground looks its boxes up by the squares of the ground they stand on, where
+// the trees would find them from their roots: whatever moved, came, went or changed before it, it must
+// meet what the walk of the trees meets, bit for bit, down to which of two equally near hits wins.
+TEST_F(PhysicsTest, ARayLookedUpByItsSquaresMeetsWhatTheTreesMeet) {
+	struct Scene {
+		StaticBody3D *ground = nullptr;
+		StaticBody3D *post = nullptr;
+		Node3D *pivot = nullptr;
+		StaticBody3D *hinged = nullptr;
+	};
+	struct Case {
+		const char *what;
+		std::function<void(Scene &)> change;
+		// Two hits as near as each other: the trees are walked again for their order.
+		bool tied = false;
+	};
+	Ref<BoxShape3D> post_shape;
+	post_shape.instantiate();
+	post_shape->set_size(Vector3(0.5f, 3, 0.5f));
+	const Case cases[] = {
+		{ "nothing changed", [](Scene &) {} },
+		{ "a post came from squares away to stand under the rays", [](Scene &s) { s.post->set_position(Vector3(2.1f, 1.5f, 0.3f)); } },
+		{ "the post left for squares away", [](Scene &s) { s.post->set_position(Vector3(2.1f, 1.5f, 0.3f)); s.post->set_position(Vector3(-30, 1.5f, 22)); } },
+		{ "the post stood under the rays until it rested in the fixed tree", [this](Scene &s) { s.post->set_position(Vector3(2.1f, 1.5f, 0.3f)); tree->step(8); } },
+		{ "the post was freed", [](Scene &s) { s.post->set_position(Vector3(2.1f, 1.5f, 0.3f)); memdelete(s.post); } },
+		{ "a crate was put under the rays", [this](Scene &) { box(Vector3(1, 1, 1), Vector3(6.2f, 0.5f, 0.2f)); } },
+		{ "the post's shape grew to reach the rays", [&post_shape](Scene &) { post_shape->set_size(Vector3(10, 3, 2)); } },
+		{ "the hinge turned its body under the rays", [](Scene &s) { s.pivot->rotate_y(float(Math_PI)); } },
+		{ "the post's shape was disabled under the rays", [](Scene &s) { s.post->set_position(Vector3(2.1f, 1.5f, 0.3f)); Object::cast_to<CollisionShape3D>(s.post->get_child(0))->set_disabled(true); } },
+		{ "the post left layer 1 under the rays", [](Scene &s) { s.post->set_position(Vector3(2.1f, 1.5f, 0.3f)); s.post->set_collision_layer(2); } },
+		// Bullet's tree meets the later of two bodies in the same place first.
+		{ "two crates stand in one place", [this](Scene &) { box(Vector3(1, 1, 1), Vector3(2.1f, 0.5f, 0.3f)); box(Vector3(1, 1, 1), Vector3(2.1f, 0.5f, 0.3f)); }, true },
+		{ "a crate stands on another crate's square corner", [this](Scene &) { box(Vector3(2, 1, 2), Vector3(3, 0.5f, 1)); box(Vector3(2, 1, 2), Vector3(5, 0.5f, -1)); } },
+	};
+	auto build = [&]() {
+		start_over();
+		Scene s;
+		s.ground = trimesh(height_faces(-12, 20, -6, 6, 1.0f, ramp(8.0f)));
+		s.post = static_body(post_shape, Vector3(-30, 1.5f, 22));
+		s.pivot = memnew(Node3D);
+		s.pivot->set_position(Vector3(4, 0, 0));
+		tree->add(s.pivot);
+		Ref<BoxShape3D> leaf;
+		leaf.instantiate();
+		leaf->set_size(Vector3(0.2f, 2, 1));
+		s.hinged = static_body(leaf, Vector3(-3.1f, 1, -0.3f), s.pivot);
+		return s;
+	};
+	struct Ray {
+		Vector3 from;
+		Vector3 to;
+		// Whether it is short enough across the ground to be looked up by its squares.
+		bool looked_up;
+	};
+	const Ray rays[] = {
+		{ Vector3(2.1f, 8, 0.3f), Vector3(2.1f, -12, 0.3f), true },
+		{ Vector3(1.0f, 8, 0.3f), Vector3(1.0f, -12, 0.3f), true },
+		// Along the edges of boxes and squares, where the rounding of the test decides.
+		{ Vector3(2.0f, 8, 0.0f), Vector3(2.0f, -12, 0.0f), true },
+		{ Vector3(4.0f, 8, 0.0f), Vector3(4.0f, -12, 0.0f), true },
+		{ Vector3(7.1f, 8, 0.3f), Vector3(7.1f, -12, 0.3f), true },
+		{ Vector3(6.2f, -12, 0.2f), Vector3(6.2f, 8, 0.2f), true },
+		{ Vector3(-2.0f, 1.2f, 0.3f), Vector3(9.0f, 0.7f, 0.4f), true },
+		{ Vector3(-30.0f, 8, 22.0f), Vector3(-30.0f, -12, 22.0f), true },
+		{ Vector3(-11.0f, 1.0f, -5.0f), Vector3(19.0f, 0.9f, 5.0f), false },
+	};
+	auto same_bits = [](const Variant &p_a, const Variant &p_b) {
+		const Vector3 a = p_a, b = p_b;
+		return std::memcmp(&a, &b, sizeof(a)) == 0;
+	};
+	for (const Case &c : cases) {
+		Scene s = build();
+		standin::RayBroadphase *broadphase = tree->root()->get_world_3d()->_standin_space()->broadphase();
+		for (const Ray &r : rays) {
+			ray(r.from, r.to);
+		}
+		c.change(s);
+		for (const Ray &r : rays) {
+			const Dictionary looked_up = ray(r.from, r.to);
+			if (!c.tied) {
+				EXPECT_EQ(broadphase->filed_ray, r.looked_up) << c.what;
+			}
+			broadphase->filing_enabled = false;
+			const Dictionary walked = ray(r.from, r.to);
+			broadphase->filing_enabled = true;
+			ASSERT_EQ(looked_up.is_empty(), walked.is_empty()) << c.what << " " << r.from.x;
+			if (walked.is_empty()) {
+				continue;
+			}
+			EXPECT_EQ(looked_up["collider"].operator Object *(), walked["collider"].operator Object *()) << c.what << " " << r.from.x;
+			EXPECT_TRUE(same_bits(looked_up["position"], walked["position"])) << c.what << " " << r.from.x;
+			EXPECT_TRUE(same_bits(looked_up["normal"], walked["normal"])) << c.what << " " << r.from.x;
+			EXPECT_EQ(int64_t(looked_up["shape"]), int64_t(walked["shape"])) << c.what;
+			EXPECT_EQ(int64_t(looked_up["face_index"]), int64_t(walked["face_index"])) << c.what;
+		}
+	}
+}
+
 // The step reads the project's default dampings again only after a setting changed: a change between
 // two steps of a spinning ball that drifts without gravity must damp the second step by the new values.
 TEST_F(RigidTest, TheNextStepDampsByTheDefaultsChangedBeforeIt) {
