@@ -5,6 +5,7 @@
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "kit/random.h"
+#include "kit/transform.h"
 #include "world/sky_cycle.h"
 
 #include <cmath>
@@ -147,7 +148,7 @@ void Bird::step(float p_delta) {
 	last_position = next;
 	set_global_position(next);
 	if (turn && std::fabs(direction.normalized().y) < 0.99f) {
-		look_at(next + direction, Vector3(0, 1, 0));
+		look_at_from_origin(this, next + direction, Vector3(0, 1, 0));
 	}
 
 	const float a = 0.65f * std::sin(time * flap_speed) * (1.0f - 0.7f * night) * (1.0f - 0.25f * wet);

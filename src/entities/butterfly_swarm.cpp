@@ -4,6 +4,7 @@
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "kit/random.h"
+#include "kit/transform.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/capsule_mesh.hpp>
@@ -206,7 +207,8 @@ void ButterflySwarm::step(float p_delta) {
 		const Vector3 next(b.home.x + b.radius * std::cos(b.angle), b.home.y + bob + (-0.75f - b.home.y) * wet + 26.0f * night, b.home.z + b.radius * std::sin(b.angle));
 		if (!first_frame && next != last_positions[i]) {
 			const float sense = b.angular_speed < 0.0f ? -1.0f : 1.0f;
-			node->look_at(node->get_global_position() + sense * Vector3(-std::sin(b.angle), 0, std::cos(b.angle)), Vector3(0, 1, 0));
+			const Vector3 at = global_origin(node);
+			node->look_at_from_position(at, at + sense * Vector3(-std::sin(b.angle), 0, std::cos(b.angle)), Vector3(0, 1, 0));
 		}
 		node->set_position(next);
 		last_positions[i] = next;

@@ -4,6 +4,7 @@
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "kit/random.h"
+#include "kit/transform.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
@@ -116,7 +117,7 @@ void DockMoths::step(float p_delta) {
 		const float r = moth.radius + 0.1f * std::sin(0.7f * elapsed + moth.phase);
 		const Vector3 at = lantern_position + Vector3(r * std::cos(moth.angle), 0.12f * std::sin(elapsed * moth.bob_speed + moth.phase), r * std::sin(moth.angle));
 		node->set_global_position(at);
-		node->look_at(at + Vector3(-std::sin(moth.angle), 0, std::cos(moth.angle)), Vector3(0, 1, 0));
+		look_at_from_origin(node, at + Vector3(-std::sin(moth.angle), 0, std::cos(moth.angle)), Vector3(0, 1, 0));
 		const float f = 0.75f * std::sin(46.0f * elapsed + moth.flap_phase);
 		if (Node3D *wing = moth.left_wing.get()) {
 			wing->set_rotation(Vector3(0, 0, f));

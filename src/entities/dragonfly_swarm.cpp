@@ -4,6 +4,7 @@
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "kit/random.h"
+#include "kit/transform.h"
 #include "world/sky_cycle.h"
 
 #include <godot_cpp/classes/box_mesh.hpp>
@@ -144,7 +145,7 @@ void DragonflySwarm::step(float p_delta) {
 			const float length = gap.length();
 			const Vector3 dir = length > 0.0f && std::isfinite(length) ? gap / length : Vector3();
 			fly.position += dir * fly.speed * p_delta;
-			node->look_at(fly.position + dir, Vector3(0, 1, 0));
+			look_at_from_origin(node, fly.position + dir, Vector3(0, 1, 0));
 		} else {
 			fly.position.y += 0.0025f * std::sin(7.0f * elapsed + fly.phase);
 		}

@@ -5,6 +5,7 @@
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "kit/random.h"
+#include "kit/transform.h"
 
 #include <godot_cpp/classes/torus_mesh.hpp>
 
@@ -226,7 +227,7 @@ void FrogPond::step_frog(Frog &r_frog, Node3D *p_node, const Vector3 &p_player, 
 	const Vector3 path = r_frog.leap_target - r_frog.leap_start;
 	const Vector3 at = r_frog.leap_start + path * h + Vector3(0, 1.68f * h * (1.0f - h), 0);
 	p_node->set_global_position(at);
-	p_node->look_at(at + path, Vector3(0, 1, 0));
+	look_at_from_origin(p_node, at + path, Vector3(0, 1, 0));
 	if (h >= 1.0f) {
 		land(r_frog, p_node);
 	}

@@ -5,6 +5,7 @@
 #include "kit/lookup.h"
 #include "kit/mesh.h"
 #include "kit/random.h"
+#include "kit/transform.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"
 
@@ -217,7 +218,7 @@ void HeronPond::step_heron(Heron &r_heron, Node3D *p_node, const Vector3 &p_play
 		const Vector3 at = r_heron.flight_from + path * p + Vector3(0, 5.0f * std::sin(static_cast<float>(Math_PI) * p), 0);
 		p_node->set_global_position(at);
 		if (path.x * path.x + path.z * path.z > 0.001f) {
-			p_node->look_at(at + Vector3(path.x, 0, path.z).normalized(), Vector3(0, 1, 0));
+			look_at_from_origin(p_node, at + Vector3(path.x, 0, path.z).normalized(), Vector3(0, 1, 0));
 		}
 		const float s = std::sin(26.0f * elapsed);
 		if (wing_l) {

@@ -1,4 +1,5 @@
 #include "kit/lookup.h"
+#include "kit/transform.h"
 #include "world/sky_cycle.h"
 #include "world/sky_cycle_parts.h"
 
@@ -291,7 +292,7 @@ void SkyCycle::_update_moon(const SkyFrame &p_frame) {
 	if (s <= 0.0f && -1.2f * s > 0.01f) {
 		const float A = -1.2f * s;
 		moon->set_position(240.0f * Vector3(-0.5885012f * std::cos(A), std::sin(A), 0.8084964f * std::cos(A)));
-		moon->look_at(Vector3(0, 0, 0), Vector3(0, 1, 0));
+		look_at_from_origin(moon, Vector3(0, 0, 0), Vector3(0, 1, 0));
 		moon->rotate_object_local(Vector3(0, 1, 0), float(Math_PI));
 	}
 	const float moon_alpha = (1.0f - 0.92f * cloud) * p_frame.light.night;

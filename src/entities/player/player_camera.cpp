@@ -1,6 +1,7 @@
 #include "entities/player/player.h"
 
 #include "kit/lookup.h"
+#include "kit/transform.h"
 #include "world/terrain_builder.h"
 #include "world/terrain_placement.h"
 
@@ -88,7 +89,7 @@ void Player::update_camera(float p_delta) {
 		const float k = std::min(std::max(sleep_time / 0.35f, 0.0f), 1.0f);
 		const Vector3 from = camera->get_global_position();
 		camera->set_global_position(from + (target - from) * k);
-		camera->look_at(b + Vector3(0.0f, 0.5f, 0.0f), up);
+		look_at_from_origin(camera, b + Vector3(0.0f, 0.5f, 0.0f), up);
 		return;
 	}
 
@@ -146,7 +147,7 @@ void Player::update_camera(float p_delta) {
 	}
 
 	camera->set_global_position(wanted);
-	camera->look_at(camera_pivot + Vector3(0.0f, 0.25f, 0.0f), up);
+	look_at_from_origin(camera, camera_pivot + Vector3(0.0f, 0.25f, 0.0f), up);
 }
 
 } // namespace godot
