@@ -71,6 +71,8 @@ private:
 	void _basis_replaced();
 	void _transform_changed();
 	void _invalidate_global();
+	const Transform3D &_update_global() const;
+	Transform3D _get_global_transform_slow() const;
 	const Transform3D &_get_global_inverse() const;
 	void _propagate_transform_changed();
 	void _propagate_visibility_changed();
@@ -109,9 +111,21 @@ public:
 	Quaternion get_quaternion() const;
 
 	void set_global_transform(const Transform3D &p_transform);
-	Transform3D get_global_transform() const;
+	// A kept global transform is only ever valid inside the tree, so it is handed out here without a
+	// call; the rest (the error outside the tree, working it out) is in the library.
+	Transform3D get_global_transform() const {
+		if (!_global_dirty && is_inside_tree()) {
+			return _global;
+		}
+		return _get_global_transform_slow();
+	}
 	void set_global_position(const Vector3 &p_position);
-	Vector3 get_global_position() const;
+	Vector3 get_global_position() const {
+		if (!_global_dirty && is_inside_tree()) {
+			return _global.origin;
+		}
+		return _get_global_transform_slow().origin;
+	}
 	void set_global_rotation(const Vector3 &p_euler_radians);
 	Vector3 get_global_rotation() const;
 	void set_global_basis(const Basis &p_basis);

@@ -44,12 +44,17 @@ void Node3D::_basis_replaced() {
 }
 
 void Node3D::_transform_changed() {
-	// Marked first, so that every listener reads the new global transforms.
-	_invalidate_global();
+	// Marked first, so that every listener reads the new global transforms. Most moves find the node
+	// waiting already and nobody listening, so those checks come before any walk.
+	if (!_global_dirty) {
+		_invalidate_global();
+	}
 	if (_notify_local_transform) {
 		notification(NOTIFICATION_LOCAL_TRANSFORM_CHANGED);
 	}
-	_propagate_transform_changed();
+	if (_listeners != 0) {
+		_propagate_transform_changed();
+	}
 }
 
 namespace {
@@ -99,13 +104,14 @@ void Node3D::set_notify_transform(bool p_enabled) {
 	}
 }
 
-void Node3D::_invalidate_global() {
+// Kept out of line so that a move which finds the node waiting already costs no register saves.
+__attribute__((noinline)) void Node3D::_invalidate_global() {
 	if (_global_dirty) {
 		return;
 	}
 	_global_dirty = true;
 	for (Node3D *child : _children_3d) {
-		if (!child->_top_level) {
+		if (!child->_top_level && !child->_global_dirty) {
 			child->_invalidate_global();
 		}
 	}
@@ -260,21 +266,33 @@ Node3D *Node3D::get_parent_node_3d() const {
 	return as_node3d(get_parent());
 }
 
-Transform3D Node3D::get_global_transform() const {
-	ERR_FAIL_COND_V(!is_inside_tree(), Transform3D());
+// Inside the tree only. The parent's global times the local, worked out in place with the steps of
+// Transform3D's product: the origin through the parent's transform, then the bases.
+const Transform3D &Node3D::_update_global() const {
 	if (_global_dirty) {
-		const Node3D *parent = get_parent_node_3d();
-		_global = parent ? parent->get_global_transform() * get_transform() : get_transform();
+		_update_basis();
+		if (const Node3D *parent = get_parent_node_3d()) {
+			const Transform3D &parent_global = parent->_update_global();
+			_global.origin = parent_global.xform(_local.origin);
+			_global.basis = parent_global.basis * _local.basis;
+		} else {
+			_global = _local;
+		}
 		_global_dirty = false;
 		_global_inverse_valid = false;
 	}
 	return _global;
 }
 
+Transform3D Node3D::_get_global_transform_slow() const {
+	ERR_FAIL_COND_V(!is_inside_tree(), Transform3D());
+	return _update_global();
+}
+
 // Inside the tree only, where _global is kept.
 const Transform3D &Node3D::_get_global_inverse() const {
 	if (_global_dirty || !_global_inverse_valid) {
-		_global_inverse = get_global_transform().affine_inverse();
+		_global_inverse = _update_global().affine_inverse();
 		_global_inverse_valid = true;
 	}
 	return _global_inverse;
@@ -285,10 +303,6 @@ void Node3D::set_global_transform(const Transform3D &p_transform) {
 	Node3D *parent = is_inside_tree() ? get_parent_node_3d() : nullptr;
 	Transform3D local = parent ? parent->_get_global_inverse() * p_transform : p_transform;
 	set_transform(local);
-}
-
-Vector3 Node3D::get_global_position() const {
-	return get_global_transform().origin;
 }
 
 void Node3D::set_global_position(const Vector3 &p_position) {

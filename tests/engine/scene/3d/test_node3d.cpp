@@ -202,10 +202,8 @@ TEST_F(Node3DTest, GlobalTransformsComposeThroughNode3DAncestorsOnly) {
 	EXPECT_TRUE(near(b->get_position(), Vector3(-5, 5, 4)));
 }
 
-TEST_F(Node3DTest, OutsideTheTreeGlobalsFailWithIdentity) {
-	Node3D *n = memnew(Node3D);
-	n->set_position(Vector3(1, 2, 3));
-	n->set_rotation(Vector3(0.1f, 0.2f, 0.3f));
+// Every global read of a node outside the tree prints an error and returns identity or zero.
+void expect_globals_fail(Node3D *n) {
 	struct Case {
 		const char *what;
 		std::function<void()> call;
@@ -224,7 +222,24 @@ TEST_F(Node3DTest, OutsideTheTreeGlobalsFailWithIdentity) {
 	// The local transform is untouched by all that.
 	EXPECT_TRUE(near(n->get_position(), Vector3(1, 2, 3)));
 	EXPECT_TRUE(near(n->get_rotation(), Vector3(0.1f, 0.2f, 0.3f)));
-	memdelete(n);
+}
+
+TEST_F(Node3DTest, OutsideTheTreeGlobalsFailWithIdentity) {
+	// Never inside, or read inside (so a global transform was kept) and then taken out of the tree.
+	Node3D *parent = spatial(Vector3(4, 0, 0));
+	for (const bool was_inside : { false, true }) {
+		SCOPED_TRACE(was_inside ? "taken out after a read" : "never added");
+		Node3D *n = memnew(Node3D);
+		n->set_position(Vector3(1, 2, 3));
+		n->set_rotation(Vector3(0.1f, 0.2f, 0.3f));
+		if (was_inside) {
+			parent->add_child(n);
+			ASSERT_TRUE(near(n->get_global_position(), Vector3(5, 2, 3)));
+			parent->remove_child(n);
+		}
+		expect_globals_fail(n);
+		memdelete(n);
+	}
 }
 
 TEST_F(Node3DTest, SetGlobalPositionBeforeAddChildResetsTheBasis) {
