@@ -105,7 +105,8 @@ public:
 };
 
 SpinLock object_db_lock;
-ObjectTable &object_db() {
+// Inlined into every lookup: a call here cost as much as the lookup itself.
+inline __attribute__((always_inline)) ObjectTable &object_db() {
 	static ObjectTable db;
 	return db;
 }

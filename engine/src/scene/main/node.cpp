@@ -91,24 +91,28 @@ Node::~Node() {
 }
 
 bool Node::_overrides(Virtual p_virtual) const {
-	if (!_virtual_overrides_known) {
-		static const std::pair<Virtual, const char *> names[] = {
-			{ VIRTUAL_PROCESS, "_process" },
-			{ VIRTUAL_PHYSICS_PROCESS, "_physics_process" },
-			{ VIRTUAL_ENTER_TREE, "_enter_tree" },
-			{ VIRTUAL_EXIT_TREE, "_exit_tree" },
-			{ VIRTUAL_READY, "_ready" },
-			{ VIRTUAL_INPUT, "_input" },
-			{ VIRTUAL_UNHANDLED_INPUT, "_unhandled_input" },
-			{ VIRTUAL_UNHANDLED_KEY_INPUT, "_unhandled_key_input" },
-		};
-		const StringName &cls = _get_class_namev();
-		for (const auto &[bit, name] : names) {
-			if (ClassDB::has_virtual_override(cls, name)) {
-				_virtual_overrides |= bit;
+	// Asked on every PROCESS and PHYSICS_PROCESS; the first answer for the class is worked out aside.
+	if (__builtin_expect(!_virtual_overrides_known, 0)) {
+		auto learn = [this]() __attribute__((noinline)) {
+			static const std::pair<Virtual, const char *> names[] = {
+				{ VIRTUAL_PROCESS, "_process" },
+				{ VIRTUAL_PHYSICS_PROCESS, "_physics_process" },
+				{ VIRTUAL_ENTER_TREE, "_enter_tree" },
+				{ VIRTUAL_EXIT_TREE, "_exit_tree" },
+				{ VIRTUAL_READY, "_ready" },
+				{ VIRTUAL_INPUT, "_input" },
+				{ VIRTUAL_UNHANDLED_INPUT, "_unhandled_input" },
+				{ VIRTUAL_UNHANDLED_KEY_INPUT, "_unhandled_key_input" },
+			};
+			const StringName &cls = _get_class_namev();
+			for (const auto &[bit, name] : names) {
+				if (ClassDB::has_virtual_override(cls, name)) {
+					_virtual_overrides |= bit;
+				}
 			}
-		}
-		_virtual_overrides_known = true;
+			_virtual_overrides_known = true;
+		};
+		learn();
 	}
 	return (_virtual_overrides & p_virtual) != 0;
 }
@@ -879,7 +883,7 @@ bool Node::can_process() const {
 	}
 	const Node *n = _process_mode_source;
 	ProcessMode mode = n ? n->_process_mode : PROCESS_MODE_PAUSABLE;
-	bool paused = standin::SceneTreeInternal::is_paused(_tree);
+	bool paused = _tree->is_paused();
 	switch (mode) {
 		case PROCESS_MODE_ALWAYS:
 			return true;

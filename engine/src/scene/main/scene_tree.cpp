@@ -271,7 +271,8 @@ void SceneTree::_run_list(NodeList &r_list, bool p_physics) {
 	const bool was_ticking = _ticking;
 	_ticking = true;
 	const size_t left_before = _left_during_tick.size();
-	auto gone = [&](const Node *p_node) {
+	// Checked twice for every node of the list, where nodes rarely leave during the tick.
+	auto gone = [&](const Node *p_node) __attribute__((always_inline)) {
 		return _left_during_tick.size() > left_before && std::find(_left_during_tick.begin() + std::ptrdiff_t(left_before), _left_during_tick.end(), p_node) != _left_during_tick.end();
 	};
 	for (size_t i = 0; i < nodes.size(); i++) {
