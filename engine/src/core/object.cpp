@@ -97,9 +97,15 @@ class SpinLock {
 
 public:
 	void lock() {
-		while (_flag.test_and_set(std::memory_order_acquire)) {
-			std::this_thread::yield();
+		if (_flag.test_and_set(std::memory_order_acquire)) {
+			_wait();
 		}
+	}
+	// Out of line, so that an uncontended lookup needs no stack frame.
+	__attribute__((noinline)) void _wait() {
+		do {
+			std::this_thread::yield();
+		} while (_flag.test_and_set(std::memory_order_acquire));
 	}
 	void unlock() { _flag.clear(std::memory_order_release); }
 };

@@ -217,16 +217,55 @@ Vector3 Basis::get_euler(EulerOrder p_order) const {
 	return euler;
 }
 
+namespace {
+
+// Ry·Rx·Rz of the general path below, each element given by the very operations its two 3×3
+// products perform once the terms they provably leave alone are dropped: a product with 1 is its
+// other factor, and a product with one of the matrices' zeros is a zero, which leaves a sum with a
+// non-zero term unchanged. Where every other term of a sum may be a zero, those zeros are kept, so
+// a zero result has the sign the products give it. Valid for finite angles whose cosines are not
+// zero (they never are for a finite float; that is checked, not assumed).
+bool set_euler_yxz(Basis &r_basis, real_t cx, real_t sx, real_t cy, real_t sy, real_t cz, real_t sz) {
+	if (!(Math::is_finite(cx) && Math::is_finite(sx) && Math::is_finite(cy) && Math::is_finite(sy) && Math::is_finite(cz) && Math::is_finite(sz)) || cx == 0 || cy == 0 || cz == 0) {
+		return false;
+	}
+	// M = Ry·Rx. Its middle row is (+0, cx, m12), and m12 is +0 or not zero.
+	const real_t m00 = cy;
+	const real_t m01 = (cy * 0.0f + cx * 0.0f) + sx * sy;
+	const real_t m02 = (cy * 0.0f + (-sx) * 0.0f) + cx * sy;
+	const real_t m11 = cx;
+	const real_t m12 = 0.0f + (-sx);
+	const real_t m20 = (-sy) + 0.0f;
+	const real_t m21 = ((-sy) * 0.0f + cx * 0.0f) + sx * cy;
+	const real_t m22 = ((-sy) * 0.0f + (-sx) * 0.0f) + cx * cy;
+	// M·Rz.
+	r_basis.rows[0][0] = (cz * m00 + sz * m01) + m02 * 0.0f;
+	r_basis.rows[0][1] = ((-sz) * m00 + cz * m01) + m02 * 0.0f;
+	r_basis.rows[0][2] = (m00 * 0.0f + m01 * 0.0f) + m02;
+	r_basis.rows[1][0] = (cz * 0.0f + sz * m11) + m12 * 0.0f;
+	r_basis.rows[1][1] = ((-sz) * 0.0f + cz * m11) + m12 * 0.0f;
+	r_basis.rows[1][2] = m12;
+	r_basis.rows[2][0] = (cz * m20 + sz * m21) + m22 * 0.0f;
+	r_basis.rows[2][1] = ((-sz) * m20 + cz * m21) + m22 * 0.0f;
+	r_basis.rows[2][2] = (m20 * 0.0f + m21 * 0.0f) + m22;
+	return true;
+}
+
+} // namespace
+
 void Basis::set_euler(const Vector3 &p_euler, EulerOrder p_order) {
-	real_t c = Math::cos(p_euler.x);
-	real_t s = Math::sin(p_euler.x);
-	const Basis xmat(1, 0, 0, 0, c, -s, 0, s, c);
-	c = Math::cos(p_euler.y);
-	s = Math::sin(p_euler.y);
-	const Basis ymat(c, 0, s, 0, 1, 0, -s, 0, c);
-	c = Math::cos(p_euler.z);
-	s = Math::sin(p_euler.z);
-	const Basis zmat(c, -s, 0, s, c, 0, 0, 0, 1);
+	const real_t cx = Math::cos(p_euler.x);
+	const real_t sx = Math::sin(p_euler.x);
+	const real_t cy = Math::cos(p_euler.y);
+	const real_t sy = Math::sin(p_euler.y);
+	const real_t cz = Math::cos(p_euler.z);
+	const real_t sz = Math::sin(p_euler.z);
+	if (p_order == EULER_ORDER_YXZ && set_euler_yxz(*this, cx, sx, cy, sy, cz, sz)) {
+		return;
+	}
+	const Basis xmat(1, 0, 0, 0, cx, -sx, 0, sx, cx);
+	const Basis ymat(cy, 0, sy, 0, 1, 0, -sy, 0, cy);
+	const Basis zmat(cz, -sz, 0, sz, cz, 0, 0, 0, 1);
 
 	switch (p_order) {
 		case EULER_ORDER_XYZ:

@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -393,6 +395,30 @@ TEST(MathBasis, FromEulerComposesInTheNamedOrder) {
 	}
 	// YXZ is the default: Ry·Rx·Rz.
 	EXPECT_EQ(Basis::from_euler(e), Basis::from_euler(e, EULER_ORDER_YXZ));
+}
+
+// YXZ is built without the full products; every element must keep the bits of Ry·Rx·Rz multiplied
+// out, zeros' signs included, for angles whose sines are zeros of either sign, tiny (their products
+// underflow to zeros) or ordinary, cosines near zero, and angles that are not finite.
+TEST(MathBasis, FromEulerYxzIsBitForBitTheProductOfTheThreeTurns) {
+	const float inf = std::numeric_limits<float>::infinity();
+	const float values[] = { 0.0f, -0.0f, 1e-30f, -1e-30f, 1e-40f, -3e-41f, 1e-20f, 0.3f, -0.5f, 1.5707964f, -1.5707964f, 3.1415927f, -2.7f, 1e6f, inf, -inf, std::numeric_limits<float>::quiet_NaN() };
+	for (float x : values) {
+		for (float y : values) {
+			for (float z : values) {
+				const Basis xmat(1, 0, 0, 0, Math::cos(x), -Math::sin(x), 0, Math::sin(x), Math::cos(x));
+				const Basis ymat(Math::cos(y), 0, Math::sin(y), 0, 1, 0, -Math::sin(y), 0, Math::cos(y));
+				const Basis zmat(Math::cos(z), -Math::sin(z), 0, Math::sin(z), Math::cos(z), 0, 0, 0, 1);
+				const Basis expected = ymat * xmat * zmat;
+				const Basis b = Basis::from_euler(Vector3(x, y, z));
+				for (int i = 0; i < 9; i++) {
+					// A NaN's bits depend on the order of the operands, which nothing promises.
+					const float got = b.rows[i / 3][i % 3], want = expected.rows[i / 3][i % 3];
+					ASSERT_TRUE(std::isnan(got) ? std::isnan(want) : std::memcmp(&got, &want, sizeof(float)) == 0) << x << " " << y << " " << z << ", element " << i;
+				}
+			}
+		}
+	}
 }
 
 TEST(MathBasis, YxzTurnsAboutXThenY) {
