@@ -13,5 +13,7 @@ bool terrain_is_deeper_than(const TerrainBuilder &p_terrain, float p_x, float p_
 float home_lake_mask(float p_x, float p_z);
 // True only where the mask is exactly 1 whatever its warp: deep inside the lake's widest disc.
 bool home_lake_is_whole(float p_x, float p_z);
+// True only where the mask is exactly 0 whatever its warp: beyond the reach of every disc and the ellipse.
+bool home_lake_is_dry(float p_x, float p_z);
 
 } // namespace godot

@@ -304,6 +304,34 @@ bool home_lake_is_whole(float p_x, float p_z) {
 	return dx * dx + dz * dz <= 14.6 * 14.6;
 }
 
+// With the warp's 7.23 m and a little more added to where each disc's fade ends (at 1.02 of its radius),
+// and to where the ellipse's does (within 1.02 of its longer half-axis, 18 m, from its centre), a point
+// beyond all four reaches is warped to where every fade is exactly 0, and so is the mask. Only finite
+// points near the map are taken, where every noise of the warp keeps to its bound.
+bool home_lake_is_dry(float p_x, float p_z) {
+	if (!(std::fabs(p_x) < 4096.0f && std::fabs(p_z) < 4096.0f)) {
+		return false;
+	}
+	constexpr double WARP = 7.23 + 0.05;
+	struct Reach {
+		double x, z, radius;
+	};
+	static constexpr Reach REACHES[4] = {
+		{ -14.0, 66.0, 1.02 * 44.0 + WARP },
+		{ 16.0, 56.0, 1.02 * 32.0 + WARP },
+		{ -6.0, 26.0, 1.02 * 18.0 + WARP },
+		{ -15.0, 8.0, 1.02 * 22.0 + WARP },
+	};
+	for (const Reach &reach : REACHES) {
+		const double dx = double(p_x) - reach.x;
+		const double dz = double(p_z) - reach.z;
+		if (dx * dx + dz * dz < reach.radius * reach.radius) {
+			return false;
+		}
+	}
+	return true;
+}
+
 namespace {
 
 // Where the stream runs above the lake's surface, its banks hold the lake back.
@@ -477,7 +505,9 @@ float height_from(const TerrainBuilder &p_t, float p_x, float p_z, const Terrain
 
 float TerrainBuilder::height_at(float p_x, float p_z) const {
 	const StreamSample stream = stream_distance(p_x, p_z);
-	return height_from(*this, p_x, p_z, stream, river_distance(p_x, p_z), held_back_by_stream(home_lake(p_x, p_z), stream));
+	// Away from the home lake the mask is 0 without its warp's six noises.
+	const float lake = home_lake_is_dry(p_x, p_z) ? 0.0f : home_lake(p_x, p_z);
+	return height_from(*this, p_x, p_z, stream, river_distance(p_x, p_z), held_back_by_stream(lake, stream));
 }
 
 float HeightMemo::height_at(const TerrainBuilder &p_terrain, float p_x, float p_z) {

@@ -122,6 +122,37 @@ TEST_F(TerrainQueriesTest, HomeLakeIsWholeOnlyWhereTheMaskIs) {
 	EXPECT_FALSE(home_lake_is_whole(-6.0f, 26.0f));
 }
 
+// The height field takes the home lake's mask as 0 beyond the reach of its discs and ellipse without
+// working it out; wherever it does, the mask must be exactly 0 (a positive zero). The points fill the
+// bands about every reach finely, so a reach drawn closer than the warp allows finds a point where the
+// mask is more; points too far out for the noises' bound, or not finite, are never taken as dry.
+TEST_F(TerrainQueriesTest, HomeLakeIsDryOnlyWhereTheMaskIsZero) {
+	const float zero = 0.0f;
+	int dry = 0;
+	int wrong = 0;
+	for (float x = -72.0f; x <= 62.0f; x += 0.113f) {
+		for (float z = -26.0f; z <= 122.0f; z += 0.113f) {
+			if (!home_lake_is_dry(x, z)) {
+				continue;
+			}
+			dry++;
+			const float mask = home_lake_mask(x, z);
+			if (std::memcmp(&mask, &zero, sizeof(float)) != 0 && wrong++ < 5) {
+				ADD_FAILURE() << "(" << x << ", " << z << ") mask " << mask;
+			}
+		}
+	}
+	EXPECT_EQ(wrong, 0);
+	EXPECT_GT(dry, 300000);
+	const float inf = std::numeric_limits<float>::infinity();
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float points[][2] = { { -14.0f, 66.0f }, { -6.0f, 26.0f }, { 4.0f, 30.0f }, { inf, 0.0f }, { 0.0f, -inf }, { nan, 0.0f }, { 5000.0f, 0.0f }, { 0.0f, -5000.0f } };
+	for (const auto &p : points) {
+		EXPECT_FALSE(home_lake_is_dry(p[0], p[1])) << p[0] << ", " << p[1];
+	}
+	EXPECT_TRUE(home_lake_is_dry(150.0f, -150.0f));
+}
+
 // The memo answers as height_at through a run of questions: the same point again, a point one step of
 // the float away, and every input of the height field changed in turn at a point where it moves the
 // ground, so a memo that missed any change would give the old height.
