@@ -33,19 +33,28 @@ Vector3 MenuBoard::get_interact_pos() const {
 }
 
 String MenuBoard::note_for(const SkyCycle *p_sky) {
-	const char *text = "今日出炉\n蜂蜜面包与热牛奶";
+	// Decoded once: the board chooses its note every frame.
+	static const String notes[6] = {
+		String::utf8("今日出炉\n蜂蜜面包与热牛奶"),
+		String::utf8("今日出炉\n蜂蜜面包"),
+		String::utf8("落雪了\n炉边留一杯热茶"),
+		String::utf8("今日有雨\n面包炉照常生火"),
+		String::utf8("早安\n第一炉面包刚出炉"),
+		String::utf8("晚炉\n给晚归的人留一块"),
+	};
+	int note = 0;
 	if (!p_sky) {
-		text = "今日出炉\n蜂蜜面包";
+		note = 1;
 	} else if (p_sky->snow_amount > 0.35f) {
-		text = "落雪了\n炉边留一杯热茶";
+		note = 2;
 	} else if (p_sky->rain_amount > 0.35f) {
-		text = "今日有雨\n面包炉照常生火";
+		note = 3;
 	} else if (p_sky->time_of_day < 0.33f) {
-		text = "早安\n第一炉面包刚出炉";
+		note = 4;
 	} else if (p_sky->time_of_day > 0.7f) {
-		text = "晚炉\n给晚归的人留一块";
+		note = 5;
 	}
-	return String::utf8(text);
+	return notes[note];
 }
 
 void MenuBoard::_notification(int p_what) {

@@ -136,18 +136,18 @@ SkyCycle *GameDirector::sibling_sky() const {
 	return find_sibling<SkyCycle>(this, path);
 }
 
-void GameDirector::check_day_change() {
-	SkyCycle *sky = sibling_sky();
-	if (!sky || sky->day_count == current_day) {
-		return;
+bool GameDirector::check_day_change(SkyCycle *p_sky) {
+	if (!p_sky || p_sky->day_count == current_day) {
+		return false;
 	}
-	const int day = sky->day_count;
+	const int day = p_sky->day_count;
 	new_day(day);
 	if (list_restored) {
 		list_restored = false;
-		return;
+		return true;
 	}
 	show_message(String::utf8("第 ") + String::num_int64(day) + String::utf8(" 天 · 新的待办已发布"), 4.0f);
+	return true;
 }
 
 String GameDirector::get_daily_serial() const {

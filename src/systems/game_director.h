@@ -107,7 +107,9 @@ public:
 	static String task_name(int p_type);
 	void report_task(int p_type);
 	void new_day(int p_day);
-	void check_day_change();
+	// A new day on p_sky (the sky beside the director) starts the new list; true when it did, as its
+	// work may change the scene.
+	bool check_day_change(SkyCycle *p_sky);
 	// The sky beside the director, asked for every frame by a path built once.
 	SkyCycle *sibling_sky() const;
 	String get_daily_serial() const;
@@ -158,7 +160,7 @@ public:
 	void refresh_task_panel();
 	void show_message(const String &p_text, float p_seconds);
 	void flash_hint(const String &p_text, float p_seconds);
-	void update_screen(float p_delta);
+	void update_screen(float p_delta, SkyCycle *p_sky);
 	void fade_hint_and_message(float p_delta);
 	Node3D *find_task_target(int p_type) const;
 	void ensure_goal_marker();

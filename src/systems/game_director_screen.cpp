@@ -233,8 +233,8 @@ void GameDirector::on_chest_looted() {
 	show_message(String::utf8("从木箱里翻出一条野餐毯！\n\n· 已摆在木箱旁 ·"), 4.5f);
 }
 
-void GameDirector::update_screen(float p_delta) {
-	SkyCycle *sky = sibling_sky();
+void GameDirector::update_screen(float p_delta, SkyCycle *p_sky) {
+	SkyCycle *sky = p_sky;
 	if (sky && sky->day_count >= 100 && day100_celebrated < 100) {
 		day100_celebrated = 100;
 		show_message(String::utf8("第一百天\n\n湖还在，屋子还在。\n谢谢你陪湖畔慢慢走到这里。"), 7.0f);

@@ -95,8 +95,13 @@ void GameDirector::_notification(int p_what) {
 			if (!signals_wired) {
 				connect_task_signals();
 			}
-			check_day_change();
-			update_screen(float(get_process_delta_time()));
+			// One lookup serves both while the day stays; a new day's work may change the scene, so the
+			// sky is then looked for again.
+			SkyCycle *sky = sibling_sky();
+			if (check_day_change(sky)) {
+				sky = sibling_sky();
+			}
+			update_screen(float(get_process_delta_time()), sky);
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
 			if (in_editor()) {

@@ -407,6 +407,57 @@ TEST_F(DirectorScreenTest, DayOneHundredCelebratesOnceWithFireworksAtNight) {
 	}
 }
 
+// The sky beside the director is the one of this frame for both the day's list and the screen: a sky
+// taken away, brought in or swapped for another between frames is what both follow next.
+TEST_F(DirectorScreenTest, DayAndScreenFollowTheSkyOfEachFrame) {
+	enum Change { NONE,
+		REMOVE,
+		ADD_DAY_100,
+		SWAP_FOR_DAY_100 };
+	struct Case {
+		const char *name;
+		Change change;
+		int day;
+		int celebrated;
+	};
+	const Case cases[] = {
+		{ "unchanged", NONE, 3, 0 },
+		{ "taken away", REMOVE, 1, 0 },
+		{ "brought in at day 100", ADD_DAY_100, 100, 100 },
+		{ "swapped for one at day 100", SWAP_FOR_DAY_100, 100, 100 },
+	};
+	for (const Case &c : cases) {
+		Node3D *world = memnew(Node3D);
+		scene_root()->add_child(world);
+		SkyCycle *sky = nullptr;
+		if (c.change != ADD_DAY_100) {
+			sky = add_idle<SkyCycle>("SkyCycle", world);
+			sky->day_count = 1;
+		}
+		GameDirector *d = memnew(GameDirector);
+		d->set_name("GameDirector");
+		world->add_child(d);
+		tree_->step(1, 0.1);
+		ASSERT_EQ(d->get_current_day(), 1) << c.name;
+		if (sky && (c.change == REMOVE || c.change == SWAP_FOR_DAY_100)) {
+			world->remove_child(sky);
+			memdelete(sky);
+			sky = nullptr;
+		}
+		if (c.change == ADD_DAY_100 || c.change == SWAP_FOR_DAY_100) {
+			sky = add_idle<SkyCycle>("SkyCycle", world);
+			sky->day_count = 100;
+		} else if (sky) {
+			sky->day_count = 3;
+		}
+		tree_->step(1, 0.1);
+		EXPECT_EQ(d->get_current_day(), c.day) << c.name;
+		EXPECT_EQ(int(d->call("get_day100_celebrated")), c.celebrated) << c.name;
+		world->queue_free();
+		tree_->step(1);
+	}
+}
+
 TEST_F(DirectorScreenTest, GoalMarkerFloatsOverTheNextTask) {
 	use_project_with_font();
 	Node3D *player = memnew(Node3D);
