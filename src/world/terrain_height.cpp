@@ -444,6 +444,28 @@ bool TerrainBuilder::same_height_field(const std::array<float, 17> &p_a, const s
 
 namespace {
 
+// How much of the mountain, the map's rim and the stream's banks the height field takes at a point; the
+// height field and the depth test both read them here, so both see the same bits.
+float mountain_weight(float p_x, float p_z) {
+	return fade(0.0f, 68.0f, hypot2d(p_x - 116.0f, p_z - 116.0f));
+}
+
+float rim_weight(const TerrainBuilder &p_t, float p_x, float p_z) {
+	return smoothstep(0.68f, 1.0f, std::max(std::fabs(p_x), std::fabs(p_z)) / (0.5f * p_t.terrain_size));
+}
+
+// The banks reach less far along the stream's upper course.
+float stream_bank_weight(const TerrainBuilder::StreamSample &p_stream) {
+	const float s = 0.55f + 0.45f * smoothstep(0.1f, 0.32f, p_stream.along);
+	return fade(4.5f * s, 15.0f * s, p_stream.distance);
+}
+
+// The rolling lowland is three sums of noise octaves, each within 1.375 / 1.75 of zero, and a fine noise
+// within 0.5 of zero, so it never rises above (3.4 + 1.1 + 1.35) · 1.375 / 1.75 + 0.36 · 0.5, about 4.78
+// (ground below zero stays below it when flattened). Where the mountain and the rim take nothing and the
+// stream's banks are out of reach, that is the ground before the lake's bed, or lower at the plunge pool.
+constexpr float LOWLAND_HIGHEST = 4.8f;
+
 // The height field from its three landmark samples at the point: the stream's and the river's nearest
 // segments and the home lake's mask held back by the stream, each a function of the point alone.
 float height_from(const TerrainBuilder &p_t, float p_x, float p_z, const TerrainBuilder::StreamSample &p_stream, const TerrainBuilder::RiverSample &p_river, float p_lake) {
@@ -461,7 +483,7 @@ float height_from(const TerrainBuilder &p_t, float p_x, float p_z, const Terrain
 	}
 
 	// Mountain, with its ridges kept off the stream and out of the clearing.
-	float mountain = fade(0.0f, 68.0f, hypot2d(x - 116.0f, z - 116.0f));
+	float mountain = mountain_weight(x, z);
 	const TerrainBuilder::StreamSample &stream = p_stream;
 	const float sd = stream.distance;
 	float ridge = std::min(smoothstep(6.0f, 26.0f, sd), smoothstep(9.0f, 30.0f, hypot2d(x - 92.5f, z - 92.5f)));
@@ -473,7 +495,7 @@ float height_from(const TerrainBuilder &p_t, float p_x, float p_z, const Terrain
 	float h = base + (3.0f * (Builder::value_noise(0.07f * x + 31.0f, 0.07f * z + 9.0f) - 0.5f) * mountain * ridge + body + 38.0f) * (mountain * mountain);
 
 	// The rim rises towards the map edges, except where the big lake or the river reaches them.
-	float edge = smoothstep(0.68f, 1.0f, std::max(std::fabs(x), std::fabs(z)) / (0.5f * p_t.terrain_size));
+	float edge = rim_weight(p_t, x, z);
 	float big_lake = fade(62.0f, 86.0f, hypot2d(x + 235.0f, z + 20.0f));
 	const TerrainBuilder::RiverSample &river = p_river;
 	const float rd = river.distance;
@@ -484,8 +506,7 @@ float height_from(const TerrainBuilder &p_t, float p_x, float p_z, const Terrain
 	h = h + (5.5f * Builder::value_noise(0.028f * x, 0.028f * z) + 16.5f) * (edge * edge) * (1.0f - 0.98f * open_water);
 
 	// Mountain stream: a narrower upper course, a bed below the water and banks above it.
-	float s = 0.55f + 0.45f * smoothstep(0.1f, 0.32f, stream.along);
-	float stream_weight = fade(4.5f * s, 15.0f * s, sd);
+	float stream_weight = stream_bank_weight(stream);
 	float target = stream.surface + 0.35f;
 	if (sd < 3.6f) {
 		target = lerpf(stream.surface + 0.35f, stream.surface - 0.7f, fade(1.6f, 3.6f, sd));
@@ -525,7 +546,9 @@ float HeightMemo::height_at(const TerrainBuilder &p_terrain, float p_x, float p_
 
 // Over the middle of the home lake the mask is whole, so the bed's lerp leaves -5.2 to within rounding of
 // whatever ground came before it (never more than tens of metres away), and only the cheap last steps
-// can move it: run from a bed a little higher, they give a ground at least as high as the true one.
+// can move it: run from a bed a little higher, they give a ground at least as high as the true one. Over
+// the rest of the lake, away from the mountain, the rim and the stream, the bed is taken from the
+// lowland's highest ground instead, which bounds the true one from above in the same way.
 bool terrain_is_deeper_than(const TerrainBuilder &p_terrain, float p_x, float p_z, float p_depth) {
 	constexpr float SLACK = 0.001f;
 	const float water = p_terrain.water_level;
@@ -533,8 +556,12 @@ bool terrain_is_deeper_than(const TerrainBuilder &p_terrain, float p_x, float p_
 		const TerrainBuilder::StreamSample stream = TerrainBuilder::stream_distance(p_x, p_z);
 		const float lake = held_back_by_stream(home_lake_is_whole(p_x, p_z) ? 1.0f : home_lake(p_x, p_z), stream);
 		const TerrainBuilder::RiverSample river = TerrainBuilder::river_distance(p_x, p_z);
-		if (lake == 1.0f) {
-			const float highest = pads_and_river(p_terrain, -5.2f + SLACK, lake, p_x, p_z, stream.distance, river);
+		const bool whole = lake == 1.0f;
+		if (whole || (mountain_weight(p_x, p_z) == 0.0f && rim_weight(p_terrain, p_x, p_z) == 0.0f && stream_bank_weight(stream) == 0.0f)) {
+			// With a weight of at most 1, the bed's lerp moves no ground below the lowland's highest to
+			// above where it moves that.
+			const float bed = whole ? -5.2f + SLACK : lerpf(LOWLAND_HIGHEST, -5.2f, lake) + SLACK;
+			const float highest = pads_and_river(p_terrain, bed, lake, p_x, p_z, stream.distance, river);
 			if (water - (highest + SLACK) >= p_depth) {
 				return true;
 			}

@@ -66,15 +66,29 @@ TEST_F(TerrainQueriesTest, HeightsAreBitStableAndTheBoundQueryAgrees) {
 	EXPECT_FLOAT_EQ(terrain->get_water_level(), -0.55f);
 }
 
-// The depth test skips most of the height field over the home lake's flat bed; everywhere, for the fish's
-// depth and for depths at the edge of what the bed gives, it must answer as the full height does.
+// The depth test skips most of the height field over the home lake, from its flat bed and from the
+// lowland's highest ground towards its shores; everywhere, for the fish's depth and for depths at the edge
+// of what the bed gives, it must answer as the full height does. A water high above the mountain and a
+// map small enough for its rim to reach the lake find a bound taken where the mountain or the rim adds to it.
 TEST_F(TerrainQueriesTest, DepthTestAnswersAsTheHeightFieldDoes) {
 	struct Case {
 		float water_level;
 		float depth;
+		float terrain_size;
 	};
-	// The fish's shallow limit, none, just inside and just past the bed's own depth, and a lower lake.
-	const Case cases[] = { { -0.55f, 0.9f }, { -0.55f, 0.0f }, { -0.55f, 4.64f }, { -0.55f, 4.66f }, { -3.0f, 0.9f } };
+	// The fish's shallow limit, none, just inside and just past the bed's own depth, a depth the lowland's
+	// highest ground gives only near the bed, a lower lake, a flood over the mountain and a small map.
+	const float size = terrain->terrain_size;
+	const Case cases[] = {
+		{ -0.55f, 0.9f, size },
+		{ -0.55f, 0.0f, size },
+		{ -0.55f, 4.64f, size },
+		{ -0.55f, 4.66f, size },
+		{ -0.55f, 3.0f, size },
+		{ -3.0f, 0.9f, size },
+		{ 40.0f, 30.0f, size },
+		{ -0.55f, 0.9f, 70.0f },
+	};
 	struct Area {
 		float x0, z0, x1, z1, step;
 	};
@@ -82,19 +96,39 @@ TEST_F(TerrainQueriesTest, DepthTestAnswersAsTheHeightFieldDoes) {
 	const Area areas[] = { { -224.0f, -224.0f, 224.0f, 224.0f, 1.73f }, { -62.0f, -18.0f, 36.0f, 112.0f, 0.37f } };
 	for (const Case &c : cases) {
 		terrain->water_level = c.water_level;
+		terrain->terrain_size = c.terrain_size;
 		int wrong = 0;
 		for (const Area &a : areas) {
 			for (float x = a.x0; x <= a.x1; x += a.step) {
 				for (float z = a.z0; z <= a.z1; z += a.step) {
 					const bool expected = !(terrain->water_level - terrain->height_at(x, z) < c.depth);
 					if (terrain_is_deeper_than(*terrain, x, z, c.depth) != expected && wrong++ < 5) {
-						ADD_FAILURE() << "(" << x << ", " << z << ") water " << c.water_level << " depth " << c.depth;
+						ADD_FAILURE() << "(" << x << ", " << z << ") water " << c.water_level << " depth " << c.depth << " size " << c.terrain_size;
 					}
 				}
 			}
 		}
-		EXPECT_EQ(wrong, 0) << "water " << c.water_level << " depth " << c.depth;
+		EXPECT_EQ(wrong, 0) << "water " << c.water_level << " depth " << c.depth << " size " << c.terrain_size;
 	}
+}
+
+// The depth test bounds the lowland from the ranges of its noises: each value noise within 0 and 1 and
+// each sum of three octaves within 1.375 / 1.75 of zero, over the map and far outside its hash table.
+TEST_F(TerrainQueriesTest, LowlandNoisesStayInsideTheDepthTestsBounds) {
+	const float octave_sum_reach = 1.375f / 1.75f + 1e-6f;
+	std::mt19937 rng(4711);
+	std::uniform_real_distribution<float> spread(-900.0f, 900.0f);
+	int outside = 0;
+	for (int i = 0; i < 200000; i++) {
+		const float x = spread(rng);
+		const float z = spread(rng);
+		const float noise = TerrainBuilder::value_noise(x, z);
+		const float sum = TerrainBuilder::fbm3(x, z);
+		if ((!(noise >= 0.0f && noise <= 1.0f) || !(std::fabs(sum) <= octave_sum_reach)) && outside++ < 5) {
+			ADD_FAILURE() << "(" << x << ", " << z << ") noise " << noise << " octaves " << sum;
+		}
+	}
+	EXPECT_EQ(outside, 0);
 }
 
 // The depth test takes the home lake's mask as whole deep inside its widest disc without working it
