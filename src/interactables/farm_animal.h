@@ -121,6 +121,9 @@ public:
 	// The ground ray, made at the first probe and aimed anew at every later one; its mask and empty
 	// exclude list never change.
 	mutable Ref<PhysicsRayQueryParameters3D> ground_query;
+	// The node the walk last found as "Player", asked again whenever it is no longer the parent's child
+	// of that name.
+	NodeRef<Node> player_seen;
 
 private:
 	float _lying_drop() const;
@@ -135,6 +138,7 @@ private:
 	void _decide_after_idle();
 	void _start_walk();
 	float _probe_ground(PhysicsDirectSpaceState3D *p_space, float p_x, float p_z) const;
+	Node *_find_player();
 	StepOutcome _walk_step(PhysicsDirectSpaceState3D *p_space, float p_delta, float p_night, Vector3 p_position);
 
 	void _build_cold_breath();

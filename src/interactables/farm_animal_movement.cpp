@@ -207,6 +207,22 @@ void FarmAnimal::_pose_lying_and_breathing(float p_delta) {
 	}
 }
 
+// Found as any node, then taken only as a Node3D: a child "Player" of another class hides one deeper
+// down. A parent's children have names of their own, so a node that is still the parent's child named
+// "Player" is the one the lookup by that name finds; any other is looked up again.
+Node *FarmAnimal::_find_player() {
+	static const NodePath player_path("Player");
+	static const StringName player_name("Player");
+	const Node *parent = get_parent();
+	Node *kept = player_seen.get();
+	if (kept && parent && kept->get_parent() == parent && kept->get_name() == player_name) {
+		return kept;
+	}
+	Node *found = find_below_parent<Node>(this, player_path);
+	player_seen.set(found);
+	return found;
+}
+
 FarmAnimal::StepOutcome FarmAnimal::_walk_step(PhysicsDirectSpaceState3D *p_space, float p_delta, float p_night, Vector3 p_position) {
 	const Vector2 here(p_position.x, p_position.z);
 	const Vector2 to_target = target_xz - here;
@@ -214,9 +230,7 @@ FarmAnimal::StepOutcome FarmAnimal::_walk_step(PhysicsDirectSpaceState3D *p_spac
 	if (distance < 0.35f || state_timer < -7.0f) {
 		return STEP_ARRIVED;
 	}
-	static const NodePath player_path("Player");
-	// Found as any node, then taken only as a Node3D: a child "Player" of another class hides one deeper down.
-	if (const Node3D *player = Object::cast_to<Node3D>(find_below_parent<Node>(this, player_path))) {
+	if (const Node3D *player = Object::cast_to<Node3D>(_find_player())) {
 		const Vector3 seen = player->get_global_position();
 		if (Vector2(seen.x, seen.z).distance_to(here) < _stop_distance()) {
 			return STEP_PLAYER_NEAR;

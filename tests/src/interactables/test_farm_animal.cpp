@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -531,6 +532,60 @@ TEST_F(FarmAnimalTest, StopsWhileThePlayerIsNear) {
 	cow->update_behaviour(0.05f, 0.0f, 0.0f);
 	EXPECT_EQ(cow->state, FarmAnimal::STATE_WALK);
 	EXPECT_GT(cow->get_global_position().x, 30.0f);
+}
+
+// The walk keeps the player it found while that node is still the parent's child named "Player"; after
+// each change below, one walking frame must stop exactly when the lookup by name would find a Node3D near
+// the animal.
+TEST_F(FarmAnimalTest, TheWalkFindsThePlayerAgainAfterEveryChange) {
+	add_floor(40.0f, 40.0f, 40.0f, 40.0f, 0.2f);
+	FarmAnimal *cow = add_animal(FarmAnimal::KIND_COW, Vector3(30.0f, 0.35f, 40.0f));
+	Node3D *holder = memnew(Node3D);
+	scene_root()->add_child(holder);
+	Node3D *player = memnew(Node3D);
+	player->set_name("Player");
+	scene_root()->add_child(player);
+	player->set_global_position(Vector3(31.0f, 0.0f, 40.0f));
+	Node *plain = nullptr;
+	Node3D *second = nullptr;
+	struct Case {
+		const char *change;
+		std::function<void()> apply;
+		bool stops;
+	};
+	const Case cases[] = {
+		{ "near beside the animal", [] {}, true },
+		{ "renamed", [&] { player->set_name("Walker"); }, false },
+		{ "named back", [&] { player->set_name("Player"); }, true },
+		{ "moved below another node", [&] { player->reparent(holder); }, true },
+		{ "hidden there by a plain node of that name beside the animal", [&] {
+			 plain = memnew(Node);
+			 plain->set_name("Player");
+			 scene_root()->add_child(plain);
+		 },
+				false },
+		{ "back beside the animal, the plain node gone", [&] {
+			 memdelete(plain);
+			 player->reparent(scene_root());
+		 },
+				true },
+		{ "freed, another far away taking its name", [&] {
+			 memdelete(player);
+			 second = memnew(Node3D);
+			 second->set_name("Player");
+			 scene_root()->add_child(second);
+			 second->set_global_position(Vector3(60.0f, 0.0f, 40.0f));
+		 },
+				false },
+		{ "the other one come near", [&] { second->set_global_position(Vector3(31.0f, 0.0f, 40.0f)); }, true },
+	};
+	for (const Case &c : cases) {
+		c.apply();
+		cow->set_global_position(Vector3(30.0f, 0.35f, 40.0f));
+		start_walk(cow, 45.0f, 40.0f);
+		cow->update_behaviour(0.05f, 0.0f, 0.0f);
+		EXPECT_EQ(cow->state == FarmAnimal::STATE_IDLE, c.stops) << c.change;
+	}
 }
 
 TEST_F(FarmAnimalTest, IdleChoicesByKind) {
