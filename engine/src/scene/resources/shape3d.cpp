@@ -439,6 +439,21 @@ struct SegmentAnswer {
 	btScalar fraction = 0;
 };
 
+// A trimesh tree's leaves filed by square: leaves[starts[i] .. starts[i + 1]) meet square i, the
+// squares laid out row by row from low, each side long.
+struct LeafSquares {
+	bool made = false;
+	btScalar low_x = 0;
+	btScalar low_z = 0;
+	btScalar side = 1;
+	int32_t across = 0;
+	int32_t down = 0;
+	std::vector<int32_t> starts;
+	std::vector<int32_t> leaves;
+	// The leaves of several squares, gathered for one segment.
+	std::vector<int32_t> scratch;
+};
+
 // The vertex data a Bullet trimesh reads, kept with the shape that reads it, its triangle tree, and the
 // thread building that tree while the shape is already in use.
 struct TrimeshData {
@@ -458,6 +473,9 @@ struct TrimeshData {
 	size_t segment_count = 0;
 	size_t segment_next = 0;
 	std::mutex segment_mutex;
+	// The tree's leaves by the squares of the mesh's own ground plane (x and z) their boxes meet, made
+	// when the first segment short across it is cast; guarded by segment_mutex.
+	LeafSquares squares;
 };
 
 void build_tree(btBvhTriangleMeshShape *p_shape, TrimeshData *p_data, int p_threads) {
@@ -515,6 +533,278 @@ void for_blocks(int64_t p_count, const F &p_job) {
 		p_job(begin, std::min(p_count, begin + TRIMESH_BLOCK));
 	});
 }
+
+// As many squares as leaves, and the most squares a query may meet to be looked up by them.
+constexpr int64_t QUERY_SQUARES = 16;
+
+bool all_finite(const btVector3 &p_v) {
+	return std::isfinite(p_v.x()) && std::isfinite(p_v.y()) && std::isfinite(p_v.z());
+}
+
+int32_t square_of(btScalar p_v, btScalar p_low, btScalar p_side, int32_t p_count) {
+	const btScalar at = std::floor((p_v - p_low) / p_side);
+	return at < 0 ? 0 : (at >= btScalar(p_count) ? p_count - 1 : int32_t(at));
+}
+
+void make_squares(btOptimizedBvh *p_tree, LeafSquares &r_squares) {
+	r_squares.made = true;
+	const QuantizedNodeArray &nodes = p_tree->getQuantizedNodeArray();
+	const int32_t count = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+	const btVector3 low = p_tree->unQuantize(nodes[0].m_quantizedAabbMin);
+	const btVector3 high = p_tree->unQuantize(nodes[0].m_quantizedAabbMax);
+	const btScalar width = std::max(high.x() - low.x(), btScalar(1e-3));
+	const btScalar depth = std::max(high.z() - low.z(), btScalar(1e-3));
+	const int64_t wanted = std::max<int64_t>(1, (int64_t(count) + 1) / 2);
+	// A long narrow mesh gets a row of squares rather than squares far smaller than its width.
+	r_squares.side = std::max(std::sqrt(width * depth / btScalar(wanted)), std::max(width, depth) / btScalar(wanted));
+	r_squares.low_x = low.x();
+	r_squares.low_z = low.z();
+	r_squares.across = int32_t(std::clamp(btScalar(std::ceil(width / r_squares.side)), btScalar(1), btScalar(4096)));
+	r_squares.down = int32_t(std::clamp(btScalar(std::ceil(depth / r_squares.side)), btScalar(1), btScalar(4096)));
+	const size_t squares = size_t(r_squares.across) * size_t(r_squares.down);
+	std::vector<int32_t> &starts = r_squares.starts;
+	starts.assign(squares + 1, 0);
+	// Counted first, then filled in place.
+	for (int pass = 0; pass < 2; pass++) {
+		for (int32_t i = 0; i < count; i++) {
+			const btQuantizedBvhNode &node = nodes[i];
+			if (!node.isLeafNode()) {
+				continue;
+			}
+			const btVector3 a = p_tree->unQuantize(node.m_quantizedAabbMin);
+			const btVector3 b = p_tree->unQuantize(node.m_quantizedAabbMax);
+			const int32_t x0 = square_of(a.x(), r_squares.low_x, r_squares.side, r_squares.across);
+			const int32_t x1 = square_of(b.x(), r_squares.low_x, r_squares.side, r_squares.across);
+			const int32_t z0 = square_of(a.z(), r_squares.low_z, r_squares.side, r_squares.down);
+			const int32_t z1 = square_of(b.z(), r_squares.low_z, r_squares.side, r_squares.down);
+			for (int32_t z = z0; z <= z1; z++) {
+				for (int32_t x = x0; x <= x1; x++) {
+					const size_t square = size_t(z) * size_t(r_squares.across) + size_t(x);
+					if (pass == 0) {
+						starts[square + 1]++;
+					} else {
+						r_squares.leaves[size_t(starts[square]++)] = i;
+					}
+				}
+			}
+		}
+		if (pass == 0) {
+			for (size_t k = 0; k < squares; k++) {
+				starts[k + 1] += starts[k];
+			}
+			r_squares.leaves.resize(size_t(starts[squares]));
+		} else {
+			// Each start was moved on to the next square's.
+			for (size_t k = squares; k > 0; k--) {
+				starts[k] = starts[k - 1];
+			}
+			starts[0] = 0;
+		}
+	}
+}
+
+// The leaves filed in the squares that a quantized box meets unquantized, in the array's order and once
+// each; false when the box meets too many squares.
+bool leaves_about(btOptimizedBvh *p_tree, LeafSquares &r_squares, const unsigned short *p_min, const unsigned short *p_max, const int32_t *&r_first, const int32_t *&r_last) {
+	if (!r_squares.made) {
+		make_squares(p_tree, r_squares);
+	}
+	const btVector3 low = p_tree->unQuantize(p_min);
+	const btVector3 high = p_tree->unQuantize(p_max);
+	const int32_t x0 = square_of(low.x(), r_squares.low_x, r_squares.side, r_squares.across);
+	const int32_t x1 = square_of(high.x(), r_squares.low_x, r_squares.side, r_squares.across);
+	const int32_t z0 = square_of(low.z(), r_squares.low_z, r_squares.side, r_squares.down);
+	const int32_t z1 = square_of(high.z(), r_squares.low_z, r_squares.side, r_squares.down);
+	if (int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) > QUERY_SQUARES) {
+		return false;
+	}
+	if (x0 == x1 && z0 == z1) {
+		// One square holds its leaves in the array's order.
+		const size_t square = size_t(z0) * size_t(r_squares.across) + size_t(x0);
+		r_first = r_squares.leaves.data() + r_squares.starts[square];
+		r_last = r_squares.leaves.data() + r_squares.starts[square + 1];
+		return true;
+	}
+	std::vector<int32_t> &several = r_squares.scratch;
+	several.clear();
+	for (int32_t z = z0; z <= z1; z++) {
+		for (int32_t x = x0; x <= x1; x++) {
+			const size_t square = size_t(z) * size_t(r_squares.across) + size_t(x);
+			several.insert(several.end(), r_squares.leaves.begin() + r_squares.starts[square], r_squares.leaves.begin() + r_squares.starts[square + 1]);
+		}
+	}
+	std::sort(several.begin(), several.end());
+	several.erase(std::unique(several.begin(), several.end()), several.end());
+	r_first = several.data();
+	r_last = several.data() + several.size();
+	return true;
+}
+
+// A leaf's triangle as Bullet's walks read it: each corner's coordinates times the mesh's scaling.
+struct LeafCorners {
+	const unsigned char *vertices = nullptr;
+	int vertex_stride = 0;
+	const unsigned char *indices = nullptr;
+	int index_stride = 0;
+	btVector3 scaling;
+
+	bool read(const btStridingMeshInterface *p_mesh) {
+		int vertex_count = 0;
+		PHY_ScalarType vertex_type = PHY_FLOAT;
+		int triangles = 0;
+		PHY_ScalarType index_type = PHY_INTEGER;
+		p_mesh->getLockedReadOnlyVertexIndexBase(&vertices, vertex_count, vertex_type, vertex_stride, &indices, index_stride, triangles, index_type, 0);
+		scaling = p_mesh->getScaling();
+		return p_mesh->getNumSubParts() == 1 && vertex_type == PHY_FLOAT && index_type == PHY_INTEGER;
+	}
+
+	void corners(int p_triangle, btVector3 *r_corners) const {
+		const unsigned int *corner = reinterpret_cast<const unsigned int *>(indices + size_t(p_triangle) * size_t(index_stride));
+		for (int k = 0; k < 3; k++) {
+			const float *v = reinterpret_cast<const float *>(vertices + size_t(corner[k]) * size_t(vertex_stride));
+			r_corners[k] = btVector3(v[0] * scaling.getX(), v[1] * scaling.getY(), v[2] * scaling.getZ());
+		}
+	}
+};
+
+// Bullet's ray walk of the tree hands the triangle callback every leaf whose quantized box meets the
+// segment's and whose box passes its ray test, ancestors first, in the order of the node array: both
+// tests only gain from a larger box (for a finite inverse direction) and every ancestor holds its leaves,
+// so the leaves handed over are exactly those that pass themselves. A leaf whose quantized box meets the
+// segment's has an unquantized box that meets the segment's quantized box unquantized, so the squares
+// that box meets hold every leaf to be tested; they are tested here as the walk tests them and taken in
+// the array's order, each given to a callback of its own, and the first of the nearest wins, as in the
+// walk. False, when the segment is not short across the mesh, sends the caller to the walk.
+bool cast_through_squares(btBvhTriangleMeshShape *p_shape, LeafSquares &r_squares, const btVector3 &p_from, const btVector3 &p_to, int32_t &r_face, btScalar &r_fraction) {
+	btOptimizedBvh *tree = p_shape->getOptimizedBvh();
+	const btStridingMeshInterface *mesh = p_shape->getMeshInterface();
+	if (!tree || !tree->isQuantized() || !all_finite(p_from) || !all_finite(p_to)) {
+		return false;
+	}
+	// The walk's own set-up, step by step.
+	btVector3 direction = p_to - p_from;
+	const btScalar length2 = direction.length2();
+	if (!(length2 >= SIMD_EPSILON * SIMD_EPSILON)) {
+		return false;
+	}
+	direction /= btSqrt(length2);
+	const btScalar lambda_max = direction.dot(p_to - p_from);
+	btVector3 inverse;
+	for (int i = 0; i < 3; i++) {
+		inverse[i] = direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
+	}
+	if (!all_finite(inverse)) {
+		return false;
+	}
+	unsigned int sign[3] = { inverse[0] < 0.0, inverse[1] < 0.0, inverse[2] < 0.0 };
+	const btVector3 no_extent(0, 0, 0);
+	btVector3 ray_min = p_from;
+	btVector3 ray_max = p_from;
+	ray_min.setMin(p_to);
+	ray_max.setMax(p_to);
+	ray_min += no_extent;
+	ray_max += no_extent;
+	unsigned short quantized_min[3];
+	unsigned short quantized_max[3];
+	tree->quantizeWithClamp(quantized_min, ray_min, 0);
+	tree->quantizeWithClamp(quantized_max, ray_max, 1);
+
+	const int32_t *first = nullptr;
+	const int32_t *last = nullptr;
+	if (!leaves_about(tree, r_squares, quantized_min, quantized_max, first, last)) {
+		return false;
+	}
+
+	LeafCorners mesh_corners;
+	if (!mesh_corners.read(mesh)) {
+		return false;
+	}
+	const QuantizedNodeArray &nodes = tree->getQuantizedNodeArray();
+	bool found = false;
+	int32_t face = -1;
+	btScalar fraction = 2;
+	for (const int32_t *leaf = first; leaf != last; leaf++) {
+		const btQuantizedBvhNode &node = nodes[*leaf];
+		if (!testQuantizedAabbAgainstQuantizedAabb(quantized_min, quantized_max, node.m_quantizedAabbMin, node.m_quantizedAabbMax)) {
+			continue;
+		}
+		btVector3 bounds[2] = { tree->unQuantize(node.m_quantizedAabbMin), tree->unQuantize(node.m_quantizedAabbMax) };
+		bounds[0] -= no_extent;
+		bounds[1] -= no_extent;
+		btScalar param = 1.0;
+		if (!btRayAabb2(p_from, inverse, sign, bounds, param, 0.0f, lambda_max)) {
+			continue;
+		}
+		const int triangle = node.getTriangleIndex();
+		btVector3 corners[3];
+		mesh_corners.corners(triangle, corners);
+		NearestTriangle one(p_from, p_to);
+		one.processTriangle(corners, node.getPartId(), triangle);
+		if (one.face < 0) {
+			continue;
+		}
+		if (!found || one.fraction < fraction) {
+			found = true;
+			fraction = one.fraction;
+			face = one.face;
+		}
+	}
+	// Nothing met leaves the callback as made.
+	if (found) {
+		r_face = face;
+		r_fraction = fraction;
+	}
+	return true;
+}
+
+// Bullet's box query walks the tree and hands the callback every leaf whose quantized box meets the
+// query's, in the order of the node array; as for segments, these are exactly the leaves that pass that
+// test themselves, found here by square and handed over in the same order, so whatever the callback
+// builds from them (the contact points of a body on the ground) is built the same.
+class SquaredTrimesh : public btBvhTriangleMeshShape {
+public:
+	using btBvhTriangleMeshShape::btBvhTriangleMeshShape;
+
+	void processAllTriangles(btTriangleCallback *p_callback, const btVector3 &p_min, const btVector3 &p_max) const override {
+		if (!standin::trimesh_squares_enabled || !_through_squares(p_callback, p_min, p_max)) {
+			btBvhTriangleMeshShape::processAllTriangles(p_callback, p_min, p_max);
+		}
+	}
+
+private:
+	bool _through_squares(btTriangleCallback *p_callback, const btVector3 &p_min, const btVector3 &p_max) const {
+		btOptimizedBvh *tree = const_cast<SquaredTrimesh *>(this)->getOptimizedBvh();
+		TrimeshData *data = static_cast<TrimeshData *>(getUserPointer());
+		if (!data || !tree || !tree->isQuantized() || !all_finite(p_min) || !all_finite(p_max)) {
+			return false;
+		}
+		LeafCorners mesh_corners;
+		if (!mesh_corners.read(getMeshInterface())) {
+			return false;
+		}
+		unsigned short quantized_min[3];
+		unsigned short quantized_max[3];
+		tree->quantizeWithClamp(quantized_min, p_min, 0);
+		tree->quantizeWithClamp(quantized_max, p_max, 1);
+		std::lock_guard<std::mutex> lock(data->segment_mutex);
+		const int32_t *first = nullptr;
+		const int32_t *last = nullptr;
+		if (!leaves_about(tree, data->squares, quantized_min, quantized_max, first, last)) {
+			return false;
+		}
+		const QuantizedNodeArray &nodes = tree->getQuantizedNodeArray();
+		for (const int32_t *leaf = first; leaf != last; leaf++) {
+			const btQuantizedBvhNode &node = nodes[*leaf];
+			if (!testQuantizedAabbAgainstQuantizedAabb(quantized_min, quantized_max, node.m_quantizedAabbMin, node.m_quantizedAabbMax)) {
+				continue;
+			}
+			btVector3 corners[3];
+			mesh_corners.corners(node.getTriangleIndex(), corners);
+			p_callback->processTriangle(corners, node.getPartId(), node.getTriangleIndex());
+		}
+		return true;
+	}
+};
 
 } // namespace
 
@@ -605,7 +895,7 @@ btCollisionShape *ConcavePolygonShape3D::_standin_build() const {
 	if (ordinary) {
 		data->mesh->setPremadeAabb(btVector3(low.x, low.y, low.z), btVector3(high.x, high.y, high.z));
 	}
-	btBvhTriangleMeshShape *shape = new btBvhTriangleMeshShape(data->mesh.get(), true, false);
+	btBvhTriangleMeshShape *shape = new SquaredTrimesh(data->mesh.get(), true, false);
 	shape->setUserPointer(data);
 	if (count >= BACKGROUND_TREE_TRIANGLES) {
 		const int threads = trimesh_threads();
@@ -655,7 +945,9 @@ bool ConcavePolygonShape3D::_standin_intersect_segment(const Vector3 &p_from, co
 			asked = *known;
 		} else {
 			NearestTriangle cb(standin::to_bt(p_from), standin::to_bt(p_to));
-			shape->performRaycast(&cb, cb.m_from, cb.m_to);
+			if (!standin::trimesh_squares_enabled || !cast_through_squares(shape, data->squares, cb.m_from, cb.m_to, cb.face, cb.fraction)) {
+				shape->performRaycast(&cb, cb.m_from, cb.m_to);
+			}
 			asked.face = cb.face;
 			asked.fraction = cb.fraction;
 			data->segments[data->segment_next] = asked;
@@ -790,6 +1082,8 @@ void HeightMapShape3D::_bind_methods() {
 } // namespace godot
 
 namespace standin {
+
+bool trimesh_squares_enabled = true;
 
 void finish_trimesh_builds() {
 	std::lock_guard<std::mutex> lock(godot::pending_mutex());

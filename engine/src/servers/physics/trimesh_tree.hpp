@@ -21,4 +21,8 @@ btOptimizedBvh *build_triangle_tree(btBvhTriangleMeshShape *p_shape, int p_threa
 // does, and attaches it to the shape. The shape's tree must be built.
 void generate_triangle_edges(btBvhTriangleMeshShape *p_shape, btTriangleInfoMap *p_map, int p_threads);
 
+// Segments cast through a trimesh short across it look its leaves up by square rather than walking its
+// tree; off makes every one walk the tree (for comparing the two).
+extern bool trimesh_squares_enabled;
+
 } // namespace standin

@@ -21,6 +21,7 @@
 
 #include "core/io/project_settings_loader.hpp"
 #include "servers/physics/physics_space.hpp"
+#include "servers/physics/trimesh_tree.hpp"
 
 #include <btBulletCollisionCommon.h>
 
@@ -1179,6 +1180,133 @@ TEST_F(PhysicsTest, ARayLookedUpByItsSquaresMeetsWhatTheTreesMeet) {
 			EXPECT_EQ(int64_t(looked_up["face_index"]), int64_t(walked["face_index"])) << c.what;
 		}
 	}
+}
+
+// A segment short across a trimesh looks its triangles up by the squares of the mesh's ground plane
+// instead of walking the triangle tree: over bumpy ground with a deck above it, at random points, along
+// the edges and at the corners of triangles (where several meet it at once and the tree's order picks
+// one), slanted, upwards, from outside the mesh and across it, every ray meets what the walk meets.
+TEST_F(PhysicsTest, ASegmentLookedUpBySquaresMeetsWhatTheTreeWalkMeets) {
+	const SurfaceFn bumps = [](float x, float z) { return 0.6f * std::sin(0.7f * x) * std::cos(0.45f * z) + 0.05f * x; };
+	auto faces = [&]() {
+		PackedVector3Array all = surface_faces(-20, 20, -15, 15, 1.0f, bumps);
+		// A deck over part of the ground, its corners on the ground's grid.
+		const PackedVector3Array deck = surface_faces(-4, 6, -2, 3, 0.5f, [](float, float) { return 2.0f; });
+		for (int64_t i = 0; i < deck.size(); i++) {
+			all.push_back(deck[i]);
+		}
+		return all;
+	};
+	std::vector<std::pair<Vector3, Vector3>> rays;
+	uint32_t seed = 12345;
+	auto next = [&seed](float p_low, float p_high) {
+		seed = seed * 1664525u + 1013904223u;
+		return p_low + (p_high - p_low) * float(seed >> 8) / float(1u << 24);
+	};
+	for (int i = 0; i < 150; i++) {
+		const float x = next(-21, 21), z = next(-16, 16);
+		rays.push_back({ Vector3(x, 8, z), Vector3(x, -12, z) });
+	}
+	for (int x = -6; x <= 8; x++) {
+		for (int z = -4; z <= 4; z += 2) {
+			// Corners of the grid, the middle of a diagonal and a point on a side.
+			rays.push_back({ Vector3(float(x), 8, float(z)), Vector3(float(x), -12, float(z)) });
+			rays.push_back({ Vector3(float(x) + 0.5f, 8, float(z) + 0.5f), Vector3(float(x) + 0.5f, -12, float(z) + 0.5f) });
+			rays.push_back({ Vector3(float(x), 8, float(z) + 0.3f), Vector3(float(x), -12, float(z) + 0.3f) });
+			rays.push_back({ Vector3(float(x), -12, float(z) + 0.5f), Vector3(float(x), 8, float(z) + 0.5f) });
+		}
+	}
+	for (int i = 0; i < 60; i++) {
+		const Vector3 from(next(-19, 19), next(-1, 4), next(-14, 14));
+		rays.push_back({ from, from + Vector3(next(-2, 2), next(-3, 1), next(-2, 2)) });
+	}
+	rays.push_back({ Vector3(-30, 5, 0), Vector3(-19.5f, -5, 0.2f) });
+	rays.push_back({ Vector3(-19, 3, -14), Vector3(19, -1, 14) });
+
+	auto cast_all = [&](bool p_squares) {
+		start_over();
+		trimesh(faces());
+		standin::trimesh_squares_enabled = p_squares;
+		std::vector<Dictionary> hits;
+		for (const auto &r : rays) {
+			hits.push_back(ray(r.first, r.second));
+		}
+		standin::trimesh_squares_enabled = true;
+		return hits;
+	};
+	const std::vector<Dictionary> looked_up = cast_all(true);
+	const std::vector<Dictionary> walked = cast_all(false);
+	auto same_bits = [](const Variant &p_a, const Variant &p_b) {
+		const Vector3 a = p_a, b = p_b;
+		return std::memcmp(&a, &b, sizeof(a)) == 0;
+	};
+	int met = 0;
+	for (size_t i = 0; i < rays.size(); i++) {
+		const Vector3 &from = rays[i].first;
+		ASSERT_EQ(looked_up[i].is_empty(), walked[i].is_empty()) << i << " from " << from.x << ", " << from.y << ", " << from.z;
+		if (walked[i].is_empty()) {
+			continue;
+		}
+		met++;
+		EXPECT_EQ(int64_t(looked_up[i]["face_index"]), int64_t(walked[i]["face_index"])) << i << " from " << from.x << ", " << from.y << ", " << from.z;
+		EXPECT_TRUE(same_bits(looked_up[i]["position"], walked[i]["position"])) << i;
+		EXPECT_TRUE(same_bits(looked_up[i]["normal"], walked[i]["normal"])) << i;
+	}
+	EXPECT_GT(met, int(rays.size()) * 3 / 4);
+}
+
+// A box query of a trimesh (a body's contacts with the ground, a step's ball on it) takes its triangles
+// from the squares of the mesh's ground plane instead of walking the triangle tree, in the tree's order:
+// a walker standing anywhere on bumpy ground, on the corners and edges of its triangles, touches what it
+// touches through the walk, point for point, and a ball kicked over it takes the same path bit for bit.
+TEST_F(RigidTest, ABoxQueryLookedUpBySquaresTouchesWhatTheTreeWalkTouches) {
+	const SurfaceFn bumps = [](float x, float z) { return 0.6f * std::sin(0.7f * x) * std::cos(0.45f * z) + 0.05f * x; };
+	auto same_bits = [](const Vector3 &p_a, const Vector3 &p_b) { return std::memcmp(&p_a, &p_b, sizeof(p_a)) == 0; };
+	trimesh(surface_faces(-20, 20, -15, 15, 1.0f, bumps));
+	CharacterBody3D *walker = character(Vector3(0, 5, 0));
+	standin::PhysicsBodyData *body = walker->_standin_get_body();
+	ASSERT_NE(body, nullptr);
+	std::vector<Vector3> feet;
+	for (int x = -8; x <= 8; x++) {
+		for (const float z : { -3.0f, -1.5f, 0.0f, 0.37f, 2.0f }) {
+			for (const float dx : { 0.0f, 0.5f, 0.21f }) {
+				// Sunk a little, so that the capsule meets several triangles.
+				feet.push_back(Vector3(float(x) + dx, bumps(float(x) + dx, z) - 0.05f, z));
+			}
+		}
+	}
+	int touched = 0;
+	for (const Vector3 &at : feet) {
+		const Transform3D placed(Basis(), at);
+		std::vector<standin::ContactPoint> looked_up, walked;
+		body->space->body_contacts(body, placed, 0.001f, looked_up);
+		standin::trimesh_squares_enabled = false;
+		body->space->body_contacts(body, placed, 0.001f, walked);
+		standin::trimesh_squares_enabled = true;
+		ASSERT_EQ(looked_up.size(), walked.size()) << at.x << ", " << at.z;
+		touched += looked_up.empty() ? 0 : 1;
+		for (size_t i = 0; i < walked.size(); i++) {
+			EXPECT_TRUE(same_bits(looked_up[i].point_on_other, walked[i].point_on_other)) << at.x << ", " << at.z << " #" << i;
+			EXPECT_TRUE(same_bits(looked_up[i].normal, walked[i].normal)) << at.x << ", " << at.z << " #" << i;
+			EXPECT_EQ(std::memcmp(&looked_up[i].distance, &walked[i].distance, sizeof(real_t)), 0) << at.x << ", " << at.z << " #" << i;
+		}
+	}
+	EXPECT_EQ(touched, int(feet.size()));
+
+	auto roll = [&](bool p_squares) {
+		start_over();
+		trimesh(surface_faces(-20, 20, -15, 15, 1.0f, bumps));
+		RigidBody3D *b = ball(Vector3(-6, bumps(-6, 0.3f) + 0.3f, 0.3f), 0.2f);
+		b->set_linear_velocity(Vector3(5.5f, 0.5f, 1.2f));
+		standin::trimesh_squares_enabled = p_squares;
+		tree->step(120);
+		standin::trimesh_squares_enabled = true;
+		return b->get_global_transform();
+	};
+	const Transform3D looked_up = roll(true);
+	const Transform3D walked = roll(false);
+	EXPECT_EQ(std::memcmp(&looked_up, &walked, sizeof(Transform3D)), 0);
+	EXPECT_GT(looked_up.origin.x, -3.0f);
 }
 
 // The step reads the project's default dampings again only after a setting changed: a change between
