@@ -486,13 +486,20 @@ float height_from(const TerrainBuilder &p_t, float p_x, float p_z, const Terrain
 	float mountain = mountain_weight(x, z);
 	const TerrainBuilder::StreamSample &stream = p_stream;
 	const float sd = stream.distance;
-	float ridge = std::min(smoothstep(6.0f, 26.0f, sd), smoothstep(9.0f, 30.0f, hypot2d(x - 92.5f, z - 92.5f)));
-	float r1 = 1.0f - std::fabs(2.0f * Builder::value_noise(0.11f * x + 13.0f, 0.11f * z - 7.0f) - 1.0f);
-	float r2 = 1.0f - std::fabs(2.0f * Builder::value_noise(0.055f * x - 21.0f, 0.055f * z + 17.0f) - 1.0f);
-	float r3 = 1.0f - std::fabs(2.0f * Builder::value_noise(0.032f * x + 51.0f, 0.032f * z - 33.0f) - 1.0f);
-	float body = 9.0f * r2 * mountain * ridge + (8.0f * r1 * mountain * ridge + 7.5f * Builder::value_noise(0.045f * x, 0.045f * z));
-	body = body + mountain * (6.0f * r3) * ridge;
-	float h = base + (3.0f * (Builder::value_noise(0.07f * x + 31.0f, 0.07f * z + 9.0f) - 0.5f) * mountain * ridge + body + 38.0f) * (mountain * mountain);
+	// Off the mountain its weight is exactly 0, and for finite points near the map the sum it weighs is
+	// finite, so the ground is base plus a zero: base itself, but where base is a zero whose sign the
+	// zero may flip; the rim's sum below then adds a positive zero or more, which leaves the same bits
+	// either way. So off the mountain its five noises are not worked out.
+	float h = base;
+	if (mountain != 0.0f || !(std::fabs(x) < 4096.0f && std::fabs(z) < 4096.0f)) {
+		float ridge = std::min(smoothstep(6.0f, 26.0f, sd), smoothstep(9.0f, 30.0f, hypot2d(x - 92.5f, z - 92.5f)));
+		float r1 = 1.0f - std::fabs(2.0f * Builder::value_noise(0.11f * x + 13.0f, 0.11f * z - 7.0f) - 1.0f);
+		float r2 = 1.0f - std::fabs(2.0f * Builder::value_noise(0.055f * x - 21.0f, 0.055f * z + 17.0f) - 1.0f);
+		float r3 = 1.0f - std::fabs(2.0f * Builder::value_noise(0.032f * x + 51.0f, 0.032f * z - 33.0f) - 1.0f);
+		float body = 9.0f * r2 * mountain * ridge + (8.0f * r1 * mountain * ridge + 7.5f * Builder::value_noise(0.045f * x, 0.045f * z));
+		body = body + mountain * (6.0f * r3) * ridge;
+		h = base + (3.0f * (Builder::value_noise(0.07f * x + 31.0f, 0.07f * z + 9.0f) - 0.5f) * mountain * ridge + body + 38.0f) * (mountain * mountain);
+	}
 
 	// The rim rises towards the map edges, except where the big lake or the river reaches them.
 	float edge = rim_weight(p_t, x, z);

@@ -187,6 +187,89 @@ TEST_F(TerrainQueriesTest, HomeLakeIsDryOnlyWhereTheMaskIsZero) {
 	EXPECT_TRUE(home_lake_is_dry(150.0f, -150.0f));
 }
 
+// Off the mountain the height field leaves its five noises out, where the mountain's weight is exactly 0.
+// Heights taken before it did so, on rings about the peak from well inside its edge, where the weight is
+// small but still moves the ground, to past it, must come out bit for bit; a skip taken a little inside
+// the edge gives other heights there.
+TEST_F(TerrainQueriesTest, HeightsAboutTheMountainsEdgeKeepTheirBits) {
+	struct Case {
+		float x, z;
+		uint32_t bits;
+	};
+	const Case cases[] = {
+		{ 171.409515f, 133.140167f, 0x3f02957eu },
+		{ 177.141541f, 134.9133f, 0x3fafbe12u },
+		{ 179.529877f, 135.6521f, 0x3ff7d93cu },
+		{ 180.103088f, 135.829407f, 0x4005c380u },
+		{ 180.389679f, 135.91806f, 0x400ae1b2u },
+		{ 180.915115f, 136.080597f, 0x40149becu },
+		{ 181.010651f, 136.110153f, 0x40166c8eu },
+		{ 187.650238f, 138.164017f, 0x4097987du },
+		{ 143.060516f, 167.300369f, 0x3e82fa02u },
+		{ 145.859894f, 172.6073f, 0x3f26850du },
+		{ 147.026291f, 174.818527f, 0x3f800dc5u },
+		{ 147.306229f, 175.349228f, 0x3f8c8135u },
+		{ 147.446198f, 175.614563f, 0x3f930573u },
+		{ 147.702805f, 176.101044f, 0x3f9f7610u },
+		{ 147.749466f, 176.189484f, 0x3fa1cbc5u },
+		{ 150.992065f, 182.336685f, 0x40377262u },
+		{ 98.859848f, 171.409515f, 0x3f0acf48u },
+		{ 97.086731f, 177.141541f, 0x3f9e9ac9u },
+		{ 96.3479309f, 179.529877f, 0x3fe53f35u },
+		{ 96.1706161f, 180.103088f, 0x3ff81da0u },
+		{ 96.0819626f, 180.389679f, 0x4000dc34u },
+		{ 95.919426f, 180.915115f, 0x4009c6dcu },
+		{ 95.8898773f, 181.010651f, 0x400b691eu },
+		{ 93.8360138f, 187.650238f, 0x408b1386u },
+		{ 64.6996384f, 143.060547f, 0x3eb8e9bau },
+		{ 59.392704f, 145.859909f, 0x3eaf9f57u },
+		{ 57.1814804f, 147.026306f, 0x3e4ea812u },
+		{ 56.6507912f, 147.306244f, 0x3e41c496u },
+		{ 56.3854408f, 147.446213f, 0x3e3898f7u },
+		{ 55.8989754f, 147.70282f, 0x3e251cf6u },
+		{ 55.8105202f, 147.749481f, 0x3e213b3au },
+		{ 49.6633224f, 150.992081f, 0x3dd09e20u },
+		{ 60.5904732f, 98.8598633f, 0x3f7a6a5au },
+		{ 54.8584518f, 97.0867462f, 0x3f4b4e6bu },
+		{ 52.4701118f, 96.3479462f, 0x3efe5471u },
+		{ 51.8969116f, 96.170639f, 0x3ed8991du },
+		{ 51.6103058f, 96.0819855f, 0x3ec52a8fu },
+		{ 51.084877f, 95.9194489f, 0x3ea06084u },
+		{ 50.9893341f, 95.8898926f, 0x3e9988e8u },
+		{ 44.3497467f, 93.8360291f, 0xbdbbff2cu },
+		{ 88.9394531f, 64.6996384f, 0x3f1db9b7u },
+		{ 86.1400909f, 59.392704f, 0x3ebe37f5u },
+		{ 84.9736862f, 57.1814804f, 0x3ecfaf1du },
+		{ 84.6937561f, 56.6507912f, 0x3ec5a431u },
+		{ 84.5537872f, 56.3854408f, 0x3ebd046fu },
+		{ 84.2971802f, 55.8989754f, 0x3eaa03e2u },
+		{ 84.2505188f, 55.8105202f, 0x3ea668a7u },
+		{ 81.0079193f, 49.6633224f, 0x3efaceeau },
+		{ 133.140137f, 60.5904732f, 0x3f08bdaeu },
+		{ 134.913254f, 54.8584518f, 0x3eb67cc6u },
+		{ 135.652039f, 52.4701118f, 0x3e9a242fu },
+		{ 135.829361f, 51.8969116f, 0x3ea4b9deu },
+		{ 135.918015f, 51.6103058f, 0x3eac7721u },
+		{ 136.080551f, 51.084877f, 0x3ebddf73u },
+		{ 136.110107f, 50.9893341f, 0x3ec1680eu },
+		{ 138.163971f, 44.3497467f, 0x3f57aa1bu },
+		{ 167.300354f, 88.9394379f, 0x3ea3be53u },
+		{ 172.607285f, 86.1400757f, 0x3f2ce989u },
+		{ 174.818512f, 84.973671f, 0x3f8db72bu },
+		{ 175.349197f, 84.6937332f, 0x3f9e27bfu },
+		{ 175.614548f, 84.5537643f, 0x3fa6ce42u },
+		{ 176.101013f, 84.2971573f, 0x3fb74650u },
+		{ 176.189468f, 84.2504959f, 0x3fba5b1au },
+		{ 182.33667f, 81.0078964f, 0x40448922u },
+	};
+	for (const Case &c : cases) {
+		const float h = terrain->height_at(c.x, c.z);
+		uint32_t bits = 0;
+		std::memcpy(&bits, &h, sizeof(bits));
+		EXPECT_EQ(bits, c.bits) << c.x << ", " << c.z << ": " << h;
+	}
+}
+
 // The memo answers as height_at through a run of questions: the same point again, a point one step of
 // the float away, and every input of the height field changed in turn at a point where it moves the
 // ground, so a memo that missed any change would give the old height.
