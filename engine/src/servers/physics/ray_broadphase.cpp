@@ -48,10 +48,10 @@ btBroadphaseProxy *RayBroadphase::createProxy(const btVector3 &p_min, const btVe
 }
 
 void RayBroadphase::destroyProxy(btBroadphaseProxy *p_proxy, btDispatcher *p_dispatcher) {
-	const size_t id = size_t(p_proxy->m_uniqueId);
-	if (id < _filed.size() && _filed[id].proxy) {
-		_unfile(_filed[id]);
-		_filed[id] = Filed();
+	const auto it = _filed.find(uint64_t(p_proxy->m_uniqueId));
+	if (it != _filed.end()) {
+		_unfile(it->second);
+		_filed.erase(it);
 	}
 	btDbvtBroadphase::destroyProxy(p_proxy, p_dispatcher);
 }
@@ -65,11 +65,7 @@ void RayBroadphase::setAabb(btBroadphaseProxy *p_proxy, const btVector3 &p_min, 
 // rested from the dynamic tree to the fixed one, where its leaf becomes the box last given, which the
 // leaf held already. So the squares met by the leaf just after these calls hold it until the next.
 void RayBroadphase::_file(btDbvtProxy *p_proxy) {
-	const size_t id = size_t(p_proxy->m_uniqueId);
-	if (id >= _filed.size()) {
-		_filed.resize(id + 1);
-	}
-	Filed &filed = _filed[id];
+	Filed &filed = _filed[uint64_t(p_proxy->m_uniqueId)];
 	const btVector3 &low = p_proxy->leaf->volume.Mins();
 	const btVector3 &high = p_proxy->leaf->volume.Maxs();
 	// Most calls leave the leaf as it was: a body placed where it stood, or moved within the margin
@@ -178,7 +174,7 @@ bool RayBroadphase::_filed_ray(const btVector3 &p_from, const btVector3 &p_to, b
 			}
 			for (btDbvtProxy *proxy : it->second) {
 				if (!one_cell) {
-					Filed &filed = _filed[size_t(proxy->m_uniqueId)];
+					Filed &filed = _filed.find(uint64_t(proxy->m_uniqueId))->second;
 					if (filed.seen == _ray_count) {
 						continue;
 					}

@@ -25,6 +25,8 @@ public:
 	void destroyProxy(btBroadphaseProxy *p_proxy, btDispatcher *p_dispatcher) override;
 	void setAabb(btBroadphaseProxy *p_proxy, const btVector3 &p_min, const btVector3 &p_max, btDispatcher *p_dispatcher) override;
 	void rayTest(const btVector3 &p_from, const btVector3 &p_to, btBroadphaseRayCallback &r_callback, const btVector3 &p_min = btVector3(0, 0, 0), const btVector3 &p_max = btVector3(0, 0, 0)) override;
+	// How many proxies the filing holds: the live ones.
+	size_t filed_proxy_count() const { return _filed.size(); }
 
 private:
 	struct Cells {
@@ -39,8 +41,9 @@ private:
 		btScalar corners[6] = {};
 		uint64_t seen = 0;
 	};
-	// By the proxy's unique id, which Bullet counts up from 1.
-	std::vector<Filed> _filed;
+	// By the proxy's unique id. Bullet counts the ids up and never gives one out again, and bodies are
+	// made and freed all through play, so the entries are kept by id and dropped with their proxies.
+	std::unordered_map<uint64_t, Filed> _filed;
 	std::unordered_map<uint64_t, std::vector<btDbvtProxy *>> _cells;
 	std::vector<btDbvtProxy *> _wide;
 	// Boxes given that were not finite: a tree that ever held one may be walked in ways the filing

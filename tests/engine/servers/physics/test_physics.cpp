@@ -1182,6 +1182,25 @@ TEST_F(PhysicsTest, ARayLookedUpByItsSquaresMeetsWhatTheTreesMeet) {
 	}
 }
 
+// Bodies come and go all through play and Bullet never gives a proxy's id out twice: the filing keeps
+// the live proxies only, however many were made and freed, and a ray still finds the ones left.
+TEST_F(PhysicsTest, TheRayFilingKeepsOnlyTheLiveProxies) {
+	start_over();
+	standin::RayBroadphase *broadphase = tree->root()->get_world_3d()->_standin_space()->broadphase();
+	StaticBody3D *kept = box(Vector3(1, 1, 1), Vector3(0.3f, 0.5f, 0.2f));
+	const size_t live = broadphase->filed_proxy_count();
+	for (int i = 0; i < 200; i++) {
+		StaticBody3D *passing = box(Vector3(1, 1, 1), Vector3(0.1f * float(i), 0.5f, 3.0f));
+		tree->step(1);
+		memdelete(passing);
+	}
+	EXPECT_EQ(broadphase->filed_proxy_count(), live);
+	const Dictionary hit = ray(Vector3(0.3f, 8, 0.2f), Vector3(0.3f, -12, 0.2f));
+	ASSERT_FALSE(hit.is_empty());
+	EXPECT_EQ(hit["collider"].operator Object *(), kept);
+	EXPECT_TRUE(broadphase->filed_ray);
+}
+
 // A segment short across a trimesh looks its triangles up by the squares of the mesh's ground plane
 // instead of walking the triangle tree: over bumpy ground with a deck above it, at random points, along
 // the edges and at the corners of triangles (where several meet it at once and the tree's order picks
