@@ -269,7 +269,8 @@ void Basis::set_euler(const Vector3 &p_euler, EulerOrder p_order) {
 
 	switch (p_order) {
 		case EULER_ORDER_XYZ:
-			*this = xmat * ymat * zmat;
+			// Grouped as the binding layer groups it; the rounding depends on it.
+			*this = xmat * (ymat * zmat);
 			break;
 		case EULER_ORDER_XZY:
 			*this = xmat * zmat * ymat;

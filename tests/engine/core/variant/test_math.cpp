@@ -397,6 +397,23 @@ TEST(MathBasis, FromEulerComposesInTheNamedOrder) {
 	EXPECT_EQ(Basis::from_euler(e), Basis::from_euler(e, EULER_ORDER_YXZ));
 }
 
+namespace {
+
+// The turns about each axis that Euler angles are made of.
+Basis turn_x(float p_angle) {
+	return Basis(1, 0, 0, 0, Math::cos(p_angle), -Math::sin(p_angle), 0, Math::sin(p_angle), Math::cos(p_angle));
+}
+
+Basis turn_y(float p_angle) {
+	return Basis(Math::cos(p_angle), 0, Math::sin(p_angle), 0, 1, 0, -Math::sin(p_angle), 0, Math::cos(p_angle));
+}
+
+Basis turn_z(float p_angle) {
+	return Basis(Math::cos(p_angle), -Math::sin(p_angle), 0, Math::sin(p_angle), Math::cos(p_angle), 0, 0, 0, 1);
+}
+
+} // namespace
+
 // YXZ is built without the full products; every element must keep the bits of Ry·Rx·Rz multiplied
 // out, zeros' signs included, for angles whose sines are zeros of either sign, tiny (their products
 // underflow to zeros) or ordinary, cosines near zero, and angles that are not finite.
@@ -406,15 +423,41 @@ TEST(MathBasis, FromEulerYxzIsBitForBitTheProductOfTheThreeTurns) {
 	for (float x : values) {
 		for (float y : values) {
 			for (float z : values) {
-				const Basis xmat(1, 0, 0, 0, Math::cos(x), -Math::sin(x), 0, Math::sin(x), Math::cos(x));
-				const Basis ymat(Math::cos(y), 0, Math::sin(y), 0, 1, 0, -Math::sin(y), 0, Math::cos(y));
-				const Basis zmat(Math::cos(z), -Math::sin(z), 0, Math::sin(z), Math::cos(z), 0, 0, 0, 1);
+				const Basis xmat = turn_x(x), ymat = turn_y(y), zmat = turn_z(z);
 				const Basis expected = ymat * xmat * zmat;
 				const Basis b = Basis::from_euler(Vector3(x, y, z));
 				for (int i = 0; i < 9; i++) {
 					// A NaN's bits depend on the order of the operands, which nothing promises.
 					const float got = b.rows[i / 3][i % 3], want = expected.rows[i / 3][i % 3];
 					ASSERT_TRUE(std::isnan(got) ? std::isnan(want) : std::memcmp(&got, &want, sizeof(float)) == 0) << x << " " << y << " " << z << ", element " << i;
+				}
+			}
+		}
+	}
+}
+
+// Every order is the product of its three turns grouped as the binding layer groups them (XYZ as
+// Rx·(Ry·Rz), the others from the left), bit for bit: the grouping changes the rounding.
+TEST(MathBasis, FromEulerGroupsEachOrdersProductAsTheBindingLayerDoes) {
+	const float values[] = { 0.3f, -0.5f, 1.1f, 2.7f, -1.9f };
+	for (float x : values) {
+		for (float y : values) {
+			for (float z : values) {
+				const Basis xmat = turn_x(x), ymat = turn_y(y), zmat = turn_z(z);
+				const struct {
+					EulerOrder order;
+					Basis expected;
+				} cases[] = {
+					{ EULER_ORDER_XYZ, xmat * (ymat * zmat) },
+					{ EULER_ORDER_XZY, xmat * zmat * ymat },
+					{ EULER_ORDER_YXZ, ymat * xmat * zmat },
+					{ EULER_ORDER_YZX, ymat * zmat * xmat },
+					{ EULER_ORDER_ZXY, zmat * xmat * ymat },
+					{ EULER_ORDER_ZYX, zmat * ymat * xmat },
+				};
+				for (const auto &c : cases) {
+					const Basis b = Basis::from_euler(Vector3(x, y, z), c.order);
+					EXPECT_EQ(std::memcmp(&b, &c.expected, sizeof(Basis)), 0) << order_name(c.order) << " " << x << " " << y << " " << z;
 				}
 			}
 		}
