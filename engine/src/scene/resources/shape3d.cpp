@@ -537,10 +537,6 @@ void for_blocks(int64_t p_count, const F &p_job) {
 // As many squares as leaves, and the most squares a query may meet to be looked up by them.
 constexpr int64_t QUERY_SQUARES = 16;
 
-bool all_finite(const btVector3 &p_v) {
-	return std::isfinite(p_v.x()) && std::isfinite(p_v.y()) && std::isfinite(p_v.z());
-}
-
 int32_t square_of(btScalar p_v, btScalar p_low, btScalar p_side, int32_t p_count) {
 	const btScalar at = std::floor((p_v - p_low) / p_side);
 	return at < 0 ? 0 : (at >= btScalar(p_count) ? p_count - 1 : int32_t(at));
@@ -678,7 +674,7 @@ struct LeafCorners {
 bool cast_through_squares(btBvhTriangleMeshShape *p_shape, LeafSquares &r_squares, const btVector3 &p_from, const btVector3 &p_to, int32_t &r_face, btScalar &r_fraction) {
 	btOptimizedBvh *tree = p_shape->getOptimizedBvh();
 	const btStridingMeshInterface *mesh = p_shape->getMeshInterface();
-	if (!tree || !tree->isQuantized() || !all_finite(p_from) || !all_finite(p_to)) {
+	if (!tree || !tree->isQuantized() || !standin::all_finite(p_from) || !standin::all_finite(p_to)) {
 		return false;
 	}
 	// The walk's own set-up, step by step.
@@ -693,7 +689,7 @@ bool cast_through_squares(btBvhTriangleMeshShape *p_shape, LeafSquares &r_square
 	for (int i = 0; i < 3; i++) {
 		inverse[i] = direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
 	}
-	if (!all_finite(inverse)) {
+	if (!standin::all_finite(inverse)) {
 		return false;
 	}
 	unsigned int sign[3] = { inverse[0] < 0.0, inverse[1] < 0.0, inverse[2] < 0.0 };
@@ -775,7 +771,7 @@ private:
 	bool _through_squares(btTriangleCallback *p_callback, const btVector3 &p_min, const btVector3 &p_max) const {
 		btOptimizedBvh *tree = const_cast<SquaredTrimesh *>(this)->getOptimizedBvh();
 		TrimeshData *data = static_cast<TrimeshData *>(getUserPointer());
-		if (!data || !tree || !tree->isQuantized() || !all_finite(p_min) || !all_finite(p_max)) {
+		if (!data || !tree || !tree->isQuantized() || !standin::all_finite(p_min) || !standin::all_finite(p_max)) {
 			return false;
 		}
 		LeafCorners mesh_corners;

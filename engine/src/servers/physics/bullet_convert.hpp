@@ -4,7 +4,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
+
 namespace standin {
+
+// Whether every coordinate is a finite number: the boxes and rays the stand-in's own lookups may take.
+inline bool all_finite(const btVector3 &p_v) {
+	return std::isfinite(p_v.x()) && std::isfinite(p_v.y()) && std::isfinite(p_v.z());
+}
 
 inline btVector3 to_bt(const godot::Vector3 &p_v) {
 	return btVector3(p_v.x, p_v.y, p_v.z);

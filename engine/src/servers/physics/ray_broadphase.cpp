@@ -1,5 +1,7 @@
 #include "servers/physics/ray_broadphase.hpp"
 
+#include "servers/physics/bullet_convert.hpp"
+
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
@@ -25,10 +27,6 @@ int32_t cell_of(btScalar p_coordinate) {
 
 uint64_t cell_key(int32_t p_x, int32_t p_z) {
 	return (uint64_t(uint32_t(p_x)) << 32) | uint64_t(uint32_t(p_z));
-}
-
-bool finite(const btVector3 &p_v) {
-	return std::isfinite(p_v.x()) && std::isfinite(p_v.y()) && std::isfinite(p_v.z());
 }
 
 void drop(std::vector<btDbvtProxy *> &r_list, btDbvtProxy *p_proxy) {
@@ -76,7 +74,7 @@ void RayBroadphase::_file(btDbvtProxy *p_proxy) {
 	}
 	std::memcpy(filed.corners, corners, sizeof(corners));
 	Cells cells;
-	if (!finite(low) || !finite(high)) {
+	if (!all_finite(low) || !all_finite(high)) {
 		_unbounded++;
 		cells.wide = true;
 	} else if (std::max({ std::fabs(low.x()), std::fabs(low.z()), std::fabs(high.x()), std::fabs(high.z()) }) > FILING_REACH) {
@@ -137,7 +135,7 @@ void RayBroadphase::rayTest(const btVector3 &p_from, const btVector3 &p_to, btBr
 // differs from the trees'.
 bool RayBroadphase::_filed_ray(const btVector3 &p_from, const btVector3 &p_to, btBroadphaseRayCallback &r_callback, const btVector3 &p_min, const btVector3 &p_max) {
 	const btVector3 &inverse = r_callback.m_rayDirectionInverse;
-	if (_unbounded > 0 || !finite(inverse) || !finite(p_from) || !finite(p_to) || !finite(p_min) || !finite(p_max)) {
+	if (_unbounded > 0 || !all_finite(inverse) || !all_finite(p_from) || !all_finite(p_to) || !all_finite(p_min) || !all_finite(p_max)) {
 		return false;
 	}
 	const btScalar reach = std::max({ std::fabs(p_from.x()), std::fabs(p_from.z()), std::fabs(p_to.x()), std::fabs(p_to.z()) }) + (p_to - p_from).length() + std::max(p_min.length(), p_max.length());
